@@ -1,0 +1,334 @@
+#pragma once
+// The scalar oracle of the vector suites: expected values written from the formulas of Parts
+// 1.103-1.105, one IEEE operation per step in the element type (the tests build with
+// -ffp-contract=off, so every product, sum and quotient below is rounded when it is formed).
+//
+// Where the Parts make a result depend on the back-end's structure (which elements fall into the
+// block loop, how reductions split into accumulators and lanes and add them up), that structure is
+// a parameter: QVRKernelShape. QVRKernelShape::sse41() is the reference back-end's; a wider
+// back-end describes its own (see BackendFixture.h) and the same oracle gives its expectations.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+//==============================================================================
+// Kernel structure
+
+/** How a reduction is split: `accumulators` vectors of `lanes` lanes; a block is
+    accumulators * lanes elements, element k*lanes + j of a block going to lane j of accumulator k. */
+struct QVRReductionShape
+{
+    enum class Combine { sequential, pairwise }; ///< ((A0+A1)+A2)+A3, or (A0+A1)+(A2+A3)
+    uint32_t lanes = 4;
+    uint32_t accumulators = 1;
+    Combine combine = Combine::sequential;
+    /** Horizontal sum of one vector's lanes; empty means the adjacent-pairs tree
+        ((l0+l1)+(l2+l3))+((l4+l5)+(l6+l7))..., which is (l0+l1)+(l2+l3) for 4 lanes. */
+    std::function<float(const float*, uint32_t)> hsumFloat;
+    std::function<double(const double*, uint32_t)> hsumDouble;
+
+    uint32_t block() const { return lanes * accumulators; }
+};
+
+/** Block sizes of one operation, in elements (complex values for the interleaved forms). */
+struct QVRBlockSize
+{
+    uint32_t f = 1;
+    uint32_t d = 1;
+};
+
+struct QVRKernelShape
+{
+    std::map<std::string, QVRBlockSize> blocks;
+    std::map<std::string, std::pair<QVRReductionShape, QVRReductionShape>> reductions; // float, double
+    /** vConv, vDownsample, vDownsample2: outputs in groups of `lanes`, filter values through the lanes. */
+    QVRReductionShape filterFloat, filterDouble;
+    /** Allowed distance in units in the last place per operation (0, exact, when absent). */
+    std::map<std::string, int> ulps;
+
+    template <typename T> uint32_t block(const std::string& op) const
+    {
+        const auto it = blocks.find(op);
+        if (it == blocks.end())
+            throw std::logic_error("QVRKernelShape: no block size for " + op);
+        return std::is_same_v<T, float> ? it->second.f : it->second.d;
+    }
+    template <typename T> const QVRReductionShape& reduction(const std::string& op) const
+    {
+        const auto it = reductions.find(op);
+        if (it == reductions.end())
+            throw std::logic_error("QVRKernelShape: no reduction shape for " + op);
+        return std::is_same_v<T, float> ? it->second.first : it->second.second;
+    }
+    template <typename T> const QVRReductionShape& filter() const
+    {
+        if constexpr (std::is_same_v<T, float>) return filterFloat; else return filterDouble;
+    }
+    int ulpsFor(const std::string& op) const
+    {
+        const auto it = ulps.find(op);
+        return it == ulps.end() ? 0 : it->second;
+    }
+
+    /** The SSE4.1 reference back-end (Part 1.106 and the construction tables of 1.103-1.105). */
+    static QVRKernelShape sse41()
+    {
+        QVRKernelShape s;
+        auto both = [&s](std::initializer_list<const char*> ops, uint32_t f, uint32_t d) {
+            for (const char* op : ops) s.blocks[op] = {f, d};
+        };
+        // Part 1.103
+        both({"mean"}, 4, 2);
+        both({"sumSq", "meanSq"}, 16, 8);
+        both({"dotProduct", "dotProduct2"}, 8, 8);
+        both({"svDiv", "vAbs", "vFloor", "vFrac", "vAddInPlace", "vAdd", "vCopySign", "vDiv", "vAddMul", "vFill"}, 4, 2);
+        both({"vCrossfade"}, 8, 4);
+        both({"vClip", "vInterpQuad"}, 16, 8);
+        // Part 1.104
+        both({"vMax", "vMaxMag", "vMul", "vSub", "vMulInPlace", "vMulAdd", "vMulMulAdd", "vNeg", "vRec", "vsDiv",
+              "vsMulsAdd", "vSq", "vSqInPlace", "vPoly", "vsMulsMulAdd", "vSubsMul"}, 4, 2);
+        both({"vMidSide", "vMulMul", "vSubMul"}, 8, 4);
+        both({"vSignSplit"}, 16, 8);
+        both({"vsAdd"}, 8, 8);
+        both({"vsMul"}, 16, 8);
+        both({"vsAddInt", "vsMulInt"}, 16, 16);
+        both({"vsMulAdd"}, 8, 2);
+        both({"vMulInt", "vMulMulSub", "vMulSub", "vSwap"}, 1, 1); // element loops
+        // Part 1.105
+        both({"vTabi", "vTabiExtrp", "vThreshSignedConst"}, 16, 8);
+        both({"vThreshold", "vSignedThreshold", "vTri", "vTriNorm", "zvAdd", "zvMul", "zvMulSplit", "zvMulInPlace",
+              "zvMulAdd", "zvMulAdd2"}, 4, 2);
+        both({"zvMulAddSplit"}, 4, 4);
+
+        auto red = [](uint32_t lanes, uint32_t acc) {
+            QVRReductionShape r;
+            r.lanes = lanes;
+            r.accumulators = acc;
+            return r;
+        };
+        s.reductions["mean"] = {red(4, 1), red(2, 1)};
+        s.reductions["sumSq"] = {red(4, 4), red(2, 4)};
+        s.reductions["dotProduct"] = {red(4, 2), red(2, 4)};
+        s.reductions["dotProduct2"] = {red(4, 2), red(2, 4)};
+        s.filterFloat = red(4, 1);
+        s.filterDouble = red(2, 1);
+        return s;
+    }
+};
+
+//==============================================================================
+// Reductions
+
+namespace qvr_oracle
+{
+template <typename T> T adjacentPairs(const T* v, uint32_t n)
+{
+    if (n == 1) return v[0];
+    const uint32_t h = n / 2;
+    return adjacentPairs(v, h) + adjacentPairs(v + h, n - h);
+}
+
+template <typename T> T horizontalSum(const QVRReductionShape& r, const T* lanes)
+{
+    if constexpr (std::is_same_v<T, float>) { if (r.hsumFloat) return r.hsumFloat(lanes, r.lanes); }
+    else { if (r.hsumDouble) return r.hsumDouble(lanes, r.lanes); }
+    return adjacentPairs(lanes, r.lanes);
+}
+
+/** How the elements after the block loop join a reduction (Part 1.106, Reductions step 3). */
+enum class Tail { addEach, separateSum };
+
+/** Sum of term(0..n-1) as a back-end with reduction shape r computes it. */
+template <typename T, typename Term>
+T blockedSum(uint32_t n, Term term, const QVRReductionShape& r, Tail tail)
+{
+    const uint32_t L = r.lanes, K = r.accumulators, B = r.block();
+    const uint32_t w = n - n % B;
+    std::vector<T> acc(size_t(K) * L, T(0));
+    for (uint32_t base = 0; base < w; base += B)
+        for (uint32_t k = 0; k < K; ++k)
+            for (uint32_t j = 0; j < L; ++j)
+                acc[k * L + j] = acc[k * L + j] + term(base + k * L + j);
+    std::vector<T> v(L);
+    for (uint32_t j = 0; j < L; ++j)
+    {
+        if (r.combine == QVRReductionShape::Combine::pairwise && K == 4)
+            v[j] = (acc[j] + acc[L + j]) + (acc[2 * L + j] + acc[3 * L + j]);
+        else
+        {
+            v[j] = acc[j];
+            for (uint32_t k = 1; k < K; ++k) v[j] = v[j] + acc[k * L + j];
+        }
+    }
+    T h = horizontalSum<T>(r, v.data());
+    if (tail == Tail::addEach)
+    {
+        for (uint32_t i = w; i < n; ++i) h = h + term(i);
+        return h;
+    }
+    T t = T(0);
+    for (uint32_t i = w; i < n; ++i) t = t + term(i);
+    return h + t;
+}
+
+/** One output of vConv / vDownsample inside a whole group: m products through the lanes, the
+    horizontal sum, then the remaining products one at a time (Part 1.103). */
+template <typename T, typename Term>
+T laneDot(uint32_t m, Term term, const QVRReductionShape& r)
+{
+    const uint32_t L = r.lanes;
+    const uint32_t mw = m - m % L;
+    std::vector<T> acc(L, T(0));
+    for (uint32_t p = 0; p < mw; ++p) acc[p % L] = acc[p % L] + term(p);
+    T h = horizontalSum<T>(r, acc.data());
+    for (uint32_t p = mw; p < m; ++p) h = h + term(p);
+    return h;
+}
+
+/** An output after the last whole group: summed from +0 one product at a time. */
+template <typename T, typename Term> T plainDot(uint32_t m, Term term)
+{
+    T s = T(0);
+    for (uint32_t p = 0; p < m; ++p) s = s + term(p);
+    return s;
+}
+} // namespace qvr_oracle
+
+//==============================================================================
+// Comparison and test data
+
+namespace qvr_oracle
+{
+template <typename T> auto bitsOf(T x)
+{
+    if constexpr (std::is_same_v<T, float>) { uint32_t u; std::memcpy(&u, &x, 4); return u; }
+    else if constexpr (std::is_same_v<T, double>) { uint64_t u; std::memcpy(&u, &x, 8); return u; }
+    else return x;
+}
+template <typename T> T fromBits(decltype(bitsOf(T())) u) { T x; std::memcpy(&x, &u, sizeof x); return x; }
+
+/** Distance in units in the last place between two finite values of the same sign class. */
+template <typename T> int64_t ulpDistance(T a, T b)
+{
+    auto key = [](T x) -> int64_t {
+        const auto u = static_cast<int64_t>(bitsOf(x));
+        const int64_t signBit = int64_t(1) << (sizeof(T) * 8 - 1);
+        return (u & signBit) ? -(u & ~signBit) : u;
+    };
+    const int64_t d = key(a) - key(b);
+    return d < 0 ? -d : d;
+}
+
+/** Same value: both NaN (any payload or sign), or the same bits (so +0 and -0 differ); with a
+    tolerance, within that many units in the last place. */
+template <typename T> ::testing::AssertionResult sameValue(T expected, T actual, int ulps = 0)
+{
+    if constexpr (std::is_floating_point_v<T>)
+    {
+        if (std::isnan(expected) && std::isnan(actual)) return ::testing::AssertionSuccess();
+        if (bitsOf(expected) == bitsOf(actual)) return ::testing::AssertionSuccess();
+        if (ulps > 0 && ! std::isnan(expected) && ! std::isnan(actual) && ulpDistance(expected, actual) <= ulps)
+            return ::testing::AssertionSuccess();
+    }
+    else if (expected == actual)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << ::testing::PrintToString(expected) << " got "
+                                         << ::testing::PrintToString(actual);
+}
+
+/** Element-by-element comparison with the index of the first mismatch. */
+template <typename T>
+::testing::AssertionResult sameArrays(const T* expected, const T* actual, uint32_t n, int ulps = 0)
+{
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        auto r = sameValue(expected[i], actual[i], ulps);
+        if (! r) return ::testing::AssertionFailure() << "element " << i << " of " << n << ": " << r.message();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+/** Storage for test arrays: 64-byte aligned, then shifted by `offset` elements, with guard
+    elements on both sides that must stay untouched. */
+template <typename T> class Buffer
+{
+public:
+    static constexpr uint32_t guard = 16;
+
+    Buffer(uint32_t n, uint32_t offset = 0) : count(n)
+    {
+        const size_t total = size_t(n) + offset + 2 * guard + 64;
+        void* p = nullptr;
+        if (posix_memalign(&p, 64, total * sizeof(T)) != 0) throw std::bad_alloc();
+        base = static_cast<T*>(p);
+        for (size_t i = 0; i < total; ++i) base[i] = sentinel();
+        totalCount = total;
+        // 64-byte aligned start after the front guard, then the offset.
+        first = base + 64 / sizeof(T) * ((guard * sizeof(T) + 63) / 64) + offset;
+    }
+    ~Buffer() { std::free(base); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    T* data() { return first; }
+    const T* data() const { return first; }
+    T& operator[](size_t i) { return first[i]; }
+    uint32_t size() const { return count; }
+
+    void set(const std::vector<T>& v) { for (uint32_t i = 0; i < count && i < v.size(); ++i) first[i] = v[i]; }
+    std::vector<T> values() const { return std::vector<T>(first, first + count); }
+
+    /** True when nothing outside [0, count) was written. */
+    bool guardsIntact() const
+    {
+        for (T* p = base; p < first; ++p) if (bitsOf(*p) != bitsOf(sentinel())) return false;
+        for (T* p = first + count; p < base + totalCount; ++p) if (bitsOf(*p) != bitsOf(sentinel())) return false;
+        return true;
+    }
+
+    static T sentinel()
+    {
+        if constexpr (std::is_same_v<T, float>) return fromBits<float>(0x7fc0beefu);
+        else if constexpr (std::is_same_v<T, double>) return fromBits<double>(0x7ff8deadbeef0000ull);
+        else return T(0x5a5a5a5a);
+    }
+
+private:
+    T* base = nullptr;
+    T* first = nullptr;
+    uint32_t count = 0;
+    size_t totalCount = 0;
+};
+
+/** Counts that put elements on every side of the block boundary: 0, 1, B-1, B, B+1, 2B+3. */
+inline std::vector<uint32_t> countsFor(uint32_t B)
+{
+    std::vector<uint32_t> c = {0, 1};
+    if (B > 2) c.push_back(B - 1);
+    if (B > 1) c.push_back(B);
+    c.push_back(B + 1);
+    c.push_back(2 * B + 3);
+    return c;
+}
+
+/** Deterministic pseudo-random values in [lo, hi). */
+template <typename T> std::vector<T> randomValues(uint32_t n, uint32_t seed, T lo = T(-4), T hi = T(4))
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> dist{static_cast<double>(lo), static_cast<double>(hi)};
+    std::vector<T> v(n);
+    for (auto& x : v) x = static_cast<T>(dist(gen));
+    return v;
+}
+} // namespace qvr_oracle
