@@ -1,0 +1,368 @@
+#include "platform/prefs/QVRPreferenceFiles.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QVRPreferenceFiles
+{
+namespace
+{
+    using Json = nlohmann::json;
+
+    /** What a domain file was when it was read: a replacement by rename always
+        brings a new inode, so a change in any of these means "read it again". */
+    struct FileIdentity
+    {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t modifiedNs = 0;
+
+        bool operator== (const FileIdentity&) const = default;
+
+        static FileIdentity of (const struct stat& info)
+        {
+            return { true, info.st_dev, info.st_ino, info.st_size,
+                     std::int64_t (info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec };
+        }
+    };
+
+    struct Domain
+    {
+        Json stored = Json::object();             // the file's values when last read
+        std::map<std::string, Json> pending;      // written here, not yet synchronized
+        std::optional<FileIdentity> readFrom;     // none until the file was first read
+    };
+
+    struct Store
+    {
+        std::mutex mutex;
+        std::map<std::string, Domain> domains;    // by file path: tests move the folder
+    };
+
+    Store& store()
+    {
+        static Store instance;
+        return instance;
+    }
+
+    bool isValidUtf8 (const std::string& text)
+    {
+        try
+        {
+            (void) Json (text).dump();
+            return true;
+        }
+        catch (const Json::type_error&)
+        {
+            return false;
+        }
+    }
+
+    bool isUsableAppId (const std::string& appId)
+    {
+        return ! appId.empty() && appId != "." && appId != ".."
+               && appId.find ('/') == std::string::npos
+               && appId.find ('\0') == std::string::npos
+               && isValidUtf8 (appId);
+    }
+
+    std::optional<std::filesystem::path> domainFile (const std::string& appId)
+    {
+        if (! isUsableAppId (appId))
+            return std::nullopt;
+
+        auto dir = folder();
+        if (dir.empty())
+            return std::nullopt;
+
+        return dir / (appId + ".json");
+    }
+
+    class FileDescriptor
+    {
+    public:
+        explicit FileDescriptor (int descriptor) : fd (descriptor) {}
+        ~FileDescriptor()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+        FileDescriptor (const FileDescriptor&) = delete;
+        FileDescriptor& operator= (const FileDescriptor&) = delete;
+
+        int get() const noexcept { return fd; }
+        bool isValid() const noexcept { return fd >= 0; }
+
+        /** Closes now and reports whether the close succeeded (a failed close can
+            mean the data never reached the disk). */
+        bool close()
+        {
+            const int result = ::close (fd);
+            fd = -1;
+            return result == 0;
+        }
+
+    private:
+        int fd;
+    };
+
+    struct FileContents
+    {
+        Json values = Json::object();
+        FileIdentity identity;
+    };
+
+    /** Reads a domain file. A missing file is an empty domain; a file that is not
+        a JSON object is treated the same, so a damaged file can be replaced by the
+        next synchronize instead of blocking every write. None when the file exists
+        but cannot be read: replacing it then could lose other processes' values. */
+    std::optional<FileContents> readDomainFile (const std::filesystem::path& path)
+    {
+        FileContents contents;
+        FileDescriptor file (::open (path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (! file.isValid())
+        {
+            if (errno == ENOENT)
+                return contents;
+            return std::nullopt;
+        }
+
+        struct stat info {};
+        if (::fstat (file.get(), &info) != 0)
+            return std::nullopt;
+        contents.identity = FileIdentity::of (info);
+
+        std::string text;
+        char buffer[8192];
+        for (;;)
+        {
+            const auto count = ::read (file.get(), buffer, sizeof (buffer));
+            if (count == 0)
+                break;
+            if (count < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return std::nullopt;
+            }
+            text.append (buffer, size_t (count));
+        }
+
+        auto parsed = Json::parse (text, nullptr, false);
+        if (! parsed.is_discarded() && parsed.is_object())
+            contents.values = std::move (parsed);
+
+        return contents;
+    }
+
+    FileIdentity currentIdentity (const std::filesystem::path& path)
+    {
+        struct stat info {};
+        if (::stat (path.c_str(), &info) != 0)
+            return {};
+        return FileIdentity::of (info);
+    }
+
+    /** Reads the file again when it is not the one this process read last. */
+    void refresh (Domain& domain, const std::filesystem::path& path)
+    {
+        if (domain.readFrom && *domain.readFrom == currentIdentity (path))
+            return;
+
+        if (auto contents = readDomainFile (path))
+        {
+            domain.stored = std::move (contents->values);
+            domain.readFrom = contents->identity;
+        }
+    }
+
+    bool writeAll (int fd, const std::string& text)
+    {
+        size_t written = 0;
+        while (written < text.size())
+        {
+            const auto count = ::write (fd, text.data() + written, text.size() - written);
+            if (count < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            written += size_t (count);
+        }
+        return true;
+    }
+
+    /** Replaces the file in one step: readers see the old file or the new one,
+        never a part of either. */
+    bool replaceAtomically (const std::filesystem::path& path, const std::string& text)
+    {
+        std::string tempName = path.string() + ".XXXXXX";
+        FileDescriptor temp (::mkostemp (tempName.data(), O_CLOEXEC));
+        if (! temp.isValid())
+            return false;
+
+        const bool written = writeAll (temp.get(), text) && ::fsync (temp.get()) == 0;
+        if (! temp.close() || ! written || ::rename (tempName.c_str(), path.c_str()) != 0)
+        {
+            ::unlink (tempName.c_str());
+            return false;
+        }
+
+        // Make the rename itself durable.
+        FileDescriptor dir (::open (path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.isValid())
+            ::fsync (dir.get());
+
+        return true;
+    }
+
+    /** Holds the user-wide lock of one domain: every process that synchronizes the
+        domain takes it around its read-merge-replace. */
+    class DomainLock
+    {
+    public:
+        explicit DomainLock (const std::filesystem::path& domainPath)
+            : file (::open ((domainPath.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+        {
+            if (! file.isValid())
+                return;
+
+            while (::flock (file.get(), LOCK_EX) != 0)
+            {
+                if (errno != EINTR)
+                    return;
+            }
+            locked = true;
+        }
+
+        ~DomainLock()
+        {
+            if (locked)
+                ::flock (file.get(), LOCK_UN);
+        }
+
+        bool isLocked() const noexcept { return locked; }
+
+    private:
+        FileDescriptor file;
+        bool locked = false;
+    };
+} // namespace
+
+//==============================================================================
+std::optional<ValueType> typeOf (const nlohmann::json& value)
+{
+    if (value.is_number())
+        return ValueType::number;
+    if (value.is_string())
+        return ValueType::string;
+    if (value.is_boolean())
+        return ValueType::boolean;
+    return std::nullopt;
+}
+
+std::filesystem::path folder()
+{
+    // The XDG rules say a relative XDG_CONFIG_HOME is to be ignored.
+    if (const char* configHome = std::getenv ("XDG_CONFIG_HOME"); configHome != nullptr && configHome[0] == '/')
+        return configHome;
+
+    if (const char* home = std::getenv ("HOME"); home != nullptr && home[0] == '/')
+        return std::filesystem::path (home) / ".config";
+
+    std::vector<char> buffer (16384);
+    struct passwd entry {};
+    struct passwd* result = nullptr;
+    if (::getpwuid_r (::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr
+        && result->pw_dir != nullptr && result->pw_dir[0] == '/')
+        return std::filesystem::path (result->pw_dir) / ".config";
+
+    return {};
+}
+
+std::optional<nlohmann::json> copyAppValue (const std::string& appId, const std::string& key)
+{
+    const auto path = domainFile (appId);
+    if (! path)
+        return std::nullopt;
+
+    auto& s = store();
+    std::lock_guard lock (s.mutex);
+    auto& domain = s.domains[path->string()];
+
+    if (auto found = domain.pending.find (key); found != domain.pending.end())
+        return found->second;
+
+    refresh (domain, *path);
+    if (auto found = domain.stored.find (key); found != domain.stored.end())
+        return *found;
+
+    return std::nullopt;
+}
+
+bool setAppValue (const std::string& appId, const std::string& key, const nlohmann::json& value)
+{
+    const auto path = domainFile (appId);
+    if (! path || ! typeOf (value) || ! isValidUtf8 (key))
+        return false;
+    if (value.is_string() && ! isValidUtf8 (value.get_ref<const std::string&>()))
+        return false;
+
+    auto& s = store();
+    std::lock_guard lock (s.mutex);
+    s.domains[path->string()].pending[key] = value;
+    return true;
+}
+
+bool appSynchronize (const std::string& appId)
+{
+    const auto path = domainFile (appId);
+    if (! path)
+        return false;
+
+    auto& s = store();
+    std::lock_guard lock (s.mutex);
+    auto& domain = s.domains[path->string()];
+
+    std::error_code error;
+    std::filesystem::create_directories (path->parent_path(), error);
+
+    DomainLock domainLock (*path);
+    if (! domainLock.isLocked())
+        return false;
+
+    auto contents = readDomainFile (*path);
+    if (! contents)
+        return false;
+
+    if (! domain.pending.empty())
+    {
+        for (const auto& [key, value] : domain.pending)
+            contents->values[key] = value;
+
+        const auto text = contents->values.dump (4, ' ', false, Json::error_handler_t::replace) + "\n";
+        if (! replaceAtomically (*path, text))
+            return false;
+
+        // Still under the domain lock, so this is the file just written.
+        contents->identity = currentIdentity (*path);
+        domain.pending.clear();
+    }
+
+    domain.stored = std::move (contents->values);
+    domain.readFrom = contents->identity;
+    return true;
+}
+} // namespace QVRPreferenceFiles
