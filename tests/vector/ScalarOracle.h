@@ -332,3 +332,203 @@ template <typename T> std::vector<T> randomValues(uint32_t n, uint32_t seed, T l
     return v;
 }
 } // namespace qvr_oracle
+
+//==============================================================================
+// The Parts' formulas, one element at a time. `block` is true when the element's index lies in
+// the whole part (below n rounded down to the operation's block size), for the operations whose
+// block loop and tail group their terms differently. Every intermediate is a named T, so each
+// operation is rounded where the Part's formula forms it.
+
+namespace qvr_oracle::formula
+{
+template <typename T> T signBitOf(T x) { return fromBits<T>(bitsOf(x) & bitsOf(T(-0.0))); }
+/** Clears the sign bit (bit operation, NaN payload kept). */
+template <typename T> T clearSign(T x) { return fromBits<T>(bitsOf(x) & ~bitsOf(T(-0.0))); }
+/** Inverts the sign bit. */
+template <typename T> T flipSign(T x) { return fromBits<T>(bitsOf(x) ^ bitsOf(T(-0.0))); }
+/** The sign bit of s with every other bit of m. */
+template <typename T> T withSignOf(T m, T s) { return fromBits<T>(bitsOf(clearSign(m)) | bitsOf(signBitOf(s))); }
+/** Part 1.106 comparisons: max(x, y) = x when x > y, otherwise y; min likewise with <. */
+template <typename T> T maxOf(T x, T y) { if (x > y) return x; return y; }
+template <typename T> T minOf(T x, T y) { if (x < y) return x; return y; }
+
+// Part 1.103
+template <typename T> T crossfade(T a, T b, T g, bool block)
+{
+    const T ag = a * g;
+    const T bg = b * g;
+    if (block) { const T s = ag + b; return s - bg; }
+    const T d = ag - bg;
+    return d + b;
+}
+template <typename T> T clip(T a, T lo, T hi) { const T t = maxOf(a, lo); return minOf(t, hi); }
+template <typename T> T frac(T a) { const T t = std::trunc(a); return a - t; }
+template <typename T> T interpQuad(const T* y, T q, bool block)
+{
+    T t = std::trunc(q);
+    if (! (t > T(1))) t = T(1); // raised to 1 below 1; a NaN position gives 1
+    const auto k = static_cast<int64_t>(t);
+    const T f = q - t;
+    const T f2 = f * f;
+    const T ym = y[k - 1], y0 = y[k], yp = y[k + 1];
+    if (block)
+    {
+        const T u = (f + f2) * yp;
+        const T v = (f2 - f) * ym;
+        const T w = (u + v) * T(0.5);
+        const T c = y0 - f2 * y0;
+        return w + c;
+    }
+    const T u = (f2 - f) * ym;
+    const T v = (f + f2) * yp;
+    const T w = (u + v) * T(0.5);
+    const T c = (T(1) - f2) * y0;
+    return w + c;
+}
+template <typename T> void biquad(T* x, uint32_t n, const T* coeff, T* delays, uint32_t sections)
+{
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        T v = x[i];
+        for (uint32_t k = 0; k < sections; ++k)
+        {
+            const T b0 = coeff[6 * k], b1 = coeff[6 * k + 1], b2 = coeff[6 * k + 2];
+            const T a1 = coeff[6 * k + 4], a2 = coeff[6 * k + 5];
+            T& s0 = delays[2 * k];
+            T& s1 = delays[2 * k + 1];
+            const T y = b0 * v + s0;
+            const T n0 = b1 * v + s1;
+            s0 = n0 - a1 * y;
+            s1 = b2 * v - a2 * y;
+            v = y;
+        }
+        x[i] = v;
+    }
+}
+
+// Part 1.104
+template <typename T> T poly(T x, const T* c, uint32_t m)
+{
+    if (m == 0) return T(0);
+    T acc = c[m - 1];
+    T p = x;
+    for (uint32_t k = 1; k < m; ++k)
+    {
+        const T term = p * c[m - 1 - k];
+        acc = acc + term;
+        p = p * x;
+    }
+    return acc;
+}
+/** The int vMul: product in T, truncated toward zero; NaN or outside the int range gives INT_MIN. */
+template <typename T> int32_t mulToInt(int32_t a, T b)
+{
+    const T p = static_cast<T>(a) * b;
+    if (std::isnan(p) || p >= T(2147483648.0) || p <= T(-2147483649.0)) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(std::trunc(p));
+}
+
+// Part 1.105
+template <typename T> T tabi(T p, const T* table, uint32_t m, bool block)
+{
+    const T last = static_cast<T>(m - 1);
+    if (std::isnan(p)) return table[m - 1]; // one rule for every element (the tail's)
+    if (block)
+    {
+        T q = p > T(0) ? p : T(0);
+        if (! (q < last)) q = last;
+        const T j = std::trunc(q);
+        const auto k = static_cast<uint32_t>(j);
+        const T f = q - j;
+        const T lo = table[k];
+        const T hi = k + 1 < m ? table[k + 1] : lo;
+        return lo + (hi - lo) * f;
+    }
+    if (p < T(0)) return table[0];
+    if (p < last)
+    {
+        const T j = std::trunc(p);
+        const auto k = static_cast<uint32_t>(j);
+        const T f = p - j;
+        return (T(1) - f) * table[k] + f * table[k + 1];
+    }
+    return table[m - 1];
+}
+template <typename T> T tabiExtrp(T p, const T* table, uint32_t m, bool block)
+{
+    const T last = static_cast<T>(m - 1);
+    const T sLow = table[1] - table[0];
+    const T sHigh = table[m - 1] - table[m - 2];
+    if (std::isnan(p)) return p;
+    if (block)
+    {
+        T q = p > T(0) ? p : T(0);
+        if (! (q < last)) q = last;
+        const T j = std::trunc(q);
+        const auto k = static_cast<uint32_t>(j);
+        const T f = q - j;
+        const T lo = table[k];
+        const T hi = k + 1 < m ? table[k + 1] : lo;
+        const T below = p - maxOf(p, T(0));
+        const T above = p - minOf(p, last);
+        const T ends = below * sLow + above * sHigh;
+        return (ends + lo) + (hi - lo) * f;
+    }
+    if (p < T(0)) return p * sLow + table[0];
+    if (p < last) return tabi(p, table, m, false);
+    return (p - last) * sHigh + table[m - 1];
+}
+template <typename T> T signedThreshold(T a, T t) { return withSignOf(maxOf(clearSign(a), t), a); }
+/** Round half away from zero, the tail's N. */
+template <typename T> T nearestAway(T x) { return std::round(x); }
+template <typename T> T tri(T a, T twoPeak, T rate)
+{
+    const T u = a * rate;
+    return clearSign(std::nearbyint(u) - u) * twoPeak; // ties to even and away give the same distance
+}
+template <typename T> T triNorm(T a, bool block)
+{
+    if (block)
+    {
+        const T d = a - std::floor(a + T(0.5));
+        return clearSign(d + d);
+    }
+    const T d = nearestAway(a) - a;
+    return clearSign(d + d);
+}
+/** Complex product, real part ar·br − ai·bi, imaginary ar·bi + ai·br. */
+template <typename T> void cmul(T ar, T ai, T br, T bi, T& re, T& im)
+{
+    re = ar * br - ai * bi;
+    im = ar * bi + ai * br;
+}
+/** Interleaved zvMulAdd: block (product) + c, tail (ar·br + cr) − ai·bi and (ar·bi + ai·br) + ci. */
+template <typename T> void cmulAddInterleaved(T ar, T ai, T br, T bi, T& cr, T& ci, bool block)
+{
+    if (block)
+    {
+        T re, im;
+        cmul(ar, ai, br, bi, re, im);
+        cr = re + cr;
+        ci = im + ci;
+        return;
+    }
+    const T r = (ar * br + cr) - ai * bi;
+    const T i = (ar * bi + ai * br) + ci;
+    cr = r;
+    ci = i;
+}
+/** Six-array zvMulAdd and zvMulAdd2: block ar·br + (cr − ai·bi) and ar·bi + (ai·br + ci). */
+template <typename T> void cmulAddSplit(T ar, T ai, T br, T bi, T& cr, T& ci, bool block)
+{
+    if (block)
+    {
+        const T r = ar * br + (cr - ai * bi);
+        const T i = ar * bi + (ai * br + ci);
+        cr = r;
+        ci = i;
+        return;
+    }
+    cmulAddInterleaved(ar, ai, br, bi, cr, ci, false);
+}
+} // namespace qvr_oracle::formula
