@@ -1,0 +1,73 @@
+#pragma once
+
+// The canvas's drawing state over Cairo, shared by the canvas, its surface
+// (drawing one surface onto another) and text drawing.
+//
+// The clip is an immutable chain of device-space shapes shared between
+// saved states. Intersecting shapes become Cairo's own clip, rebuilt only
+// when the chain changes; shapes subtracted from the clip (difference) are
+// kept as an 8-bit coverage mask that drawing is multiplied by. Layers are
+// Cairo groups. Blurs, inverse fills and difference clips draw through an
+// 8-bit coverage mask of the shape.
+
+#include "platform/skia/core/SkCanvas.h"
+#include "platform/skia/internal/PixelStore.h"
+
+#include <cairo.h>
+
+#include <memory>
+#include <vector>
+
+namespace skia_internal {
+
+struct ClipElement {
+    std::shared_ptr<const ClipElement> parent;
+    SkPath devicePath;
+    bool difference = false;
+    bool antiAlias = false;
+    /** Device pixels that may still be drawn, this element and its parents together (conservative). */
+    SkIRect bounds;
+    bool anyDifference = false;
+};
+
+}  // namespace skia_internal
+
+struct SkCanvas::Impl {
+    struct State {
+        SkMatrix matrix;
+        std::shared_ptr<const skia_internal::ClipElement> clip;
+        SkIRect clipBounds;
+        bool opensLayer = false;
+        SkPaint layerPaint;
+        SkMatrix layerMatrix;
+        std::shared_ptr<const skia_internal::ClipElement> appliedAtPush;
+    };
+
+    explicit Impl(skia_internal::PixelStore& pixelStore);
+    ~Impl();
+
+    const State& state() const { return stack.back(); }
+    State& state() { return stack.back(); }
+
+    void drawPath(const SkPath& path, const SkPaint& paint, bool forceStroke = false);
+    void drawPaint(const SkPaint& paint);
+    /** Draws a block of pixels (Cairo order, maybe red/blue exchanged) at (x, y) in local units. */
+    void drawPixels(const skia_internal::PixelStore& source, SkScalar x, SkScalar y,
+                    const SkSamplingOptions& sampling, const SkPaint* paint);
+    void clipPath(const SkPath& localPath, SkClipOp op, bool antiAlias);
+    void restore();
+    int saveLayer(const SkPaint* paint);
+
+    /** Makes Cairo's clip match the current state's intersect shapes. */
+    void syncClip();
+    /** Coverage of what the difference shapes leave, over the whole surface; null when there are none. */
+    cairo_surface_t* differenceMask();
+
+    skia_internal::PixelStore& store;
+    cairo_t* cr;
+    bool swapRB;
+    std::vector<State> stack;
+    std::shared_ptr<const skia_internal::ClipElement> applied;
+    std::shared_ptr<const skia_internal::ClipElement> maskFor;
+    cairo_surface_t* clipMask = nullptr;
+};
