@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -401,6 +402,7 @@ public:
     void connect (Receiver* receiver, Method method)
     {
         static_assert (std::is_base_of_v<Trackable, Receiver>, "receivers derive from LMXSignals::Trackable");
+        assert (receiver != nullptr);
         connectTracked (*receiver,
                         bindLeadingArguments (receiver, method,
                                               std::make_index_sequence<Lib::MethodArity<Method>::value>()));
@@ -413,6 +415,7 @@ public:
     void connect (Receiver* receiver, Method method, First&& first, Rest&&... rest)
     {
         static_assert (std::is_base_of_v<Trackable, Receiver>, "receivers derive from LMXSignals::Trackable");
+        assert (receiver != nullptr);
         connectTracked (*receiver,
                         std::bind (method, receiver, std::forward<First> (first), std::forward<Rest> (rest)...));
     }
