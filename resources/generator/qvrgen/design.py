@@ -77,6 +77,7 @@ LABEL = (560, 7.6, 0.07, 'kern')
 SCALE = (520, 7.2, 0.0, 'kern,tnum')
 VALUE = (620, 10.5, 0.04, 'kern')
 BRAND = (700, 10.0, 0.16, 'kern')
+SMALL = (560, 6.2, 0.08, 'kern')
 
 
 class Builder:
@@ -149,6 +150,8 @@ class Builder:
         els.append(self.element(g.rect(gr[0] + 0.5, gr[1] + 0.5, gr[2] - 1, gr[3] - 0.5),
                                 fill_style(LIGHT.display), fill_style(DARK.display), 'gain reduction display'))
         els.append(F(g.rect(gr[0] + 0.5, gr[1] + gr[3] - 0.5, gr[2] - 1, 1), 'display_edge', tag='display edge'))
+        els.append(self.element(self.text('GAIN REDUCTION', SMALL, gr[0] + 5, gr[1] + gr[3] - 5),
+                                fill_style(LIGHT.text3), fill_style(DARK.text3), 'display caption'))
         # sidebar with its two shadows and the response screen
         sb = g.rect(*L.SIDEBAR)
         els.append(self.element(sb, shadow_style(5, 0.22, (0, 0, 440, 346)),
@@ -156,6 +159,8 @@ class Builder:
         els.append(self.element(sb, shadow_style(4, 0.3, (502, 0, 120, 324)),
                                 shadow_style(4, 0.55, (502, 0, 120, 324)), 'sidebar shadow on advanced pane'))
         els.append(F(sb, 'sidebar', tag='sidebar'))
+        els.append(self.element(g.rect(440, 0, 1, 346), fill_style('FFFFFF', 0.07), fill_style('FFFFFF', 0.05),
+                                'sidebar edge light'))
         scr = L.SKETCHES['response']
         screen = g.rrect(scr[0], scr[1], scr[2], scr[3], 4)
         els.append(F(screen, 'screen', tag='response screen'))
@@ -180,7 +185,6 @@ class Builder:
                                 fill_style('FFFFFF', 0.72), None, 'trim label'))
         els.append(self.element(self.text('OUT', LABEL, 372, 338.2, 'left'),
                                 fill_style('FFFFFF', 0.72), None, 'trim label out'))
-        els.append(self.element(g.rect(383.5, 329, 1, 12), fill_style('FFFFFF', 0.2), None, 'trims | zoom'))
         return els
 
     def _sidebar_rules(self):
@@ -242,9 +246,10 @@ class Builder:
                 p.add(self.text(text, LABEL, x, y, align))
             out.append(self.element(p, fill_style(LIGHT.text2), fill_style(DARK.text2), '%s label' % c.name))
         if i == 10:
-            y = 27 + self.cap(LABEL) / 2.0
-            for text, x, align in (('DRY', 66, 'right'), ('WET', 374, 'left')):
-                out.append(self.element(self.text(text, LABEL, x, y, align), fill_style(LIGHT.text2),
+            # the ends of the master mix read DRY and WET, on the 0 % and 100 % marks
+            y = c.track[1] + c.track[3] / 2.0 + 8.5 + self.cap(SCALE)
+            for text, x in (('DRY', 90), ('WET', 350)):
+                out.append(self.element(self.text(text, LABEL, x, y, 'center'), fill_style(LIGHT.text2),
                                         fill_style(DARK.text2), '%s %s' % (c.name, text.lower())))
         return out
 
@@ -270,8 +275,9 @@ class Builder:
             ticks = g.Path()
             for v, a, b in c.marks:
                 yy = (a + b) / 2.0
-                ticks.add(g.stroke([(x - 7.5, yy), (x - 3.5, yy)], 1.0, caps='butt'))
-            out.append(E(line + ticks, fill_style(LIGHT.track), fill_style(DARK.track), '%s track' % c.name))
+                ticks.add(g.stroke([(x - 7.5, yy), (x - 4.0, yy)], 1.0, caps='butt'))
+            out.append(E(line, fill_style(LIGHT.track), fill_style(DARK.track), '%s track' % c.name))
+            out.append(E(ticks, fill_style(LIGHT.text3, 0.7), fill_style(DARK.text3, 0.7), '%s ticks' % c.name))
             out.append(E(self._scale_labels(c, x), fill_style(LIGHT.text3), fill_style(DARK.text3),
                          '%s scale' % c.name))
         elif i == 1:
@@ -302,7 +308,9 @@ class Builder:
             out.append(E(g.circle(bx + bw / 2.0, by + bh / 2.0, bw / 2.0), fill_style('000000', 0.16), None,
                          'power well'))
         elif i in (13, 15):
-            pass
+            bx, by, bw, bh = c.track
+            out.append(E(g.rrect(bx + 1, by, bw - 2, bh, 4), fill_style('FFFFFF', 0.08), None,
+                         '%s well' % c.name))
         return out
 
     def _scale_labels(self, c, along):

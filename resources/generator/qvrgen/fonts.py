@@ -216,6 +216,37 @@ def _compress_x(font, xs):
         _scale_layout_x(font['GPOS'], xs)
 
 
+def _equalise_tabular(font):
+    """Tabular figures must share one advance; instancing and scaling round each
+    glyph on its own and can leave them a unit apart. Every glyph that 'tnum'
+    substitutes in gets the most common advance, its outline re-centred."""
+    gsub = font['GSUB'].table
+    targets = set()
+    for rec in gsub.FeatureList.FeatureRecord:
+        if rec.FeatureTag != 'tnum':
+            continue
+        for li in rec.Feature.LookupListIndex:
+            for st in gsub.LookupList.Lookup[li].SubTable:
+                st = getattr(st, 'ExtSubTable', st)
+                targets.update(getattr(st, 'mapping', {}).values())
+    if not targets:
+        return
+    hmtx, glyf = font['hmtx'], font['glyf']
+    advances = sorted(hmtx[n][0] for n in targets)
+    common = max(set(advances), key=lambda a: (advances.count(a), a))
+    for n in sorted(targets):
+        adv, lsb = hmtx[n]
+        if adv == common:
+            continue
+        shift = (common - adv) // 2
+        gl = glyf[n]
+        if gl.numberOfContours > 0:
+            gl.coordinates.translate((shift, 0))
+            gl.recalcBounds(glyf)
+            lsb = gl.xMin
+        hmtx[n] = (common, lsb)
+
+
 def _add_tt_glyph(font, name, path_yup_cw, advance, codepoints):
     """Adds an outline glyph (already in font units, y up) and maps it."""
     glyf, hmtx = font['glyf'], font['hmtx']
@@ -303,6 +334,7 @@ def build_numbers(out_path):
 
     font = instancer.instantiateVariableFont(font, {'wght': NUMBERS_WEIGHT, 'slnt': 0})
     _compress_x(font, NUMBERS_XSCALE)
+    _equalise_tabular(font)
 
     upem = font['head'].unitsPerEm
     cap = font['OS/2'].sCapHeight
