@@ -42,6 +42,7 @@ EMBED_FAMILY = 'Qvr Custom Embed'
 NUMBERS_WEIGHT = 560      # wght of the numbers instance
 UNIT_WEIGHT = 640         # unit letters are small, so a little heavier
 NUMBERS_XSCALE = 0.84     # horizontal compression of the derived Inter glyphs
+UNIT_XSCALE = 0.80        # units are compressed a little more: they must fit beside the number
 ICON_EM = 0.852           # the 24-unit icon grid covers this fraction of the em
 
 # Units of the value texts: (unit text, general set, set 1, set 2).
@@ -90,7 +91,7 @@ class UnitComposer:
 
     def _line(self, s, size, x, baseline, align='left'):
         """Text in font units (y up): size in font units, baseline y."""
-        path, width = self.text.set_text(s, size, 0.0, 0.0, tracking=0.02)
+        path, width = self.text.set_text(s, size, 0.0, 0.0, tracking=0.01)
         if align == 'center':
             x -= width * self.xs / 2.0
         m = (self.xs, 0.0, 0.0, -1.0, x, baseline)  # set_text is y-down: flip back
@@ -100,9 +101,9 @@ class UnitComposer:
         """The unit's outline in font units (y up) and its advance."""
         em = float(self.upem)
         if variant == 'general':
-            size, base, gap = 0.66 * em, 0.0, 0.0
+            size, base, gap = 0.60 * em, 0.0, 0.0
         elif variant == 'set1':
-            size, base, gap = 0.70 * em, 0.0, 0.14 * em
+            size, base, gap = 0.64 * em, 0.0, 0.14 * em
         else:
             size, base, gap = 0.52 * em, self.cap - 0.52 * em * self.cap_ratio, 0.08 * em
         side = 0.03 * em
@@ -111,7 +112,7 @@ class UnitComposer:
             row = k * self.cap_ratio
             top_base = self.cap - row
             bottom_base = 0.0 if variant != 'set2' else top_base - row - 0.09 * em
-            w = max(self.text.text_width('dB', k, 0.02), self.text.text_width('Oct', k, 0.02)) * self.xs
+            w = max(self.text.text_width('dB', k, 0.01), self.text.text_width('Oct', k, 0.01)) * self.xs
             cx = gap + side + w / 2.0
             top, _ = self._line('dB', k, cx, top_base, 'center')
             bottom, _ = self._line('Oct', k, cx, bottom_base, 'center')
@@ -214,6 +215,36 @@ def _compress_x(font, xs):
             hmtx[name] = (hmtx[name][0], gl.xMin)
     if 'GPOS' in font:
         _scale_layout_x(font['GPOS'], xs)
+
+
+def _single_lookups(gsub, tags):
+    for rec in gsub.FeatureList.FeatureRecord:
+        if rec.FeatureTag not in tags:
+            continue
+        for li in rec.Feature.LookupListIndex:
+            for st in gsub.LookupList.Lookup[li].SubTable:
+                st = getattr(st, 'ExtSubTable', st)
+                if hasattr(st, 'mapping'):
+                    yield st
+
+
+def _tabular_digits_only(font):
+    """Inter's 'tnum' also widens the period, comma and colon to the digit width,
+    which opens gaps in short values such as "-6.0". Our numbers face keeps
+    tabular digits (and their alternates) and leaves punctuation proportional."""
+    gsub = font['GSUB'].table
+    cmap = font.getBestCmap()
+    digits = {cmap[cp] for cp in range(0x30, 0x3A)}
+    grown = True
+    while grown:
+        grown = False
+        for st in _single_lookups(gsub, ('ss01', 'zero', 'case', 'pnum')):
+            for a, b in st.mapping.items():
+                if a in digits and b not in digits:
+                    digits.add(b)
+                    grown = True
+    for st in _single_lookups(gsub, ('tnum',)):
+        st.mapping = {a: b for a, b in st.mapping.items() if a in digits}
 
 
 def _equalise_tabular(font):
@@ -334,6 +365,7 @@ def build_numbers(out_path):
 
     font = instancer.instantiateVariableFont(font, {'wght': NUMBERS_WEIGHT, 'slnt': 0})
     _compress_x(font, NUMBERS_XSCALE)
+    _tabular_digits_only(font)
     _equalise_tabular(font)
 
     upem = font['head'].unitsPerEm
@@ -343,7 +375,7 @@ def build_numbers(out_path):
         m = icon_transform(upem, cap, upem)
         _add_tt_glyph(font, 'qvr.' + label, make().transformed(m), upem, [cp])
 
-    units = UnitComposer(upem, cap, NUMBERS_XSCALE)
+    units = UnitComposer(upem, cap, UNIT_XSCALE)
     for unit, general, set1, set2 in UNIT_GLYPHS:
         for variant, cp in (('general', general), ('set1', set1), ('set2', set2)):
             if cp is None:
@@ -414,7 +446,7 @@ def build_symbols(out_path):
         order.append(name)
         cmap[cp] = name
 
-    units = UnitComposer(upem, cap, NUMBERS_XSCALE)
+    units = UnitComposer(upem, cap, UNIT_XSCALE)
     for unit, general, set1, set2 in UNIT_GLYPHS:
         for variant, cp in (('general', general), ('set1', set1), ('set2', set2)):
             if cp is None:
