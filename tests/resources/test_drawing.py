@@ -348,15 +348,20 @@ class Contrast(unittest.TestCase):
         return r / 255, g / 255, b / 255
 
     def check(self, el, theme, surf, offset=(0, 0)):
+        """The label's colour over what lies under each of its glyph contours
+        (the labels themselves are not painted, so every sample is background)."""
         c = style(el, theme)['fill'][1]
-        b = ink_bounds(el)
-        x, y = (b[0] + b[2]) / 2 + offset[0], (b[1] + b[3]) / 2 + offset[1]
-        under = self.sample(surf, x, y)
         a = (c >> 24) / 255
-        ink = tuple(a * ch + (1 - a) * u for ch, u in zip((((c >> 16) & 255) / 255, ((c >> 8) & 255) / 255,
-                                                            (c & 255) / 255), under))
-        ratio = _contrast(ink, under)
-        self.assertGreaterEqual(ratio, 4.5, 'contrast %.2f' % ratio)
+        rgb = (((c >> 16) & 255) / 255, ((c >> 8) & 255) / 255, (c & 255) / 255)
+        worst = None
+        for pts in contours(el):
+            x = (min(p[0] for p in pts) + max(p[0] for p in pts)) / 2 + offset[0]
+            y = (min(p[1] for p in pts) + max(p[1] for p in pts)) / 2 + offset[1]
+            under = self.sample(surf, x, y)
+            ink = tuple(a * ch + (1 - a) * u for ch, u in zip(rgb, under))
+            ratio = _contrast(ink, under)
+            worst = ratio if worst is None else min(worst, ratio)
+        self.assertGreaterEqual(worst, 4.5, 'contrast %.2f' % worst)
 
     def test_labels(self):
         for theme in ('default', 'dark'):
