@@ -14,6 +14,10 @@
 // Constant-initialised: null before any dynamic initialiser of the image runs.
 QVRSIMD* vQVR_activeSIMD = nullptr;
 
+// The destructors' one definition each, at the baseline ISA (see QVRSIMD.h and QVRSSE41.h).
+QVRSIMD::~QVRSIMD() = default;
+QVRSSE41::~QVRSSE41() = default;
+
 QVRSIMD* GetSIMDFor(int level, bool fma)
 {
     if (level >= 9 && fma)

@@ -479,6 +479,8 @@ public:
     /** Slot 144. d = d + a*f and e = e + b*f in one pass; d's arrays must not be b's, f's or e's. */
     virtual void zvMulAdd2(const double* ar, const double* ai, const double* br, const double* bi, const double* fr, const double* fi, double* dr, double* di, double* er, double* ei, uint32_t n) const = 0;
     //==============================================================================
-    /** Slots 145 and 146: the empty virtual destructor and its deleting form. */
-    virtual ~QVRSIMD() = default;
+    /** Slots 145 and 146: the empty virtual destructor and its deleting form. Defined out of
+        line in QVRDispatch.cpp (baseline ISA), so its code exists once and no instruction-set
+        translation unit carries a copy the linker could pick. */
+    virtual ~QVRSIMD();
 };

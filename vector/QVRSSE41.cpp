@@ -192,16 +192,58 @@ inline T blockReduce(uint32_t n, bool aligned, TV termV, TS termS, bool separate
 //==============================================================================
 // Slots 0-58 (Part 1.103)
 
+/** One cascade of S sections over n samples, coefficients and state in locals (registers for
+    the small counts the engine uses); the same operations in the same order as the loop. */
+template <uint32_t S, typename T>
+void biquadFixed(T* x, uint32_t n, const T* coeff, T* delays, uint32_t sections)
+{
+    const uint32_t count = S ? S : sections;
+    T b0[S ? S : 16], b1[S ? S : 16], b2[S ? S : 16], a1[S ? S : 16], a2[S ? S : 16], s0[S ? S : 16], s1[S ? S : 16];
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        b0[k] = coeff[6 * k]; b1[k] = coeff[6 * k + 1]; b2[k] = coeff[6 * k + 2]; // coeff[6k + 3] is a0: not read
+        a1[k] = coeff[6 * k + 4]; a2[k] = coeff[6 * k + 5];
+        s0[k] = delays[2 * k]; s1[k] = delays[2 * k + 1];
+    }
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        T v = x[i];
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            const T y = b0[k] * v + s0[k];
+            s0[k] = (b1[k] * v + s1[k]) - a1[k] * y;
+            s1[k] = b2[k] * v - a2[k] * y;
+            v = y;
+        }
+        x[i] = v;
+    }
+    for (uint32_t k = 0; k < count; ++k) { delays[2 * k] = s0[k]; delays[2 * k + 1] = s1[k]; }
+}
+
 /** Transposed direct form II, one sample at a time through every section; not vectorised. */
 template <typename T>
 void vBiquadProcess(T* x, uint32_t n, const T* coeff, T* delays, uint32_t sections)
 {
+    if (n == 0 || sections == 0) return;
+    switch (sections)
+    {
+        case 1: return biquadFixed<1>(x, n, coeff, delays, sections);
+        case 2: return biquadFixed<2>(x, n, coeff, delays, sections);
+        case 3: return biquadFixed<3>(x, n, coeff, delays, sections);
+        case 4: return biquadFixed<4>(x, n, coeff, delays, sections);
+        case 5: return biquadFixed<5>(x, n, coeff, delays, sections);
+        case 6: return biquadFixed<6>(x, n, coeff, delays, sections);
+        case 7: return biquadFixed<7>(x, n, coeff, delays, sections);
+        case 8: return biquadFixed<8>(x, n, coeff, delays, sections);
+        default: break;
+    }
+    if (sections <= 16) return biquadFixed<0>(x, n, coeff, delays, sections);
     for (uint32_t i = 0; i < n; ++i)
     {
         T v = x[i];
         for (uint32_t k = 0; k < sections; ++k)
         {
-            const T* c = coeff + 6 * static_cast<size_t>(k); // b0 b1 b2 a0 a1 a2; a0 not read
+            const T* c = coeff + 6 * static_cast<size_t>(k);
             T* s = delays + 2 * static_cast<size_t>(k);
             const T y = c[0] * v + s[0];
             s[0] = (c[1] * v + s[1]) - c[4] * y;
@@ -807,27 +849,38 @@ template <typename T> T tabiTail(T p, T last, const T* table, uint32_t m)
     return table[m - 1]; // also a NaN position
 }
 
+/** Indices of the lower and upper table entries of each lane, the upper one held at m - 1. */
+inline __m128i upperIndex(__m128i lower, uint32_t m)
+{
+    return _mm_min_epu32(_mm_add_epi32(lower, _mm_set1_epi32(1)), _mm_set1_epi32(static_cast<int>(m - 1)));
+}
+/** Gathers by lane insertion (SSE4.1 has no gather instruction). */
+inline __m128 gather(const float* table, __m128i idx)
+{
+    return _mm_setr_ps(table[_mm_cvtsi128_si32(idx)], table[_mm_extract_epi32(idx, 1)], table[_mm_extract_epi32(idx, 2)],
+                       table[_mm_extract_epi32(idx, 3)]);
+}
+inline __m128d gather(const double* table, __m128i idx)
+{
+    return _mm_setr_pd(table[_mm_cvtsi128_si32(idx)], table[_mm_extract_epi32(idx, 1)]);
+}
+inline __m128i truncToIndex(__m128 j) { return _mm_cvttps_epi32(j); }
+inline __m128i truncToIndex(__m128d j) { return _mm_cvttpd_epi32(j); }
+
 /** One vector of table positions: q clamped to [0, last] (a NaN position goes to last, the
-    tail's rule, so every element follows one rule), j truncated, the two entries gathered lane
-    by lane through scratch arrays; an index at m - 1 takes its upper entry from itself, so no
-    entry past table[m - 1] is read. Returns q - j in f. */
+    tail's rule, so every element follows one rule), j the SSE4.1 truncation of q, then a
+    truncating conversion to the index; the two entries of each lane gathered, the upper one
+    taken from the lower when the index is m - 1, so no entry past table[m - 1] is read.
+    Returns q - j in f. */
 template <typename T>
 inline void tableLookup(Vec<T> p, Vec<T> vlast, const T* table, uint32_t m, Vec<T>& lo, Vec<T>& hi, Vec<T>& f)
 {
-    constexpr uint32_t L = kLanes<T>;
     const Vec<T> q = vmin(vmax(zero<T>(), p), vlast); // max(0, NaN) is NaN; min(NaN, last) is last
     const Vec<T> j = truncV(q);
     f = sub(q, j);
-    alignas(16) T idx[L], t0[L], t1[L];
-    store<true>(idx, j);
-    for (uint32_t l = 0; l < L; ++l)
-    {
-        const auto k = static_cast<uint32_t>(idx[l]);
-        t0[l] = table[k];
-        t1[l] = table[k + 1 < m ? k + 1 : k];
-    }
-    lo = load<true>(t0);
-    hi = load<true>(t1);
+    const __m128i k = truncToIndex(j);
+    lo = gather(table, k);
+    hi = gather(table, upperIndex(k, m));
 }
 
 template <typename T> void vTabi(const T* a, T scale, T offset, const T* table, uint32_t m, T* out, uint32_t n)

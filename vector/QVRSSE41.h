@@ -161,4 +161,8 @@ public:
     void zvMulAdd(const double* ar, const double* ai, const double* br, const double* bi, double* cr, double* ci, uint32_t n) const override;
     void zvMulAdd2(const float* ar, const float* ai, const float* br, const float* bi, const float* fr, const float* fi, float* dr, float* di, float* er, float* ei, uint32_t n) const override;
     void zvMulAdd2(const double* ar, const double* ai, const double* br, const double* bi, const double* fr, const double* fi, double* dr, double* di, double* er, double* ei, uint32_t n) const override;
+
+    /** Empty, like the interface's. Declared so that its code is emitted once, at the baseline
+        ISA in QVRDispatch.cpp, and never as a weak copy in another instruction set's file. */
+    ~QVRSSE41() override;
 };

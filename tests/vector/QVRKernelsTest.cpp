@@ -143,18 +143,26 @@ template <typename T> void checkBiquad(const QVRSIMD& simd)
     // Three sections of a low-pass-ish cascade; a0 slots hold 1 (never read).
     const T coeff[18] = {T(0.2), T(0.4), T(0.2), T(1), T(-0.6), T(0.2),  T(0.9), T(-1.7), T(0.85), T(1), T(-1.7), T(0.75),
                          T(1.1), T(0.3), T(-0.2), T(99), T(0.1), T(-0.3)};
-    for (uint32_t sections : {0u, 1u, 3u})
+    // Every section count the kernel treats differently: 1 to 8, up to 16, and beyond.
+    std::vector<T> many(6 * 20), state(2 * 20);
+    for (size_t k = 0; k < 20; ++k)
+    {
+        const T* src = coeff + 6 * (k % 3);
+        std::copy(src, src + 6, many.begin() + std::ptrdiff_t(6 * k));
+        many[6 * k] = many[6 * k] * T(1 + 0.01 * double(k));
+        state[2 * k] = T(0.01 * double(k));
+        state[2 * k + 1] = T(-0.02 * double(k));
+    }
+    for (uint32_t sections : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 16u, 17u, 20u})
         for (uint32_t n : {0u, 1u, 7u, 64u})
         {
             auto x = randomValues<T>(n, 17 + n);
             auto expected = x;
-            T d[6] = {T(0.1), T(-0.2), T(0.05), T(0), T(0.3), T(-0.1)};
-            T de[6];
-            std::copy(d, d + 6, de);
-            simd.vBiquadProcess(x.data(), n, coeff, d, sections);
-            biquad(expected.data(), n, coeff, de, sections);
+            auto d = state, de = state;
+            simd.vBiquadProcess(x.data(), n, many.data(), d.data(), sections);
+            biquad(expected.data(), n, many.data(), de.data(), sections);
             EXPECT_TRUE(sameArrays(expected.data(), x.data(), n)) << "sections " << sections << " n " << n;
-            EXPECT_TRUE(sameArrays(de, d, 6)) << "state, sections " << sections << " n " << n;
+            EXPECT_TRUE(sameArrays(de.data(), d.data(), 40)) << "state, sections " << sections << " n " << n;
         }
     // Two calls of 32 equal one call of 64.
     auto whole = randomValues<T>(64, 99);
