@@ -19,7 +19,6 @@ import collections
 import gzip
 import hashlib
 import json
-import math
 
 from . import geometry as g
 from . import icons
@@ -226,7 +225,7 @@ class Builder:
     # -- parameter labels (control coordinates) ------------------------------------------
     def param_labels(self, i):
         c = L.control(i)
-        w, h = c.bounds[2], c.bounds[3]
+        w = c.bounds[2]
         labels = {
             2: [('FREQUENCY', 95, 63.5, 'center')],
             3: [('SLOPE', 95, 63.5, 'center')],

@@ -132,10 +132,9 @@ def _copyright(font):
 
 def _set_names(font, family, ps_name, note, replace_copyright=False):
     name = font['name']
-    keep = {0: None, 7: None, 8: None, 9: None, 11: None, 12: None, 13: None, 14: None}
     old = {}
     for rec in name.names:
-        if rec.nameID in keep and (rec.platformID, rec.platEncID, rec.langID) == (3, 1, 0x409):
+        if rec.nameID in (0, 13, 14) and (rec.platformID, rec.platEncID, rec.langID) == (3, 1, 0x409):
             old[rec.nameID] = rec.toUnicode()
     name.names = [r for r in name.names if r.nameID >= 256]
     copyright_text = note if replace_copyright else (old.get(0, '') + ' ' + note).strip()

@@ -415,7 +415,7 @@ def stroke(points, w, caps='round', join='round', closed=False):
     c = Contour(left[0])
     _emit_side(c, left)
     _emit_cap(c, pts[-1], pts[-2], h, caps)
-    c.line_to(right[0][0]) if isinstance(right[0], list) else c.line_to(right[0])
+    c.line_to(right[0])
     _emit_side(c, right)
     _emit_cap(c, pts[0], pts[1], h, caps)
     _drop_degenerate(c)
