@@ -7,7 +7,7 @@ packages=(
   # toolchain
   cmake ninja-build g++ pkg-config ccache git
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libsoxr-dev
   # JUCE and what it links
   juce-modules-source libgl-dev libgl1-mesa-dri
   # libraries of our own code
