@@ -1,0 +1,159 @@
+#include "processor/LMXPluginState.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "product/QVRProductConstants.h"
+
+namespace
+{
+    constexpr const char* kLastPresetAttribute = "LastPresetRecorded";
+    constexpr const char* kVersionAttribute = "InstantiationVersion";
+    constexpr const char* kLockStatesAttribute = "ParameterLockStates";
+    constexpr const char* kMidiMapAttribute = "MidiMap";
+
+    /** A JSON number as an int: integers wrap modulo 2^32 like every integer conversion (so
+        an index written unsigned reads back as the negative index it was), floating-point
+        numbers are truncated toward zero. A floating-point number that does not fit an int
+        (1e30, or an infinity written by another program) has no int value; converting it
+        would be undefined, so it does not count as a number here. */
+    std::optional<int> truncatedInt (const nlohmann::json& value)
+    {
+        if (value.is_number_unsigned())
+            return static_cast<int> (value.get<uint64_t>());
+
+        if (value.is_number_integer())
+            return static_cast<int> (value.get<int64_t>());
+
+        if (value.is_number_float())
+        {
+            const auto t = std::trunc (value.get<double>());
+            if (! (t >= static_cast<double> (std::numeric_limits<int>::min())
+                   && t <= static_cast<double> (std::numeric_limits<int>::max())))
+                return std::nullopt;
+            return static_cast<int> (t);
+        }
+
+        return std::nullopt;
+    }
+
+    /** The elements a stored map is read from: an array's elements, an object's member values
+        in key order, no element for null, and any other value as the one element. */
+    std::vector<const nlohmann::json*> mapElements (const nlohmann::json& root)
+    {
+        std::vector<const nlohmann::json*> elements;
+
+        if (root.is_null())
+            return elements;
+
+        if (root.is_array() || root.is_object())
+        {
+            for (const auto& element : root)
+                elements.push_back (&element);
+            return elements;
+        }
+
+        elements.push_back (&root);
+        return elements;
+    }
+
+    LMXMidiMap parseMidiMap (const juce::String& text)
+    {
+        LMXMidiMap map;
+        if (text.isEmpty())
+            return map;
+
+        const auto root = nlohmann::json::parse (text.toStdString(), nullptr, false);
+        if (root.is_discarded())
+            return map;
+
+        // Entries read before the first malformed element stay: a partly damaged map still
+        // gives the user the assignments that survived.
+        for (const auto* element : mapElements (root))
+        {
+            if (! element->is_array() || element->size() < 2)
+                break;
+
+            const auto& key = (*element)[0];
+            if (! key.is_array() || key.size() < 2)
+                break;
+
+            const auto kind = truncatedInt (key[0]);
+            const auto number = truncatedInt (key[1]);
+            const auto index = truncatedInt ((*element)[1]);
+            if (! kind || ! number || ! index)
+                break;
+
+            map[{ static_cast<MidiMessageType> (*kind), *number }] = *index;
+        }
+
+        return map;
+    }
+}
+
+//==============================================================================
+LMXPluginState::LMXPluginState()
+{
+    xml.setAttribute (kLastPresetAttribute, juce::String());
+    xml.setAttribute (kVersionAttribute, juce::String (kProductVersion));
+
+    std::array<bool, kNumParameters> noLocks {};
+    setParameterLockStates (noLocks);
+}
+
+LMXPluginState::~LMXPluginState() = default;
+
+void LMXPluginState::setLastPresetRecorded (const juce::String& uuid)
+{
+    xml.setAttribute (kLastPresetAttribute, uuid);
+}
+
+void LMXPluginState::setParameterLockStates (const std::array<bool, kNumParameters>& locked)
+{
+    // nlohmann's objects keep their keys sorted as text, which gives the stored order
+    // "0", "1", "10" ... "17", "2" ... "9".
+    auto locks = nlohmann::json::object();
+    for (std::size_t i = 0; i < kNumParameters; ++i)
+        locks[std::to_string (i)] = locked[i];
+
+    xml.setAttribute (kLockStatesAttribute, juce::String (locks.dump()));
+}
+
+LMXMidiMap LMXPluginState::getMidiMap()
+{
+    if (! midiMapCache.isValid())
+        midiMapCache.set (parseMidiMap (xml.getStringAttribute (kMidiMapAttribute)));
+
+    return midiMapCache.value;
+}
+
+void LMXPluginState::setMidiMap (const LMXMidiMap& map)
+{
+    auto entries = nlohmann::json::array();
+    for (const auto& [key, index] : map)
+    {
+        const auto kind = static_cast<int32_t> (key.first);
+        const auto number = static_cast<int32_t> (key.second);
+        entries.push_back (nlohmann::json::array ({ nlohmann::json::array ({ kind, number }),
+                                                   static_cast<uint32_t> (index) }));
+    }
+
+    xml.setAttribute (kMidiMapAttribute, juce::String (entries.dump()));
+    midiMapCache.set (map);
+}
+
+void LMXPluginState::replaceWith (const juce::XmlElement& restored)
+{
+    juce::XmlElement copy (restored);
+    if (copy.getStringAttribute (kVersionAttribute).isEmpty())
+        copy.setAttribute (kVersionAttribute, juce::String (kUnrecordedVersion));
+
+    midiMapCache = {};
+    xml = copy;
+    stateReplaced.emit();
+}
