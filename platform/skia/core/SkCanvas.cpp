@@ -5,6 +5,7 @@
 #include "platform/skia/internal/CanvasImpl.h"
 #include "platform/skia/internal/GaussianBlur.h"
 #include "platform/skia/internal/LayerPixels.h"
+#include "platform/skia/internal/PathGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,24 @@ SkIRect roundOutClamped(const SkRect& r) {
     static constexpr float kLimit = 1 << 29;
     auto cl = [](float v) { return std::clamp(v, -kLimit, kLimit); };
     return SkRect::MakeLTRB(cl(r.fLeft), cl(r.fTop), cl(r.fRight), cl(r.fBottom)).roundOut();
+}
+
+// Beyond this, device coordinates are cut down before they reach Cairo.
+constexpr float kCairoSafeCoordinate = 1 << 21;
+
+/** True when the path is one closed contour tracing its bounds' four corners. */
+bool isAxisAlignedRect(const SkPath& path) {
+    const int n = path.countPoints();
+    if (n < 4 || n > 5 || path.countVerbs() != n + 1 || !path.isLastContourClosed()) return false;
+    const SkRect b = path.getBounds();
+    SkPoint pts[5];
+    path.getPoints(pts, n);
+    for (int i = 0; i < n; ++i) {
+        const SkPoint p = pts[i], q = pts[(i + 1) % n];
+        const bool corner = (p.fX == b.fLeft || p.fX == b.fRight) && (p.fY == b.fTop || p.fY == b.fBottom);
+        if (!corner || (p.fX != q.fX && p.fY != q.fY)) return false;
+    }
+    return true;
 }
 
 cairo_antialias_t antialiasFor(bool aa) { return aa ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE; }
@@ -126,19 +145,21 @@ void SkCanvas::Impl::clipPath(const SkPath& localPath, SkClipOp op, bool antiAli
     if (localPath.isInverseFillType() && devicePath.isEmpty()) {
         difference = !difference;
     }
+    const SkRect surfaceRect = SkRect::MakeIWH(store.width, store.height).makeOutset(2, 2);
+    if (!devicePath.isEmpty() && !surfaceRect.contains(devicePath.getBounds())) {
+        // Only the part over the surface matters; this also keeps Cairo's
+        // fixed-point coordinates in range.
+        devicePath = skia_internal::ClipFillToRect(devicePath, surfaceRect, 0.1f);
+    }
     const SkRect shapeBounds = devicePath.getBounds();
     if (!difference) {
         const SkIRect bounds = devicePath.isEmpty() ? SkIRect::MakeEmpty()
                                                     : intersectOrEmpty(st.clipBounds, roundOutClamped(shapeBounds));
         // A rectangle that covers everything still drawable changes nothing.
-        SkRect asRect;
-        const bool isRect = devicePath.countVerbs() == 5 && st.matrix.rectStaysRect() && !devicePath.isEmpty();
-        if (isRect) {
-            asRect = shapeBounds;
-            if (asRect.fLeft <= st.clipBounds.fLeft && asRect.fTop <= st.clipBounds.fTop &&
-                asRect.fRight >= st.clipBounds.fRight && asRect.fBottom >= st.clipBounds.fBottom) {
-                return;
-            }
+        if (isAxisAlignedRect(devicePath) && shapeBounds.fLeft <= st.clipBounds.fLeft &&
+            shapeBounds.fTop <= st.clipBounds.fTop && shapeBounds.fRight >= st.clipBounds.fRight &&
+            shapeBounds.fBottom >= st.clipBounds.fBottom) {
+            return;
         }
         auto element = std::make_shared<ClipElement>();
         element->parent = st.clip;
@@ -193,9 +214,31 @@ void SkCanvas::Impl::drawPath(const SkPath& localPath, const SkPaint& paint, boo
         outset += half;
     }
     SkRect deviceRect = st.matrix.mapRect(path->getBounds());
+    // Cairo keeps coordinates in 24.8 fixed point: geometry reaching far
+    // beyond the surface is first cut down to the area around the clip, in
+    // device space. (A stroke then uses the matrix's largest scale for its
+    // width, exact for the uniform scales the editor uses.)
+    const bool huge = !(std::fabs(deviceRect.fLeft) < kCairoSafeCoordinate &&
+                        std::fabs(deviceRect.fRight) < kCairoSafeCoordinate &&
+                        std::fabs(deviceRect.fTop) < kCairoSafeCoordinate &&
+                        std::fabs(deviceRect.fBottom) < kCairoSafeCoordinate);
     deviceRect.outset(outset, outset);
     const SkIRect deviceBounds = roundOutClamped(deviceRect);
     if (!inverse && !irectsOverlap(deviceBounds, st.clipBounds)) return;
+
+    SkPath windowed;
+    SkMatrix shapeMatrix = st.matrix;
+    float strokeScale = 1;
+    if (huge) {
+        const SkRect window = SkRect::Make(st.clipBounds).makeOutset(outset + 2, outset + 2);
+        const SkPath devicePath = path->makeTransform(st.matrix);
+        windowed = doStroke && !doFill ? skia_internal::ClipStrokeToRect(devicePath, window, 0.1f)
+                                       : skia_internal::ClipFillToRect(devicePath, window, 0.1f);
+        if (inverse) windowed.toggleInverseFillType();
+        path = &windowed;
+        shapeMatrix = SkMatrix::I();
+        strokeScale = scale;
+    }
 
     cairo_surface_t* diffMask = differenceMask();
     syncClip();
@@ -203,7 +246,10 @@ void SkCanvas::Impl::drawPath(const SkPath& localPath, const SkPaint& paint, boo
     const cairo_antialias_t aa = antialiasFor(paint.isAntiAlias());
     const cairo_fill_rule_t fillRule = skia_internal::ToCairoFillRule(path->getFillType());
 
-    auto emitShape = [&](cairo_t* target, const SkMatrix& m) {
+    // Draws the shape into target; shift moves device space (for masks).
+    auto emitShape = [&](cairo_t* target, SkVector shift) {
+        SkMatrix m = shapeMatrix;
+        m.postTranslate(shift.fX, shift.fY);
         cairo_set_antialias(target, aa);
         if (doFill) {
             skia_internal::SetCairoMatrix(target, m);
@@ -215,13 +261,13 @@ void SkCanvas::Impl::drawPath(const SkPath& localPath, const SkPaint& paint, boo
             skia_internal::SetCairoStroke(target, paint);
             if (hairline) {
                 // One device pixel wide whatever the matrix: stroke the mapped path.
-                skia_internal::SetCairoMatrix(target, SkMatrix::Translate(m.getTranslateX() - st.matrix.getTranslateX(),
-                                                                          m.getTranslateY() - st.matrix.getTranslateY()));
-                skia_internal::SetCairoPath(target, *path, &st.matrix);
+                skia_internal::SetCairoMatrix(target, SkMatrix::Translate(shift.fX, shift.fY));
+                skia_internal::SetCairoPath(target, *path, &shapeMatrix);
                 cairo_set_line_width(target, 1.0);
             } else {
                 skia_internal::SetCairoMatrix(target, m);
                 skia_internal::SetCairoPath(target, *path);
+                cairo_set_line_width(target, paint.getStrokeWidth() * strokeScale);
             }
             cairo_stroke(target);
         }
@@ -232,7 +278,7 @@ void SkCanvas::Impl::drawPath(const SkPath& localPath, const SkPaint& paint, boo
         cairo_set_operator(cr, op);
         skia_internal::SetCairoMatrix(cr, st.matrix);
         skia_internal::SetCairoSource(cr, paint, swapRB);
-        emitShape(cr, st.matrix);
+        emitShape(cr, SkVector{0, 0});
         return;
     }
 
@@ -254,9 +300,7 @@ void SkCanvas::Impl::drawPath(const SkPath& localPath, const SkPaint& paint, boo
     }
     cairo_t* mc = cairo_create(mask);
     cairo_set_source_rgba(mc, 0, 0, 0, 1);
-    SkMatrix maskMatrix = st.matrix;
-    maskMatrix.postTranslate(SkScalar(-region.fLeft), SkScalar(-region.fTop));
-    emitShape(mc, maskMatrix);
+    emitShape(mc, SkVector{SkScalar(-region.fLeft), SkScalar(-region.fTop)});
     cairo_destroy(mc);
     cairo_surface_flush(mask);
     uint8_t* data = cairo_image_surface_get_data(mask);

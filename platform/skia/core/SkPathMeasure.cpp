@@ -7,7 +7,9 @@
 #include <cmath>
 
 namespace {
-constexpr SkScalar kBaseTolerance = 0.01f;
+// Chords within this distance of the curve: a circle then measures within
+// about 1e-4 of its circumference.
+constexpr SkScalar kBaseTolerance = 0.0025f;
 }
 
 SkPathMeasure::SkPathMeasure(const SkPath& path, bool forceClosed, SkScalar resScale)

@@ -2,8 +2,8 @@
 
 // Measures the contours of a path one at a time: length, position and
 // tangent at a distance, and the piece between two distances. Curves are
-// measured along a fine polyline (chords within 0.01 / resScale units of the
-// curve), which is what dashing and other path effects need.
+// measured along a fine polyline (chords within 0.0025 / resScale units of
+// the curve), which is what dashing and other path effects need.
 
 #include "platform/skia/core/SkPath.h"
 

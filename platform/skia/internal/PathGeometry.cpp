@@ -103,3 +103,113 @@ void FlattenConic(const SkPoint p[3], SkScalar weight, SkScalar tolerance, std::
 }
 
 }  // namespace skia_internal
+
+#include "platform/skia/internal/SkPathPriv.h"
+
+namespace skia_internal {
+
+std::vector<Polyline> FlattenContours(const SkPath& path, SkScalar tolerance) {
+    std::vector<Polyline> contours;
+    SkPathPriv::ForEachSegment(path, [&](SkPathVerb verb, const SkPoint* pts, SkScalar w) {
+        if (verb == SkPathVerb::kMove || contours.empty() || contours.back().closed) {
+            contours.push_back({});
+            contours.back().points.push_back(pts[0]);
+            if (verb == SkPathVerb::kMove) return;
+        }
+        std::vector<SkPoint>& out = contours.back().points;
+        switch (verb) {
+            case SkPathVerb::kMove: break;
+            case SkPathVerb::kLine: out.push_back(pts[1]); break;
+            case SkPathVerb::kQuad: FlattenQuad(pts, tolerance, &out); break;
+            case SkPathVerb::kConic: FlattenConic(pts, w, tolerance, &out); break;
+            case SkPathVerb::kCubic: FlattenCubic(pts, tolerance, &out); break;
+            case SkPathVerb::kClose: contours.back().closed = true; break;
+        }
+    });
+    return contours;
+}
+
+namespace {
+
+// One Sutherland-Hodgman pass against the half-plane where inside(p) holds.
+template <typename Inside, typename Cross>
+std::vector<SkPoint> clipAgainst(const std::vector<SkPoint>& in, Inside inside, Cross cross) {
+    std::vector<SkPoint> out;
+    if (in.empty()) return out;
+    SkPoint prev = in.back();
+    bool prevIn = inside(prev);
+    for (const SkPoint& p : in) {
+        const bool pIn = inside(p);
+        if (pIn != prevIn) out.push_back(cross(prev, p));
+        if (pIn) out.push_back(p);
+        prev = p;
+        prevIn = pIn;
+    }
+    return out;
+}
+
+SkPoint atX(SkPoint a, SkPoint b, double x) {
+    const double t = (x - a.fX) / (double(b.fX) - a.fX);
+    return {SkScalar(x), SkScalar(a.fY + (double(b.fY) - a.fY) * t)};
+}
+
+SkPoint atY(SkPoint a, SkPoint b, double y) {
+    const double t = (y - a.fY) / (double(b.fY) - a.fY);
+    return {SkScalar(a.fX + (double(b.fX) - a.fX) * t), SkScalar(y)};
+}
+
+}  // namespace
+
+SkPath ClipFillToRect(const SkPath& path, const SkRect& r, SkScalar tolerance) {
+    SkPath out;
+    out.setFillType(path.getFillType());
+    for (Polyline& contour : FlattenContours(path, tolerance)) {
+        std::vector<SkPoint> poly = std::move(contour.points);
+        poly = clipAgainst(poly, [&](SkPoint p) { return p.fX >= r.fLeft; }, [&](SkPoint a, SkPoint b) { return atX(a, b, r.fLeft); });
+        poly = clipAgainst(poly, [&](SkPoint p) { return p.fX <= r.fRight; }, [&](SkPoint a, SkPoint b) { return atX(a, b, r.fRight); });
+        poly = clipAgainst(poly, [&](SkPoint p) { return p.fY >= r.fTop; }, [&](SkPoint a, SkPoint b) { return atY(a, b, r.fTop); });
+        poly = clipAgainst(poly, [&](SkPoint p) { return p.fY <= r.fBottom; }, [&](SkPoint a, SkPoint b) { return atY(a, b, r.fBottom); });
+        if (poly.size() >= 3) out.addPoly(poly.data(), int(poly.size()), true);
+    }
+    return out;
+}
+
+SkPath ClipStrokeToRect(const SkPath& path, const SkRect& r, SkScalar tolerance) {
+    SkPath out;
+    for (Polyline& contour : FlattenContours(path, tolerance)) {
+        std::vector<SkPoint>& pts = contour.points;
+        if (contour.closed && pts.size() > 1) pts.push_back(pts.front());
+        bool drawing = false;
+        SkPoint last{};
+        for (size_t i = 1; i < pts.size(); ++i) {
+            // Liang-Barsky: the part of segment a-b inside the window.
+            const double ax = pts[i - 1].fX, ay = pts[i - 1].fY, dx = double(pts[i].fX) - ax, dy = double(pts[i].fY) - ay;
+            double t0 = 0, t1 = 1;
+            const double p[4] = {-dx, dx, -dy, dy};
+            const double q[4] = {ax - r.fLeft, r.fRight - ax, ay - r.fTop, r.fBottom - ay};
+            bool visible = true;
+            for (int k = 0; k < 4 && visible; ++k) {
+                if (p[k] == 0) {
+                    visible = q[k] >= 0;
+                } else {
+                    const double t = q[k] / p[k];
+                    if (p[k] < 0) t0 = std::max(t0, t); else t1 = std::min(t1, t);
+                    visible = t0 <= t1;
+                }
+            }
+            if (!visible) {
+                drawing = false;
+                continue;
+            }
+            const SkPoint a{SkScalar(ax + dx * t0), SkScalar(ay + dy * t0)};
+            const SkPoint b{SkScalar(ax + dx * t1), SkScalar(ay + dy * t1)};
+            if (!drawing || !(a == last)) out.moveTo(a);
+            out.lineTo(b);
+            last = b;
+            drawing = t1 >= 1;
+        }
+    }
+    return out;
+}
+
+}  // namespace skia_internal

@@ -23,3 +23,23 @@ void FlattenCubic(const SkPoint pts[4], SkScalar tolerance, std::vector<SkPoint>
 void FlattenConic(const SkPoint pts[3], SkScalar weight, SkScalar tolerance, std::vector<SkPoint>* out);
 
 }  // namespace skia_internal
+
+#include "platform/skia/core/SkPath.h"
+#include "platform/skia/core/SkRect.h"
+
+namespace skia_internal {
+
+/** Flattened contours of a path (curves within tolerance), with whether each was closed. */
+struct Polyline {
+    std::vector<SkPoint> points;
+    bool closed = false;
+};
+std::vector<Polyline> FlattenContours(const SkPath& path, SkScalar tolerance);
+
+/** The part of a filled path inside window: each contour clipped as a polygon
+    (Sutherland-Hodgman), which keeps every winding number inside the window. */
+SkPath ClipFillToRect(const SkPath& path, const SkRect& window, SkScalar tolerance);
+/** The parts of a path's outline inside window, as open polylines, for stroking. */
+SkPath ClipStrokeToRect(const SkPath& path, const SkRect& window, SkScalar tolerance);
+
+}  // namespace skia_internal
