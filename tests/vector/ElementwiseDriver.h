@@ -60,6 +60,7 @@ void runElementwise(const QVRSIMD& simd, const QVRKernelShape& shape, const QVRE
 {
     const uint32_t B = shape.block<T>(c.op);
     const int ulps = shape.ulpsFor(c.op);
+    const bool compare = shape.comparesValues(c.op);
     auto gen = c.value ? c.value : std::function<T(uint32_t, uint32_t, std::mt19937&)>(mixedValue<T>);
 
     // Aliasing modes: -1 separate, else an index into c.aliases.
@@ -101,7 +102,7 @@ void runElementwise(const QVRSIMD& simd, const QVRKernelShape& shape, const QVRE
                 const uint32_t w = n - n % B;
                 std::vector<T> x(size_t(c.inputs) * c.width), y(size_t(c.outputs) * c.width);
                 bool ok = true;
-                for (uint32_t i = 0; i < n && ok; ++i)
+                for (uint32_t i = 0; compare && i < n && ok; ++i)
                 {
                     for (uint32_t k = 0; k < c.inputs; ++k)
                         for (uint32_t v = 0; v < c.width; ++v) x[k * c.width + v] = original[k][size_t(i) * c.width + v];

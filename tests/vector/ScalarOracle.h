@@ -18,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ struct QVRKernelShape
     QVRReductionShape filterFloat, filterDouble;
     /** Allowed distance in units in the last place per operation (0, exact, when absent). */
     std::map<std::string, int> ulps;
+    /** Operations whose values this oracle cannot give for the class (its fused multiply-adds, its
+        own whole-block and tail rules): the shared suites still run them (counts, alignments,
+        aliasing, guards) and leave the values to the class's own suite. */
+    std::set<std::string> ownOracle;
 
     template <typename T> uint32_t block(const std::string& op) const
     {
@@ -75,6 +80,7 @@ struct QVRKernelShape
     {
         if constexpr (std::is_same_v<T, float>) return filterFloat; else return filterDouble;
     }
+    bool comparesValues(const std::string& op) const { return ownOracle.count(op) == 0; }
     int ulpsFor(const std::string& op) const
     {
         const auto it = ulps.find(op);
