@@ -1,10 +1,13 @@
 #pragma once
-// The AVX back-end (Part 0.10): alignment 32, 8 floats and 4 doubles per vector,
-// DAZ/FTZ mask 0x8040; chosen at load for level 7 or higher without FMA3 (Part 1.101).
+// The AVX back-end: 256-bit vectors of 8 floats or 4 doubles, alignment 32, DAZ/FTZ mask 0x8040.
+// The vector library makes it the active back-end on processors with usable AVX state but no
+// FMA3 (also those that report AVX2 or AVX-512 state without FMA3).
 //
-// Stand-in: the constants and the control-register operations are this back-end's own, every
-// kernel forwards to the SSE4.1 reference back-end. The AVX kernels replace the forwards
-// in QVRAVX.cpp, which is compiled with this instruction set's flags.
+// Every operation is const and the object holds nothing but its virtual-table pointer, so one
+// object serves all threads. The kernels live in QVRAVX.cpp, the only file compiled with -mavx
+// for this class, inside namespace avx with internal linkage; they are the same source as those
+// of QVRAVXFMA (QVRAVXKernels.inl), built without fused multiply-add, so the two classes give
+// bit-identical results in every operation that has no multiply-add to fuse.
 
 #include "vector/QVRSIMD.h"
 
@@ -12,7 +15,8 @@ class QVRAVX : public QVRSIMD
 {
 public:
     //==============================================================================
-    // Slots 0-58 (Part 1.103)
+    // Slots 0-58: biquad, queries, reductions, element-wise arithmetic, control register,
+    // complex splitting, filtering, clearing and filling, quadratic interpolation.
     void vBiquadProcess(double* x, uint32_t n, const double* coeff, double* delays, uint32_t sections) const override;
     void vBiquadProcess(float* x, uint32_t n, const float* coeff, float* delays, uint32_t sections) const override;
     uint32_t getAlignment() const override;
@@ -73,7 +77,8 @@ public:
     void vInterpQuad(const float* y, const float* pos, float* out, uint32_t n) const override;
     void vInterpQuad(const double* y, const double* pos, double* out, uint32_t n) const override;
     //==============================================================================
-    // Slots 59-116 (Part 1.104)
+    // Slots 59-116: extrema, mid/side, multiplications and multiply-adds, polynomials, sign
+    // splitting, index sorting, scalar forms, squares, swaps.
     void vMax(const float* a, const float* b, float* out, uint32_t n) const override;
     void vMax(const double* a, const double* b, double* out, uint32_t n) const override;
     void vMaxMag(const float* a, const float* b, float* out, uint32_t n) const override;
@@ -133,7 +138,7 @@ public:
     void vSwap(float* a, float* b, uint32_t n) const override;
     void vSwap(double* a, double* b, uint32_t n) const override;
     //==============================================================================
-    // Slots 117-144 (Part 1.105)
+    // Slots 117-144: table lookup, thresholds, triangle waves, complex arithmetic.
     void vTabi(const float* a, float scale, float offset, const float* table, uint32_t m, float* out, uint32_t n) const override;
     void vTabi(const double* a, double scale, double offset, const double* table, uint32_t m, double* out, uint32_t n) const override;
     void vTabiExtrp(const float* a, float scale, float offset, const float* table, uint32_t m, float* out, uint32_t n) const override;

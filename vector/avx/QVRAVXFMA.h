@@ -1,10 +1,14 @@
 #pragma once
-// The AVX with FMA3 back-end (Part 0.10): alignment 32, 8 floats and 4 doubles per vector,
-// DAZ/FTZ mask 0x8040; chosen at load for level 7 with FMA3 (Part 1.101).
+// The AVX with FMA3 back-end: 256-bit vectors of 8 floats or 4 doubles, alignment 32, DAZ/FTZ
+// mask 0x8040. The vector library makes it the active back-end on processors with usable AVX
+// state and FMA3 but no AVX2.
 //
-// Stand-in: the constants and the control-register operations are this back-end's own, every
-// kernel forwards to the SSE4.1 reference back-end. The AVX with FMA3 kernels replace the forwards
-// in QVRAVXFMA.cpp, which is compiled with this instruction set's flags.
+// It runs the same kernels as QVRAVX (QVRAVXKernels.inl), compiled in QVRAVXFMA.cpp with
+// -mavx -mfma inside namespace avxfma with internal linkage. Where a kernel multiplies and then
+// adds or subtracts (the biquad, the sums of products, the multiply-add family, crossfade,
+// interpolation, table lookup, convolution, downsampling, polynomials and the complex products)
+// this class fuses the pair into one rounding with an explicit FMA instruction; everything else
+// is instruction for instruction the AVX code and gives bit-identical results.
 
 #include "vector/QVRSIMD.h"
 
@@ -12,7 +16,8 @@ class QVRAVXFMA : public QVRSIMD
 {
 public:
     //==============================================================================
-    // Slots 0-58 (Part 1.103)
+    // Slots 0-58: biquad, queries, reductions, element-wise arithmetic, control register,
+    // complex splitting, filtering, clearing and filling, quadratic interpolation.
     void vBiquadProcess(double* x, uint32_t n, const double* coeff, double* delays, uint32_t sections) const override;
     void vBiquadProcess(float* x, uint32_t n, const float* coeff, float* delays, uint32_t sections) const override;
     uint32_t getAlignment() const override;
@@ -73,7 +78,8 @@ public:
     void vInterpQuad(const float* y, const float* pos, float* out, uint32_t n) const override;
     void vInterpQuad(const double* y, const double* pos, double* out, uint32_t n) const override;
     //==============================================================================
-    // Slots 59-116 (Part 1.104)
+    // Slots 59-116: extrema, mid/side, multiplications and multiply-adds, polynomials, sign
+    // splitting, index sorting, scalar forms, squares, swaps.
     void vMax(const float* a, const float* b, float* out, uint32_t n) const override;
     void vMax(const double* a, const double* b, double* out, uint32_t n) const override;
     void vMaxMag(const float* a, const float* b, float* out, uint32_t n) const override;
@@ -133,7 +139,7 @@ public:
     void vSwap(float* a, float* b, uint32_t n) const override;
     void vSwap(double* a, double* b, uint32_t n) const override;
     //==============================================================================
-    // Slots 117-144 (Part 1.105)
+    // Slots 117-144: table lookup, thresholds, triangle waves, complex arithmetic.
     void vTabi(const float* a, float scale, float offset, const float* table, uint32_t m, float* out, uint32_t n) const override;
     void vTabi(const double* a, double scale, double offset, const double* table, uint32_t m, double* out, uint32_t n) const override;
     void vTabiExtrp(const float* a, float scale, float offset, const float* table, uint32_t m, float* out, uint32_t n) const override;
