@@ -1,10 +1,17 @@
 #pragma once
-// The AVX2 with FMA3 back-end (Part 0.11): alignment 32, 8 floats and 4 doubles per vector,
-// DAZ/FTZ mask 0x8040; chosen at load for level 8 or higher with FMA3, below 9 (Part 1.101).
+// The AVX2 with FMA3 back-end: the QVRSIMD implementation the library chooses on processors with
+// AVX2 and FMA3 but without AVX-512F. Its kernels use 256-bit registers (8 floats, 4 doubles),
+// arrays aligned to 32 bytes take the aligned path, and its DAZ/FTZ mask is 0x8040.
 //
-// Stand-in: the constants and the control-register operations are this back-end's own, every
-// kernel forwards to the SSE4.1 reference back-end. The AVX2 with FMA3 kernels replace the forwards
-// in QVRAVX2FMA.cpp, which is compiled with this instruction set's flags.
+// Every result is fixed bit for bit: each kernel fuses a multiply and an add into one FMA
+// instruction exactly where its operation is defined with a fused step and rounds every other
+// step on its own; the scalar tails repeat the block's steps (except in the crossfade, the complex
+// multiply-accumulate and the table operations, whose tails round differently by definition).
+//
+// The kernels live in QVRAVX2Kernels.inc, compiled here with -mavx2 -mfma inside namespace
+// avx2fma with internal linkage. The class has no data and no constructor of its own; it is made
+// with plain new and deleted through QVRSIMD's virtual destructor. Stateless: any number of
+// threads may call one object at once.
 
 #include "vector/QVRSIMD.h"
 
@@ -12,7 +19,8 @@ class QVRAVX2FMA : public QVRSIMD
 {
 public:
     //==============================================================================
-    // Slots 0-58 (Part 1.103)
+    // Slots 0-58: biquad, queries, reductions, element-wise arithmetic, control register,
+    // complex splitting, filtering, clearing and filling, quadratic interpolation
     void vBiquadProcess(double* x, uint32_t n, const double* coeff, double* delays, uint32_t sections) const override;
     void vBiquadProcess(float* x, uint32_t n, const float* coeff, float* delays, uint32_t sections) const override;
     uint32_t getAlignment() const override;
@@ -73,7 +81,7 @@ public:
     void vInterpQuad(const float* y, const float* pos, float* out, uint32_t n) const override;
     void vInterpQuad(const double* y, const double* pos, double* out, uint32_t n) const override;
     //==============================================================================
-    // Slots 59-116 (Part 1.104)
+    // Slots 59-116: maxima, mid-side, products, polynomial, quotients, sign split, sort, gains
     void vMax(const float* a, const float* b, float* out, uint32_t n) const override;
     void vMax(const double* a, const double* b, double* out, uint32_t n) const override;
     void vMaxMag(const float* a, const float* b, float* out, uint32_t n) const override;
@@ -133,7 +141,7 @@ public:
     void vSwap(float* a, float* b, uint32_t n) const override;
     void vSwap(double* a, double* b, uint32_t n) const override;
     //==============================================================================
-    // Slots 117-144 (Part 1.105)
+    // Slots 117-144: table lookup, thresholds, triangle shaping, complex arithmetic
     void vTabi(const float* a, float scale, float offset, const float* table, uint32_t m, float* out, uint32_t n) const override;
     void vTabi(const double* a, double scale, double offset, const double* table, uint32_t m, double* out, uint32_t n) const override;
     void vTabiExtrp(const float* a, float scale, float offset, const float* table, uint32_t m, float* out, uint32_t n) const override;

@@ -1,10 +1,16 @@
 #pragma once
-// The AVX-512F with FMA3 back-end (Part 0.11): alignment 64, 16 floats and 8 doubles per vector,
-// DAZ/FTZ mask 0x8040; chosen at load for level 9 or higher with FMA3 (Part 1.101).
+// The AVX-512F back-end: the QVRSIMD implementation the library chooses on processors with
+// AVX-512 Foundation and FMA3. It reports 64-byte alignment and 16 float / 8 double lanes, and
+// runs 512-bit kernels (with the 64-byte alignment test) for the operations that profit most
+// from the width: the float svDiv and vRec, vAdd, vMul on arrays, vSub, vFill, vsDiv, the float
+// vsAdd, vsMul, vSq, vAddMul, the dot products, vMidSide, vPoly, zvAdd, the in-place split zvMul,
+// the split zvMulAdd, zvMulAdd2, the table lookups and the downsamplers. Every other operation
+// runs the very kernel of QVRAVX2FMA (256-bit, 32-byte test), so element-wise results are the same
+// bits on both classes; reductions and block-dependent operations follow their own block sizes.
 //
-// Stand-in: the constants and the control-register operations are this back-end's own, every
-// kernel forwards to the SSE4.1 reference back-end. The AVX-512F with FMA3 kernels replace the forwards
-// in QVRAVX512F.cpp, which is compiled with this instruction set's flags.
+// It uses AVX-512 Foundation only (no VL, DQ or BW instruction) with AVX2 and FMA3. The kernels
+// are compiled in QVRAVX512F.cpp inside namespace avx512f with internal linkage. No data, no
+// constructor of its own, stateless.
 
 #include "vector/QVRSIMD.h"
 
@@ -12,7 +18,8 @@ class QVRAVX512F : public QVRSIMD
 {
 public:
     //==============================================================================
-    // Slots 0-58 (Part 1.103)
+    // Slots 0-58: biquad, queries, reductions, element-wise arithmetic, control register,
+    // complex splitting, filtering, clearing and filling, quadratic interpolation
     void vBiquadProcess(double* x, uint32_t n, const double* coeff, double* delays, uint32_t sections) const override;
     void vBiquadProcess(float* x, uint32_t n, const float* coeff, float* delays, uint32_t sections) const override;
     uint32_t getAlignment() const override;
@@ -73,7 +80,7 @@ public:
     void vInterpQuad(const float* y, const float* pos, float* out, uint32_t n) const override;
     void vInterpQuad(const double* y, const double* pos, double* out, uint32_t n) const override;
     //==============================================================================
-    // Slots 59-116 (Part 1.104)
+    // Slots 59-116: maxima, mid-side, products, polynomial, quotients, sign split, sort, gains
     void vMax(const float* a, const float* b, float* out, uint32_t n) const override;
     void vMax(const double* a, const double* b, double* out, uint32_t n) const override;
     void vMaxMag(const float* a, const float* b, float* out, uint32_t n) const override;
@@ -133,7 +140,7 @@ public:
     void vSwap(float* a, float* b, uint32_t n) const override;
     void vSwap(double* a, double* b, uint32_t n) const override;
     //==============================================================================
-    // Slots 117-144 (Part 1.105)
+    // Slots 117-144: table lookup, thresholds, triangle shaping, complex arithmetic
     void vTabi(const float* a, float scale, float offset, const float* table, uint32_t m, float* out, uint32_t n) const override;
     void vTabi(const double* a, double scale, double offset, const double* table, uint32_t m, double* out, uint32_t n) const override;
     void vTabiExtrp(const float* a, float scale, float offset, const float* table, uint32_t m, float* out, uint32_t n) const override;
