@@ -249,9 +249,11 @@ void vDSP_zvmul(const DSPSplitComplex* A, vDSP_Stride IA, const DSPSplitComplex*
 //
 // A setup created for Log2n serves every transform of up to 2^Log2n points. Creating and
 // destroying a setup plans with the FFT library under a process-wide lock and allocates: message
-// thread or worker only. The transforms allocate nothing, take no lock and may run concurrently
-// on one setup with different arrays. Only unit strides are supported; the Buffer argument is
-// accepted for the platform's calling convention and may be null.
+// thread or worker only. The transforms allocate nothing and take no lock. A setup owns the work
+// array its transforms run in, so it serves one thread at a time; separate setups run
+// concurrently. Only unit strides are supported; the Buffer argument is accepted for the
+// platform's calling convention and may be null. A null setup, a length beyond the setup or a
+// stride other than 1 leaves the output untouched.
 
 /** A setup for radix-2 transforms of up to 2^Log2n points, or null when Radix is not kFFTRadix2,
     Log2n is above 30, or memory or planning fails. */

@@ -1,30 +1,32 @@
 // The radix-2 FFTs of the vDSP stand-in, backed by FFTW3.
 //
-// Complex transforms run as FFTW split-array DFTs in place (an out-of-place call first copies its
-// input to the output). FFTW only computes the forward direction on split arrays; the inverse is
-// the forward transform with the real and imaginary arrays swapped on both sides.
+// Every transform runs through one in-place interleaved FFTW plan per length, made on the setup's
+// own work array when the setup is created. FFTW's split-array plans cannot serve us: executing
+// one on new arrays requires the same distance between the real and imaginary arrays as at
+// planning time, and callers' split pairs lie anywhere. So each transform copies its split input
+// into the work array, runs the plan there, and writes its split output; the packing steps of the
+// real transforms ride on those copies. Plans only compute the forward DFT; the inverse is
+// conj(DFT(conj(x))), with both conjugations folded into the copies.
 //
 // Real transforms of N points use the standard half-length method: the N real samples, seen as
-// N/2 complex values z[m] = x[2m] + i x[2m+1], go through one complex FFT of N/2 points, Z. With
-// M = N/2 and W = e^(-2 pi i / N), the even and odd sample spectra are
+// M = N/2 complex values z[m] = x[2m] + i x[2m+1], go through one complex FFT of M points, Z. With
+// W = e^(-2 pi i / N), the spectra of the even and odd samples are
 //     E[k] = (Z[k] + conj Z[M-k]) / 2,  O[k] = (Z[k] - conj Z[M-k]) / 2i,
 // and X[k] = E[k] + W^k O[k]. The platform's packing keeps twice that: X[0] in realp[0], the real
 // Nyquist term X[M] in imagp[0], and X[k] for 0 < k < M. The inverse runs the same relations
 // backwards (Z'[k] = (X[k] + conj X[M-k]) + i (X[k] - conj X[M-k]) conj(W^k), which is 2 Z[k]) and
 // an unscaled inverse complex FFT of M points then yields 2M = N times the signal.
 //
-// Plans: a setup for 2^L points holds, for every complex length 2^0 .. 2^L, one plan for arrays
-// with FFTW's SIMD alignment and one for any alignment, all made when the setup is created, so a
-// transform never plans. The FFTW planner is not thread-safe, so every plan is made and destroyed
-// under one process-wide mutex; executing plans on new arrays is thread-safe.
+// The FFTW planner is not thread-safe, so every plan is made and destroyed under one process-wide
+// mutex; executing different plans at once is safe. The work array makes a setup usable by one
+// thread at a time.
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fftw3.h>
 #include <mutex>
 #include <new>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "platform/accelerate/vDSP.h"
@@ -44,35 +46,27 @@ template <>
 struct FFTWApi<double>
 {
     using Plan = fftw_plan;
-    static Plan planSplitInPlace(int n, double* re, double* im, unsigned flags)
-    {
-        fftw_iodim dim { n, 1, 1 };
-        return fftw_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, flags);
-    }
-    static void execute(Plan plan, double* re, double* im) { fftw_execute_split_dft(plan, re, im, re, im); }
+    using Complex = fftw_complex;
+    static Plan planInPlace(int n, Complex* data) { return fftw_plan_dft_1d(n, data, data, FFTW_FORWARD, FFTW_ESTIMATE); }
+    static void execute(Plan plan) { fftw_execute(plan); }
     static void destroy(Plan plan) { fftw_destroy_plan(plan); }
-    static double* allocate(size_t n) { return fftw_alloc_real(n); }
-    static void release(double* p) { fftw_free(p); }
-    static bool simdAligned(double* p) { return fftw_alignment_of(p) == 0; }
+    static Complex* allocate(size_t n) { return fftw_alloc_complex(n); }
+    static void release(Complex* p) { fftw_free(p); }
 };
 
 template <>
 struct FFTWApi<float>
 {
     using Plan = fftwf_plan;
-    static Plan planSplitInPlace(int n, float* re, float* im, unsigned flags)
-    {
-        fftwf_iodim dim { n, 1, 1 };
-        return fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, re, im, re, im, flags);
-    }
-    static void execute(Plan plan, float* re, float* im) { fftwf_execute_split_dft(plan, re, im, re, im); }
+    using Complex = fftwf_complex;
+    static Plan planInPlace(int n, Complex* data) { return fftwf_plan_dft_1d(n, data, data, FFTW_FORWARD, FFTW_ESTIMATE); }
+    static void execute(Plan plan) { fftwf_execute(plan); }
     static void destroy(Plan plan) { fftwf_destroy_plan(plan); }
-    static float* allocate(size_t n) { return fftwf_alloc_real(n); }
-    static void release(float* p) { fftwf_free(p); }
-    static bool simdAligned(float* p) { return fftwf_alignment_of(p) == 0; }
+    static Complex* allocate(size_t n) { return fftwf_alloc_complex(n); }
+    static void release(Complex* p) { fftwf_free(p); }
 };
 
-/** Plans and twiddle factors for every radix-2 length up to 2^maxLog2n, in one precision. */
+/** Plans, work array and twiddle factors for every radix-2 length up to 2^maxLog2n points. */
 template <typename T>
 class SplitFFT
 {
@@ -83,64 +77,71 @@ public:
     /** Storage for transforms of up to 2^log2n points; nothing is planned until initialise(). */
     explicit SplitFFT(unsigned log2n) noexcept : maxLog2nPlanned(log2n) {}
 
-    /** Computes the twiddle factors and plans every length; false when memory or planning fails.
-        Message thread or worker. */
-    bool initialise() noexcept { return makeTwiddles() && makePlans(); }
-
     ~SplitFFT()
     {
-        const std::lock_guard lock(plannerMutex);
-        for (auto plan : alignedPlans)
-            Api::destroy(plan);
-        for (auto plan : unalignedPlans)
-            Api::destroy(plan);
+        {
+            const std::lock_guard lock(plannerMutex);
+            for (auto plan : plans)
+                Api::destroy(plan);
+        }
+        if (work != nullptr)
+            Api::release(work);
     }
 
     SplitFFT(const SplitFFT&) = delete;
     SplitFFT& operator=(const SplitFFT&) = delete;
 
-    /** Unscaled complex FFT of 2^log2n points in place. Audio thread safe. */
-    bool complexInPlace(T* re, T* im, vDSP_Length log2n, FFTDirection direction) const noexcept
-    {
-        if (log2n > maxLog2nPlanned)
-            return false;
-        const bool aligned = Api::simdAligned(re) && Api::simdAligned(im);
-        const auto plan = aligned ? alignedPlans[log2n] : unalignedPlans[log2n];
-        if (direction == FFT_INVERSE)
-            Api::execute(plan, im, re); // swapping the parts turns FFTW's forward DFT into the inverse
-        else
-            Api::execute(plan, re, im);
-        return true;
-    }
-
-    /** Real FFT of 2^log2n points from `in` to `out` (may be the same arrays), packed as described
-        at the top of this file. Audio thread safe. */
-    void real(const Split& in, const Split& out, vDSP_Length log2n, FFTDirection direction) const noexcept
-    {
-        if (log2n == 0 || log2n > maxLog2nPlanned)
-            return;
-        const vDSP_Length half = vDSP_Length(1) << (log2n - 1);
-        if (direction == FFT_INVERSE)
-        {
-            unpackForInverse(in, out, log2n);
-            complexInPlace(out.realp, out.imagp, log2n - 1, FFT_INVERSE);
-            return;
-        }
-        copyIfApart(in, out, half);
-        complexInPlace(out.realp, out.imagp, log2n - 1, FFT_FORWARD);
-        packAfterForward(out, log2n);
-    }
-
-    static void copyIfApart(const Split& in, const Split& out, vDSP_Length count) noexcept
-    {
-        if (in.realp != out.realp)
-            std::memmove(out.realp, in.realp, count * sizeof(T));
-        if (in.imagp != out.imagp)
-            std::memmove(out.imagp, in.imagp, count * sizeof(T));
-    }
+    /** Computes the twiddle factors and plans every length; false when memory or planning fails.
+        Message thread or worker. */
+    bool initialise() noexcept { return makeTwiddles() && makePlans(); }
 
     /** The largest transform this setup serves, as a base-2 logarithm. */
     vDSP_Length maxLog2n() const noexcept { return maxLog2nPlanned; }
+
+    /** Unscaled complex FFT of 2^log2n points from `in` to `out` (may be the same arrays). */
+    void complex(const Split& in, const Split& out, vDSP_Length log2n, FFTDirection direction) noexcept
+    {
+        const size_t n = size_t(1) << log2n;
+        const T imagSign = direction == FFT_INVERSE ? T(-1) : T(1);
+        for (size_t i = 0; i < n; ++i)
+        {
+            work[i][0] = in.realp[i];
+            work[i][1] = imagSign * in.imagp[i];
+        }
+        Api::execute(plans[log2n]);
+        for (size_t i = 0; i < n; ++i)
+        {
+            out.realp[i] = work[i][0];
+            out.imagp[i] = imagSign * work[i][1];
+        }
+    }
+
+    /** Real FFT of 2^log2n points from `in` to `out` (may be the same arrays), packed as described
+        at the top of this file. One point has no packed form and leaves `out` as it is. */
+    void real(const Split& in, const Split& out, vDSP_Length log2n, FFTDirection direction) noexcept
+    {
+        if (log2n == 0)
+            return;
+        const size_t half = size_t(1) << (log2n - 1);
+        if (direction == FFT_INVERSE)
+        {
+            unpackConjugatedForInverse(in, log2n);
+            Api::execute(plans[log2n - 1]);
+            for (size_t m = 0; m < half; ++m)
+            {
+                out.realp[m] = work[m][0];
+                out.imagp[m] = -work[m][1];
+            }
+            return;
+        }
+        for (size_t m = 0; m < half; ++m)
+        {
+            work[m][0] = in.realp[m];
+            work[m][1] = in.imagp[m];
+        }
+        Api::execute(plans[log2n - 1]);
+        packAfterForward(out, log2n);
+    }
 
 private:
     bool makeTwiddles() noexcept
@@ -152,6 +153,7 @@ private:
         {
             twiddleRe.resize(count);
             twiddleIm.resize(count);
+            plans.reserve(maxLog2nPlanned + 1);
         }
         catch (const std::bad_alloc&)
         {
@@ -168,95 +170,71 @@ private:
 
     bool makePlans() noexcept
     {
-        const size_t largest = size_t(1) << maxLog2nPlanned;
-        T* re = Api::allocate(largest);
-        T* im = Api::allocate(largest);
-        bool ok = re != nullptr && im != nullptr;
-        try
+        work = Api::allocate(size_t(1) << maxLog2nPlanned);
+        if (work == nullptr)
+            return false;
+        const std::lock_guard lock(plannerMutex);
+        for (unsigned k = 0; k <= maxLog2nPlanned; ++k)
         {
-            alignedPlans.reserve(maxLog2nPlanned + 1);
-            unalignedPlans.reserve(maxLog2nPlanned + 1);
+            const auto plan = Api::planInPlace(1 << k, work);
+            if (plan == nullptr)
+                return false;
+            plans.push_back(plan); // capacity was reserved: cannot throw
         }
-        catch (const std::bad_alloc&)
-        {
-            ok = false;
-        }
-        {
-            const std::lock_guard lock(plannerMutex);
-            for (unsigned k = 0; ok && k <= maxLog2nPlanned; ++k)
-            {
-                const int n = 1 << k;
-                const auto aligned = Api::planSplitInPlace(n, re, im, FFTW_ESTIMATE);
-                if (aligned != nullptr)
-                    alignedPlans.push_back(aligned);
-                const auto unaligned = Api::planSplitInPlace(n, re, im, FFTW_ESTIMATE | FFTW_UNALIGNED);
-                if (unaligned != nullptr)
-                    unalignedPlans.push_back(unaligned);
-                ok = aligned != nullptr && unaligned != nullptr;
-            }
-        }
-        if (re != nullptr)
-            Api::release(re);
-        if (im != nullptr)
-            Api::release(im);
-        return ok;
+        return true;
     }
 
-    /** Turns the complex FFT Z of the deinterleaved signal, in place in `data`, into twice the
-        packed half spectrum of the real signal. */
-    void packAfterForward(const Split& data, vDSP_Length log2n) const noexcept
+    /** Turns Z, the FFT of the deinterleaved signal in the work array, into twice the packed half
+        spectrum of the real signal in `out`. */
+    void packAfterForward(const Split& out, vDSP_Length log2n) const noexcept
     {
-        T* re = data.realp;
-        T* im = data.imagp;
-        const vDSP_Length half = vDSP_Length(1) << (log2n - 1);
-        const vDSP_Length twiddleStride = vDSP_Length(1) << (maxLog2nPlanned - log2n);
+        const size_t half = size_t(1) << (log2n - 1);
+        const size_t twiddleStride = size_t(1) << (maxLog2nPlanned - log2n);
 
         // DC and Nyquist are the sum and difference of the even and odd sample sums.
-        const T z0r = re[0];
-        const T z0i = im[0];
-        re[0] = T(2) * (z0r + z0i);
-        im[0] = T(2) * (z0r - z0i);
+        out.realp[0] = T(2) * (work[0][0] + work[0][1]);
+        out.imagp[0] = T(2) * (work[0][0] - work[0][1]);
         if (half >= 2)
         {
             // At k = M/2, W^k = -i and the pair collapses to 2 conj Z[k].
-            re[half / 2] = T(2) * re[half / 2];
-            im[half / 2] = T(-2) * im[half / 2];
+            out.realp[half / 2] = T(2) * work[half / 2][0];
+            out.imagp[half / 2] = T(-2) * work[half / 2][1];
         }
-        for (vDSP_Length k = 1, j = half - 1; k < j; ++k, --j)
+        for (size_t k = 1, j = half - 1; k < j; ++k, --j)
         {
             // A = Z[k], B = conj Z[j]; 2X[k] = (A + B) - i W^k (A - B), 2X[j] = conj((A + B) + i W^k (A - B)).
-            const T sumRe = re[k] + re[j];
-            const T sumIm = im[k] - im[j];
-            const T diffRe = re[k] - re[j];
-            const T diffIm = im[k] + im[j];
+            const T sumRe = work[k][0] + work[j][0];
+            const T sumIm = work[k][1] - work[j][1];
+            const T diffRe = work[k][0] - work[j][0];
+            const T diffIm = work[k][1] + work[j][1];
             const T wRe = twiddleRe[k * twiddleStride];
             const T wIm = twiddleIm[k * twiddleStride];
             const T vRe = wRe * diffRe - wIm * diffIm;
             const T vIm = wRe * diffIm + wIm * diffRe;
-            re[k] = sumRe + vIm;
-            im[k] = sumIm - vRe;
-            re[j] = sumRe - vIm;
-            im[j] = -(sumIm + vRe);
+            out.realp[k] = sumRe + vIm;
+            out.imagp[k] = sumIm - vRe;
+            out.realp[j] = sumRe - vIm;
+            out.imagp[j] = -(sumIm + vRe);
         }
     }
 
-    /** Turns a packed half spectrum in `in` into 2 Z, the spectrum of the deinterleaved signal, in
-        `out`; `in` and `out` may be the same arrays. */
-    void unpackForInverse(const Split& in, const Split& out, vDSP_Length log2n) const noexcept
+    /** Writes conj(2 Z), the conjugated spectrum of the deinterleaved signal that the packed half
+        spectrum `in` describes, into the work array (conjugated so that the forward plan inverts). */
+    void unpackConjugatedForInverse(const Split& in, vDSP_Length log2n) noexcept
     {
-        const vDSP_Length half = vDSP_Length(1) << (log2n - 1);
-        const vDSP_Length twiddleStride = vDSP_Length(1) << (maxLog2nPlanned - log2n);
+        const size_t half = size_t(1) << (log2n - 1);
+        const size_t twiddleStride = size_t(1) << (maxLog2nPlanned - log2n);
 
         const T dc = in.realp[0];
         const T nyquist = in.imagp[0];
-        out.realp[0] = dc + nyquist;
-        out.imagp[0] = dc - nyquist;
+        work[0][0] = dc + nyquist;
+        work[0][1] = -(dc - nyquist);
         if (half >= 2)
         {
-            out.realp[half / 2] = T(2) * in.realp[half / 2];
-            out.imagp[half / 2] = T(-2) * in.imagp[half / 2];
+            work[half / 2][0] = T(2) * in.realp[half / 2];
+            work[half / 2][1] = T(2) * in.imagp[half / 2];
         }
-        for (vDSP_Length k = 1, j = half - 1; k < j; ++k, --j)
+        for (size_t k = 1, j = half - 1; k < j; ++k, --j)
         {
             // A = X[k], B = conj X[j]; 2Z[k] = (A + B) + i conj(W^k) (A - B), 2Z[j] = conj((A + B) - i conj(W^k) (A - B)).
             const T sumRe = in.realp[k] + in.realp[j];
@@ -267,18 +245,18 @@ private:
             const T wIm = twiddleIm[k * twiddleStride];
             const T vRe = wRe * diffRe + wIm * diffIm;
             const T vIm = wRe * diffIm - wIm * diffRe;
-            out.realp[k] = sumRe - vIm;
-            out.imagp[k] = sumIm + vRe;
-            out.realp[j] = sumRe + vIm;
-            out.imagp[j] = vRe - sumIm;
+            work[k][0] = sumRe - vIm;
+            work[k][1] = -(sumIm + vRe);
+            work[j][0] = sumRe + vIm;
+            work[j][1] = -(vRe - sumIm);
         }
     }
 
     const unsigned maxLog2nPlanned;
+    typename Api::Complex* work = nullptr;
     std::vector<T> twiddleRe;
     std::vector<T> twiddleIm;
-    std::vector<typename Api::Plan> alignedPlans;
-    std::vector<typename Api::Plan> unalignedPlans;
+    std::vector<typename Api::Plan> plans;
 };
 } // namespace
 
@@ -311,7 +289,7 @@ Setup* createSetup(vDSP_Length log2n, FFTRadix radix) noexcept
 // other than 1) leave the output untouched.
 
 template <typename Setup, typename Split>
-void realTransform(const Setup* setup, const Split* in, vDSP_Stride IA, const Split* out, vDSP_Stride IC,
+void realTransform(Setup* setup, const Split* in, vDSP_Stride IA, const Split* out, vDSP_Stride IC,
                    vDSP_Length log2N, FFTDirection direction) noexcept
 {
     if (setup == nullptr || IA != 1 || IC != 1 || log2N > setup->maxLog2n())
@@ -320,13 +298,12 @@ void realTransform(const Setup* setup, const Split* in, vDSP_Stride IA, const Sp
 }
 
 template <typename Setup, typename Split>
-void complexTransform(const Setup* setup, const Split* in, vDSP_Stride IA, const Split* out, vDSP_Stride IC,
+void complexTransform(Setup* setup, const Split* in, vDSP_Stride IA, const Split* out, vDSP_Stride IC,
                       vDSP_Length log2N, FFTDirection direction) noexcept
 {
     if (setup == nullptr || IA != 1 || IC != 1 || log2N > setup->maxLog2n())
         return;
-    Setup::copyIfApart(*in, *out, vDSP_Length(1) << log2N);
-    setup->complexInPlace(out->realp, out->imagp, log2N, direction);
+    setup->complex(*in, *out, log2N, direction);
 }
 } // namespace
 
