@@ -394,17 +394,21 @@ public:
     // Slots 117-144 (Part 1.105): table lookup, thresholds, triangle waves, complex arithmetic.
 
     /** Slot 117. out[i] = table read at a[i]*scale + offset with linear interpolation, held at table[0] below and
-        table[m-1] above; never reads past table[m-1]; m >= 1. */
+        table[m-1] above; never reads past table[m-1]; m >= 1. A NaN position gives table[m-1] in
+        the block loop as in the tail (one rule for every element). */
     virtual void vTabi(const float* a, float scale, float offset, const float* table, uint32_t m, float* out, uint32_t n) const = 0;
 
     /** Slot 118. out[i] = table read at a[i]*scale + offset with linear interpolation, held at table[0] below and
-        table[m-1] above; never reads past table[m-1]; m >= 1. */
+        table[m-1] above; never reads past table[m-1]; m >= 1. A NaN position gives table[m-1] in
+        the block loop as in the tail (one rule for every element). */
     virtual void vTabi(const double* a, double scale, double offset, const double* table, uint32_t m, double* out, uint32_t n) const = 0;
 
-    /** Slot 119. As vTabi inside the table; outside, the first and last segments continued as lines; m >= 2. */
+    /** Slot 119. As vTabi inside the table (block and tail group the interpolation differently); outside, the
+        first and last segments continued as lines; a NaN position gives NaN; m >= 2. */
     virtual void vTabiExtrp(const float* a, float scale, float offset, const float* table, uint32_t m, float* out, uint32_t n) const = 0;
 
-    /** Slot 120. As vTabi inside the table; outside, the first and last segments continued as lines; m >= 2. */
+    /** Slot 120. As vTabi inside the table (block and tail group the interpolation differently); outside, the
+        first and last segments continued as lines; a NaN position gives NaN; m >= 2. */
     virtual void vTabiExtrp(const double* a, double scale, double offset, const double* table, uint32_t m, double* out, uint32_t n) const = 0;
 
     /** Slot 121. out[i] = a[i] if t <= a[i], else t (NaN gives t). */
@@ -413,16 +417,20 @@ public:
     /** Slot 122. out[i] = a[i] if t <= a[i], else t (NaN gives t). */
     virtual void vThreshold(const double* a, double t, double* out, uint32_t n) const = 0;
 
-    /** Slot 123. out[i] = c if a[i] >= t, else -c (sign bit of c inverted). */
+    /** Slot 123. out[i] = c if a[i] >= t (ordered), else -c (sign bit of c inverted): a NaN input gives -c
+        in the block loop as in the tail. */
     virtual void vThreshSignedConst(const float* a, float t, float c, float* out, uint32_t n) const = 0;
 
-    /** Slot 124. out[i] = c if a[i] >= t, else -c (sign bit of c inverted). */
+    /** Slot 124. out[i] = c if a[i] >= t (ordered), else -c (sign bit of c inverted): a NaN input gives -c
+        in the block loop as in the tail. */
     virtual void vThreshSignedConst(const double* a, double t, double c, double* out, uint32_t n) const = 0;
 
-    /** Slot 125. out[i] = sign of a[i] with magnitude max(|a[i]|, t). */
+    /** Slot 125. out[i] = sign bit of a[i] with the bits of max(|a[i]|, t) by the maxps rule (a NaN
+        magnitude gives t); the sign is set, never inverted, so negative t follows one rule too. */
     virtual void vSignedThreshold(const float* a, float t, float* out, uint32_t n) const = 0;
 
-    /** Slot 126. out[i] = sign of a[i] with magnitude max(|a[i]|, t). */
+    /** Slot 126. out[i] = sign bit of a[i] with the bits of max(|a[i]|, t) by the maxps rule (a NaN
+        magnitude gives t); the sign is set, never inverted, so negative t follows one rule too. */
     virtual void vSignedThreshold(const double* a, double t, double* out, uint32_t n) const = 0;
 
     /** Slot 127. out[i] = |N(u) - u| * (peak + peak), u = a[i]*rate, N nearest integer. */
