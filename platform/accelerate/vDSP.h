@@ -68,6 +68,10 @@ void vDSP_vaddD(const double* A, vDSP_Stride IA, const double* B, vDSP_Stride IB
 /** C = A + B on 32-bit integers (wrapping). */
 void vDSP_vaddi(const int* A, vDSP_Stride IA, const int* B, vDSP_Stride IB, int* C, vDSP_Stride IC, vDSP_Length N) noexcept;
 
+/** C = A * B. */
+void vDSP_vmul(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC, vDSP_Length N) noexcept;
+void vDSP_vmulD(const double* A, vDSP_Stride IA, const double* B, vDSP_Stride IB, double* C, vDSP_Stride IC, vDSP_Length N) noexcept;
+
 /** C = A / B. Note the order: the divisor B comes first. */
 void vDSP_vdiv(const float* B, vDSP_Stride IB, const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N) noexcept;
 void vDSP_vdivD(const double* B, vDSP_Stride IB, const double* A, vDSP_Stride IA, double* C, vDSP_Stride IC, vDSP_Length N) noexcept;
@@ -172,8 +176,8 @@ void vDSP_vqint(const float* A, const float* B, vDSP_Stride IB, float* C, vDSP_S
 void vDSP_vqintD(const double* A, const double* B, vDSP_Stride IB, double* C, vDSP_Stride IC, vDSP_Length N, vDSP_Length M) noexcept;
 
 /** Table lookup at the position p = A[n] * *S1 + *S2 in the M-entry table C, with linear
-    interpolation; held at C[0] below the table (and for NaN) and at C[M - 1] above it. An empty
-    table gives zeros. */
+    interpolation; held at C[0] below the table and at C[M - 1] above it (and for a NaN position,
+    as the vector back-ends' table lookup does). An empty table gives zeros. */
 void vDSP_vtabi(const float* A, vDSP_Stride IA, const float* S1, const float* S2, const float* C, vDSP_Length M, float* D, vDSP_Stride ID, vDSP_Length N) noexcept;
 
 //==============================================================================
@@ -215,7 +219,8 @@ void vDSP_vclrD(double* C, vDSP_Stride IC, vDSP_Length N) noexcept;
 /** Fills N integers of C with *A. */
 void vDSP_vfilli(const int* A, int* C, vDSP_Stride IC, vDSP_Length N) noexcept;
 
-/** C[n] = *A + n * *B (each element computed from the start, not accumulated). */
+/** C[0] = *A exactly and C[n] = *A + n * *B (each element computed from the start, not
+    accumulated, so long ramps do not drift). */
 void vDSP_vramp(const float* A, const float* B, float* C, vDSP_Stride IC, vDSP_Length N) noexcept;
 void vDSP_vrampD(const double* A, const double* B, double* C, vDSP_Stride IC, vDSP_Length N) noexcept;
 

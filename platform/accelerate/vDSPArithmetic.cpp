@@ -102,6 +102,15 @@ void vDSP_vaddi(const int* A, vDSP_Stride IA, const int* B, vDSP_Stride IB, int*
               [](int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); });
 }
 
+void vDSP_vmul(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC, vDSP_Length N) noexcept
+{
+    mapBinary(A, IA, B, IB, C, IC, N, [](float a, float b) { return a * b; });
+}
+void vDSP_vmulD(const double* A, vDSP_Stride IA, const double* B, vDSP_Stride IB, double* C, vDSP_Stride IC, vDSP_Length N) noexcept
+{
+    mapBinary(A, IA, B, IB, C, IC, N, [](double a, double b) { return a * b; });
+}
+
 void vDSP_vdiv(const float* B, vDSP_Stride IB, const float* A, vDSP_Stride IA, float* C, vDSP_Stride IC, vDSP_Length N) noexcept
 {
     divide(B, IB, A, IA, C, IC, N);

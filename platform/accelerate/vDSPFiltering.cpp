@@ -170,9 +170,9 @@ void tableLookup(const T* A, vDSP_Stride IA, const T* S1, const T* S2, const T* 
         const T position = at(A, IA, n) * scale + offset;
         const T last = static_cast<T>(M - 1);
         T value;
-        if (!(position > T(0)))
+        if (position <= T(0))
             value = table[0];
-        else if (position >= last)
+        else if (!(position < last)) // NaN included
             value = table[M - 1];
         else
         {

@@ -19,9 +19,12 @@ void ramp(const T* A, const T* B, T* C, vDSP_Stride IC, vDSP_Length N) noexcept
 {
     // Each element from the start value rather than by accumulating the step, so a long ramp does
     // not drift.
+    // The first element is the start itself, also when the step is infinite or NaN.
     const T start = *A;
     const T step = *B;
-    for (vDSP_Length n = 0; n < N; ++n)
+    if (N > 0)
+        C[0] = start;
+    for (vDSP_Length n = 1; n < N; ++n)
         C[static_cast<vDSP_Stride>(n) * IC] = start + static_cast<T>(n) * step;
 }
 

@@ -75,6 +75,7 @@ template <typename T> T absolute(T a) { return a < 0 ? -a : (a == 0 ? T(0) : a);
 template <typename T> T fractionalPart(T a) { return a - std::trunc(a); }
 
 template <typename T> T sum(T a, T b) { return a + b; }
+template <typename T> T product(T a, T b) { return a * b; }
 template <typename T> T secondOverFirst(T divisor, T dividend) { return dividend / divisor; }
 template <typename T> T larger(T a, T b) { return b < a ? a : b; }
 template <typename T> T smaller(T a, T b) { return a < b ? a : b; }
@@ -108,13 +109,13 @@ template <> std::vector<UnaryCase<double>> unaryCases()
 template <typename T> std::vector<BinaryCase<T>> binaryCases();
 template <> std::vector<BinaryCase<float>> binaryCases()
 {
-    return { { "vadd", vDSP_vadd, sum },       { "vdiv", vDSP_vdiv, secondOverFirst },
+    return { { "vadd", vDSP_vadd, sum },       { "vmul", vDSP_vmul, product },  { "vdiv", vDSP_vdiv, secondOverFirst },
              { "vmax", vDSP_vmax, larger },    { "vmin", vDSP_vmin, smaller },
              { "vmaxmg", vDSP_vmaxmg, largerMagnitude }, { "vdist", vDSP_vdist, distance } };
 }
 template <> std::vector<BinaryCase<double>> binaryCases()
 {
-    return { { "vaddD", vDSP_vaddD, sum },       { "vdivD", vDSP_vdivD, secondOverFirst },
+    return { { "vaddD", vDSP_vaddD, sum },       { "vmulD", vDSP_vmulD, product },  { "vdivD", vDSP_vdivD, secondOverFirst },
              { "vmaxD", vDSP_vmaxD, larger },    { "vminD", vDSP_vminD, smaller },
              { "vmaxmgD", vDSP_vmaxmgD, largerMagnitude }, { "vdistD", vDSP_vdistD, distance } };
 }

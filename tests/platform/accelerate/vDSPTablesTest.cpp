@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -154,7 +155,7 @@ TEST(vDSPTables, TableLookupHoldsTheEnds)
     const float offset = 0.0f;
     float out[6];
     vDSP_vtabi(in, 1, &scale, &offset, table, 4, out, 1, 6);
-    const float expect[] = { 10, 10, 25, 80, 80, 10 };
+    const float expect[] = { 10, 10, 25, 80, 80, 80 };
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(out[i], expect[i]) << i;
 
@@ -173,6 +174,15 @@ TEST(vDSPTables, TableLookupHoldsTheEnds)
 
 //==============================================================================
 // Generators
+
+TEST(vDSPGenerators, RampStartsExactlyAtItsStartWhateverTheStep)
+{
+    const double start = 2.0;
+    const double infiniteStep = std::numeric_limits<double>::infinity();
+    double out[2] = {};
+    vDSP_vrampD(&start, &infiniteStep, out, 1, 1);
+    EXPECT_EQ(out[0], 2.0);
+}
 
 TEST(vDSPGenerators, ClearFillRampAndHann)
 {
