@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using skia_internal::ClipElement;
 
@@ -75,16 +76,84 @@ SkCanvas::Impl::Impl(skia_internal::PixelStore& pixelStore)
     State base;
     base.clipBounds = SkIRect::MakeWH(store.width, store.height);
     stack.push_back(base);
+    Layer baseLayer;
+    baseLayer.surface = store.surface;
+    baseLayer.cr = cr;
+    baseLayer.bounds = base.clipBounds;
+    layers.push_back(baseLayer);
 }
 
 SkCanvas::Impl::~Impl() {
     while (stack.size() > 1) restore();
+    for (PooledSurface& pooled : pool) cairo_surface_destroy(pooled.surface);
     if (clipMask) cairo_surface_destroy(clipMask);
     cairo_destroy(cr);
 }
 
+void SkCanvas::Impl::noteDrawn(const SkIRect& deviceRect) {
+    SkIRect r = deviceRect;
+    if (!r.intersect(state().clipBounds)) return;
+    SkIRect& content = layers.back().content;
+    if (content.isEmpty()) {
+        content = r;
+    } else {
+        content = SkIRect::MakeLTRB(std::min(content.fLeft, r.fLeft), std::min(content.fTop, r.fTop),
+                                    std::max(content.fRight, r.fRight), std::max(content.fBottom, r.fBottom));
+    }
+}
+
+SkCanvas::Impl::PooledSurface& SkCanvas::Impl::acquireLayerSurface(int width, int height) {
+    for (PooledSurface& pooled : pool) {
+        if (!pooled.inUse && pooled.width == width && pooled.height == height) {
+            // Only what the last use drew needs clearing.
+            if (!pooled.dirty.isEmpty()) {
+                cairo_surface_flush(pooled.surface);
+                uint8_t* data = cairo_image_surface_get_data(pooled.surface);
+                const int stride = cairo_image_surface_get_stride(pooled.surface);
+                for (int y = pooled.dirty.fTop; y < pooled.dirty.fBottom; ++y) {
+                    std::memset(data + size_t(y) * size_t(stride) + size_t(pooled.dirty.fLeft) * 4, 0,
+                                size_t(pooled.dirty.width()) * 4);
+                }
+                cairo_surface_mark_dirty(pooled.surface);
+            }
+            pooled.inUse = true;
+            return pooled;
+        }
+    }
+    // Keep the pool small: drop a free surface of another size first.
+    constexpr size_t kMaxPooled = 8;
+    if (pool.size() >= kMaxPooled) {
+        for (auto it = pool.begin(); it != pool.end(); ++it) {
+            if (!it->inUse) {
+                cairo_surface_destroy(it->surface);
+                pool.erase(it);
+                break;
+            }
+        }
+    }
+    PooledSurface fresh;
+    fresh.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    fresh.width = width;
+    fresh.height = height;
+    fresh.inUse = true;
+    pool.push_back(fresh);
+    return pool.back();
+}
+
+void SkCanvas::Impl::releaseLayerSurface(cairo_surface_t* surface, const SkIRect& dirty) {
+    for (PooledSurface& pooled : pool) {
+        if (pooled.surface == surface) {
+            pooled.inUse = false;
+            pooled.dirty = dirty;
+            cairo_surface_set_device_offset(surface, 0, 0);
+            return;
+        }
+    }
+}
+
 void SkCanvas::Impl::syncClip() {
     const auto& target = state().clip;
+    auto& applied = layers.back().applied;
     if (applied == target) return;
     std::vector<const ClipElement*> chain;
     const ClipElement* e = target.get();
@@ -225,6 +294,7 @@ void SkCanvas::Impl::drawPath(const SkPath& localPath, const SkPaint& paint, boo
     deviceRect.outset(outset, outset);
     const SkIRect deviceBounds = roundOutClamped(deviceRect);
     if (!inverse && !irectsOverlap(deviceBounds, st.clipBounds)) return;
+    noteDrawn(inverse ? st.clipBounds : deviceBounds);
 
     SkPath windowed;
     SkMatrix shapeMatrix = st.matrix;
@@ -339,6 +409,7 @@ void SkCanvas::Impl::drawPaint(const SkPaint& paint) {
     const State& st = state();
     if (st.clipBounds.isEmpty()) return;
     if (!drawableMatrix(st.matrix) && paint.getShader()) return;
+    noteDrawn(st.clipBounds);
     cairo_surface_t* diffMask = differenceMask();
     syncClip();
     cairo_set_operator(cr, skia_internal::ToCairoOperator(paint.getBlendMode_or(SkBlendMode::kSrcOver)));
@@ -375,6 +446,8 @@ void SkCanvas::Impl::drawPixels(const skia_internal::PixelStore& source, SkScala
     } else {
         cairo_surface_flush(image);
     }
+    noteDrawn(roundOutClamped(st.matrix.mapRect(SkRect::MakeXYWH(x, y, SkScalar(source.width),
+                                                                  SkScalar(source.height))).makeOutset(1, 1)));
     cairo_surface_t* diffMask = differenceMask();
     syncClip();
     const SkBlendMode mode = paint ? paint->getBlendMode_or(SkBlendMode::kSrcOver) : SkBlendMode::kSrcOver;
@@ -400,17 +473,26 @@ void SkCanvas::Impl::drawPixels(const skia_internal::PixelStore& source, SkScala
 
 int SkCanvas::Impl::saveLayer(const SkPaint* paint) {
     const int count = int(stack.size());
-    syncClip();
-    State layer = state();
-    layer.opensLayer = true;
-    layer.layerPaint = paint ? *paint : SkPaint();
-    layer.layerMatrix = state().matrix;
-    layer.appliedAtPush = applied;
-    stack.push_back(std::move(layer));
-    // The group pattern returned at restore is aligned to the matrix at push
-    // time; pushing with the identity keeps it in device space.
-    cairo_identity_matrix(cr);
-    cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR_ALPHA);
+    State next = state();
+    next.opensLayer = true;
+    next.layerPaint = paint ? *paint : SkPaint();
+    next.layerMatrix = state().matrix;
+    // The layer covers what may still be drawn; with nothing drawable it is a
+    // single pixel that nothing reaches.
+    SkIRect bounds = state().clipBounds;
+    if (bounds.isEmpty()) bounds = SkIRect::MakeWH(1, 1);
+    stack.push_back(std::move(next));
+
+    PooledSurface& pooled = acquireLayerSurface(bounds.width(), bounds.height());
+    // Device coordinates keep working inside the layer: the surface is offset
+    // to where it lies on the device.
+    cairo_surface_set_device_offset(pooled.surface, -bounds.fLeft, -bounds.fTop);
+    Layer layer;
+    layer.surface = pooled.surface;
+    layer.cr = cairo_create(pooled.surface);
+    layer.bounds = bounds;
+    layers.push_back(layer);
+    cr = layer.cr;
     return count;
 }
 
@@ -419,32 +501,47 @@ void SkCanvas::Impl::restore() {
     State top = std::move(stack.back());
     stack.pop_back();
     if (!top.opensLayer) return;
-    cairo_pattern_t* group = cairo_pop_group(cr);
-    applied = top.appliedAtPush;
-    if (SkImageFilter* filter = top.layerPaint.getImageFilter()) {
-        cairo_surface_t* layerSurface = nullptr;
-        if (cairo_pattern_get_surface(group, &layerSurface) == CAIRO_STATUS_SUCCESS &&
-            cairo_surface_get_type(layerSurface) == CAIRO_SURFACE_TYPE_IMAGE) {
-            cairo_surface_flush(layerSurface);
+
+    Layer layer = std::move(layers.back());
+    layers.pop_back();
+    cr = layers.back().cr;
+    cairo_destroy(layer.cr);
+    cairo_surface_flush(layer.surface);
+
+    SkIRect touched = layer.content;
+    SkImageFilter* filter = top.layerPaint.getImageFilter();
+    if (filter && !touched.isEmpty()) {
+        touched = filter->filterBounds(touched, top.layerMatrix);
+        if (!touched.intersect(layer.bounds)) touched = SkIRect::MakeEmpty();
+        if (!touched.isEmpty()) {
+            uint8_t* data = cairo_image_surface_get_data(layer.surface);
+            const int stride = cairo_image_surface_get_stride(layer.surface);
             skia_internal::LayerPixels pixels;
-            pixels.data = cairo_image_surface_get_data(layerSurface);
-            pixels.width = cairo_image_surface_get_width(layerSurface);
-            pixels.height = cairo_image_surface_get_height(layerSurface);
-            pixels.stride = cairo_image_surface_get_stride(layerSurface);
-            double offsetX = 0, offsetY = 0;
-            cairo_surface_get_device_offset(layerSurface, &offsetX, &offsetY);
-            pixels.originX = -offsetX;
-            pixels.originY = -offsetY;
+            pixels.data = data + size_t(touched.fTop - layer.bounds.fTop) * size_t(stride) +
+                          size_t(touched.fLeft - layer.bounds.fLeft) * 4;
+            pixels.width = touched.width();
+            pixels.height = touched.height();
+            pixels.stride = stride;
+            pixels.originX = touched.fLeft;
+            pixels.originY = touched.fTop;
             pixels.swapRB = swapRB;
-            if (pixels.data && pixels.width > 0 && pixels.height > 0) filter->filterLayer(pixels, top.layerMatrix);
-            cairo_surface_mark_dirty(layerSurface);
+            filter->filterLayer(pixels, top.layerMatrix);
+            cairo_surface_mark_dirty(layer.surface);
         }
     }
-    cairo_identity_matrix(cr);
-    cairo_set_source(cr, group);
-    cairo_set_operator(cr, skia_internal::ToCairoOperator(top.layerPaint.getBlendMode_or(SkBlendMode::kSrcOver)));
-    cairo_paint_with_alpha(cr, std::clamp(top.layerPaint.getAlphaf(), 0.0f, 1.0f));
-    cairo_pattern_destroy(group);
+    if (!touched.isEmpty()) {
+        syncClip();
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, touched.fLeft, touched.fTop, touched.width(), touched.height());
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, layer.surface, 0, 0);
+        cairo_set_operator(cr, skia_internal::ToCairoOperator(top.layerPaint.getBlendMode_or(SkBlendMode::kSrcOver)));
+        cairo_paint_with_alpha(cr, std::clamp(top.layerPaint.getAlphaf(), 0.0f, 1.0f));
+        cairo_restore(cr);
+        noteDrawn(touched);
+    }
+    releaseLayerSurface(layer.surface, touched.makeOffset(-layer.bounds.fLeft, -layer.bounds.fTop));
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // come from SkImageFilters.
 
 #include "platform/skia/core/SkMatrix.h"
+#include "platform/skia/core/SkRect.h"
 #include "platform/skia/core/SkRefCnt.h"
 
 namespace skia_internal {
@@ -20,7 +21,14 @@ public:
     void filterLayer(skia_internal::LayerPixels& pixels, const SkMatrix& matrix) const {
         onFilterLayer(pixels, matrix);
     }
+    /** The device pixels the filter's output can reach when its input covers
+        src (a shadow reaches beyond the layer's own drawing). */
+    SkIRect filterBounds(const SkIRect& src, const SkMatrix& matrix) const { return onFilterBounds(src, matrix); }
 
 protected:
     virtual void onFilterLayer(skia_internal::LayerPixels& pixels, const SkMatrix& matrix) const = 0;
+    virtual SkIRect onFilterBounds(const SkIRect& src, const SkMatrix& matrix) const {
+        (void)matrix;
+        return src;
+    }
 };

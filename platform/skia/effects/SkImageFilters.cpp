@@ -16,6 +16,19 @@ public:
         : fDx(dx), fDy(dy), fSigmaX(sigmaX), fSigmaY(sigmaY), fColor(color), fInput(std::move(input)) {}
 
 protected:
+    SkIRect onFilterBounds(const SkIRect& src, const SkMatrix& matrix) const override {
+        const SkIRect in = fInput ? fInput->filterBounds(src, matrix) : src;
+        const SkVector offset = matrix.mapVector(fDx, fDy);
+        const int reachX = skia_internal::GaussianBlurReach(fSigmaX * matrix.mapVector(1, 0).length()) + 1;
+        const int reachY = skia_internal::GaussianBlurReach(fSigmaY * matrix.mapVector(0, 1).length()) + 1;
+        const SkIRect shadow = SkIRect::MakeLTRB(in.fLeft + int(std::floor(offset.fX)) - reachX,
+                                                 in.fTop + int(std::floor(offset.fY)) - reachY,
+                                                 in.fRight + int(std::ceil(offset.fX)) + reachX,
+                                                 in.fBottom + int(std::ceil(offset.fY)) + reachY);
+        return SkIRect::MakeLTRB(std::min(in.fLeft, shadow.fLeft), std::min(in.fTop, shadow.fTop),
+                                 std::max(in.fRight, shadow.fRight), std::max(in.fBottom, shadow.fBottom));
+    }
+
     void onFilterLayer(skia_internal::LayerPixels& px, const SkMatrix& matrix) const override {
         if (fInput) fInput->filterLayer(px, matrix);
         const int w = px.width, h = px.height;

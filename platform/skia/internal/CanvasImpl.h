@@ -40,7 +40,25 @@ struct SkCanvas::Impl {
         bool opensLayer = false;
         SkPaint layerPaint;
         SkMatrix layerMatrix;
-        std::shared_ptr<const skia_internal::ClipElement> appliedAtPush;
+    };
+    /** A surface drawing goes to: the base pixels, or an open layer's own
+        surface covering the device rectangle `bounds`. */
+    struct Layer {
+        cairo_surface_t* surface = nullptr;
+        cairo_t* cr = nullptr;
+        SkIRect bounds;
+        /** Device pixels drawn so far, so that closing the layer touches no more. */
+        SkIRect content = SkIRect::MakeEmpty();
+        /** The clip chain currently set in cr. */
+        std::shared_ptr<const skia_internal::ClipElement> applied;
+    };
+    /** Layer memory kept between frames, so opening a layer costs no allocation. */
+    struct PooledSurface {
+        cairo_surface_t* surface = nullptr;
+        int width = 0;
+        int height = 0;
+        SkIRect dirty = SkIRect::MakeEmpty();  // in surface pixels
+        bool inUse = false;
     };
 
     explicit Impl(skia_internal::PixelStore& pixelStore);
@@ -58,16 +76,22 @@ struct SkCanvas::Impl {
     void restore();
     int saveLayer(const SkPaint* paint);
 
-    /** Makes Cairo's clip match the current state's intersect shapes. */
+    /** Makes the current layer's Cairo clip match the current state's intersect shapes. */
     void syncClip();
     /** Coverage of what the difference shapes leave, over the whole surface; null when there are none. */
     cairo_surface_t* differenceMask();
+    /** Records that drawing may have changed these device pixels of the current layer. */
+    void noteDrawn(const SkIRect& deviceRect);
+
+    PooledSurface& acquireLayerSurface(int width, int height);
+    void releaseLayerSurface(cairo_surface_t* surface, const SkIRect& dirty);
 
     skia_internal::PixelStore& store;
     cairo_t* cr;
     bool swapRB;
     std::vector<State> stack;
-    std::shared_ptr<const skia_internal::ClipElement> applied;
+    std::vector<Layer> layers;
+    std::vector<PooledSurface> pool;
     std::shared_ptr<const skia_internal::ClipElement> maskFor;
     cairo_surface_t* clipMask = nullptr;
 };

@@ -11,20 +11,6 @@ namespace {
 constexpr float kNoBlurSigma = 0.05f;
 constexpr float kBoxBlurSigma = 2.0f;
 
-// Box sum over [x - before, x + after] with zero outside, written to dst.
-void boxLine(const float* src, float* dst, int n, int before, int after) {
-    const float scale = 1.0f / float(before + after + 1);
-    double sum = 0;
-    for (int i = 0; i <= std::min(after, n - 1); ++i) sum += src[i];
-    for (int x = 0; x < n; ++x) {
-        dst[x] = float(sum) * scale;
-        const int add = x + after + 1;
-        const int drop = x - before;
-        if (add < n) sum += src[add];
-        if (drop >= 0) sum -= src[drop];
-    }
-}
-
 struct BoxPlan {
     int before[3];
     int after[3];
@@ -63,39 +49,12 @@ std::vector<float> gaussianKernel(float sigma, int* radius) {
     return kernel;
 }
 
-void blurRows(std::vector<float>& img, int width, int height, float sigma) {
-    if (sigma < kNoBlurSigma) return;
-    std::vector<float> tmp(static_cast<size_t>(width));
-    if (sigma < kBoxBlurSigma) {
-        int r;
-        const std::vector<float> k = gaussianKernel(sigma, &r);
-        for (int y = 0; y < height; ++y) {
-            float* row = img.data() + size_t(y) * width;
-            for (int x = 0; x < width; ++x) {
-                float acc = 0;
-                const int lo = std::max(-r, -x), hi = std::min(r, width - 1 - x);
-                for (int i = lo; i <= hi; ++i) acc += k[size_t(i + r)] * row[x + i];
-                tmp[size_t(x)] = acc;
-            }
-            std::copy(tmp.begin(), tmp.end(), row);
-        }
-        return;
-    }
-    const BoxPlan plan = boxPlan(sigma);
-    for (int y = 0; y < height; ++y) {
-        float* row = img.data() + size_t(y) * width;
-        for (int p = 0; p < plan.passes; ++p) {
-            boxLine(row, tmp.data(), width, plan.before[p], plan.after[p]);
-            std::copy(tmp.begin(), tmp.end(), row);
-        }
-    }
-}
-
 // Vertical passes walk whole rows at a time so the inner loops run along
 // contiguous memory.
 void blurColumns(std::vector<float>& img, int width, int height, float sigma) {
     if (sigma < kNoBlurSigma) return;
-    std::vector<float> out(img.size());
+    thread_local std::vector<float> out;
+    out.resize(img.size());
     if (sigma < kBoxBlurSigma) {
         int r;
         const std::vector<float> k = gaussianKernel(sigma, &r);
@@ -113,18 +72,19 @@ void blurColumns(std::vector<float>& img, int width, int height, float sigma) {
         return;
     }
     const BoxPlan plan = boxPlan(sigma);
-    std::vector<double> sum(static_cast<size_t>(width));
+    thread_local std::vector<float> sum;
+    sum.resize(size_t(width));
     for (int p = 0; p < plan.passes; ++p) {
         const int before = plan.before[p], after = plan.after[p];
         const float scale = 1.0f / float(before + after + 1);
-        std::fill(sum.begin(), sum.end(), 0.0);
+        std::fill(sum.begin(), sum.end(), 0.0f);
         for (int y = 0; y <= std::min(after, height - 1); ++y) {
             const float* src = img.data() + size_t(y) * width;
             for (int x = 0; x < width; ++x) sum[size_t(x)] += src[x];
         }
         for (int y = 0; y < height; ++y) {
             float* dst = out.data() + size_t(y) * width;
-            for (int x = 0; x < width; ++x) dst[x] = float(sum[size_t(x)]) * scale;
+            for (int x = 0; x < width; ++x) dst[x] = sum[size_t(x)] * scale;
             const int add = y + after + 1, drop = y - before;
             if (add < height) {
                 const float* src = img.data() + size_t(add) * width;
@@ -139,6 +99,29 @@ void blurColumns(std::vector<float>& img, int width, int height, float sigma) {
     }
 }
 
+void transpose(const std::vector<float>& src, int width, int height, std::vector<float>& dst) {
+    dst.resize(src.size());
+    constexpr int kTile = 32;
+    for (int y0 = 0; y0 < height; y0 += kTile) {
+        for (int x0 = 0; x0 < width; x0 += kTile) {
+            const int y1 = std::min(y0 + kTile, height), x1 = std::min(x0 + kTile, width);
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) dst[size_t(x) * height + y] = src[size_t(y) * width + x];
+            }
+        }
+    }
+}
+
+// Horizontal passes run as vertical passes over the transposed image, so that
+// the running sums of many rows advance together instead of one long chain.
+void blurRows(std::vector<float>& img, int width, int height, float sigma) {
+    if (sigma < kNoBlurSigma) return;
+    thread_local std::vector<float> transposed;
+    transpose(img, width, height, transposed);
+    blurColumns(transposed, height, width, sigma);
+    transpose(transposed, height, width, img);
+}
+
 }  // namespace
 
 int GaussianBlurReach(float sigma) {
@@ -149,7 +132,10 @@ int GaussianBlurReach(float sigma) {
 void GaussianBlurAlpha8(uint8_t* data, int width, int height, int stride, float sigmaX, float sigmaY) {
     if (!data || width <= 0 || height <= 0) return;
     if (!(sigmaX >= kNoBlurSigma) && !(sigmaY >= kNoBlurSigma)) return;
-    std::vector<float> img(size_t(width) * size_t(height));
+    // Scratch memory is kept per thread: blurs run every frame on the render
+    // thread (and the message thread paints menus), always at similar sizes.
+    thread_local std::vector<float> img;
+    img.resize(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = data + size_t(y) * size_t(stride);
         float* dst = img.data() + size_t(y) * width;
