@@ -1,0 +1,493 @@
+#include "dsp/QVRSRC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <type_traits>
+
+#include "dsp/QVRConverterDesign.h"
+#include "platform/accelerate/Accelerate.h"
+#include "vector/QVRVectorFunctions.h"
+
+namespace
+{
+constexpr double lowestRate = 8000.0;
+
+/** At least 8000 Hz (so not a number fails) and whole hertz that fit 32 bits. */
+bool isRateInBounds (double rateHz)
+{
+    return rateHz >= lowestRate && rateHz < 4294967296.0;
+}
+
+/** ceil(a / b) for b > 0, any sign of a. */
+int64_t ceilDivide (int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return q + ((a % b != 0 && a > 0) ? 1 : 0);
+}
+
+void stridedCopy (uint32_t n, const float* x, int incX, float* y, int incY)
+{
+    cblas_scopy (static_cast<int> (n), x, incX, y, incY);
+}
+
+void stridedCopy (uint32_t n, const double* x, int incX, double* y, int incY)
+{
+    cblas_dcopy (static_cast<int> (n), x, incX, y, incY);
+}
+
+/** Fits a length computed in double into 32 bits, or reports that it does not. */
+bool toLength (double value, uint32_t& length)
+{
+    if (! (value >= 0.0 && value <= std::numeric_limits<uint32_t>::max()))
+        return false;
+    length = static_cast<uint32_t> (value);
+    return true;
+}
+}
+
+template <typename T>
+QVRSRC<T>::QVRSRC() = default;
+
+template <typename T>
+QVRSRC<T>::~QVRSRC() = default;
+
+//==============================================================================
+template <typename T>
+uint16_t QVRSRC<T>::setup (const uint32_t* maxSourceLength, const uint32_t* maxDestLength, uint32_t numChannels,
+                           uint32_t quality, uint32_t phaseMode, double sourceRateHz, double destRateHz)
+{
+    // Checked before anything is stored: a refused second call must not change the channel count
+    // or the frame counters of a converter that is running.
+    if (mSetupSuccess)
+        throw std::runtime_error ("QVRSRC: can't call setup twice");
+
+    mNumChannels = numChannels;
+    mSourcePos = 0;
+    mDestPos = 0;
+
+    if (! isRateInBounds (sourceRateHz))
+        throw std::runtime_error ("QVRSRC: source Sr is out of bounds");
+    mSourceSr = std::floor (sourceRateHz);
+
+    if (! isRateInBounds (destRateHz))
+        throw std::runtime_error ("QVRSRC: dest Sr is out of bounds");
+    mDestSr = std::floor (destRateHz);
+
+    const bool oneLengthGiven = (maxSourceLength != nullptr) != (maxDestLength != nullptr);
+    const double ratio = mDestSr / mSourceSr;
+
+    if (ratio == 1.0)
+    {
+        mConversion = conversionNone;
+        if (! oneLengthGiven)
+            return 1;
+
+        mMaxSourceLength = mMaxDestLength = (maxSourceLength != nullptr ? *maxSourceLength : *maxDestLength);
+        mSetupSuccess = true;
+        return 0;
+    }
+
+    mConversion = ratio > 1.0 ? conversionUp : conversionDown;
+    mRatio = ratio > 1.0 ? ratio : 1.0 / ratio;
+    mIsFractional = mRatio != std::floor (mRatio);
+
+    if (mIsFractional)
+    {
+        const auto source = static_cast<uint32_t> (mSourceSr);
+        const auto dest = static_cast<uint32_t> (mDestSr);
+        const uint32_t divisor = std::gcd (source, dest);
+        mUpFactor = dest / divisor;
+        mDownFactor = source / divisor;
+    }
+
+    mPhaseMode = phaseMode;
+    if (const auto status = designFilter (quality); status != 0)
+        return status;
+    if (const auto status = computeSizes (maxSourceLength, maxDestLength); status != 0)
+        return status;
+
+    allocate();
+    mSetupSuccess = true;
+    return 0;
+}
+
+template <typename T>
+uint16_t QVRSRC<T>::designFilter (uint32_t quality)
+{
+    const bool minimum = mPhaseMode == minimumPhase;
+    const auto row = getConverterQuality (quality, std::min (mSourceSr, mDestSr));
+    const double rateFactor = mIsFractional ? std::max (mUpFactor, mDownFactor) : mRatio;
+    const uint32_t decimation = mIsFractional ? mDownFactor : static_cast<uint32_t> (mRatio);
+
+    const auto design = estimateConverterDesign (row, rateFactor, decimation, minimum);
+    if (! design.has_value())
+        return 1;
+
+    mStopbandAttenuation = design->stopbandAttenuation;
+    mCutoff = design->cutoff;
+    mNumTaps = design->numTaps;
+    mKaiserBeta = design->kaiserBeta;
+
+    const double gain = mIsFractional ? double (mUpFactor) : (mConversion == conversionUp ? mRatio : 1.0);
+    const auto taps = designConverterFilter (*design, gain, minimum);
+
+    mFilter = QVRArray<T> (mNumTaps);
+    std::transform (taps.begin(), taps.end(), mFilter.data(), [] (double tap) { return static_cast<T> (tap); });
+    return 0;
+}
+
+template <typename T>
+uint16_t QVRSRC<T>::computeSizes (const uint32_t* maxSourceLength, const uint32_t* maxDestLength)
+{
+    if ((maxSourceLength != nullptr) == (maxDestLength != nullptr))
+        return 1;
+
+    // A fractional conversion can yield one frame more or less per call than the ratio says.
+    const double extra = mIsFractional ? std::ceil (mRatio) : 0.0;
+    double source = 0.0;
+    double dest = 0.0;
+
+    if (mConversion == conversionUp)
+    {
+        if (maxSourceLength != nullptr)
+        {
+            source = *maxSourceLength;
+            dest = std::trunc (source * mRatio) + extra;
+        }
+        else
+        {
+            dest = *maxDestLength;
+            source = std::ceil ((dest + extra) / mRatio);
+        }
+        mHistoryLength = mIsFractional ? mNumTaps / mUpFactor
+                                       : static_cast<uint32_t> (std::ceil (mNumTaps / mRatio));
+    }
+    else
+    {
+        if (maxSourceLength != nullptr)
+        {
+            source = *maxSourceLength;
+            dest = std::ceil ((source + extra) / mRatio);
+        }
+        else
+        {
+            dest = *maxDestLength;
+            source = std::trunc (dest * mRatio) + extra;
+        }
+        mHistoryLength = mIsFractional ? mNumTaps / mUpFactor : mNumTaps;
+    }
+
+    if (! toLength (source, mMaxSourceLength) || ! toLength (dest, mMaxDestLength))
+        return 1;
+    return 0;
+}
+
+template <typename T>
+void QVRSRC<T>::allocate()
+{
+    const auto ratioCeiling = static_cast<uint32_t> (std::ceil (mRatio));
+
+    mSourceBuffer = std::make_unique<QVRChannelBuffer<T>> (mNumChannels, mMaxSourceLength);
+    mSourceCirc = std::make_unique<QVRRingFIFO<T>> (mNumChannels, mHistoryLength + mMaxSourceLength + ratioCeiling, false);
+    mDestBufferLength = ratioCeiling + mMaxDestLength;
+    mDestBuffer = std::make_unique<QVRChannelBuffer<T>> (mNumChannels, mDestBufferLength);
+    mPolyphaseTaps = QVRArray<T> (mNumTaps, true);
+    primeRing();
+
+    if (mConversion == conversionUp && ! mIsFractional)
+    {
+        mConvolver = std::make_unique<QVRConvolver<T>> (mNumTaps);
+        mConvolver->load (mFilter.data(), mNumTaps);
+        mStuffed = QVRArray<T> (mDestBufferLength + mNumTaps - 1, true);
+    }
+}
+
+template <typename T>
+void QVRSRC<T>::primeRing()
+{
+    mSourceCirc->writeConstant (mHistoryLength, T (0));
+
+    if constexpr (std::is_same_v<T, float>)
+    {
+        // The priming zeros count towards the run of silence.
+        mZeroRun = mHistoryLength;
+        mSilent = false;
+        mDetectSilence = true;
+    }
+}
+
+//==============================================================================
+template <typename T>
+void QVRSRC<T>::processSrc (const QVRChannelBuffer<float>& in, uint32_t sourceLength, QVRChannelBuffer<float>& out,
+                            uint32_t* destLength)
+{
+    if (! mSetupSuccess)
+        throw std::runtime_error ("QVRSRC: mSetupSuccess != true");
+    if (sourceLength > mMaxSourceLength)
+        throw std::runtime_error ("QVRSRC: sourceLength is too big");
+    if (mIsFractional && mConversion != conversionUp && mConversion != conversionDown)
+        throw std::runtime_error ("QVRSRC: Fractional conversion but not up/down.");
+
+    if (mConversion == conversionNone)
+    {
+        *destLength = sourceLength;
+        if (&in != &out)
+            out.copyFrom (in, sourceLength);
+        return;
+    }
+
+    mSourceBuffer->copyFrom (in, sourceLength);
+
+    if (mIsFractional)
+        processFractional (sourceLength, out, destLength);
+    else if (mConversion == conversionUp)
+        processUp (sourceLength, out, destLength);
+    else
+        processDown (sourceLength, out, destLength);
+}
+
+template <typename T>
+bool QVRSRC<T>::detectSilence (uint32_t sourceLength)
+{
+    if (! mDetectSilence)
+        return false;
+
+    for (uint32_t channel = 0; channel < mNumChannels; ++channel)
+    {
+        const T* samples = mSourceBuffer->getChannel (channel);
+        if (std::any_of (samples, samples + sourceLength, [] (T x) { return x != T (0); }))
+        {
+            mZeroRun = 0;
+            return false;
+        }
+    }
+
+    // Silent once the zeros reach back over everything the filter can still see.
+    mZeroRun += sourceLength;
+    if (mZeroRun < mSourceCirc->getFill())
+        return false;
+
+    mZeroRun = std::min (mZeroRun, mSourceCirc->getCapacity());
+    return true;
+}
+
+template <typename T>
+void QVRSRC<T>::writeSilence (QVRChannelBuffer<float>& out, uint32_t numFrames, bool spreadMono)
+{
+    const uint32_t outChannels = out.getNumChannels();
+    const uint32_t channels = (spreadMono && mNumChannels == 1) ? outChannels : std::min (mNumChannels, outChannels);
+    for (uint32_t channel = 0; channel < channels; ++channel)
+        std::fill (out.getChannel (channel), out.getChannel (channel) + numFrames, 0.0f);
+}
+
+template <typename T>
+void QVRSRC<T>::processUp (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength)
+{
+    const auto R = static_cast<uint32_t> (mRatio);
+    mSourceCirc->write (mSourceBuffer->getChannels(), 0, sourceLength);
+
+    if constexpr (std::is_same_v<T, float>)
+        mSilent = detectSilence (sourceLength);
+    else
+        mSilent = false;
+
+    const int64_t count = (int64_t (mSourceCirc->getFill()) - mHistoryLength) * R;
+    if (count < 1)
+    {
+        *destLength = 0;
+        return;
+    }
+    if (count > mDestBufferLength)
+        throw std::runtime_error ("QVRSRC: processSrc(), destLength too big");
+
+    const auto c = static_cast<uint32_t> (count);
+    *destLength = c;
+
+    // Only the converter's own channels: a mono up-converter leaves a stereo out's second
+    // channel alone.
+    const uint32_t channels = std::min (mNumChannels, out.getNumChannels());
+
+    if (mSilent)
+    {
+        writeSilence (out, c, false);
+    }
+    else
+    {
+        // s[kR] = x[k], zeros between; the newest frame waits for the next call (its window is
+        // not complete yet), which is why the ring keeps ceil(P / R) frames of history.
+        const uint32_t framesRead = (c + mNumTaps - 1) / R;
+        for (uint32_t channel = 0; channel < channels; ++channel)
+        {
+            stridedCopy (framesRead, mSourceCirc->readWindow (channel), 1, mStuffed.data(), static_cast<int> (R));
+
+            if constexpr (std::is_same_v<T, float>)
+            {
+                mConvolver->process (mStuffed.data(), out.getChannel (channel), c);
+            }
+            else
+            {
+                T* dest = mDestBuffer->getChannel (channel);
+                mConvolver->process (mStuffed.data(), dest, c);
+                vDSP_vdpsp (dest, 1, out.getChannel (channel), 1, c);
+            }
+        }
+    }
+
+    mSourceCirc->consume (c / R);
+}
+
+template <typename T>
+void QVRSRC<T>::processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength)
+{
+    const auto D = static_cast<uint32_t> (mRatio);
+    if (mSourceCirc->getFreeSpace() < sourceLength)
+        throw std::runtime_error ("QVRSRC: processSrc(), mSourceCirc not enough free space");
+    mSourceCirc->write (mSourceBuffer->getChannels(), 0, sourceLength);
+
+    if constexpr (std::is_same_v<T, float>)
+        mSilent = detectSilence (sourceLength);
+    else
+        mSilent = false;
+
+    const int64_t count = (int64_t (mSourceCirc->getFill()) - int64_t (mNumTaps)) / D;
+    if (count < 1)
+    {
+        *destLength = 0;
+        return;
+    }
+
+    const auto c = static_cast<uint32_t> (count);
+    *destLength = c;
+
+    if (mSilent)
+    {
+        writeSilence (out, c, true);
+    }
+    else
+    {
+        // Output i's window starts D + 1 frames after the read position. With all P taps the last
+        // window of a call would end one frame past the newest buffered one whenever the buffered
+        // frames beyond the history are a multiple of D (every even block when halving), and read
+        // whatever a previous lap left in the ring's mirror. The last tap (the window's outermost,
+        // far below the stop band) is therefore left out, so every output depends only on input.
+        const uint32_t taps = mNumTaps - 1;
+        const uint32_t offset = D + 1;
+        uint32_t channel = 0;
+        for (; channel + 1 < mNumChannels; channel += 2)
+            vQVR_vDownsample2 (mSourceCirc->readWindow (channel) + offset, mSourceCirc->readWindow (channel + 1) + offset,
+                               static_cast<int> (D), mFilter.data(), taps, mDestBuffer->getChannel (channel),
+                               mDestBuffer->getChannel (channel + 1), c);
+        if (channel < mNumChannels)
+            vQVR_vDownsample (mSourceCirc->readWindow (channel) + offset, static_cast<int> (D), mFilter.data(), taps,
+                              mDestBuffer->getChannel (channel), c);
+
+        out.copyFrom (*mDestBuffer, c);
+    }
+
+    mSourceCirc->consume (D * c);
+}
+
+template <typename T>
+void QVRSRC<T>::processFractional (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength)
+{
+    const int64_t L = mUpFactor;
+    const int64_t M = mDownFactor;
+    const int64_t base = mSourcePos;
+    const int64_t phase = mDestPos;
+
+    // Neither check can fire for blocks within mMaxSourceLength: after every call the ring holds
+    // at most P / L frames and the next output count is bounded by the sizing of setup.
+    if (mSourceCirc->getFreeSpace() < sourceLength)
+        throw std::runtime_error ("QVRSRC: processSrc(), mSourceCirc not enough free space");
+    mSourceCirc->write (mSourceBuffer->getChannels(), 0, sourceLength);
+
+    // Output m's window covers the L-fold up-sampled input from index mM for P samples; it is
+    // complete once mM + P <= L x (frames buffered so far).
+    const int64_t fill = mSourceCirc->getFill();
+    const int64_t count = ceilDivide (L * (fill + base) - int64_t (mNumTaps) - M * phase, M);
+    if (count < 1)
+    {
+        *destLength = 0;
+        return;
+    }
+    if (count > mDestBufferLength)
+        throw std::runtime_error ("QVRSRC: processSrc(), destLength too big");
+
+    const auto d = static_cast<uint32_t> (count);
+    *destLength = d;
+
+    const int64_t branches = std::min<int64_t> (L, count);
+    for (int64_t branch = 0; branch < branches; ++branch)
+    {
+        uint32_t branchTaps = 0;
+        bool extracted = false;
+
+        for (uint32_t channel = 0; channel < mNumChannels; ++channel)
+        {
+            const T* window = mSourceCirc->readWindow (channel);
+            T* dest = mDestBuffer->getChannel (channel);
+
+            for (int64_t m = phase + branch; m < phase + count; m += L)
+            {
+                const int64_t v = ceilDivide (m * M, L);
+                if (! extracted)
+                {
+                    // Every output of a branch has the same phase u, hence the same taps.
+                    const int64_t u = L * v - m * M;
+                    branchTaps = static_cast<uint32_t> ((int64_t (mNumTaps) - u) / L);
+                    stridedCopy (branchTaps, mFilter.data() + u, static_cast<int> (L), mPolyphaseTaps.data(), 1);
+                    extracted = true;
+                }
+                vQVR_dotProduct (window + (v - base), mPolyphaseTaps.data(), dest + (m - phase), branchTaps);
+            }
+        }
+    }
+
+    const int64_t consumed = ceilDivide ((phase + count) * M, L) - base;
+    mSourceCirc->consume (static_cast<uint32_t> (consumed));
+    out.copyFrom (*mDestBuffer, d);
+
+    mSourcePos = static_cast<uint32_t> (base + consumed);
+    mDestPos = static_cast<uint32_t> (phase + count);
+
+    // One second of either side spans the same time: fold both counters back together before
+    // their products with L and M grow without bound.
+    if (mDestPos > mDestSr)
+    {
+        mSourcePos %= static_cast<uint32_t> (mSourceSr);
+        mDestPos %= static_cast<uint32_t> (mDestSr);
+    }
+}
+
+//==============================================================================
+template <typename T>
+void QVRSRC<T>::reset()
+{
+    if (! mSetupSuccess || mConversion == conversionNone)
+        return;
+
+    mSourceCirc->reset();
+    primeRing();
+    mSourcePos = 0;
+    mDestPos = 0;
+}
+
+template <typename T>
+double QVRSRC<T>::getLatency() const
+{
+    if (! mSetupSuccess || mPhaseMode == minimumPhase || mConversion == conversionNone)
+        return 0.0;
+
+    const double halfFilter = (mNumTaps - 1) * 0.5;
+    if (mIsFractional)
+        return halfFilter / mDownFactor;
+    if (mConversion == conversionDown)
+        return halfFilter / mRatio;
+    return halfFilter;
+}
+
+template class QVRSRC<float>;
+template class QVRSRC<double>;

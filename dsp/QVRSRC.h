@@ -1,0 +1,174 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "dsp/QVRChannelBuffer.h"
+#include "dsp/QVRConvolver.h"
+#include "dsp/QVRRingFIFO.h"
+#include "vector/QVRArray.h"
+
+/** Multichannel sample-rate converter of the high-quality mode.
+
+    Input and output are float channel buffers; T (float or double) is the precision of the
+    staging buffers, the input ring and the filter. setup designs the low-pass filter
+    (QVRConverterDesign.h) and allocates everything; processSrc then converts one block per call
+    without allocating: it stages the input in T, appends it to the input ring, computes as many
+    output frames as the buffered input allows, and hands them back as float.
+
+    Three paths, all the textbook multirate structures around one FIR low-pass h running at the
+    rate where both sides meet (Crochiere and Rabiner, "Multirate Digital Signal Processing",
+    1983, chapters 2 and 3):
+    - integer up by R: zero-stuffing, y[i] = sum_p s[i + p] h'[p] with s[kR] = x[k], filtered by
+      QVRConvolver (direct or FFT overlap-add);
+    - integer down by D: decimating dot products, y[i] = sum_t x[iD + t] h'[t];
+    - fractional L/M: polyphase dot products, output m = sum_q x[v + q] h'[u + qL] with
+      v = ceil(mM / L) and u = vL - mM.
+    h' is h reversed in time (mFilter). The input ring is primed with zeros (the history) so that
+    the first window has something to slide over; getLatency reports half the filter in output
+    frames. An integer up-conversion delivers each input frame one call late: its peak comes R
+    output frames after the reported latency. The integer down-conversion's windows sit one input
+    frame earlier, so its peak comes one output frame before the reported latency; up by 2 then
+    down by 2 therefore lines up exactly with the sum of the two reported latencies.
+
+    The float variant also skips the filter altogether while every buffered input frame is an
+    exact zero, and writes exact zeros.
+
+    Threads: setup on the message or worker thread that builds the engine holder; processSrc,
+    reset and getLatency on the audio thread (reset and getLatency also before processing
+    starts). No locks; the owner never runs two operations at once.
+*/
+template <typename T>
+class QVRSRC
+{
+public:
+    /** mConversion values. */
+    enum Conversion : uint32_t
+    {
+        conversionNone = 0, ///< equal rates: blocks are copied
+        conversionUp = 1,
+        conversionDown = 2
+    };
+
+    /** mPhaseMode values. */
+    enum PhaseMode : uint32_t
+    {
+        linearPhase = 0,
+        minimumPhase = 1
+    };
+
+    /** Zero-filled and not configured: processSrc throws until setup has succeeded. */
+    QVRSRC();
+    ~QVRSRC();
+
+    QVRSRC (const QVRSRC&) = delete;
+    QVRSRC& operator= (const QVRSRC&) = delete;
+
+    //==============================================================================
+    /** Designs the filter and allocates everything for converting numChannels channels from
+        sourceRateHz to destRateHz (both rounded down to whole Hz). Exactly one of the two
+        maximum lengths is given (the other follows from the ratio). quality selects a row of the
+        quality table (QVRConverterDesign.h); phaseMode is linearPhase or minimumPhase.
+
+        Returns 0 on success and 1 when not exactly one maximum length is given or the quality
+        row leaves no usable filter; the converter then stays unconfigured. Throws
+        std::runtime_error "QVRSRC: can't call setup twice" on a configured converter (which it
+        leaves untouched), "QVRSRC: source Sr is out of bounds" or "QVRSRC: dest Sr is out of
+        bounds" for a rate below 8000 Hz, not a number or beyond 32 bits, and std::bad_alloc.
+        Message or worker thread. */
+    uint16_t setup (const uint32_t* maxSourceLength, const uint32_t* maxDestLength, uint32_t numChannels,
+                    uint32_t quality, uint32_t phaseMode, double sourceRateHz, double destRateHz);
+
+    /** Converts sourceLength frames of in and writes the frames it can compute to out, their
+        count to *destLength (0 while the buffered input does not cover one output frame). out
+        must hold the converter's maximum destination length. Throws std::runtime_error
+        "QVRSRC: mSetupSuccess != true", "QVRSRC: sourceLength is too big", "QVRSRC: processSrc(),
+        destLength too big" or "QVRSRC: processSrc(), mSourceCirc not enough free space". Audio
+        thread; allocates nothing. */
+    void processSrc (const QVRChannelBuffer<float>& in, uint32_t sourceLength, QVRChannelBuffer<float>& out,
+                     uint32_t* destLength);
+
+    /** Back to the just-configured state: primed ring, zero frame counters, silence detection
+        re-armed. Nothing for an unconfigured converter. Audio or message thread. */
+    void reset();
+
+    /** The filter's delay in destination frames: half the filter, divided by M (fractional) or
+        the ratio (integer down); 0 for minimum phase, equal rates or an unconfigured converter.
+        Any thread that owns the converter. */
+    double getLatency() const;
+
+    //==============================================================================
+    bool getSetupSuccess() const noexcept { return mSetupSuccess; }
+    uint32_t getNumChannels() const noexcept { return mNumChannels; }
+    uint32_t getMaxSourceLength() const noexcept { return mMaxSourceLength; }
+    uint32_t getMaxDestLength() const noexcept { return mMaxDestLength; }
+    uint32_t getDestBufferLength() const noexcept { return mDestBufferLength; }
+    double getSourceRate() const noexcept { return mSourceSr; }
+    double getDestRate() const noexcept { return mDestSr; }
+    uint32_t getConversion() const noexcept { return mConversion; }
+    double getRatio() const noexcept { return mRatio; }
+    bool isFractional() const noexcept { return mIsFractional; }
+    uint32_t getUpFactor() const noexcept { return mUpFactor; }
+    uint32_t getDownFactor() const noexcept { return mDownFactor; }
+    double getStopbandAttenuation() const noexcept { return mStopbandAttenuation; }
+    double getCutoff() const noexcept { return mCutoff; }
+    double getKaiserBeta() const noexcept { return mKaiserBeta; }
+    uint32_t getNumTaps() const noexcept { return mNumTaps; }
+    uint32_t getPhaseMode() const noexcept { return mPhaseMode; }
+    /** The designed filter, mNumTaps taps reversed in time; empty before setup. */
+    const QVRArray<T>& getFilter() const noexcept { return mFilter; }
+    uint32_t getHistoryLength() const noexcept { return mHistoryLength; }
+    uint32_t getSourcePos() const noexcept { return mSourcePos; }
+    uint32_t getDestPos() const noexcept { return mDestPos; }
+    /** The input ring, or null for equal rates and before setup. */
+    const QVRRingFIFO<T>* getSourceRing() const noexcept { return mSourceCirc.get(); }
+    /** The up-conversion's convolver, or null for every other conversion. */
+    const QVRConvolver<T>* getConvolver() const noexcept { return mConvolver.get(); }
+
+private:
+    uint16_t designFilter (uint32_t quality);
+    uint16_t computeSizes (const uint32_t* maxSourceLength, const uint32_t* maxDestLength);
+    void allocate();
+    void primeRing();
+    /** Float variant: whether the staged block leaves the ring all zeros. */
+    bool detectSilence (uint32_t sourceLength);
+    /** Writes numFrames zeros to the channels of out that a non-silent block would write. */
+    void writeSilence (QVRChannelBuffer<float>& out, uint32_t numFrames, bool spreadMono);
+    void processFractional (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength);
+    void processUp (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength);
+    void processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength);
+
+    bool mSilent = false;
+    bool mDetectSilence = false;
+    uint32_t mZeroRun = 0;
+    uint32_t mNumChannels = 0;
+    bool mSetupSuccess = false;
+    std::unique_ptr<QVRRingFIFO<T>> mSourceCirc;
+    uint32_t mMaxSourceLength = 0;
+    std::unique_ptr<QVRChannelBuffer<T>> mSourceBuffer;
+    std::unique_ptr<QVRChannelBuffer<T>> mDestBuffer;
+    QVRArray<T> mPolyphaseTaps;
+    uint32_t mMaxDestLength = 0;
+    uint32_t mDestBufferLength = 0;
+    double mSourceSr = 0;
+    double mDestSr = 0;
+    uint32_t mConversion = conversionNone;
+    double mRatio = 0;
+    bool mIsFractional = false;
+    uint32_t mUpFactor = 0;
+    uint32_t mDownFactor = 0;
+    double mStopbandAttenuation = 0;
+    double mCutoff = 0;
+    double mKaiserBeta = 0;
+    uint32_t mNumTaps = 0;
+    uint32_t mPhaseMode = linearPhase;
+    QVRArray<T> mFilter;
+    uint32_t mHistoryLength = 0;
+    uint32_t mSourcePos = 0;
+    uint32_t mDestPos = 0;
+    std::unique_ptr<QVRConvolver<T>> mConvolver;
+    QVRArray<T> mStuffed;
+};
+
+extern template class QVRSRC<float>;
+extern template class QVRSRC<double>;
