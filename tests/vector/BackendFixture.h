@@ -10,11 +10,12 @@
 // scalar oracle of ScalarOracle.h.
 //
 // Per-back-end kernel structures: every class starts from QVRKernelShape::sse41(), which is what
-// the stand-ins run. A back-end whose kernels differ supplies its own in a header of its folder,
-//   tests/vector/avx/QVRAVXShapes.h    defining  QVRKernelShape qvrAVXShape(bool fma)
-//   tests/vector/avx2/QVRAVX2Shapes.h  defining  QVRKernelShape qvrAVX2FMAShape(), qvrAVX512FShape()
-// which this header picks up when present (__has_include), so the suites run unchanged on the
-// real AVX kernels.
+// the SSE4.1 back-end (and a stand-in forwarding to it) runs. The AVX classes describe their own
+// in a header of their folder, included below:
+//   tests/vector/avx/QVRAVXShapes.h    defines  QVRKernelShape qvrAVXShape(bool fma)
+//   tests/vector/avx2/QVRAVX2Shapes.h  defines  QVRKernelShape qvrAVX2FMAShape(), qvrAVX512FShape()
+// They are included unconditionally, not through __has_include: ccache's direct mode does not
+// record a header that was absent, and served objects compiled before these headers existed.
 
 #include <gtest/gtest.h>
 
@@ -59,27 +60,17 @@ inline bool qvrMachineSupports(const QVRBackendSpec& s)
     return QVRCPUDetect::instrset_detect() >= s.level && (! s.fma || QVRCPUDetect::hasFMA3());
 }
 
-#if __has_include("avx/QVRAVXShapes.h")
 #include "avx/QVRAVXShapes.h"
-#define QVR_HAVE_AVX_SHAPES 1
-#endif
-#if __has_include("avx2/QVRAVX2Shapes.h")
 #include "avx2/QVRAVX2Shapes.h"
-#define QVR_HAVE_AVX2_SHAPES 1
-#endif
 
 /** The kernel structure of a class for the oracle. */
 inline QVRKernelShape qvrShapeFor(const QVRBackendSpec& s)
 {
     const std::string name = s.name;
-#ifdef QVR_HAVE_AVX_SHAPES
     if (name == "QVRAVX") return qvrAVXShape(false);
     if (name == "QVRAVXFMA") return qvrAVXShape(true);
-#endif
-#ifdef QVR_HAVE_AVX2_SHAPES
     if (name == "QVRAVX2FMA") return qvrAVX2FMAShape();
     if (name == "QVRAVX512F") return qvrAVX512FShape();
-#endif
     return QVRKernelShape::sse41();
 }
 
