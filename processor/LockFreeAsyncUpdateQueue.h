@@ -32,8 +32,8 @@ public:
     /** Starts the worker thread; nothing is queued or pending. */
     LockFreeAsyncUpdateQueue();
 
-    /** Cancels an update not yet delivered, waits for the worker's running request and stops
-        it; queued callables are destroyed uncalled. */
+    /** Waits for a request the worker is making, cancels an update not yet delivered and stops
+        the worker; queued callables are destroyed uncalled. */
     ~LockFreeAsyncUpdateQueue() override;
 
     //==============================================================================
