@@ -9,12 +9,10 @@
 #include "vector/avx/QVRAVX.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
-#include <initializer_list>
 #include <type_traits>
 
 namespace avx

@@ -10,12 +10,10 @@
 #include "vector/avx/QVRAVXFMA.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
-#include <initializer_list>
 #include <type_traits>
 
 namespace avxfma

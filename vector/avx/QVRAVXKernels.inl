@@ -20,7 +20,7 @@
 // order, ordered compares, truncating conversions, sign-bit operations).
 //
 // No headers are included here: the including file brings <immintrin.h>, <algorithm>,
-// <cmath>, <cstring> and <cstdint> before opening its namespace.
+// <cstring>, <cstdint> and <type_traits> before opening its namespace.
 
 //==============================================================================
 // Scalar forms of the instructions' semantics
@@ -52,6 +52,19 @@ template <typename T> inline T copySignBits(T mag, T sgn)
 {
     return fromBits<T>((toBits(mag) & ~ScalarBits<T>::sign) | (toBits(sgn) & ScalarBits<T>::sign));
 }
+/** The scalar roundings of the tails, as the rounding instructions do them (no exceptions, the
+    rounding mode untouched), and half-away-from-zero rounding through the compiler's builtin.
+    None of them is an inline library function: a debug build would emit such a function once
+    per file as a mergeable copy, and the linker could hand this file one compiled for a wider
+    instruction set. */
+inline float floorScalar(float x) { return _mm_cvtss_f32(_mm_round_ss(_mm_set_ss(x), _mm_set_ss(x), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)); }
+inline double floorScalar(double x) { return _mm_cvtsd_f64(_mm_round_sd(_mm_set_sd(x), _mm_set_sd(x), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)); }
+inline float truncScalar(float x) { return _mm_cvtss_f32(_mm_round_ss(_mm_set_ss(x), _mm_set_ss(x), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC)); }
+inline double truncScalar(double x) { return _mm_cvtsd_f64(_mm_round_sd(_mm_set_sd(x), _mm_set_sd(x), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC)); }
+inline float roundHalfAway(float x) { return __builtin_roundf(x); }
+inline double roundHalfAway(double x) { return __builtin_round(x); }
+template <typename T> inline bool isNaN(T x) { return x != x; }
+
 /** cvttss2si / cvttsd2si: truncation toward zero; NaN and out-of-range values give INT_MIN
     (a C++ cast would be undefined there). */
 inline int32_t truncToInt(float x) { return _mm_cvttss_si32(_mm_set_ss(x)); }
@@ -134,10 +147,9 @@ inline double hsum(__m256d v)
 }
 
 /** The one alignment test of a kernel: the OR of its arrays' addresses is a multiple of 32. */
-inline bool aligned32(std::initializer_list<const void*> pointers)
+template <typename... P> inline bool aligned32(const P*... pointers)
 {
-    uintptr_t bits = 0;
-    for (const void* p : pointers) bits |= reinterpret_cast<uintptr_t>(p);
+    const uintptr_t bits = (uintptr_t(0) | ... | reinterpret_cast<uintptr_t>(pointers));
     return (bits & 0x1fu) == 0;
 }
 
@@ -159,7 +171,7 @@ inline void elementwise(T* out, uint32_t n, VF vf, SF sf, const In*... in)
     constexpr uint32_t L = kLanes<T>, K = B / L;
     static_assert(K * L == B, "a block is whole vectors");
     const uint32_t w = wholeBlocks(n, B);
-    alignedOrNot(aligned32({static_cast<const void*>(in)..., static_cast<const void*>(out)}), [&](auto tag) {
+    alignedOrNot(aligned32(in..., out), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += B)
         {
@@ -231,12 +243,12 @@ template <typename T> void vSortIndex(const T* values, int32_t* indices, uint32_
     if (ascending)
         std::sort(indices, indices + n, [values](int32_t p, int32_t q) {
             const T x = values[p], y = values[q];
-            return ! std::isnan(x) && (std::isnan(y) || x < y);
+            return ! isNaN(x) && (isNaN(y) || x < y);
         });
     else
         std::sort(indices, indices + n, [values](int32_t p, int32_t q) {
             const T x = values[p], y = values[q];
-            return ! std::isnan(x) && (std::isnan(y) || x > y);
+            return ! isNaN(x) && (isNaN(y) || x > y);
         });
 }
 
@@ -254,7 +266,7 @@ template <typename T> void vTri(const T* in, T a, T b, T* out, uint32_t n)
         },
         [h, b](T x) {
             const T t = b * x;
-            return h * absBits(std::round(t) - t);
+            return h * absBits(roundHalfAway(t) - t);
         },
         in);
 }
@@ -271,7 +283,7 @@ template <typename T> void vTriNorm(const T* in, T* out, uint32_t n)
             return absV(add(d, d));
         },
         [](T x) {
-            const T r = std::round(x);
+            const T r = roundHalfAway(x);
             const T d = r - x;
             return absBits(d + d);
         },
@@ -303,7 +315,7 @@ template <typename T> void mean(const T* x, T* out, uint32_t n)
     constexpr uint32_t L = kLanes<T>;
     const uint32_t w = wholeBlocks(n, L);
     T s = T(0);
-    alignedOrNot(aligned32({x}), [&](auto tag) {
+    alignedOrNot(aligned32(x), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         s = blockSum<T, 1>(w, [x](uint32_t i, Vec<T> acc) { return add(acc, load<A>(x + i)); });
     });
@@ -322,7 +334,7 @@ template <typename T> void sumSq(const T* x, T* out, uint32_t n)
     constexpr uint32_t B = 4 * kLanes<T>;
     const uint32_t w = wholeBlocks(n, B);
     T h = T(0);
-    alignedOrNot(aligned32({x}), [&](auto tag) {
+    alignedOrNot(aligned32(x), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         h = blockSum<T, 4>(w, [x](uint32_t i, Vec<T> acc) {
             const Vec<T> v = load<A>(x + i);
@@ -347,7 +359,7 @@ template <typename T> void dotProduct(const T* a, const T* b, T* out, uint32_t n
     constexpr uint32_t B = 16;
     const uint32_t w = wholeBlocks(n, B);
     T h = T(0);
-    alignedOrNot(aligned32({a, b}), [&](auto tag) {
+    alignedOrNot(aligned32(a, b), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         h = blockSum<T, kDotAccumulators<T>>(
             w, [a, b](uint32_t i, Vec<T> acc) { return madd(load<A>(a + i), load<A>(b + i), acc); });
@@ -370,7 +382,7 @@ template <typename T> void dotProduct2(const T* a, const T* b, const T* c, T* ou
     const uint32_t w = wholeBlocks(n, B);
     Vec<T> p[K], q[K];
     for (uint32_t k = 0; k < K; ++k) p[k] = q[k] = zero<T>();
-    alignedOrNot(aligned32({a, b, c}), [&](auto tag) {
+    alignedOrNot(aligned32(a, b, c), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += B)
             for (uint32_t k = 0; k < K; ++k)
@@ -433,7 +445,7 @@ template <typename T> void vFill(T* out, T value, uint32_t n)
     constexpr uint32_t L = kLanes<T>;
     const uint32_t w = wholeBlocks(n, L);
     const Vec<T> v = splat<T>(value);
-    alignedOrNot(aligned32({out}), [&](auto tag) {
+    alignedOrNot(aligned32(out), [&](auto tag) {
         for (uint32_t i = 0; i < w; i += L) store<decltype(tag)::value>(out + i, v);
     });
     for (uint32_t i = w; i < n; ++i) out[i] = value;
@@ -496,12 +508,12 @@ template <typename T> void vSq(const T* in, T* out, uint32_t n)
 }
 template <typename T> void vFloor(const T* in, T* out, uint32_t n)
 {
-    elementwise<kLanes<T>>(out, n, [](auto x) { return floorV(x); }, [](T x) { return std::floor(x); }, in);
+    elementwise<kLanes<T>>(out, n, [](auto x) { return floorV(x); }, [](T x) { return floorScalar(x); }, in);
 }
 /** in − trunc(in): the sign of the input or +0 (in − in is +0), NaN for infinities. */
 template <typename T> void vFrac(const T* in, T* out, uint32_t n)
 {
-    elementwise<kLanes<T>>(out, n, [](auto x) { return sub(x, truncV(x)); }, [](T x) { return x - std::trunc(x); }, in);
+    elementwise<kLanes<T>>(out, n, [](auto x) { return sub(x, truncV(x)); }, [](T x) { return x - truncScalar(x); }, in);
 }
 
 /** Element loop with the conversions of cvtsi2ss/cvtsi2sd and cvttss2si/cvttsd2si: a product
@@ -522,7 +534,7 @@ template <typename VOp, typename SOp> void intScalarOp(const int32_t* in, int32_
 {
     constexpr uint32_t B = 16;
     const uint32_t w = wholeBlocks(n, B);
-    alignedOrNot(aligned32({in, out}), [&](auto tag) {
+    alignedOrNot(aligned32(in, out), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += B)
         {
@@ -651,7 +663,7 @@ template <typename T> void vMidSide(const T* a, const T* b, T* out1, T* out2, ui
     constexpr uint32_t L = kLanes<T>, B = 2 * L;
     const uint32_t w = wholeBlocks(n, B);
     const Vec<T> vh = splat<T>(T(0.5));
-    alignedOrNot(aligned32({a, b, out1, out2}), [&](auto tag) {
+    alignedOrNot(aligned32(a, b, out1, out2), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += B)
         {
@@ -719,7 +731,7 @@ template <typename T> void vSignedThreshold(const T* in, T t, T* out, uint32_t n
         out, n, [vt, s](auto x) { return vxor(vmax(absV(x), vt), vand(x, s)); },
         [t](T x) {
             const T m = absBits(x);
-            const T larger = (m != m) ? t : (t > m ? t : m);
+            const T larger = isNaN(m) ? t : (t > m ? t : m);
             return copySignBits(larger, x);
         },
         in);
@@ -741,7 +753,7 @@ template <typename T> void vSignSplit(const T* in, T* pos, T* neg, uint32_t n, b
     constexpr uint32_t L = kLanes<T>, K = 4, B = K * L;
     const uint32_t w = wholeBlocks(n, B);
     const Vec<T> z = zero<T>();
-    alignedOrNot(aligned32({in, pos, neg}), [&](auto tag) {
+    alignedOrNot(aligned32(in, pos, neg), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += B)
         {
@@ -807,7 +819,7 @@ template <typename T> void vInterpQuad(const T* table, const T* pos, T* out, uin
     constexpr uint32_t L = kLanes<T>, K = 4, B = K * L;
     const uint32_t w = wholeBlocks(n, B);
     const Vec<T> one = splat<T>(T(1)), half = splat<T>(T(0.5));
-    alignedOrNot(aligned32({table, pos, out}), [&](auto tag) {
+    alignedOrNot(aligned32(table, pos, out), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += B)
         {
@@ -882,7 +894,7 @@ template <typename T> void vTabi(const T* x, T a, T b, const T* table, uint32_t 
     const T top = static_cast<T>(m - 1);
     LookupConstants<T> c{splat<T>(a), splat<T>(b), zero<T>(), splat<T>(top), zero<T>(), zero<T>()};
     alignas(32) T lower[B], upper[B];
-    alignedOrNot(aligned32({x, y}), [&](auto tag) {
+    alignedOrNot(aligned32(x, y), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += B)
         {
@@ -924,7 +936,7 @@ template <typename T> void vTabiExtrp(const T* x, T a, T b, const T* table, uint
     const T highSlope = table[m - 1] - table[m - 2];
     LookupConstants<T> c{splat<T>(a), splat<T>(b), zero<T>(), splat<T>(top), splat<T>(lowSlope), splat<T>(highSlope)};
     alignas(32) T lower[B], upper[B];
-    alignedOrNot(aligned32({x, y}), [&](auto tag) {
+    alignedOrNot(aligned32(x, y), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += B)
         {
@@ -1008,7 +1020,7 @@ template <typename T> void zvAdd(const T* ar, const T* ai, const T* br, const T*
     constexpr uint32_t L = kLanes<T>;
     const uint32_t w = wholeBlocks(n, L);
     const uint32_t pairs = wholeBlocks(w, 2 * L);
-    alignedOrNot(aligned32({ar, ai, br, bi, zr, zi}), [&](auto tag) {
+    alignedOrNot(aligned32(ar, ai, br, bi, zr, zi), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < pairs; i += 2 * L)
         {
@@ -1064,7 +1076,7 @@ template <typename T> void zvMulInterleaved(const T* pa, const T* pb, T* pz, uin
 {
     constexpr uint32_t L = kLanes<T>, B = L; // L complex values are two registers of L / 2
     const uint32_t w = wholeBlocks(n, B);
-    alignedOrNot(aligned32({pa, pb, pz}), [&](auto tag) {
+    alignedOrNot(aligned32(pa, pb, pz), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += B)
         {
@@ -1133,7 +1145,7 @@ template <typename T> void zvMulAddInterleaved(const T* pa, const T* pb, T* pz, 
 {
     constexpr uint32_t L = kLanes<T>, B = L;
     const uint32_t w = wholeBlocks(n, B);
-    alignedOrNot(aligned32({pa, pb, pz}), [&](auto tag) {
+    alignedOrNot(aligned32(pa, pb, pz), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += B)
         {
@@ -1158,7 +1170,7 @@ template <typename T> void zvMulAddSplit(const T* ar, const T* ai, const T* br, 
 {
     constexpr uint32_t L = kLanes<T>, B = 8;
     const uint32_t w = wholeBlocks(n, B);
-    alignedOrNot(aligned32({ar, ai, br, bi, zr, zi}), [&](auto tag) {
+    alignedOrNot(aligned32(ar, ai, br, bi, zr, zi), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += B)
         {
@@ -1194,7 +1206,7 @@ void zvMulAdd2(const T* ar, const T* ai, const T* br, const T* bi, const T* fr, 
 {
     constexpr uint32_t L = kLanes<T>;
     const uint32_t w = wholeBlocks(n, L);
-    alignedOrNot(aligned32({ar, ai, br, bi, fr, fi, dr, di, er, ei}), [&](auto tag) {
+    alignedOrNot(aligned32(ar, ai, br, bi, fr, fi, dr, di, er, ei), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += L)
         {
@@ -1424,13 +1436,13 @@ template <typename T> void vPoly(const T* x, const T* cf, uint32_t m, T* y, uint
     for (uint32_t k = 0; k < m; ++k) table[k] = splat<T>(cf[k]);
     if (m == 1) // a constant: x is not read
     {
-        alignedOrNot(aligned32({y}), [&](auto tag) {
+        alignedOrNot(aligned32(y), [&](auto tag) {
             for (uint32_t i = 0; i < w; i += L) store<decltype(tag)::value>(y + i, table[0]);
         });
         for (uint32_t i = w; i < n; ++i) y[i] = cf[0];
         return;
     }
-    alignedOrNot(aligned32({x, y}), [&](auto tag) {
+    alignedOrNot(aligned32(x, y), [&](auto tag) {
         constexpr bool A = decltype(tag)::value;
         for (uint32_t i = 0; i < w; i += L)
         {

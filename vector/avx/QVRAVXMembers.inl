@@ -684,25 +684,25 @@ void QVR_AVX_CLASS::zvMul(const QVRComplex<double>* a, const QVRComplex<double>*
 void QVR_AVX_CLASS::zvMul(const QVRSplitComplex<float>* a, const QVRSplitComplex<float>* b, const QVRSplitComplex<float>* out, uint32_t n) const
 {
     K::zvMulSplit(a->realp, a->imagp, b->realp, b->imagp, out->realp, out->imagp, n,
-                  K::aligned32({a->realp, a->imagp, b->realp, b->imagp, out->realp, out->imagp}));
+                  K::aligned32(a->realp, a->imagp, b->realp, b->imagp, out->realp, out->imagp));
 }
 
 void QVR_AVX_CLASS::zvMul(const QVRSplitComplex<double>* a, const QVRSplitComplex<double>* b, const QVRSplitComplex<double>* out, uint32_t n) const
 {
     K::zvMulSplit(a->realp, a->imagp, b->realp, b->imagp, out->realp, out->imagp, n,
-                  K::aligned32({a->realp, a->imagp, b->realp, b->imagp, out->realp, out->imagp}));
+                  K::aligned32(a->realp, a->imagp, b->realp, b->imagp, out->realp, out->imagp));
 }
 
 void QVR_AVX_CLASS::zvMul(const QVRSplitComplex<float>* a, const QVRSplitComplex<float>* b, uint32_t n) const
 {
     K::zvMulSplit(a->realp, a->imagp, b->realp, b->imagp, a->realp, a->imagp, n,
-                  K::aligned32({a->realp, a->imagp, b->realp, b->imagp}));
+                  K::aligned32(a->realp, a->imagp, b->realp, b->imagp));
 }
 
 void QVR_AVX_CLASS::zvMul(const QVRSplitComplex<double>* a, const QVRSplitComplex<double>* b, uint32_t n) const
 {
     K::zvMulSplit(a->realp, a->imagp, b->realp, b->imagp, a->realp, a->imagp, n,
-                  K::aligned32({a->realp, a->imagp, b->realp, b->imagp}));
+                  K::aligned32(a->realp, a->imagp, b->realp, b->imagp));
 }
 
 void QVR_AVX_CLASS::zvMulAdd(const QVRComplex<float>* a, const QVRComplex<float>* b, QVRComplex<float>* c, uint32_t n) const
