@@ -14,6 +14,7 @@ packages=(
   nlohmann-json3-dev zlib1g-dev libfftw3-dev
   # drawing and text layer
   libcairo2-dev libfreetype-dev libharfbuzz-dev libicu-dev libfontconfig-dev
+  fonts-dejavu-core
   # resource generator (fonts, drawing data, pictures)
   python3-fonttools python3-cairo python3-numpy libharfbuzz-bin fonts-inter-variable fonts-noto-core
 )

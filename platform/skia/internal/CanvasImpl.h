@@ -11,6 +11,7 @@
 // 8-bit coverage mask of the shape.
 
 #include "platform/skia/core/SkCanvas.h"
+#include "platform/skia/core/SkSamplingOptions.h"
 #include "platform/skia/internal/PixelStore.h"
 
 #include <cairo.h>

@@ -1,0 +1,76 @@
+#pragma once
+
+// The font back-end behind SkTypeface: one FreeType face per typeface (for
+// outlines and axes) and a process-wide cache of HarfBuzz fonts (for
+// metrics, advances and shaping) that SkShaper::PurgeCaches empties.
+//
+// Threads: FaceData is shared by every thread that uses the typeface. The
+// FreeType face and the outline cache are guarded by the face's mutex; the
+// HarfBuzz fonts are immutable once made, and the cache that holds them is
+// guarded by its own mutex. A font taken from the cache stays valid while
+// its shared_ptr is held, even across a purge.
+
+#include "platform/skia/core/SkFontArguments.h"
+#include "platform/skia/core/SkFontParameters.h"
+#include "platform/skia/core/SkFontStyle.h"
+#include "platform/skia/core/SkPath.h"
+#include "platform/skia/core/SkString.h"
+#include "platform/skia/core/SkData.h"
+
+#include <hb.h>
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+class SkTypeface;
+
+namespace skia_internal {
+
+struct GlyphOutline {
+    SkPath path;   // in ems: 1 unit is the font size, y down, origin on the baseline
+    SkRect bounds; // of path
+};
+
+struct FaceData {
+    ~FaceData();
+
+    sk_sp<SkData> bytes;
+    int index = 0;
+    std::vector<SkFontParameters::Variation::Axis> axes;
+    std::vector<float> position;  // one value per axis, in axis order
+
+    int unitsPerEm = 1000;
+    int glyphCount = 0;
+    SkString familyName;
+    SkFontStyle style;
+    bool fixedPitch = false;
+    SkRect bboxEm;  // the font's bounding box in ems (y down)
+
+    std::mutex mutex;  // guards face and outlines
+    void* face = nullptr;  // FT_Face
+    std::unordered_map<SkGlyphID, GlyphOutline> outlines;
+};
+
+/** Opens face index of bytes at a design position: base values (or the axis
+    defaults when empty) overridden by requested. Null when FreeType fails. */
+std::unique_ptr<FaceData> OpenFace(sk_sp<SkData> bytes, int index, const std::vector<float>& base,
+                                   const SkFontArguments::VariationPosition& requested);
+
+/** The glyph's outline, loaded once and cached. */
+GlyphOutline GlyphOutlineFor(FaceData& face, SkGlyphID glyph);
+
+/** An immutable HarfBuzz font for a typeface, scaled so that kHbUnitsPerEm units make one em. */
+constexpr int kHbUnitsPerEm = 1 << 16;
+struct HbFont {
+    explicit HbFont(hb_font_t* f) : font(f) {}
+    ~HbFont() { hb_font_destroy(font); }
+    HbFont(const HbFont&) = delete;
+    HbFont& operator=(const HbFont&) = delete;
+    hb_font_t* font;
+};
+std::shared_ptr<HbFont> HarfBuzzFontFor(const SkTypeface& typeface);
+void PurgeHarfBuzzFonts();
+
+}  // namespace skia_internal
