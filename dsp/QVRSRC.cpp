@@ -435,9 +435,11 @@ void QVRSRC<T>::processFractional (uint32_t sourceLength, QVRChannelBuffer<float
                 const int64_t v = ceilDivide (m * M, L);
                 if (! extracted)
                 {
-                    // Every output of a branch has the same phase u, hence the same taps.
+                    // Every output of a branch has the same phase u, hence the same taps: those
+                    // at u, u + L, ... below P, ceil((P - u) / L) of them. (Rounding down would
+                    // drop the branch's outermost tap whenever L does not divide P - u.)
                     const int64_t u = L * v - m * M;
-                    branchTaps = static_cast<uint32_t> ((int64_t (mNumTaps) - u) / L);
+                    branchTaps = static_cast<uint32_t> (ceilDivide (int64_t (mNumTaps) - u, L));
                     stridedCopy (branchTaps, mFilter.data() + u, static_cast<int> (L), mPolyphaseTaps.data(), 1);
                     extracted = true;
                 }

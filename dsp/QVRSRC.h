@@ -26,10 +26,11 @@
       v = ceil(mM / L) and u = vL - mM.
     h' is h reversed in time (mFilter). The input ring is primed with zeros (the history) so that
     the first window has something to slide over; getLatency reports half the filter in output
-    frames. An integer up-conversion delivers each input frame one call late: its peak comes R
-    output frames after the reported latency. The integer down-conversion's windows sit one input
-    frame earlier, so its peak comes one output frame before the reported latency; up by 2 then
-    down by 2 therefore lines up exactly with the sum of the two reported latencies.
+    frames. An integer up-conversion holds its newest input frame back until the next call: its
+    peak comes R output frames after the reported latency. The integer down-conversion's windows
+    start D frames further on, so its peak comes one output frame before the reported latency;
+    up by 2 then down by 2 therefore lines up exactly with the sum of the two reported latencies,
+    which is what the engine holder reports and delays its dry signal by.
 
     The float variant also skips the filter altogether while every buffered input frame is an
     exact zero, and writes exact zeros.
@@ -118,6 +119,9 @@ public:
     /** The designed filter, mNumTaps taps reversed in time; empty before setup. */
     const QVRArray<T>& getFilter() const noexcept { return mFilter; }
     uint32_t getHistoryLength() const noexcept { return mHistoryLength; }
+    /** Float variant: whether the last integer conversion skipped the filter (its input and the
+        buffered frames were all exact zeros). Always false for double. */
+    bool isSilent() const noexcept { return mSilent; }
     uint32_t getSourcePos() const noexcept { return mSourcePos; }
     uint32_t getDestPos() const noexcept { return mDestPos; }
     /** The input ring, or null for equal rates and before setup. */
