@@ -8,11 +8,22 @@
 namespace
 {
 /** Interleaved strides count values of the element type (2 for contiguous pairs); split strides
-    count elements of each array. */
+    count elements of each array. Contiguous data takes a loop the compiler can vectorise. */
 template <typename T, typename Interleaved, typename Split>
 void interleavedToSplit(const Interleaved* C, vDSP_Stride IC, const Split* Z, vDSP_Stride IZ, vDSP_Length N) noexcept
 {
     const T* values = &C->real;
+    if (IC == 2 && IZ == 1)
+    {
+        T* re = Z->realp;
+        T* im = Z->imagp;
+        for (vDSP_Length n = 0; n < N; ++n)
+        {
+            re[n] = values[2 * n];
+            im[n] = values[2 * n + 1];
+        }
+        return;
+    }
     for (vDSP_Length n = 0; n < N; ++n)
     {
         const auto i = static_cast<vDSP_Stride>(n);
@@ -25,6 +36,17 @@ template <typename T, typename Interleaved, typename Split>
 void splitToInterleaved(const Split* Z, vDSP_Stride IZ, Interleaved* C, vDSP_Stride IC, vDSP_Length N) noexcept
 {
     T* values = &C->real;
+    if (IC == 2 && IZ == 1)
+    {
+        const T* re = Z->realp;
+        const T* im = Z->imagp;
+        for (vDSP_Length n = 0; n < N; ++n)
+        {
+            values[2 * n] = re[n];
+            values[2 * n + 1] = im[n];
+        }
+        return;
+    }
     for (vDSP_Length n = 0; n < N; ++n)
     {
         const auto i = static_cast<vDSP_Stride>(n);
