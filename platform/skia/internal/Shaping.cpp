@@ -59,11 +59,16 @@ std::vector<FontRun> ResolveFontRuns(const char* utf8, size_t start, size_t end,
     for (size_t i = start; i < end;) {
         const size_t at = i;
         const SkUnichar c = NextUtf8(utf8, end, &i);
+        // Marks, joiners, breaks and spaces stay in the current font; other
+        // characters go back to the primary font whenever it has them.
         sk_sp<SkTypeface> chosen;
-        if (current && (StaysWithPrevious(c) || IsHardLineBreak(c) || has(current, c))) {
+        const bool neutral = StaysWithPrevious(c) || IsHardLineBreak(c) || IsWhitespace(c);
+        if (current && neutral && (has(current, c) || !IsWhitespace(c))) {
             chosen = current;
-        } else if (has(primary, c) || !fallback || IsHardLineBreak(c) || IsWhitespace(c)) {
+        } else if (has(primary, c) || !fallback || neutral) {
             chosen = primary;
+        } else if (current && has(current, c)) {
+            chosen = current;
         } else {
             auto found = fallbackFor.find(c);
             if (found == fallbackFor.end()) found = fallbackFor.emplace(c, fallback(c)).first;

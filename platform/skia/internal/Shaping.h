@@ -42,8 +42,8 @@ struct FontRun {
 /** A typeface that can show the character, or null. */
 using FallbackTypeface = std::function<sk_sp<SkTypeface>(SkUnichar)>;
 /** Splits utf8[start, end) into runs: the primary typeface where it has the
-    characters, else a fallback's; marks and joiners stay with the character
-    before them. */
+    characters, else the current fallback's or a new one's; marks, joiners,
+    breaks and spaces stay with the character before them. */
 std::vector<FontRun> ResolveFontRuns(const char* utf8, size_t start, size_t end, const sk_sp<SkTypeface>& primary,
                                      const FallbackTypeface& fallback);
 

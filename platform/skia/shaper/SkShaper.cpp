@@ -22,7 +22,8 @@ public:
         size_t end;
         Value value;
     };
-    explicit ListRunIterator(std::vector<Run> runs) : fRuns(std::move(runs)) {}
+    /** empty is what current() gives before any run exists (empty text). */
+    ListRunIterator(std::vector<Run> runs, Value empty) : fRuns(std::move(runs)), fEmpty(std::move(empty)) {}
     void consume() override {
         if (fIndex + 1 < int(fRuns.size())) ++fIndex;
     }
@@ -30,10 +31,11 @@ public:
     bool atEnd() const override { return fIndex + 1 >= int(fRuns.size()); }
 
 protected:
-    const Value& current() const { return fRuns[size_t(std::max(fIndex, 0))].value; }
+    const Value& current() const { return fRuns.empty() ? fEmpty : fRuns[size_t(std::max(fIndex, 0))].value; }
 
 private:
     std::vector<Run> fRuns;
+    Value fEmpty;
     int fIndex = -1;
 };
 
@@ -232,7 +234,7 @@ std::unique_ptr<SkShaper::FontRunIterator> SkShaper::MakeFontMgrRunIterator(
         runFont.setTypeface(run.typeface);
         runs.push_back({run.end, runFont});
     }
-    return std::make_unique<FontRuns>(std::move(runs));
+    return std::make_unique<FontRuns>(std::move(runs), font);
 }
 
 std::unique_ptr<SkShaper::BiDiRunIterator> SkShaper::MakeBiDiRunIterator(const char* utf8, size_t utf8Bytes,
@@ -242,7 +244,7 @@ std::unique_ptr<SkShaper::BiDiRunIterator> SkShaper::MakeBiDiRunIterator(const c
     if (!skia_internal::BidiRuns(utf8, utf8Bytes, bidiLevel, &levels)) return nullptr;
     std::vector<BidiRuns::Run> runs;
     for (const auto& run : levels) runs.push_back({run.end, run.level});
-    return std::make_unique<BidiRuns>(std::move(runs));
+    return std::make_unique<BidiRuns>(std::move(runs), uint8_t(bidiLevel & 1));
 }
 
 std::unique_ptr<SkShaper::ScriptRunIterator> SkShaper::MakeScriptRunIterator(const char* utf8, size_t utf8Bytes,
@@ -250,7 +252,7 @@ std::unique_ptr<SkShaper::ScriptRunIterator> SkShaper::MakeScriptRunIterator(con
     if (!utf8 && utf8Bytes > 0) return nullptr;
     std::vector<ScriptRuns::Run> runs;
     for (const auto& run : skia_internal::ScriptRuns(utf8, utf8Bytes, script)) runs.push_back({run.end, run.script});
-    return std::make_unique<ScriptRuns>(std::move(runs));
+    return std::make_unique<ScriptRuns>(std::move(runs), script);
 }
 
 std::unique_ptr<SkShaper::LanguageRunIterator> SkShaper::MakeStdLanguageRunIterator(const char* utf8,
@@ -258,7 +260,7 @@ std::unique_ptr<SkShaper::LanguageRunIterator> SkShaper::MakeStdLanguageRunItera
     if (!utf8 && utf8Bytes > 0) return nullptr;
     std::vector<LanguageRuns::Run> runs;
     if (utf8Bytes > 0) runs.push_back({utf8Bytes, std::locale().name()});
-    return std::make_unique<LanguageRuns>(std::move(runs));
+    return std::make_unique<LanguageRuns>(std::move(runs), std::locale().name());
 }
 
 void SkShaper::shape(const char* utf8, size_t utf8Bytes, const SkFont& font, bool leftToRight, SkScalar width,
