@@ -3,7 +3,7 @@
 // shift and table interpolation. Multi-step functions use their output array as their only
 // working storage.
 //
-// Deliberate departures from the original routines, all at their edges:
+// At their edges these functions choose the safe reading:
 //  - extremes with a location, vQVR_vrsumMod and the running maxima return at once for counts
 //    that would have read or written outside the arrays (0, and 1 for vQVR_vrsumMod);
 //  - vQVR_vWrapGreaterThan keeps the negated wrap value in a local instead of storing it through

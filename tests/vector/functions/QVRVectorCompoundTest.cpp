@@ -1,6 +1,6 @@
 // Compound vector functions: the worked examples, oracles written from their definitions, and
-// the edges where the original routines read or wrote outside the arrays or went stale (counts
-// of 0 and 1, a wrap value that drifted between calls, rotations by whole turns), on every
+// the edges where a careless version would read or write outside the arrays or go stale (counts
+// of 0 and 1, a wrap value that drifts between calls, rotations by whole turns), on every
 // back-end.
 
 #include <gtest/gtest.h>
