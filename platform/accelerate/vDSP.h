@@ -8,9 +8,9 @@
 //    pointer given. Counts are vDSP_Length. Scalars are passed by address.
 //  - An output may be the very array of an input (in place) unless a function says otherwise;
 //    arrays overlapping at an offset are not supported.
-//  - Nothing allocates, locks or throws except vDSP_create_fftsetup(D), which plans the transforms
-//    and must be called off the audio thread. Every other function is safe on the audio thread and
-//    re-entrant.
+//  - Nothing throws. Nothing allocates or locks except creating and destroying an FFT setup,
+//    which plans the transforms and must happen off the audio thread. Every other function is
+//    safe on the audio thread and re-entrant.
 //  - Reductions of an empty array give: max -infinity, min +infinity, magnitude maximum, sum, mean
 //    and rms 0; the index outputs then read 0.
 //  - Conversions to integers saturate at the target type's range and turn NaN into 0.
