@@ -1,0 +1,205 @@
+#include "presets/LMXPresetController.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "presets/LMXParameterLockStates.h"
+#include "product/QVRProduct.h"
+
+namespace
+{
+    constexpr const char* kLastPresetAttribute = "LastPresetRecorded";
+}
+
+LMXPresetController::LMXPresetController (juce::AudioProcessor& p, LMXPluginState& state)
+    : processor (&p), pluginState (&state)
+{
+}
+
+LMXPresetController::~LMXPresetController() = default;
+
+//==============================================================================
+QVRChecked<uint32_t> LMXPresetController::findPreset (const juce::String& uuid) const
+{
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].uuid == uuid)
+            return static_cast<uint32_t> (i);
+
+    return {};
+}
+
+bool LMXPresetController::selectPreset (uint32_t index, bool notify, bool applyValues)
+{
+    // A position from before the last reload: nothing sensible to select.
+    jassert (presets.empty() || index < presets.size());
+    if (index >= presets.size())
+        return false;
+
+    if (currentPreset.isValid() && currentPreset.value == index && ! modified)
+        return false;
+
+    const auto previous = currentPreset;
+    currentPreset = QVRChecked<uint32_t> (index);
+
+    const auto& record = presets[index];
+    const auto sectionIndex = record.sectionIndex;
+    if (sectionIndex >= 0 && static_cast<std::size_t> (sectionIndex) < sections.size()
+        && ! sections[static_cast<std::size_t> (sectionIndex)].expanded)
+    {
+        sections[static_cast<std::size_t> (sectionIndex)].expanded = true;
+        sectionExpanded.emit (static_cast<unsigned> (sectionIndex));
+    }
+
+    const bool bracketed = notify && previous.isValid();
+    if (bracketed)
+        presetLeaving.emit (presets[previous.value].uuid);
+
+    if (applyValues)
+    {
+        const auto locked = readParameterLockStates (*pluginState);
+        const auto& hostParameters = processor->getParameters();
+
+        for (uint32_t i = 0; i < kNumParameters; ++i)
+        {
+            if (locked[i] || i >= record.values.size() || ! record.values[i].isValid())
+                continue;
+
+            const auto& spec = kDSPParameterSpecTable[i];
+            const auto limited = juce::jlimit (normaliseParameterValue (i, spec.minValue),
+                                               normaliseParameterValue (i, spec.maxValue),
+                                               record.values[i].value);
+
+            if (static_cast<int> (i) < hostParameters.size())
+            {
+                // What setValueNotifyingHost does, without a gesture: the parameter manager
+                // records the whole selection as one state change instead.
+                hostParameters[static_cast<int> (i)]->setValue (limited);
+                hostParameters[static_cast<int> (i)]->sendValueChangedMessageToListeners (limited);
+            }
+        }
+
+        modified = false;
+        modifiedChanged.emit (false);
+    }
+
+    currentPresetNameChanged.emit (record.name, true);
+    currentPresetUuidChanged.emit (record.uuid);
+    currentIndexChanged.emit (index);
+
+    if (bracketed)
+        presetEntered.emit (record.uuid);
+
+    return true;
+}
+
+bool LMXPresetController::selectPresetByUuid (const std::string& uuid)
+{
+    const auto found = findPreset (juce::String::fromUTF8 (uuid.data(), static_cast<int> (uuid.size())));
+    if (! found.isValid())
+        return false;
+
+    return selectPreset (found.value, true, true);
+}
+
+void LMXPresetController::restoreCurrentPreset (const juce::String& uuid, bool newModified)
+{
+    const auto found = findPreset (uuid);
+    if (! found.isValid())
+        return;
+
+    selectPreset (found.value, false, false);
+
+    modified = newModified;
+    modifiedChanged.emit (newModified);
+
+    const auto& record = presets[found.value];
+    currentPresetNameChanged.emit (record.name, false);
+    currentPresetUuidChanged.emit (record.uuid);
+}
+
+void LMXPresetController::setPresetModified (bool newModified)
+{
+    modified = newModified;
+    modifiedChanged.emit (newModified);
+}
+
+//==============================================================================
+QVRChecked<juce::String> LMXPresetController::getPresetName (const juce::String& uuid) const
+{
+    const auto found = findPreset (uuid);
+    if (! found.isValid() || presets[found.value].name.isEmpty())
+        return juce::String ("None");
+
+    return presets[found.value].name;
+}
+
+QVRChecked<juce::String> LMXPresetController::getPresetNote (const juce::String& uuid) const
+{
+    const auto found = findPreset (uuid);
+    if (! found.isValid())
+        throw std::runtime_error ("QVRChecked: value not valid");
+
+    return presets[found.value].note;
+}
+
+juce::String LMXPresetController::getLastPresetName() const
+{
+    const auto found = findPreset (pluginState->getXml().getStringAttribute (kLastPresetAttribute));
+    return found.isValid() ? presets[found.value].name : juce::String();
+}
+
+juce::String LMXPresetController::getLastPresetUuid() const
+{
+    const auto recorded = pluginState->getXml().getStringAttribute (kLastPresetAttribute);
+    return recorded.isNotEmpty() ? recorded : juce::String (kProductUUID);
+}
+
+//==============================================================================
+QVRChecked<float> LMXPresetController::toQuantisedPlainValue (uint32_t parameterIndex, float normalised)
+{
+    // "Master On/Off" has no preset value to compare: it never makes a preset modified.
+    if (parameterIndex == kParamMasterOnOff || parameterIndex >= kNumParameters)
+        return 0.0f;
+
+    return legaliseParameterValue (parameterIndex, denormaliseParameterValue (parameterIndex, normalised));
+}
+
+bool LMXPresetController::parameterDiffersFromPreset (uint32_t parameterIndex, float normalised) const
+{
+    if (parameterIndex == kParamMasterOnOff || presets.empty() || ! currentPreset.isValid()
+        || currentPreset.value >= presets.size())
+        return false;
+
+    const auto& values = presets[currentPreset.value].values;
+    if (parameterIndex >= values.size() || ! values[parameterIndex].isValid())
+        return false;
+
+    return toQuantisedPlainValue (parameterIndex, normalised).value
+           != toQuantisedPlainValue (parameterIndex, values[parameterIndex].value).value;
+}
+
+void LMXPresetController::updateModifiedState (QVRChecked<int> changedIndex, QVRChecked<float> changedValue)
+{
+    const bool haveChange = changedIndex.isValid() && changedValue.isValid() && changedIndex.value >= 0;
+    bool differs = haveChange && parameterDiffersFromPreset (static_cast<uint32_t> (changedIndex.value), changedValue.value);
+
+    if (! differs)
+    {
+        const auto& hostParameters = processor->getParameters();
+        const auto count = std::min (static_cast<int> (kNumParameters), hostParameters.size());
+
+        for (int i = 0; i < count && ! differs; ++i)
+        {
+            if (changedIndex.isValid() && changedIndex.value == i)
+                continue;
+
+            differs = parameterDiffersFromPreset (static_cast<uint32_t> (i), hostParameters[i]->getValue());
+        }
+    }
+
+    if (differs != modified)
+    {
+        modified = differs;
+        modifiedChanged.emit (differs);
+    }
+}

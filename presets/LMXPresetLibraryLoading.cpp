@@ -1,0 +1,328 @@
+// Loading the preset library: LMXPresetController's initPresetFiles, loadPresetLibrary and the
+// reading of one preset file.
+
+#include "presets/LMXPresetController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "presets/LMXPresetDocument.h"
+#include "presets/LMXPresetFileUpdate.h"
+#include "presets/LMXPresetLocations.h"
+#include "product/QVRProduct.h"
+
+namespace
+{
+    using Json = nlohmann::json;
+
+    /** Thrown for content that ends the reading of a file. */
+    class MalformedPresetFile : public std::runtime_error
+    {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    juce::String toJuceString (const std::string& utf8)
+    {
+        return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
+    }
+
+    /** A member that must be a string; throws when it is missing or of another type. */
+    juce::String requiredString (const Json& object, const char* key)
+    {
+        return toJuceString (object.at (key).get<std::string>());
+    }
+
+    /** Whether a product entry's "favorite" counts as absent. */
+    bool isAbsentFavourite (const Json& value)
+    {
+        return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
+    }
+
+    /** One member of a "channels" pair as a channel count: integers wrap to 32 bits, other
+        numbers are truncated toward zero, booleans count 1 and 0. A number with no int32 value
+        (1e30, an overflowed literal) ends the reading of the file like any other wrong type;
+        converting it would be undefined. */
+    int32_t channelCount (const Json& value)
+    {
+        if (value.is_boolean())
+            return value.get<bool>() ? 1 : 0;
+        if (value.is_number_unsigned())
+            return static_cast<int32_t> (value.get<uint64_t>());
+        if (value.is_number_integer())
+            return static_cast<int32_t> (value.get<int64_t>());
+        if (value.is_number_float())
+        {
+            const auto truncated = std::trunc (value.get<double>());
+            if (truncated >= static_cast<double> (std::numeric_limits<int32_t>::min())
+                && truncated <= static_cast<double> (std::numeric_limits<int32_t>::max()))
+                return static_cast<int32_t> (truncated);
+        }
+
+        throw MalformedPresetFile ("a channel count is not a number");
+    }
+
+    /** Whether a preset's "channels" allow the given main-bus channel counts: yes when it
+        lists no usable pair at all. */
+    bool isMadeForChannels (const Json& preset, int32_t inputs, int32_t outputs)
+    {
+        const auto channels = preset.find ("channels");
+        if (channels == preset.end() || channels->is_null())
+            return true;
+
+        bool anyPair = false;
+        bool matches = false;
+        for (const auto& element : *channels)
+        {
+            if (element.is_array() && element.size() == 2)
+            {
+                const auto pair = std::make_pair (channelCount (element[0]), channelCount (element[1]));
+                anyPair = true;
+                matches = matches || pair == std::make_pair (inputs, outputs);
+            }
+            else if (element.is_object() && element.size() == 2)
+            {
+                throw MalformedPresetFile ("a channel pair is an object");
+            }
+        }
+
+        return ! anyPair || matches;
+    }
+
+    /** A stored number as single precision; numbers beyond its range become its largest
+        value, as converting them would be undefined. */
+    float toFloat (double value)
+    {
+        constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+        return static_cast<float> (std::clamp (value, -largest, largest));
+    }
+
+    /** The 18 normalised values a preset sets. A member that is not a number leaves its
+        parameter unset, and so does a number that has no normalised value at all (a negative
+        frequency has no logarithm). */
+    std::vector<QVRChecked<float>> readValues (const Json& preset)
+    {
+        std::vector<QVRChecked<float>> values (kNumParameters, QVRChecked<float> (0.0f, false));
+
+        const auto stored = preset.find ("values");
+        if (stored == preset.end() || ! stored->is_object())
+            return values;
+
+        for (uint32_t i = 0; i < kNumParameters; ++i)
+        {
+            const auto member = stored->find (std::to_string (i));
+            if (member == stored->end() || ! member->is_number())
+                continue;
+
+            const auto normalised = normaliseParameterValue (i, toFloat (member->get<double>()));
+            if (! std::isnan (normalised))
+                values[i] = QVRChecked<float> (normalised);
+        }
+
+        return values;
+    }
+
+    /** Preset links: a parameter copies another's value (or its inverse) when a third one is
+        on. Taken in index order, each seeing the results of the ones before. This product's
+        records define none. */
+    void applyPresetLinks (std::vector<QVRChecked<float>>& values)
+    {
+        for (std::size_t j = 0; j < kNumParameters; ++j)
+        {
+            const auto& info = kParameterInfoTable[j];
+            if (info.presetLinkEnabled == 0)
+                continue;
+
+            const auto& condition = values.at (static_cast<std::size_t> (info.presetLinkCondition));
+            const auto& source = values.at (static_cast<std::size_t> (info.presetLinkSource));
+            if (condition.isValid() && condition.value == 1.0f && source.isValid())
+                values[j] = QVRChecked<float> (info.presetLinkInvert == 1 ? 1.0f - source.value : source.value);
+        }
+    }
+
+    /** The bytes of a preset file; empty when it is missing or cannot be read. */
+    std::string readFileBytes (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.getSize() == 0)
+            return {};
+
+        return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    }
+}
+
+//==============================================================================
+void LMXPresetController::initPresetFiles()
+{
+    initPresetFiles (LMXPresetLocations::getFactoryPresetsFile());
+}
+
+void LMXPresetController::initPresetFiles (const juce::File& factoryPresetsFile)
+{
+    files.push_back ({ kUserPresetSource, LMXPresetLocations::kUserPresetsPath });
+    files.push_back ({ kFactoryPresetSource, factoryPresetsFile.getFullPathName() });
+    loadPresetLibrary();
+}
+
+void LMXPresetController::loadPresetLibrary()
+{
+    const auto previousSections = std::move (sections);
+    sections.clear();
+    presets.clear();
+    std::vector<std::string> favourites;
+
+    for (const auto& file : files)
+    {
+        if (file.isUserFile != kUserPresetSource && file.isUserFile != kFactoryPresetSource)
+            continue;
+
+        try
+        {
+            readPresetFile (file, favourites);
+        }
+        catch (const std::exception&)
+        {
+            // A damaged file gives what was read of it completely; the next file still loads.
+        }
+    }
+
+    for (auto& section : sections)
+    {
+        const auto same = std::find_if (previousSections.begin(), previousSections.end(),
+                                         [&] (const auto& old) { return old.name == section.name; });
+        if (same != previousSections.end())
+            section.expanded = same->expanded;
+    }
+
+    favoriteIndex = 0;
+    bool favouriteFound = false;
+    for (const auto& favourite : favourites)
+    {
+        if (const auto found = findPreset (toJuceString (favourite)); found.isValid())
+        {
+            favoriteIndex = found.value;
+            favouriteFound = true;
+            break;
+        }
+    }
+
+    if (! favouriteFound)
+    {
+        const auto factory = std::find_if (presets.begin(), presets.end(),
+                                           [] (const auto& p) { return p.source == kFactoryPresetSource; });
+        favoriteIndex = factory != presets.end() ? static_cast<uint32_t> (factory - presets.begin()) : 0;
+    }
+
+    currentPreset.invalidate();
+
+    const auto recorded = pluginState->getXml().getStringAttribute ("LastPresetRecorded");
+    const auto recordedPreset = recorded.isNotEmpty() ? findPreset (recorded) : QVRChecked<uint32_t> {};
+    const auto candidate = recordedPreset.isValid() ? recordedPreset.value : favoriteIndex;
+
+    if (! presets.empty())
+    {
+        const auto sectionIndex = presets[candidate].sectionIndex;
+        if (sectionIndex >= 0 && static_cast<std::size_t> (sectionIndex) < sections.size())
+        {
+            selectPreset (candidate, false, false);
+            sections[static_cast<std::size_t> (sectionIndex)].expanded = true;
+
+            // A recorded preset keeps the modified flag it had; the favourite chosen in its
+            // place has to be compared with the parameters.
+            if (! recordedPreset.isValid())
+                updateModifiedState ({}, {});
+        }
+    }
+
+    libraryLoaded.emit();
+}
+
+void LMXPresetController::readPresetFile (const LMXPresetFile& file, std::vector<std::string>& favourites)
+{
+    const juce::File location (file.path);
+
+    auto document = LMXPresetDocument::parse (readFileBytes (location));
+
+    if (LMXPresetDocument::needsMigration (document))
+    {
+        // Under the writers' lock, so a migration cannot undo another instance's save. When
+        // the file cannot be written (a factory file in a read-only bundle) this throws and
+        // the file contributes nothing.
+        LMXPresetFileUpdate update (location);
+        document = LMXPresetDocument::parse (update.readBytes());
+        if (LMXPresetDocument::migrate (document))
+            update.write (document);
+
+        document = LMXPresetDocument::parse (update.readBytes());
+    }
+
+    if (! document.is_object() || ! document.contains (LMXPresetDocument::kProductKey))
+        return;
+
+    const auto& entry = document[LMXPresetDocument::kProductKey];
+    if (! entry.is_object())
+        return;
+
+    if (const auto favourite = entry.find ("favorite"); favourite != entry.end() && ! isAbsentFavourite (*favourite))
+        favourites.push_back (favourite->get<std::string>());
+
+    const auto sectionList = entry.find ("sections");
+    if (sectionList == entry.end())
+        return;
+
+    const auto inputs = processor->getMainBusNumInputChannels();
+    const auto outputs = processor->getMainBusNumOutputChannels();
+
+    for (const auto& section : *sectionList)
+    {
+        const auto name = requiredString (section, "section");
+
+        // The section's records join the list only once the whole section was read, so that
+        // a fault inside it cannot leave records whose section index names another section.
+        std::vector<LMXPresetRecord> records;
+        const auto sectionIndex = static_cast<int32_t> (sections.size());
+
+        if (const auto presetList = section.find ("presets"); presetList != section.end())
+        {
+            for (const auto& preset : *presetList)
+            {
+                LMXPresetRecord record;
+                record.sectionIndex = sectionIndex;
+                record.name = requiredString (preset, "name");
+
+                if (const auto note = preset.find ("note"); note != preset.end() && ! note->is_null())
+                    record.note = toJuceString (note->get<std::string>());
+
+                if (const auto uuid = preset.find ("uuid"); uuid != preset.end())
+                    record.uuid = toJuceString (uuid->get<std::string>());
+
+                record.source = file.isUserFile;
+
+                if (! isMadeForChannels (preset, inputs, outputs))
+                    continue;
+
+                record.values = readValues (preset);
+                applyPresetLinks (record.values);
+                records.push_back (std::move (record));
+            }
+        }
+
+        if (records.empty())
+            continue;
+
+        LMXPresetSection listed;
+        listed.name = name;
+        listed.firstPreset = static_cast<int32_t> (presets.size());
+        listed.presetCount = static_cast<int32_t> (records.size());
+        listed.endPreset = listed.firstPreset + listed.presetCount;
+        listed.source = file.isUserFile;
+        sections.push_back (listed);
+
+        for (auto& record : records)
+            presets.push_back (std::move (record));
+    }
+}

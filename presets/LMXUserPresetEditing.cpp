@@ -1,0 +1,316 @@
+// Editing the user presets: LMXPresetController's save, replace, update, edit, delete, move
+// and favourite operations, each a locked read-change-write of the user file and a reload.
+
+#include "presets/LMXPresetController.h"
+
+#include <algorithm>
+#include <string>
+
+#include "presets/LMXPresetDocument.h"
+#include "presets/LMXPresetFileUpdate.h"
+#include "presets/LMXPresetLocations.h"
+
+namespace
+{
+    using Json = nlohmann::json;
+
+    /** The section a user file starts with. */
+    Json makeUserSection()
+    {
+        return Json { { "section", "User" }, { "about", "User presets. Hooray!\n" }, { "presets", Json::array() } };
+    }
+
+    Json makePreset (const juce::String& name, const juce::String& note, const juce::String& url,
+                     const juce::String& uuid, const LMXPresetController::PlainValues& values)
+    {
+        auto stored = Json::object();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            stored[std::to_string (i)] = static_cast<double> (values[i]);
+
+        return Json { { "name", name.toStdString() },
+                      { "note", note.toStdString() },
+                      { "url", url.toStdString() },
+                      { "uuid", uuid.toStdString() },
+                      { "values", std::move (stored) } };
+    }
+
+    bool hasMember (const Json& element, const char* key, const juce::String& value)
+    {
+        if (! element.is_object())
+            return false;
+
+        const auto member = element.find (key);
+        return member != element.end() && *member == value.toStdString();
+    }
+
+    /** Calls `visit` with the presets array of every section of the product entry that has one. */
+    template <typename Visit>
+    void forEachPresetList (Json& document, Visit&& visit)
+    {
+        if (! document.is_object())
+            return;
+
+        const auto entry = document.find (LMXPresetDocument::kProductKey);
+        if (entry == document.end() || ! entry->is_object())
+            return;
+
+        const auto sectionList = entry->find ("sections");
+        if (sectionList == entry->end() || ! sectionList->is_array())
+            return;
+
+        for (auto& section : *sectionList)
+        {
+            if (! section.is_object())
+                continue;
+
+            if (const auto presetList = section.find ("presets"); presetList != section.end() && presetList->is_array())
+                visit (*presetList);
+        }
+    }
+
+    [[noreturn]] void reportDamagedFile (const LMXPresetFileUpdate& update, const juce::File& file, const std::string& reason)
+    {
+        juce::String message = "The user presets file " + file.getFullPathName() + " is damaged ("
+                               + juce::String (reason) + ") and was left as it is";
+        try
+        {
+            message << "; a copy was kept as " << update.keepAside().getFullPathName();
+        }
+        catch (const LMXPresetFileError& e)
+        {
+            message << "; " << e.what();
+        }
+
+        throw LMXPresetFileError (message.toStdString());
+    }
+}
+
+//==============================================================================
+bool LMXPresetController::rewriteUserFile (MissingUserFile whenMissing, const std::function<bool (Json&)>& change)
+{
+    const auto file = LMXPresetLocations::getUserPresetsFile();
+    if (whenMissing == MissingUserFile::leaveAlone && ! file.existsAsFile())
+        return false;
+
+    LMXPresetFileUpdate update (file);
+    if (whenMissing == MissingUserFile::leaveAlone && ! update.fileExists())
+        return false;
+
+    const auto bytes = update.readBytes();
+    if (bytes.empty() && whenMissing == MissingUserFile::refuse)
+        throw LMXPresetFileError (("The user presets file " + file.getFullPathName() + " is empty or missing").toStdString());
+
+    Json document;
+    try
+    {
+        document = LMXPresetDocument::parse (bytes);
+    }
+    catch (const Json::exception& e)
+    {
+        reportDamagedFile (update, file, e.what());
+    }
+
+    // Writing a document we do not understand could destroy what another product, or the
+    // user, keeps in it.
+    if (const auto problem = LMXPresetDocument::findEditingProblem (document))
+        reportDamagedFile (update, file, *problem);
+
+    bool changed = false;
+    try
+    {
+        changed = change (document);
+    }
+    catch (const Json::exception& e)
+    {
+        reportDamagedFile (update, file, e.what());
+    }
+
+    if (! changed)
+        return false;
+
+    update.write (document);
+    return true;
+}
+
+//==============================================================================
+void LMXPresetController::writeUserPreset (const juce::String& name, const juce::String& note, const juce::String& url,
+                                           const juce::String& uuid, const PlainValues& values)
+{
+    rewriteUserFile (MissingUserFile::create, [&] (Json& document)
+    {
+        auto& entry = document[LMXPresetDocument::kProductKey];
+        if (entry.is_null())
+            entry = Json::object();
+
+        // A missing, null or empty section list gets a complete "User" section: a section
+        // without a name would stop the loader, and the saved preset would never show.
+        auto& sectionList = entry["sections"];
+        if (sectionList.empty())
+            sectionList = Json::array ({ makeUserSection() });
+
+        auto& target = sectionList[0]["presets"];
+        if (target.is_null())
+            target = Json::array();
+
+        auto preset = makePreset (name, note, url, uuid, values);
+        const auto sameName = std::find_if (target.begin(), target.end(),
+                                            [&] (const Json& element) { return hasMember (element, "name", name); });
+        if (sameName != target.end())
+            *sameName = std::move (preset);
+        else
+            target.push_back (std::move (preset));
+
+        return true;
+    });
+
+    loadPresetLibrary();
+
+    if (const auto saved = findPreset (uuid); saved.isValid())
+        selectPreset (saved.value, true, true);
+
+    modifiedChanged.emit (false);
+}
+
+juce::String LMXPresetController::saveNewUserPreset (const juce::String& name, const juce::String& note,
+                                                     const juce::String& url, const PlainValues& values)
+{
+    const auto uuid = juce::Uuid().toDashedString();
+    writeUserPreset (name, note, url, uuid, values);
+    return uuid;
+}
+
+void LMXPresetController::replaceUserPreset (const juce::String& uuid, const juce::String& name, const juce::String& note,
+                                             const juce::String& url, const PlainValues& values)
+{
+    writeUserPreset (name, note, url, uuid, values);
+}
+
+void LMXPresetController::updateUserPreset (const juce::String& uuid, const juce::String& url, const PlainValues& values)
+{
+    const auto found = findPreset (uuid);
+    if (! found.isValid() || presets[found.value].source == kFactoryPresetSource)
+        return;
+
+    // A copy: the reload inside writeUserPreset replaces the list.
+    const auto record = presets[found.value];
+    writeUserPreset (record.name, record.note, url, record.uuid, values);
+}
+
+void LMXPresetController::editUserPreset (const juce::String& uuid, const juce::String& name, const juce::String& note)
+{
+    const auto oldName = getPresetName (uuid).get();
+    const auto oldNote = getPresetNote (uuid).get();
+    if (name == oldName && note == oldNote)
+        return;
+
+    const bool written = rewriteUserFile (MissingUserFile::refuse, [&] (Json& document)
+    {
+        if (! document.is_object())
+            return false;
+
+        const auto entry = document.find (LMXPresetDocument::kProductKey);
+        if (entry == document.end() || ! entry->is_object())
+            return false;
+
+        const auto sectionList = entry->find ("sections");
+        if (sectionList == entry->end() || ! sectionList->is_array() || sectionList->empty())
+            return false;
+
+        auto& firstSection = sectionList->front();
+        const auto presetList = firstSection.find ("presets");
+        if (presetList == firstSection.end() || ! presetList->is_array())
+            return false;
+
+        for (auto& preset : *presetList)
+        {
+            if (hasMember (preset, "uuid", uuid))
+            {
+                preset["name"] = name.toStdString();
+                preset["note"] = note.toStdString();
+                return true;
+            }
+        }
+
+        return false;
+    });
+
+    if (! written)
+        return;
+
+    // Only once the new name is stored: a failed rename must not show the new name.
+    if (getLastPresetUuid() == uuid)
+        currentPresetNameChanged.emit (name, false);
+
+    loadPresetLibrary();
+}
+
+void LMXPresetController::deleteUserPreset (uint32_t index)
+{
+    if (presets.empty())
+        return;
+
+    const auto uuid = presets.at (index).uuid;
+
+    const bool written = rewriteUserFile (MissingUserFile::leaveAlone, [&] (Json& document)
+    {
+        forEachPresetList (document, [&] (Json& presetList)
+        {
+            presetList.erase (std::remove_if (presetList.begin(), presetList.end(),
+                                              [&] (const Json& element) { return hasMember (element, "uuid", uuid); }),
+                              presetList.end());
+        });
+
+        // Written even when nothing was removed: the file is always left in the serialised form.
+        return true;
+    });
+
+    if (written)
+        loadPresetLibrary();
+}
+
+void LMXPresetController::moveUserPreset (uint32_t index, uint32_t newPosition)
+{
+    if (presets.empty())
+        return;
+
+    const auto uuid = presets.at (index).uuid;
+
+    const bool written = rewriteUserFile (MissingUserFile::leaveAlone, [&] (Json& document)
+    {
+        forEachPresetList (document, [&] (Json& presetList)
+        {
+            const auto found = std::find_if (presetList.begin(), presetList.end(),
+                                             [&] (const Json& element) { return hasMember (element, "uuid", uuid); });
+            if (found == presetList.end())
+                return;
+
+            auto moved = std::move (*found);
+            presetList.erase (found);
+
+            const auto position = std::min (static_cast<std::size_t> (newPosition), presetList.size());
+            presetList.insert (presetList.begin() + static_cast<std::ptrdiff_t> (position), std::move (moved));
+        });
+
+        return true;
+    });
+
+    if (written)
+        loadPresetLibrary();
+}
+
+void LMXPresetController::setFavoritePreset (uint32_t index)
+{
+    if (presets.empty() || index == favoriteIndex)
+        return;
+
+    const auto uuid = presets.at (index).uuid;
+
+    rewriteUserFile (MissingUserFile::create, [&] (Json& document)
+    {
+        document[LMXPresetDocument::kProductKey]["favorite"] = uuid.toStdString();
+        return true;
+    });
+
+    loadPresetLibrary();
+    favoriteChanged.emit();
+}
