@@ -141,7 +141,7 @@ template <typename T> void QVRAVX2Sums::checkBiquad()
         state[2 * k] = T(0.01 * double(k));
         state[2 * k + 1] = T(-0.02 * double(k));
     }
-    for (uint32_t sections : {0u, 1u, 2u, 3u, 5u, 20u})
+    for (uint32_t sections : {0u, 1u, 2u, 3u, 4u, 5u, 16u, 17u, 20u})
         for (uint32_t n : {0u, 1u, 7u, 64u})
         {
             auto x = randomValues<T>(n, 17 + n);
