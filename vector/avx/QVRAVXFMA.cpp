@@ -21,25 +21,29 @@ namespace avxfma
 namespace
 {
 //==============================================================================
-// The multiply-add steps, each rounded once.
+// The multiply-add steps, each rounded once: the vector forms with the FMA3 intrinsics, the
+// scalar ones with the compiler's fused multiply-add builtin, which -mfma turns into the same
+// single VFMADD/VFMSUB/VFNMADD instruction without the lane-zeroing moves that wrapping a scalar
+// in an intrinsic's 128-bit register costs on a recursion's critical path (the biquad). Unlike
+// contraction, the builtin always fuses, whatever -ffp-contract says.
 
 /** x*y + z */
 inline __m256 madd(__m256 x, __m256 y, __m256 z) { return _mm256_fmadd_ps(x, y, z); }
 inline __m256d madd(__m256d x, __m256d y, __m256d z) { return _mm256_fmadd_pd(x, y, z); }
-inline float madd(float x, float y, float z) { return _mm_cvtss_f32(_mm_fmadd_ss(_mm_set_ss(x), _mm_set_ss(y), _mm_set_ss(z))); }
-inline double madd(double x, double y, double z) { return _mm_cvtsd_f64(_mm_fmadd_sd(_mm_set_sd(x), _mm_set_sd(y), _mm_set_sd(z))); }
+inline float madd(float x, float y, float z) { return __builtin_fmaf(x, y, z); }
+inline double madd(double x, double y, double z) { return __builtin_fma(x, y, z); }
 
 /** x*y - z */
 inline __m256 msub(__m256 x, __m256 y, __m256 z) { return _mm256_fmsub_ps(x, y, z); }
 inline __m256d msub(__m256d x, __m256d y, __m256d z) { return _mm256_fmsub_pd(x, y, z); }
-inline float msub(float x, float y, float z) { return _mm_cvtss_f32(_mm_fmsub_ss(_mm_set_ss(x), _mm_set_ss(y), _mm_set_ss(z))); }
-inline double msub(double x, double y, double z) { return _mm_cvtsd_f64(_mm_fmsub_sd(_mm_set_sd(x), _mm_set_sd(y), _mm_set_sd(z))); }
+inline float msub(float x, float y, float z) { return __builtin_fmaf(x, y, -z); }
+inline double msub(double x, double y, double z) { return __builtin_fma(x, y, -z); }
 
 /** z - x*y */
 inline __m256 nmadd(__m256 x, __m256 y, __m256 z) { return _mm256_fnmadd_ps(x, y, z); }
 inline __m256d nmadd(__m256d x, __m256d y, __m256d z) { return _mm256_fnmadd_pd(x, y, z); }
-inline float nmadd(float x, float y, float z) { return _mm_cvtss_f32(_mm_fnmadd_ss(_mm_set_ss(x), _mm_set_ss(y), _mm_set_ss(z))); }
-inline double nmadd(double x, double y, double z) { return _mm_cvtsd_f64(_mm_fnmadd_sd(_mm_set_sd(x), _mm_set_sd(y), _mm_set_sd(z))); }
+inline float nmadd(float x, float y, float z) { return __builtin_fmaf(-x, y, z); }
+inline double nmadd(double x, double y, double z) { return __builtin_fma(-x, y, z); }
 
 /** x*y - z in the even lanes, x*y + z in the odd lanes */
 inline __m256 maddsub(__m256 x, __m256 y, __m256 z) { return _mm256_fmaddsub_ps(x, y, z); }

@@ -210,12 +210,67 @@ inline void setDAZFTZ(bool on)
 //==============================================================================
 // Biquad cascade, sort index, triangle waves
 
-/** Transposed direct form II, one sample at a time through every section, in place; scalar
-    because the recursion is sequential in both samples and sections. Per section:
-      y = x·b0 + z1;  z1' = (x·b1 + z2) − y·a1;  z2' = b2·x − y·a2   (a0 is not read). */
+/** One section of the transposed direct form II for one sample (a0 is not read):
+      y = x·b0 + z1;  z1' = (x·b1 + z2) − y·a1;  z2' = b2·x − y·a2
+    QVRAVXFMA fuses x·b0 and x·b1 with their additions, y·a1 with its subtraction, and b2·x
+    with the subtraction of the rounded y·a2. */
+template <typename T> inline T biquadSection(T x, T b0, T b1, T b2, T a1, T a2, T& z1, T& z2)
+{
+    const T y = madd(x, b0, z1);
+    const T newZ1 = nmadd(y, a1, madd(x, b1, z2));
+    const T ya2 = y * a2;
+    z2 = madd(b2, x, -ya2); // unary minus: an exact sign flip, kept in the vector unit
+    z1 = newZ1;
+    return y;
+}
+
+/** S sections with their coefficients and state in locals for the whole block (registers for
+    the engine's short cascades), the state written back at the end: the same operations in the
+    same order as one section after another through memory. */
+template <uint32_t S, typename T> void biquadCascade(T* data, uint32_t n, const T* coeff, T* state)
+{
+    T b0[S], b1[S], b2[S], a1[S], a2[S], z1[S], z2[S];
+    for (uint32_t j = 0; j < S; ++j)
+    {
+        b0[j] = coeff[6 * j];
+        b1[j] = coeff[6 * j + 1];
+        b2[j] = coeff[6 * j + 2];
+        a1[j] = coeff[6 * j + 4];
+        a2[j] = coeff[6 * j + 5];
+        z1[j] = state[2 * j];
+        z2[j] = state[2 * j + 1];
+    }
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        T x = data[i];
+        for (uint32_t j = 0; j < S; ++j) x = biquadSection(x, b0[j], b1[j], b2[j], a1[j], a2[j], z1[j], z2[j]);
+        data[i] = x;
+    }
+    for (uint32_t j = 0; j < S; ++j)
+    {
+        state[2 * j] = z1[j];
+        state[2 * j + 1] = z2[j];
+    }
+}
+
+/** A cascade over data in place, one sample at a time through every section, sections in
+    order, the state carried from call to call; scalar, because the recursion is sequential in
+    both samples and sections. */
 template <typename T> void vBiquadProcess(T* data, uint32_t n, const T* coeff, T* state, uint32_t sections)
 {
     if (n == 0 || sections == 0) return;
+    switch (sections)
+    {
+        case 1: return biquadCascade<1>(data, n, coeff, state);
+        case 2: return biquadCascade<2>(data, n, coeff, state);
+        case 3: return biquadCascade<3>(data, n, coeff, state);
+        case 4: return biquadCascade<4>(data, n, coeff, state);
+        case 5: return biquadCascade<5>(data, n, coeff, state);
+        case 6: return biquadCascade<6>(data, n, coeff, state);
+        case 7: return biquadCascade<7>(data, n, coeff, state);
+        case 8: return biquadCascade<8>(data, n, coeff, state);
+        default: break;
+    }
     for (uint32_t i = 0; i < n; ++i)
     {
         T x = data[i];
@@ -223,13 +278,7 @@ template <typename T> void vBiquadProcess(T* data, uint32_t n, const T* coeff, T
         {
             const T* c = coeff + 6 * size_t(j);
             T* z = state + 2 * size_t(j);
-            const T y = madd(x, c[0], z[0]);
-            const T z1 = nmadd(y, c[4], madd(x, c[1], z[1]));
-            const T ya2 = y * c[5];
-            const T z2 = madd(c[2], x, negBits(ya2)); // y·a2 rounded first, then b2·x − it
-            z[0] = z1;
-            z[1] = z2;
-            x = y;
+            x = biquadSection(x, c[0], c[1], c[2], c[4], c[5], z[0], z[1]);
         }
         data[i] = x;
     }
@@ -652,7 +701,7 @@ template <typename T> void vCrossfade(const T* a, const T* b, const T* g, T* out
         out, n, [](auto x, auto y, auto z) { return nmadd(y, z, madd(x, z, y)); },
         [](T x, T y, T z) {
             const T bg = y * z;
-            return y + madd(x, z, negBits(bg));
+            return y + madd(x, z, -bg);
         },
         a, b, g);
 }
@@ -1090,7 +1139,7 @@ template <typename T> void zvMulInterleaved(const T* pa, const T* pb, T* pz, uin
     for (uint32_t i = w; i < n; ++i)
     {
         const T ar = pa[2 * size_t(i)], ai = pa[2 * size_t(i) + 1], br = pb[2 * size_t(i)], bi = pb[2 * size_t(i) + 1];
-        const T re = madd(ar, br, negBits(ai) * bi);
+        const T re = madd(ar, br, -ai * bi);
         const T im = madd(ar, bi, ai * br);
         pz[2 * size_t(i)] = re;
         pz[2 * size_t(i) + 1] = im;

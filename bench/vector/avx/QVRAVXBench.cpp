@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -150,8 +151,11 @@ template <typename T> std::vector<Operation<T>> operations()
     };
     if constexpr (std::is_same_v<T, double>)
     {
+        // Fresh input every pass (a copy, counted in the time for every class alike), so the
+        // cascade never runs on a signal it has already blown up to infinities.
         ops.push_back({"vBiquad4Sections<double>", 2 * S, 1, 0, [](const QVRSIMD& s, Arrays<T>& a, uint32_t n) {
-                           static double state[8] = {};
+                           double state[8] = {};
+                           std::memcpy(a[2], a[4], n * sizeof(double));
                            s.vBiquadProcess(a[2], n, kBiquad, state, 4);
                        }});
         // The saturator's lookup on 2047 entries (scale 255.75, offset 1023), input to output.
