@@ -271,6 +271,8 @@ TEST(QVRAVXCode, ObjectsUseOnlyTheirInstructionSets)
             if (u == std::string::npos) continue;
             const std::string name = line.substr(u + 3);
             EXPECT_FALSE(belongsToAnotherBackEnd(name, c)) << c.object << " refers to " << name;
+            // A fused step is one instruction, never the C library's software fma.
+            EXPECT_TRUE(name != "fma" && name != "fmaf") << c.object << " calls " << name;
         }
     }
 }
