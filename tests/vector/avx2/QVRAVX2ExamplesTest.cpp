@@ -251,7 +251,7 @@ TEST_P(QVRAVX2Examples, TailsAreSummedApartAndAddedOnce)
     // to 1; fma(x, y, H) would round up to 1 + 2^-23.
     const float x = 1.0f + std::ldexp(1.0f, -23), y = std::ldexp(1.0f, -24) - std::ldexp(1.0f, -48);
     const uint32_t B = shape().block<float>("dotProduct");
-    std::vector<float> a(B + 1, 0.0f), b(B + 1, 0.0f), ones(B + 1, 1.0f);
+    std::vector<float> a(B + 1, 0.0f), b(B + 1, 0.0f);
     a[0] = b[0] = 1.0f;
     a[B] = x;
     b[B] = y;
