@@ -1,6 +1,7 @@
-// The test card: every drawing primitive in its own cell, written as
-// a PNG into the build folder (test-output/skia_test_card.png) for a person to
-// look at. The test itself checks only that each cell received some ink.
+// The test card: every drawing primitive and text in several scripts and
+// sizes, each in its own labelled cell, written as a PNG into the build
+// folder (test-output/skia_test_card.png) for a person to look at. The test
+// itself checks only that each cell received some ink.
 
 #include "SkiaTestSupport.h"
 
@@ -9,10 +10,14 @@
 #include "platform/skia/effects/SkDiscretePathEffect.h"
 #include "platform/skia/effects/SkGradientShader.h"
 #include "platform/skia/effects/SkImageFilters.h"
+#include "platform/skia/core/SkTextBlob.h"
+#include "platform/skia/paragraph/ParagraphBuilder.h"
+#include "platform/skia/shaper/SkShaper.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -163,6 +168,134 @@ std::vector<Cell> primitiveCells() {
     };
 }
 
+sk_sp<SkTypeface> typefaceOrDefault(const char* path) {
+    sk_sp<SkTypeface> typeface = SkTypeface::MakeFromFile(path);
+    return typeface ? typeface : SkTypeface::MakeDefault();
+}
+
+/** A paragraph of one style, laid out at the width and painted at (x, y). */
+void drawParagraph(SkCanvas* c, const char* text, SkScalar size, SkScalar width, SkScalar x, SkScalar y,
+                   skia::textlayout::TextAlign align = skia::textlayout::TextAlign::kLeft, bool ellipsis = false,
+                   skia::textlayout::TextDirection direction = skia::textlayout::TextDirection::kLtr) {
+    using namespace skia::textlayout;
+    static const sk_sp<FontCollection> collection = [] {
+        auto fc = sk_make_sp<FontCollection>();
+        fc->setDefaultFontManager(SkFontMgr::RefDefault());
+        return fc;
+    }();
+    ParagraphStyle ps;
+    ps.setTextAlign(align);
+    ps.setTextDirection(direction);
+    if (ellipsis) ps.setEllipsis(u"\u2026");
+    TextStyle ts;
+    ts.setFontFamilies({SkString("DejaVu Sans")});
+    ts.setFontSize(size);
+    ts.setColor(kInk);
+    auto builder = ParagraphBuilder::make(ps, collection);
+    builder->pushStyle(ts);
+    builder->addText(text);
+    auto paragraph = builder->Build();
+    paragraph->layout(width);
+    paragraph->paint(c, x, y);
+}
+
+/** A shaped line (shaper and blob, as the editor's single-line labels are made). */
+sk_sp<SkTextBlob> shapeLine(const char* text, const SkFont& font, std::vector<SkShaper::Feature> features = {}) {
+    struct Collect : SkShaper::RunHandler {
+        SkTextBlobBuilder builder;
+        SkPoint pen{0, 0};
+        void beginLine() override {}
+        void runInfo(const RunInfo&) override {}
+        void commitRunInfo() override {}
+        Buffer runBuffer(const RunInfo& info) override {
+            const auto& b = builder.allocRunPos(info.fFont, int(info.glyphCount));
+            return {b.glyphs, b.points(), nullptr, nullptr, pen};
+        }
+        void commitRunBuffer(const RunInfo& info) override { pen.fX += info.fAdvance.fX; }
+        void commitLine() override {}
+    } collect;
+    const size_t n = std::strlen(text);
+    auto fonts = SkShaper::MakeFontMgrRunIterator(text, n, font, SkFontMgr::RefDefault());
+    auto bidi = SkShaper::MakeBiDiRunIterator(text, n, 0xFE);
+    auto scripts = SkShaper::MakeScriptRunIterator(text, n, SkSetFourByteTag('Z', 'y', 'y', 'y'));
+    auto language = SkShaper::MakeStdLanguageRunIterator(text, n);
+    SkShaper::Make()->shape(text, n, *fonts, *bidi, *scripts, *language, features.data(), features.size(), 5000,
+                            &collect);
+    return collect.builder.make();
+}
+
+std::vector<Cell> textCells() {
+    using skia::textlayout::TextAlign;
+    using skia::textlayout::TextDirection;
+    return {
+        {"sizes", [](SkCanvas* c) {
+             const SkFont base(typefaceOrDefault("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 10);
+             const SkPaint ink = fillPaint(kInk);
+             float y = 30;
+             for (float size : {9.0f, 12.0f, 16.0f, 22.0f, 30.0f}) {
+                 SkFont f = base;
+                 f.setSize(size);
+                 c->drawString("Aa Gain", 6, y, f, ink);
+                 y += size + 2;
+             }
+         }},
+        {"Cyrillic Greek", [](SkCanvas* c) {
+             drawParagraph(c, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80! "
+                              "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xCE\xB1\xCE\xB2\xCE\xB3",
+                           15, 108, 6, 24);
+         }},
+        {"Arabic RTL", [](SkCanvas* c) {
+             drawParagraph(c, "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
+                           18, 108, 6, 30, TextAlign::kStart, false, TextDirection::kRtl);
+         }},
+        {"Hebrew mixed", [](SkCanvas* c) {
+             drawParagraph(c, "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 def", 16, 108, 6, 30);
+         }},
+        {"Devanagari", [](SkCanvas* c) {
+             drawParagraph(c, "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87", 24, 108, 6, 30);
+         }},
+        {"outline text", [](SkCanvas* c) {
+             const SkFont f(typefaceOrDefault("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 40);
+             sk_sp<SkTextBlob> blob = shapeLine("Hz", f);
+             c->drawTextBlob(blob, 14, 80, strokePaint(kAccent, 4));
+             c->drawTextBlob(blob, 14, 80, fillPaint(kInk));
+         }},
+        {"variable wght", [](SkCanvas* c) {
+             sk_sp<SkTypeface> inter = typefaceOrDefault("/usr/share/fonts/truetype/inter-vf/Inter.var.ttf");
+             float y = 32;
+             for (float weight : {100.0f, 400.0f, 700.0f, 900.0f}) {
+                 const SkFontArguments::VariationPosition::Coordinate coord[] = {
+                     {SkSetFourByteTag('w', 'g', 'h', 't'), weight}};
+                 SkFont f(inter->makeClone(SkFontArguments().setVariationDesignPosition({coord, 1})), 18);
+                 c->drawString("Weight", 8, y, f, fillPaint(kInk));
+                 y += 22;
+             }
+         }},
+        {"tnum and kern", [](SkCanvas* c) {
+             const SkFont f(typefaceOrDefault("/usr/share/fonts/truetype/inter-vf/Inter.var.ttf"), 20);
+             c->drawTextBlob(shapeLine("1111|", f), 8, 35, fillPaint(kInk));
+             c->drawTextBlob(shapeLine("1111|", f, {{SkSetFourByteTag('t', 'n', 'u', 'm'), 1, 0, 100}}), 8, 62,
+                             fillPaint(kInk));
+             c->drawTextBlob(shapeLine("AVAWA", f, {{SkSetFourByteTag('k', 'e', 'r', 'n'), 0, 0, 100}}), 8, 90,
+                             fillPaint(kInk));
+             c->drawTextBlob(shapeLine("AVAWA", f), 8, 112, fillPaint(kAccent));
+         }},
+        {"ellipsis", [](SkCanvas* c) {
+             drawParagraph(c, "A preset name far too long for its button", 14, 100, 10, 30, TextAlign::kCenter, true);
+             c->drawRect(SkRect::MakeLTRB(10, 26, 110, 52), strokePaint(kAccent, 0));
+         }},
+        {"wrapped centre", [](SkCanvas* c) {
+             drawParagraph(c, "Diagnostics copied to clipboard", 13, 100, 10, 24, TextAlign::kCenter);
+         }},
+    };
+}
+
+/** The cell's name in small type along its top edge. */
+void drawCellLabel(SkCanvas* canvas, const std::string& name) {
+    static const SkFont font(typefaceOrDefault("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 9);
+    canvas->drawString(name.c_str(), 4, 11, font, fillPaint(0xFF777777));
+}
+
 /** Writes a premultiplied RGBA raster as a PNG through Cairo (which wants BGRA). */
 bool writePng(const skia_test::Raster& raster, const std::string& path) {
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, raster.width(), raster.height());
@@ -186,6 +319,7 @@ bool writePng(const skia_test::Raster& raster, const std::string& path) {
 
 TEST(SkiaTestCard, EveryPrimitiveInkedAndWritten) {
     std::vector<Cell> cells = primitiveCells();
+    for (Cell& cell : textCells()) cells.push_back(std::move(cell));
     const int rows = int(cells.size() + kColumns - 1) / kColumns;
     skia_test::Raster raster(kColumns * kCellSize, rows * kCellSize);
     SkCanvas* canvas = raster.canvas();
@@ -196,6 +330,7 @@ TEST(SkiaTestCard, EveryPrimitiveInkedAndWritten) {
         canvas->translate(x, y);
         canvas->clipRect(SkRect::MakeWH(kCellSize, kCellSize));
         canvas->drawRect(SkRect::MakeLTRB(0.5f, 0.5f, kCellSize - 0.5f, kCellSize - 0.5f), strokePaint(0xFFCCCCCC, 1));
+        drawCellLabel(canvas, cells[i].name);
         canvas->save();
         cells[i].draw(canvas);
         canvas->restore();
