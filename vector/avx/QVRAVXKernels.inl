@@ -146,6 +146,22 @@ inline double hsum(__m256d v)
     return _mm_cvtsd_f64(_mm_add_sd(_mm256_castpd256_pd128(pairs), _mm256_extractf128_pd(pairs, 1)));
 }
 
+/** The horizontal sums of L accumulators at once, lane k holding the sum of accumulator k, each
+    added in exactly the order of hsum: pairs of lanes, then pairs of pairs within each 128-bit
+    half, then the two halves. */
+inline __m256 hsumEach(const __m256 (&acc)[8])
+{
+    const __m256 ab = _mm256_hadd_ps(acc[0], acc[1]), cd = _mm256_hadd_ps(acc[2], acc[3]);
+    const __m256 ef = _mm256_hadd_ps(acc[4], acc[5]), gh = _mm256_hadd_ps(acc[6], acc[7]);
+    const __m256 abcd = _mm256_hadd_ps(ab, cd), efgh = _mm256_hadd_ps(ef, gh); // lower | upper halves' sums
+    return _mm256_add_ps(_mm256_permute2f128_ps(abcd, efgh, 0x20), _mm256_permute2f128_ps(abcd, efgh, 0x31));
+}
+inline __m256d hsumEach(const __m256d (&acc)[4])
+{
+    const __m256d ab = _mm256_hadd_pd(acc[0], acc[1]), cd = _mm256_hadd_pd(acc[2], acc[3]);
+    return _mm256_add_pd(_mm256_permute2f128_pd(ab, cd, 0x20), _mm256_permute2f128_pd(ab, cd, 0x31));
+}
+
 /** The one alignment test of a kernel: the OR of its arrays' addresses is a multiple of 32. */
 template <typename... P> inline bool aligned32(const P*... pointers)
 {
@@ -1342,7 +1358,7 @@ template <typename T> void vConv(const T* a, int32_t sa, const T* f, int32_t sf,
             for (uint32_t k = 0; k < L; ++k) acc[k] = madd(load<false>(a + i + k + j), fv, acc[k]);
         }
         T sums[L];
-        for (uint32_t k = 0; k < L; ++k) sums[k] = hsum(acc[k]);
+        store<false>(sums, hsumEach(acc));
         for (uint32_t j = pw; j < p; ++j)
         {
             const T fj = tap(j);
@@ -1364,27 +1380,40 @@ template <typename T> void vConv(const T* a, int32_t sa, const T* f, int32_t sf,
     }
 }
 
-/** One block of L outputs of one channel: accumulators over the whole tap vectors (each tap
-    vector loaded once for the block), reduced, then the remaining taps one at a time. With
-    fewer than L taps the reduction of the untouched accumulators is +0 and every tap is added
-    one at a time. */
+/** Accumulators of the channels [first, first + G) for one block: one per output over the whole
+    tap vectors, each tap vector loaded once for the group, then reduced into sums. */
+template <uint32_t G, uint32_t C, typename T>
+inline void downsampleGroup(const T* const (&x)[C], uint32_t first, int32_t d, const T* h, uint32_t mw, uint32_t i,
+                            T (&sums)[C][kLanes<T>])
+{
+    constexpr uint32_t L = kLanes<T>;
+    Vec<T> acc[G][L];
+    for (uint32_t g = 0; g < G; ++g)
+        for (uint32_t k = 0; k < L; ++k) acc[g][k] = zero<T>();
+    for (uint32_t j = 0; j < mw; j += L)
+    {
+        const Vec<T> hv = load<false>(h + j);
+        for (uint32_t g = 0; g < G; ++g)
+            for (uint32_t k = 0; k < L; ++k)
+                acc[g][k] = madd(load<false>(x[first + g] + (std::ptrdiff_t(i) + k) * d + j), hv, acc[g][k]);
+    }
+    for (uint32_t g = 0; g < G; ++g) store<false>(sums[first + g], hsumEach(acc[g]));
+}
+
+/** One block of L outputs of each of C channels: per channel one accumulator per output over
+    the whole tap vectors, reduced, then the remaining taps one at a time. With fewer than L
+    taps the reduction of the untouched accumulators is +0 and every tap is added one at a time.
+    The channels share their tap loads when their accumulators fit the sixteen AVX registers
+    together (4 doubles a block), and take turns when they would not (8 floats a block). */
 template <uint32_t C, typename T>
 inline void downsampleBlock(const T* const (&x)[C], int32_t d, const T* h, uint32_t m, uint32_t i, T (&sums)[C][kLanes<T>])
 {
     constexpr uint32_t L = kLanes<T>;
     const uint32_t mw = wholeBlocks(m, L);
-    Vec<T> acc[C][L];
-    for (uint32_t ch = 0; ch < C; ++ch)
-        for (uint32_t k = 0; k < L; ++k) acc[ch][k] = zero<T>();
-    for (uint32_t j = 0; j < mw; j += L)
-    {
-        const Vec<T> hv = load<false>(h + j);
-        for (uint32_t ch = 0; ch < C; ++ch)
-            for (uint32_t k = 0; k < L; ++k)
-                acc[ch][k] = madd(load<false>(x[ch] + (std::ptrdiff_t(i) + k) * d + j), hv, acc[ch][k]);
-    }
-    for (uint32_t ch = 0; ch < C; ++ch)
-        for (uint32_t k = 0; k < L; ++k) sums[ch][k] = hsum(acc[ch][k]);
+    if constexpr (C * L <= 8)
+        downsampleGroup<C>(x, 0, d, h, mw, i, sums);
+    else
+        for (uint32_t ch = 0; ch < C; ++ch) downsampleGroup<1>(x, ch, d, h, mw, i, sums);
     for (uint32_t j = mw; j < m; ++j)
         for (uint32_t k = 0; k < L; ++k)
             for (uint32_t ch = 0; ch < C; ++ch)
