@@ -9,9 +9,10 @@
 //   msub(x, y, z)    = x*y - z
 //   nmadd(x, y, z)   = z - x*y
 //   maddsub(x, y, z) = x*y - z in the even lanes, x*y + z in the odd lanes
-// QVRAVX rounds the product and then the sum; QVRAVXFMA rounds once (an explicit FMA
-// instruction, never left to the compiler: the library builds with -ffp-contract=off). Every
-// other step below is the same instruction in both classes.
+// QVRAVX rounds the product and then the sum; QVRAVXFMA rounds once, with FMA3 intrinsics for
+// vectors and the always-fused builtin for scalars. Nothing is left to the compiler's
+// contraction (the library builds with -ffp-contract=off), so every other step below is the
+// same instruction in both classes.
 //
 // Shape of a block kernel: w = n rounded down to the block B; one alignment test on the OR of
 // the addresses of the arrays it streams through (32 bytes); a main loop of aligned or unaligned
