@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -55,14 +54,18 @@ void ourUpAndDown (benchmark::State& state)
     state.counters["taps"] = up.getNumTaps();
 }
 
-/** libsoxr's quality for our quality-0 row at 48 kHz: the same band edges (fractions of the
-    lower rate's Nyquist frequency) and the same attenuation, expressed as libsoxr's precision in
-    bits, whose stop band lies at about (precision + 1) x 6.02 dB. */
+/** libsoxr set to our quality-0 row at 48 kHz: the same band edges (fractions of the lower
+    rate's Nyquist frequency), double precision throughout, and the precision in bits at which
+    its stop band measures like ours. Its nominal 6.02 dB per bit would ask for 21 bits for
+    132 dB, but its filters beat their nominal figure by about 10 dB: over a sweep of pass-band
+    tones (48 to 96 kHz, image at 48 kHz - f) 19.5 bits leave the worst image at -133 dB and the
+    pass band within 6e-7, where our filter measures -130.5 dB and 3e-7. */
 soxr_quality_spec_t matchingQuality()
 {
+    constexpr double precisionBits = 19.5;
     const auto row = getConverterQuality (0, hostRate);
-    soxr_quality_spec_t quality = soxr_quality_spec (SOXR_HQ, SOXR_LINEAR_PHASE);
-    quality.precision = row.stopbandAttenuation / (20.0 * std::log10 (2.0)) - 1.0;
+    soxr_quality_spec_t quality = soxr_quality_spec (SOXR_HQ, SOXR_LINEAR_PHASE | SOXR_DOUBLE_PRECISION);
+    quality.precision = precisionBits;
     quality.passband_end = row.passEdge;
     quality.stopband_begin = row.stopEdge;
     return quality;
