@@ -1,0 +1,131 @@
+#include "dsp/QVRBiquad.h"
+
+#include <algorithm>
+
+#include <juce_core/juce_core.h>
+
+template <typename T>
+QVRBiquad<T>::QVRBiquad (const QVRBlockConfig& config, uint32_t maxSectionCount, bool useCrossfade)
+    : QVRAudioBase (config),
+      maxSections (maxSectionCount),
+      crossfade (useCrossfade),
+      staged (5 * maxSectionCount, true),
+      scratch (config.blockSize, true),
+      designScratch (maxSectionCount),
+      active (maxSectionCount),
+      incoming (maxSectionCount)
+{
+    for (uint32_t k = 0; k < maxSections; ++k)
+        staged[5 * k] = 1.0;
+
+    if (crossfade)
+    {
+        fade = std::make_unique<QVREasingFloat<T>> (QVRBlockConfig { config.blockSize, config.sampleRate, getChildResetter(), 1 });
+        fade->range = T (1);
+        fade->maxStep = T (6.666666666666667 / config.sampleRate); // the whole fade in 0.15 s
+        fade->reset();
+    }
+}
+
+template <typename T>
+void QVRBiquad<T>::setDesign (const BiquadSection<double>* design, uint32_t numSections)
+{
+    jassert (numSections <= maxSections);
+    numSections = std::min (numSections, maxSections);
+
+    staged.clear();
+    for (uint32_t k = 0; k < maxSections; ++k)
+        staged[5 * k] = 1.0;
+    for (uint32_t k = 0; k < numSections; ++k)
+    {
+        const auto& s = design[k];
+        double* v = staged.data() + 5 * k;
+        v[0] = s.b0 / s.a0;
+        v[1] = s.b1 / s.a0;
+        v[2] = s.b2 / s.a0;
+        v[3] = s.a1 / s.a0;
+        v[4] = s.a2 / s.a0;
+    }
+    stagedSections = numSections;
+    pending = true;
+}
+
+template <typename T>
+void QVRBiquad<T>::process (T* io, uint32_t numSamples)
+{
+    if (crossfade)
+    {
+        processCrossfade (io, numSamples);
+        return;
+    }
+
+    if (pending)
+    {
+        reset();
+        active.setCoefficients (stagedSections, staged.data());
+        pending = false;
+    }
+    active.process (io, numSamples);
+}
+
+template <typename T>
+void QVRBiquad<T>::processCrossfade (T* io, uint32_t numSamples)
+{
+    jassert (numSamples <= scratch.size());
+
+    // A design waiting while no fade runs starts one, with the new cascade from zero state.
+    bool started = false;
+    if (! fade->isEasing() && pending)
+    {
+        incoming.setCoefficients (stagedSections, staged.data());
+        incoming.clear();
+        fade->jumpTo (T (0));
+        fade->setTarget (T (1), T (0.25));
+        pending = false;
+        started = true;
+    }
+
+    // A fade that took its target at once (after construction or a reset) is a switch within
+    // this block; it goes through the same end-of-fade path, or the staged design would be lost.
+    if (fade->isEasing() || started)
+    {
+        std::copy_n (io, numSamples, scratch.data());
+        active.process (io, numSamples);
+        incoming.process (scratch.data(), numSamples);
+        fade->advance (numSamples);
+
+        if (fade->isEasing())
+        {
+            const T* g = fade->getValues();
+            for (uint32_t i = 0; i < numSamples; ++i)
+                io[i] = scratch[i] * g[i] + io[i] * (T (1) - g[i]);
+            return;
+        }
+
+        const T g = fade->getValue();
+        if (g == T (1))
+            std::copy_n (scratch.data(), numSamples, io);
+        else if (g != T (0))
+            for (uint32_t i = 0; i < numSamples; ++i)
+                io[i] = io[i] + g * (scratch[i] - io[i]);
+
+        // From here on the new cascade, with its state, is the one in use.
+        active = incoming;
+        return;
+    }
+
+    active.process (io, numSamples);
+    fade->advance (1); // settled: only disarms a pending reset
+}
+
+template <typename T>
+void QVRBiquad<T>::reset()
+{
+    active.clear();
+    if (crossfade)
+        incoming.clear();
+    // The fade is an inner member: the walk arms its jump.
+    QVRResettable::reset();
+}
+
+template class QVRBiquad<double>;
