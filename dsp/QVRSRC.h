@@ -18,7 +18,7 @@
 
     Three paths, all the textbook multirate structures around one FIR low-pass h running at the
     rate where both sides meet (Crochiere and Rabiner, "Multirate Digital Signal Processing",
-    1983, chapters 2 and 3):
+    1983):
     - integer up by R: zero-stuffing, y[i] = sum_p s[i + p] h'[p] with s[kR] = x[k], filtered by
       QVRConvolver (direct or FFT overlap-add);
     - integer down by D: decimating dot products, y[i] = sum_t x[iD + t] h'[t];
@@ -35,9 +35,10 @@
     The float variant also skips the filter altogether while every buffered input frame is an
     exact zero, and writes exact zeros.
 
-    Threads: setup on the message or worker thread that builds the engine holder; processSrc,
-    reset and getLatency on the audio thread (reset and getLatency also before processing
-    starts). No locks; the owner never runs two operations at once.
+    Threads: setup on the message thread that builds the engine holder; processSrc on the audio
+    thread; reset and getLatency wherever the holder calls them (message thread on its reset,
+    worker thread when it rebuilds an engine, audio thread). No locks: the owner never runs two
+    operations at once.
 */
 template <typename T>
 class QVRSRC
@@ -82,7 +83,8 @@ public:
 
     /** Converts sourceLength frames of in and writes the frames it can compute to out, their
         count to *destLength (0 while the buffered input does not cover one output frame). out
-        must hold the converter's maximum destination length. Throws std::runtime_error
+        must have room for getMaxDestLength() frames per channel (getDestBufferLength() for a
+        fractional ratio, whose counts vary by a frame or two around the ratio). Throws std::runtime_error
         "QVRSRC: mSetupSuccess != true", "QVRSRC: sourceLength is too big", "QVRSRC: processSrc(),
         destLength too big" or "QVRSRC: processSrc(), mSourceCirc not enough free space". Audio
         thread; allocates nothing. */
@@ -90,7 +92,8 @@ public:
                      uint32_t* destLength);
 
     /** Back to the just-configured state: primed ring, zero frame counters, silence detection
-        re-armed. Nothing for an unconfigured converter. Audio or message thread. */
+        re-armed. Nothing for an unconfigured converter. Allocates nothing; any thread that owns
+        the converter at the time. */
     void reset();
 
     /** The filter's delay in destination frames: half the filter, divided by M (fractional) or

@@ -610,6 +610,33 @@ TYPED_TEST (ConverterPaths, MonoConverterFillsAStereoOutExceptWhenGoingUp)
     EXPECT_EQ (fractionalOut[0], fractionalOut[1]);
 }
 
+TEST (ConverterChannels, ConvertsBetweenViewsAsTheEngineHolderPassesThem)
+{
+    // The holder hands over views of the main channels of buffers that also hold a side chain.
+    QVRSRC<double> viewed, owned;
+    setUp (viewed, 2, 48000.0, 96000.0, 512);
+    setUp (owned, 2, 48000.0, 96000.0, 512);
+
+    QVRChannelBuffer<float> hostInput (3, 512), oversampled (3, 1024);
+    QVRChannelBuffer<float> hostMain, oversampledMain;
+    hostMain.makeView (hostInput, 0, 2);
+    oversampledMain.makeView (oversampled, 0, 2);
+    const Channels input { noise (512, 23), noise (512, 24) };
+    for (uint32_t c = 0; c < 2; ++c)
+        std::copy (input[c].begin(), input[c].end(), hostInput.getChannel (c));
+    std::fill_n (hostInput.getChannel (2), 512, 0.25f);
+    std::fill_n (oversampled.getChannel (2), 1024, 0.75f);
+
+    uint32_t produced = 0;
+    viewed.processSrc (hostMain, 512, oversampledMain, &produced);
+    ASSERT_EQ (produced, 1024u);
+
+    const auto expected = convert (owned, input, { 512 });
+    for (uint32_t c = 0; c < 2; ++c)
+        EXPECT_TRUE (std::equal (expected[c].begin(), expected[c].end(), oversampled.getChannel (c))) << "channel " << c;
+    EXPECT_TRUE (std::all_of (oversampled.getChannel (2), oversampled.getChannel (2) + 1024, [] (float v) { return v == 0.75f; }));
+}
+
 //==============================================================================
 // Silence detection of the float variant.
 
