@@ -1,0 +1,185 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "dsp/QVRAbstractDSP.h"
+#include "dsp/QVRBiquadM.h"
+#include "dsp/QVRBiquadS.h"
+#include "dsp/QVRChannelBuffer.h"
+#include "dsp/QVRConsecMaxMag.h"
+#include "dsp/QVREasingFloat.h"
+#include "dsp/QVRRingFIFO.h"
+
+/** The product's effect engine: the resonant filter and the limiter/saturator.
+
+    The engine holder builds one at the host rate (oversampling factor 0) and one at twice the
+    host rate (factor 2) and runs one of them: `process` at the engine's internal rate (after
+    up-conversion in the oversampled engine), then `processAtHostRate` on the host-rate signal
+    (after down-conversion). Everything inside is computed in double precision; inputs and
+    outputs are float channel buffers.
+
+    One block, in order: drive (the limiter's input gain, -threshold dB) and the pre-shaper; a
+    copy of the signal through the detector filter chain, which limiter stage 1 measures and the
+    side-chain meter shows; limiter stage 1 on the unfiltered signal; the audible filter chain;
+    the harmonic path; limiter stage 2; a clip stage at -0.01 dB; then, at the host rate, the
+    output gain with the makeup (+threshold dB) and "Lim/Sat Auto Gain", and in the oversampled
+    engine a second clip stage. "Master Mix" scales the filter amount, the drive, the colour,
+    the clip blends and the makeup rather than blending in a dry signal. Each limiter stage
+    delays the signal by the look-ahead L = round(rate x 128 / 44100), so the engine's latency is
+    2L (plus the sanitizer's few samples when the factor needs them).
+
+    The engine serves one or two input channels (the limiter keeps one envelope per channel and
+    stage); the outputs may be more (a mono engine fills every output channel).
+
+    Threads: construction and destruction where the holder builds and releases engines (message
+    or worker thread; they allocate). process, processAtHostRate and reset on the audio thread,
+    never concurrently; they allocate nothing and take no lock.
+*/
+class QVR0031DSP : public QVRAbstractDSP
+{
+public:
+    /** Parameter values as one filter chain uses them for its coefficient targets. */
+    struct ChainSettings
+    {
+        double amount = 0.0;     ///< m: "Filter Mix" share (the audio chain also scaled by "Master Mix")
+        double frequency = 0.0;  ///< Hz
+        double order = 0.0;      ///< ((slope / 2 + 1)^m - 1) / 3; the detector chain stops at 4
+        double peakGain = 0.0;   ///< dB
+        double peakQ = 0.0;
+    };
+
+    /** Which of the two chains. The detector chain feeds limiter stage 1 and the side-chain
+        meter; the audio chain is heard. */
+    enum class Chain
+    {
+        detector,
+        audio
+    };
+
+    //==============================================================================
+    /** factor 0 runs at the host rate, 2 at twice the rate (any factor works). Throws
+        std::invalid_argument ("QVR0031DSP: the engine serves one or two input channels") for any
+        other input count, std::bad_alloc when an allocation fails. Message or worker thread. */
+    QVR0031DSP (const HostConfig& hostConfig, uint32_t oversamplingFactor);
+    ~QVR0031DSP() override;
+
+    /** One block at the internal rate: numSamples <= internal block size. The input has the
+        engine's input channels (or one channel, copied to all), the output any number; the
+        sidechain and the flag are not used. Per block, audio thread. */
+    void process (const QVRChannelBuffer<float>& input, QVRChannelBuffer<float>& output,
+                  const QVRChannelBuffer<float>* sidechain, uint32_t numSamples, bool flag) override;
+
+    /** The host-rate stage on buffer, in place (numSamples <= host block size): host-rate clip
+        in the oversampled engine, output gain with makeup, output meter. Per block, audio thread. */
+    void processAtHostRate (QVRChannelBuffer<float>& buffer, uint32_t numSamples) override;
+
+    /** Refills the look-ahead rings with zeros, clears the limiter envelopes, then resets every
+        registered block (smoothers jump to their next target, filters clear their state). Audio
+        thread, or the thread that owns the engine before it runs. */
+    void reset() override;
+
+    //==============================================================================
+    /** The look-ahead gain computer of one limiter stage and channel. detector holds L + n
+        samples (the look-ahead window); envelope (dB) is read and updated; gainsDb receives n
+        gains in dB (0 or below); attackMs is the stage's attack time. Per block, audio thread. */
+    void computeLimiterGain (const double* detector, double& envelope, double* gainsDb,
+                             uint32_t numSamples, double attackMs);
+
+    /** The settings a chain's coefficient targets come from, for the given parameter states. */
+    static ChainSettings computeChainSettings (const std::vector<ParameterState>& parameters, Chain chain);
+
+    //==============================================================================
+    /** L in samples at the internal rate. */
+    uint32_t getLookAheadSamples() const noexcept { return lookAheadSamples; }
+    /** Stage 1 and 2 attack times in ms: 40 % and 33 % of the look-ahead time. */
+    double getStage1AttackMs() const noexcept;
+    double getStage2AttackMs() const noexcept;
+    bool isStereoLinkActive() const noexcept { return stereoLinkActive; }
+    /** Envelope (dB) of stage 0 or 1, channel 0 or 1. */
+    double getLimiterEnvelope (uint32_t stage, uint32_t channel) const noexcept { return limiterEnvelope[2 * stage + channel]; }
+    /** The lowest gain (dB) of each stage in the last block, 0 when the stage did not reduce. */
+    float getStage1MinGainDb() const noexcept { return stage1MinGainDb; }
+    float getStage2MinGainDb() const noexcept { return stage2MinGainDb; }
+    /** The smoothers, for their targets and values. */
+    const QVREasingFloat<double>& getDrive() const noexcept { return drive; }
+    const QVREasingFloat<double>& getLimiterOn() const noexcept { return limiterOn; }
+    const QVREasingFloat<double>& getPreShaperAmount() const noexcept { return preShaperAmount; }
+    const QVREasingFloat<double>& getHarmonicAmount() const noexcept { return harmonicAmount; }
+    const QVREasingFloat<double>& getClipMix() const noexcept { return clipMix; }
+    const QVREasingFloat<double>& getHostClipMix() const noexcept { return hostClipMix; }
+    const QVREasingFloat<double>& getOutputGain() const noexcept { return outputGain; }
+    const QVREasingFloat<double>& getLowPassEnable() const noexcept { return lowPassEnable; }
+    const QVREasingFloat<double>& getHighPassEnable() const noexcept { return highPassEnable; }
+    const QVREasingFloat<double>& getLinkReleaseBoost() const noexcept { return linkReleaseBoost; }
+    /** The filter chains' cascades, for their settings and glide smoothers. */
+    const QVRBiquadS<double>& getCascade (Chain chain, uint32_t type) const noexcept;
+
+private:
+    // Block steps, in the order process runs them.
+    void updateFilterType();
+    void updateDriveTarget();
+    void writeInputMeter (const QVRChannelBuffer<float>& input, uint32_t n);
+    void updateColourTargets();
+    void applyPreShaper (uint32_t n);
+    void runFilterChain (Chain chain, QVRChannelBuffer<double>& buffer, uint32_t n);
+    void writeSideChainMeter (uint32_t n);
+    void updateLimiterTargets (uint32_t n);
+    void runLimiterStage1 (uint32_t n);
+    void runHarmonicPath (uint32_t n);
+    void runLimiterStage2 (uint32_t n);
+    void runClipStage (uint32_t n);
+    void writeOutput (QVRChannelBuffer<float>& output, uint32_t n);
+    void reportGainReduction();
+
+    // Helpers of the filter section and the limiter.
+    void applyGlideTime (Chain chain);
+    void setChainTargets (Chain chain);
+    bool limiterStageActive() const noexcept;
+    const double* lookAheadWindow (QVRRingFIFO<double>& ring, uint32_t channel) const noexcept;
+    void linkDetection (QVRRingFIFO<double>& ring, uint32_t n);
+    void limitChannel (const double* detector, double& envelope, float& stageMinGainDb,
+                       const double* delayed, uint32_t channel, uint32_t n, double attackMs);
+
+    float value (uint32_t index) const noexcept { return parameters[index].value; }
+    bool changed (uint32_t index) const noexcept { return parameters[index].changed; }
+
+    //==============================================================================
+    QVRChannelBuffer<double> mainBuffer;
+    QVRChannelBuffer<double> scratchBuffer;
+    bool stereoLinkActive = false;
+    QVRChannelBuffer<double> detectorBuffer;
+    QVRBiquadS<double> detectorHighPass;
+    QVRBiquadS<double> detectorLowPass;
+    QVRBiquadS<double> detectorPeak;
+    QVRChannelBuffer<double> meterBuffer;
+    QVREasingFloat<double> lowPassEnable;
+    QVREasingFloat<double> highPassEnable;
+    QVRBiquadS<double> audioHighPass;
+    QVRBiquadS<double> audioLowPass;
+    QVRBiquadS<double> audioPeak;
+    QVREasingFloat<double> drive;
+    uint32_t lookAheadSamples;
+    /** dB: stage 1 channel 0, stage 1 channel 1, stage 2 channel 0, stage 2 channel 1. */
+    std::array<double, 4> limiterEnvelope {};
+    QVRChannelBuffer<double> linkBuffer;
+    QVRRingFIFO<double> dryRing;
+    QVRRingFIFO<double> detectorRing;
+    QVRRingFIFO<double> stage2Ring;
+    QVREasingFloat<double> limiterOn;
+    QVREasingFloat<double> linkReleaseBoost;
+    QVRConsecMaxMag<double> peakWindow;
+    QVREasingFloat<double> preShaperAmount;
+    QVRChannelBuffer<double> shaperBuffer;
+    QVREasingFloat<double> harmonicAmount;
+    QVRChannelBuffer<double> harmonicBuffer;
+    QVRBiquadM<double> harmonicLowPass;
+    QVRBiquadM<double> harmonicShelf;
+    QVRBiquadM<double> harmonicHighPass;
+    QVREasingFloat<double> clipMix;
+    QVREasingFloat<double> hostClipMix;
+    QVREasingFloat<double> outputGain;
+    float stage1MinGainDb = 0.0f;
+    float stage2MinGainDb = 0.0f;
+};
