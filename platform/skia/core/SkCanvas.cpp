@@ -382,7 +382,18 @@ void SkCanvas::Impl::drawPath(const SkPath& localPath, const SkPaint& paint, boo
         }
     }
     if (reach > 0) skia_internal::GaussianBlurAlpha8(data, region.width(), region.height(), stride, blurSigma, blurSigma);
+    cairo_surface_mark_dirty(mask);
+    drawCoverage(mask, region, paint, diffMask);
+    cairo_surface_destroy(mask);
+}
+
+void SkCanvas::Impl::drawCoverage(cairo_surface_t* mask, const SkIRect& region, const SkPaint& paint,
+                                  cairo_surface_t* diffMask) {
+    const State& st = state();
     if (diffMask) {
+        cairo_surface_flush(mask);
+        uint8_t* data = cairo_image_surface_get_data(mask);
+        const int stride = cairo_image_surface_get_stride(mask);
         const uint8_t* clipData = cairo_image_surface_get_data(diffMask);
         const int clipStride = cairo_image_surface_get_stride(diffMask);
         for (int y = 0; y < region.height(); ++y) {
@@ -395,14 +406,14 @@ void SkCanvas::Impl::drawPath(const SkPath& localPath, const SkPaint& paint, boo
                 row[x] = uint8_t((row[x] * c + 127) / 255);
             }
         }
+        cairo_surface_mark_dirty(mask);
     }
-    cairo_surface_mark_dirty(mask);
-    cairo_set_operator(cr, op);
+    syncClip();
+    cairo_set_operator(cr, skia_internal::ToCairoOperator(paint.getBlendMode_or(SkBlendMode::kSrcOver)));
     skia_internal::SetCairoMatrix(cr, st.matrix);
     skia_internal::SetCairoSource(cr, paint, swapRB);
     cairo_identity_matrix(cr);
     cairo_mask_surface(cr, mask, region.fLeft, region.fTop);
-    cairo_surface_destroy(mask);
 }
 
 void SkCanvas::Impl::drawPaint(const SkPaint& paint) {

@@ -70,6 +70,9 @@ struct SkCanvas::Impl {
 
     void drawPath(const SkPath& path, const SkPaint& paint, bool forceStroke = false);
     void drawPaint(const SkPaint& paint);
+    /** Colours the device pixels of region by paint through an 8-bit coverage
+        mask of region's size (and the difference-clip coverage, when given). */
+    void drawCoverage(cairo_surface_t* mask, const SkIRect& region, const SkPaint& paint, cairo_surface_t* diffMask);
     /** Draws a block of pixels (Cairo order, maybe red/blue exchanged) at (x, y) in local units. */
     void drawPixels(const skia_internal::PixelStore& source, SkScalar x, SkScalar y,
                     const SkSamplingOptions& sampling, const SkPaint* paint);

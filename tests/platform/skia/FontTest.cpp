@@ -182,6 +182,40 @@ TEST(SkFontTest, OutlineStrokeAndFillDrawDifferently) {
     EXPECT_LT(outlined.alphaSum(), filled.alphaSum());
 }
 
+TEST(SkFontTest, CachedGlyphsMatchFilledOutlines) {
+    // Filled text is composed from glyph masks rasterised once per quarter
+    // pixel; it must cover what filling the outlines covers.
+    QVR_REQUIRE_TYPEFACE(dejavu, skia_test::kDejaVuPath);
+    const SkFont font(dejavu, 17);
+    const char* label = "Resonance 7%";
+    for (float x : {10.0f, 10.25f, 10.6f, 11.9f}) {
+        for (float scale : {1.0f, 2.0f}) {
+            skia_test::Raster text(400, 80), outline(400, 80);
+            text.canvas()->scale(scale, scale);
+            outline.canvas()->scale(scale, scale);
+            text.canvas()->drawString(label, x, 25.3f, font, skia_test::fillPaint(SK_ColorBLACK));
+            SkPath path;
+            SkScalar pen = x;
+            for (size_t i = 0; i < std::strlen(label); ++i) {
+                const SkGlyphID glyph = font.unicharToGlyph(label[i]);
+                SkPath glyphPath;
+                if (font.getPath(glyph, &glyphPath)) path.addPath(glyphPath, pen, 25.3f);
+                SkScalar advance;
+                font.getWidths(&glyph, 1, &advance);
+                pen += advance;
+            }
+            outline.canvas()->drawPath(path, skia_test::fillPaint(SK_ColorBLACK));
+            EXPECT_NEAR(text.alphaSum(), outline.alphaSum(), outline.alphaSum() * 0.01) << x << " x" << scale;
+            double difference = 0;
+            for (int yy = 0; yy < 80; ++yy) {
+                for (int xx = 0; xx < 400; ++xx) difference += std::abs(text.alpha(xx, yy) - outline.alpha(xx, yy)) / 255.0;
+            }
+            // Positions are rounded to a quarter pixel: at most an eighth of a pixel of edge moves.
+            EXPECT_LT(difference, outline.alphaSum() * 0.1) << x << " x" << scale;
+        }
+    }
+}
+
 TEST(SkTextBlobBuilderTest, RunsWithTextPositionsAndClusters) {
     QVR_REQUIRE_TYPEFACE(dejavu, skia_test::kDejaVuPath);
     const SkFont font(dejavu, 12);
