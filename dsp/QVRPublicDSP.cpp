@@ -1,0 +1,473 @@
+#include "dsp/QVRPublicDSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <juce_core/juce_core.h>
+
+#include "dsp/QVRLatencySanitizer.h"
+#include "vector/QVRDispatch.h"
+#include "vector/QVRVectorFunctions.h"
+
+namespace
+{
+using HostConfig = QVRAbstractDSP::HostConfig;
+
+/** A host that announces blocks of 0 samples still gets buffers of one sample: every block of
+    the holder and its engines needs at least one. */
+HostConfig validated (HostConfig config)
+{
+    config.maxBlockSize = std::max (config.maxBlockSize, 1u);
+    return config;
+}
+
+/** Whether the converters can run between rate and factor times rate: they take whole-hertz
+    rates from 8 kHz up to 32 bits. Also false for a rate that is not a number. */
+bool convertersAccept (double rate, uint32_t factor)
+{
+    return rate >= QVRPublicDSP::lowestHqSampleRate && rate * factor < 4294967296.0;
+}
+
+QVRBlockConfig smootherConfig (const HostConfig& config)
+{
+    return { config.maxBlockSize, config.sampleRate, nullptr, 1 };
+}
+
+/** Multiplies every channel of buffer by gain for n samples: by its per-sample values while it
+    eases, by its value when that is not exactly 1, not at all otherwise. */
+void applyGain (const QVREasingFloat<float>& gain, QVRChannelBuffer<float>& buffer, uint32_t n)
+{
+    if (gain.isEasing())
+    {
+        for (uint32_t ch = 0; ch < buffer.getNumChannels(); ++ch)
+            vQVR_vMul (gain.getValues(), buffer.getChannel (ch), n);
+    }
+    else if (const float g = gain.getValue(); g != 1.0f)
+    {
+        for (uint32_t ch = 0; ch < buffer.getNumChannels(); ++ch)
+            vQVR_vsMul (buffer.getChannel (ch), g, buffer.getChannel (ch), n);
+    }
+}
+
+// Trims: 12 dB take the full-range time of 1/20 s, so any change lasts at least 12.5 ms (time
+// factor 0.25) and a change of d dB lasts d / 240 s.
+constexpr float trimRangeDb = 12.0f;
+constexpr double trimDbPerSecond = 240.0;
+// A full fade around a swap takes 1/20 s.
+constexpr double swapFadesPerSecond = 20.0;
+constexpr float onOffCrossfadeMs = 50.0f;
+constexpr float targetTime = 0.25f;
+} // namespace
+
+//==============================================================================
+QVRPublicDSP::QVRPublicDSP (const HostConfig& config, bool hq, EngineFactory factory)
+    : hostConfig (validated (config)),
+      makeEngine (std::move (factory)),
+      swapFade (smootherConfig (hostConfig)),
+      oversampledInput (hostConfig.numInputs + hostConfig.numSidechainInputs, hqOversamplingFactor * hostConfig.maxBlockSize),
+      oversampledOutput (hostConfig.numOutputs, hqOversamplingFactor * hostConfig.maxBlockSize),
+      hostInput (hostConfig.numInputs + hostConfig.numSidechainInputs, hostConfig.maxBlockSize),
+      hostOutput (hostConfig.numOutputs),
+      maxLatency (buildEnginesAndConverters()),
+      bypassMixer (hostConfig.numOutputs, hostConfig.maxBlockSize, hostConfig.sampleRate, maxLatency),
+      inputGain (smootherConfig (hostConfig)),
+      outputGain (smootherConfig (hostConfig))
+{
+    const uint32_t inputs = hostConfig.numInputs;
+    const uint32_t allInputs = inputs + hostConfig.numSidechainInputs;
+    oversampledMainInput.makeView (oversampledInput, 0, inputs);
+    hostMainInput.makeView (hostInput, 0, inputs);
+    if (hostConfig.numSidechainInputs > 0)
+    {
+        oversampledSidechainInput.makeView (oversampledInput, inputs, allInputs);
+        hostSidechainInput.makeView (hostInput, inputs, allInputs);
+    }
+
+    swapFade.range = 1.0f;
+    swapFade.maxStep = (float) (swapFadesPerSecond / hostConfig.sampleRate);
+    swapFade.lowerLimit = 0.0f;
+    swapFade.upperLimit = 1.0f;
+    swapFade.jumpTo (1.0f);
+
+    // With a standby the construction switch below completes at once; without converters there
+    // is no high-quality mode to want.
+    upcomingReady = upcoming != nullptr;
+    hqActive = false;
+    hqWanted = hq && hqAvailable;
+    swapPending = hqActive.load() != hqWanted.load();
+
+    initJob = [this] { initUpcomingDSP(); };
+    cleanupJob = [this] { cleanupInactiveDSP(); };
+
+    // Not posted: the host-rate engine that hq replaces is released right here, on the
+    // constructing thread.
+    swapInUpcomingDSP (false, false);
+
+    upcomingLatency = activeLatency = reportedLatency (*active);
+
+    bypassMixer.getFader().setCrossfadeTime (onOffCrossfadeMs);
+    bypassMixer.getFader().jumpTo (true);
+
+    for (auto* trim : { &inputGain, &outputGain })
+    {
+        trim->range = trimRangeDb;
+        trim->maxStep = (float) (trimDbPerSecond / hostConfig.sampleRate);
+        trim->addOperation (QVREasingFloat<float>::decibelsToGain);
+        trim->jumpTo (0.0f);
+    }
+}
+
+uint32_t QVRPublicDSP::buildEnginesAndConverters()
+{
+    active = makeEngine (hostConfig, 0);
+    active->reset();
+    upcoming = active;
+
+    hqAvailable = convertersAccept (hostConfig.sampleRate, hqOversamplingFactor);
+    if (! hqAvailable)
+    {
+        upcoming = nullptr;
+        return reportedLatency (*active);
+    }
+
+    const double rate = hostConfig.sampleRate;
+    const double oversampledRate = rate * hqOversamplingFactor;
+    const uint32_t maxBlock = hostConfig.maxBlockSize;
+    const uint32_t maxOversampledBlock = hqOversamplingFactor * maxBlock;
+    constexpr uint32_t quality = 0;
+
+    bool ready = upConverter.setup (&maxBlock, nullptr, hostConfig.numInputs, quality,
+                                    QVRSRC<double>::linearPhase, rate, oversampledRate) == 0;
+    if (hostConfig.numSidechainInputs > 0)
+        ready = sidechainConverter.setup (&maxBlock, nullptr, hostConfig.numSidechainInputs, quality,
+                                          QVRSRC<float>::linearPhase, rate, oversampledRate) == 0 && ready;
+    converterLatency = upConverter.getLatency() / hqOversamplingFactor;
+
+    ready = downConverter.setup (&maxOversampledBlock, nullptr, hostConfig.numOutputs, quality,
+                                 QVRSRC<double>::linearPhase, oversampledRate, rate) == 0 && ready;
+    converterLatency += downConverter.getLatency();
+
+    hqAvailable = ready;
+    if (! hqAvailable)
+    {
+        upcoming = nullptr;
+        converterLatency = 0.0;
+        return reportedLatency (*active);
+    }
+
+    upcoming = makeEngine (hostConfig, hqOversamplingFactor);
+    upcoming->reset();
+
+    // Both engines exist at once so that the dry delay covers either mode.
+    return std::max (reportedLatency (*active), reportedLatency (*upcoming));
+}
+
+QVRPublicDSP::~QVRPublicDSP() = default;
+
+uint32_t QVRPublicDSP::reportedLatency (const QVRAbstractDSP& engine) const
+{
+    if (! engine.isOversampled)
+        return engine.getLatencySamples();
+
+    return (uint32_t) ((double) engine.getLatencySamples() / (double) oversamplingFactor + converterLatency);
+}
+
+//==============================================================================
+void QVRPublicDSP::setParameter (uint32_t index, float value)
+{
+    jassert (index < active->numParameters);
+
+    if (index == stereoLinkIndex)
+    {
+        // Linked detection only means something for a stereo pair in and out.
+        if (! (hostConfig.numInputs == 2 && hostConfig.numOutputs == 2))
+            value = 0.0f;
+        active->setParameter (index, value);
+        return;
+    }
+
+    active->setParameter (index, value);
+    if (index != hqModeIndex)
+        return;
+
+    const bool wanted = hqAvailable && active->parameters[hqModeIndex].value == 1.0f;
+
+    if (wanted != hqWanted && ! swapPending)
+    {
+        hqWanted = wanted;
+        swapPending = true;
+
+        if (upcomingReady)
+        {
+            if (processingStarted)
+                fadeOutForSwap();
+            else
+                swapInUpcomingDSP (false, true);
+        }
+        else
+        {
+            // The standby is always built on the worker, even before the first block: this may be
+            // the audio thread of the first block after a prepare or reset. The path fades out
+            // and stays silent until the block path finds the standby ready.
+            fadeOutForSwap();
+            worker.post (initJob);
+        }
+    }
+    else if (wanted == hqWanted && ! swapPending && upcomingReady)
+    {
+        // The standby made at construction is not needed.
+        swapPending = true;
+        upcomingReady = false;
+        worker.post (cleanupJob);
+    }
+}
+
+void QVRPublicDSP::setIsPlaying (bool isPlaying)
+{
+    playing.update (isPlaying);
+    playing.clearEdges();
+    active->setIsPlaying (isPlaying);
+}
+
+void QVRPublicDSP::fadeOutForSwap()
+{
+    swapFade.setTarget (0.0f, targetTime);
+}
+
+//==============================================================================
+void QVRPublicDSP::initUpcomingDSP()
+{
+    const bool oversampled = hqWanted;
+    auto engine = makeEngine (hostConfig, oversampled ? hqOversamplingFactor : 0);
+    engine->reset();
+    upcoming = engine;
+
+    // The audio thread runs the host-rate engine while the oversampled one is built, so the
+    // converters are idle here.
+    if (oversampled)
+    {
+        upConverter.reset();
+        downConverter.reset();
+        sidechainConverter.reset();
+    }
+
+    upcomingLatency = reportedLatency (*engine);
+    upcomingReady = true;
+}
+
+void QVRPublicDSP::cleanupInactiveDSP()
+{
+    upcoming = nullptr;
+    inactive = nullptr;
+    swapPending = false;
+}
+
+void QVRPublicDSP::swapInUpcomingDSP (bool onlyWhenSilent, bool postCleanup)
+{
+    if (! swapPending)
+        return;
+    if (onlyWhenSilent && swapFade.getValue() != 0.0f)
+        return;
+    if (! upcomingReady.exchange (false))
+        return;
+
+    hqActive = hqWanted.load();
+
+    if (upcoming != active)
+    {
+        // Same length, so the vector copies in place without allocating.
+        upcoming->parameters = active->parameters;
+        upcoming->ppq = active->ppq;
+        upcoming->bpm = active->bpm;
+        upcoming->tempoChanged = active->tempoChanged;
+        upcoming->playing = active->playing;
+        upcoming->timeInSeconds = active->timeInSeconds;
+        upcoming->frameRate = active->frameRate;
+        upcoming->metersActive = active->metersActive;
+        upcoming->nonRealtime = active->nonRealtime;
+    }
+    for (auto& state : upcoming->parameters)
+        state.changed = true;
+
+    // The retired engine stays referenced until the worker (or, before processing, this thread)
+    // drops it: assigning here never frees an engine.
+    inactive = active;
+    active = upcoming;
+
+    activeLatency = reportedLatency (*active);
+    latencyChanged.emit();
+    engineChanged.emit();
+
+    if (processingStarted)
+        swapFade.setTarget (1.0f, targetTime);
+    else
+        swapFade.jumpTo (1.0f);
+
+    if (postCleanup)
+    {
+        worker.post (cleanupJob);
+    }
+    else
+    {
+        upcoming = nullptr;
+        inactive = nullptr;
+        swapPending = false;
+    }
+}
+
+void QVRPublicDSP::reset()
+{
+    // A running build or release finishes first; it touches the engine references.
+    worker.waitUntilIdle();
+
+    processingStarted = false;
+    upConverter.reset();
+    downConverter.reset();
+    sidechainConverter.reset();
+
+    swapInUpcomingDSP (false, true);
+
+    bypassMixer.getFader().getPosition().reset();
+    inputGain.reset();
+    outputGain.reset();
+    if (auto* dryDelay = bypassMixer.getDryDelay())
+        dryDelay->clear();
+
+    active->reset();
+}
+
+//==============================================================================
+void QVRPublicDSP::process (const QVRChannelBuffer<float>& hostInputBuffer, QVRChannelBuffer<float>& hostOutputBuffer,
+                            uint32_t numSamples, bool flag)
+{
+    jassert (numSamples <= hostConfig.maxBlockSize);
+    jassert (hostOutputBuffer.getNumChannels() >= hostConfig.numOutputs);
+    if (numSamples == 0)
+        return;
+
+    if (hostConfig.numSidechainInputs > 0 && ! flag)
+    {
+        const uint32_t channels = std::min (hostConfig.numInputs, hostInputBuffer.getNumChannels());
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            std::copy_n (hostInputBuffer.getChannel (ch), numSamples, hostInput.getChannel (ch));
+    }
+    else
+    {
+        hostInput.copyFrom (hostInputBuffer, numSamples);
+    }
+
+    hostOutput.setChannelPointers (hostOutputBuffer.getChannels(), numSamples);
+    processBlock (numSamples, flag);
+}
+
+void QVRPublicDSP::applyHolderParameters (QVRAbstractDSP& engine)
+{
+    const auto& master = engine.parameters[masterOnOffIndex];
+    const auto& inputTrim = engine.parameters[inputGainIndex];
+    const auto& outputTrim = engine.parameters[outputGainIndex];
+
+    // Switching off also takes both trims back to 0 dB.
+    if (master.changed)
+    {
+        bypassMixer.getFader().requestState (master.value != 0.0f);
+        inputGain.setTarget (master.value * inputTrim.value, targetTime);
+    }
+    else if (inputTrim.changed)
+    {
+        inputGain.setTarget (master.value * inputTrim.value, targetTime);
+    }
+
+    if (outputTrim.changed || master.changed)
+        outputGain.setTarget (outputTrim.value * master.value, targetTime);
+
+    if (engine.parameters[resetMetersIndex].rose)
+        engine.resetMeters();
+}
+
+void QVRPublicDSP::processBlock (uint32_t numSamples, bool flag)
+{
+    jassert (numSamples <= hostConfig.maxBlockSize);
+    if (numSamples == 0)
+        return;
+
+    const vQVR_dazftzSentry flushDenormals;
+
+    applyHolderParameters (*active);
+    processingStarted = true;
+
+    bypassMixer.captureDry (hostMainInput, numSamples);
+    bypassMixer.getFader().step (numSamples);
+
+    swapInUpcomingDSP (true, true);
+
+    active->beginBlock();
+    swapFade.advance (numSamples);
+    const bool fadeInEffect = swapFade.isEasing() || swapFade.getValue() != 1.0f;
+
+    if (hqActive)
+        processOversampled (numSamples, fadeInEffect, flag);
+    else
+        processAtHostRate (numSamples, fadeInEffect, flag);
+
+    active->endBlock();
+}
+
+void QVRPublicDSP::processAtHostRate (uint32_t n, bool fadeInEffect, bool flag)
+{
+    if (fadeInEffect)
+        applyGain (swapFade, hostInput, n);
+    inputGain.advance (n);
+    applyGain (inputGain, hostMainInput, n);
+
+    const auto* sidechain = hostConfig.numSidechainInputs > 0 ? &hostSidechainInput : nullptr;
+    active->process (hostMainInput, hostOutput, sidechain, n, flag);
+    active->processAtHostRate (hostOutput, n);
+
+    outputGain.advance (n);
+    applyGain (outputGain, hostOutput, n);
+    bypassMixer.mixWithDry (hostOutput, n, activeLatency);
+
+    if (fadeInEffect)
+        applyGain (swapFade, hostOutput, n);
+}
+
+void QVRPublicDSP::processOversampled (uint32_t n, bool fadeInEffect, bool flag)
+{
+    if (fadeInEffect)
+        applyGain (swapFade, hostInput, n);
+    inputGain.advance (n);
+    applyGain (inputGain, hostMainInput, n);
+
+    uint32_t m = 0;
+    if (upConverter.getSetupSuccess() && n <= upConverter.getMaxSourceLength())
+        upConverter.processSrc (hostMainInput, n, oversampledMainInput, &m);
+
+    const bool hasSidechain = hostConfig.numSidechainInputs > 0;
+    if (hasSidechain && sidechainConverter.getSetupSuccess() && n <= sidechainConverter.getMaxSourceLength())
+    {
+        uint32_t sidechainLength = 0;
+        sidechainConverter.processSrc (hostSidechainInput, n, oversampledSidechainInput, &sidechainLength);
+    }
+
+    active->process (oversampledMainInput, oversampledOutput, hasSidechain ? &oversampledSidechainInput : nullptr, m, flag);
+
+    if (auto* sanitizer = active->latencySanitizer.get())
+    {
+        sanitizer->delayLine.write (oversampledOutput, m);
+        sanitizer->delayLine.read (sanitizer->extraDelay, oversampledOutput, m);
+    }
+
+    if (downConverter.getSetupSuccess() && m <= downConverter.getMaxSourceLength())
+        downConverter.processSrc (oversampledOutput, m, hostOutput, &m);
+
+    // Up by 2 then down by 2 returns exactly one output sample per input sample.
+    jassert (m == n);
+    active->processAtHostRate (hostOutput, m);
+
+    outputGain.advance (n);
+    applyGain (outputGain, hostOutput, m);
+    bypassMixer.mixWithDry (hostOutput, n, activeLatency);
+
+    if (fadeInEffect)
+        applyGain (swapFade, hostOutput, m);
+}
