@@ -1,0 +1,521 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "PresetTestSupport.h"
+#include "presets/LMXPresetDocument.h"
+#include "presets/LMXPresetFileUpdate.h"
+
+namespace
+{
+using qvrtest::Json;
+using qvrtest::makeProductFile;
+using qvrtest::makeStoredPreset;
+using qvrtest::makeStoredSection;
+using qvrtest::SignalLog;
+using PlainValues = LMXPresetController::PlainValues;
+
+/** The table defaults with a few values of its own; 0.1 dB shows how single-precision values
+    are widened when written. */
+PlainValues makeValues (float frequency)
+{
+    PlainValues values {};
+    for (std::size_t i = 0; i < kNumParameters; ++i)
+        values[i] = kParameterInfoTable[i].defaultValue;
+    values[kParamFilterFreq] = frequency;
+    values[kParamOutputGain] = 0.1f;
+    return values;
+}
+
+/** The "values" member a writer stores for these values. */
+Json storedValues (const PlainValues& values)
+{
+    auto stored = Json::object();
+    for (std::size_t i = 0; i < kNumParameters; ++i)
+        stored[std::to_string (i)] = static_cast<double> (values[i]);
+    return stored;
+}
+
+Json userPresetsOf (const Json& document, std::size_t section = 0)
+{
+    return document.at ("FW3X").at ("sections").at (section).at ("presets");
+}
+
+std::vector<std::string> namesIn (const Json& presetList)
+{
+    std::vector<std::string> names;
+    for (const auto& p : presetList)
+        names.push_back (p.at ("name").get<std::string>());
+    return names;
+}
+
+/** A factory file with "F1" (the favourite) and "F2". */
+class UserPresetEditing : public qvrtest::PresetFixture
+{
+protected:
+    void SetUp() override
+    {
+        PresetFixture::SetUp();
+        writeFactory (makeProductFile ({ makeStoredSection ("Factory", { makeStoredPreset ("F1", "f-1"), makeStoredPreset ("F2", "f-2") }) }, "f-1"));
+    }
+
+    /** A user file with sections "User" (A, a preset without uuid, B, C) and "Second" (A
+        again, D), written in another layout than the writer's. */
+    void writeTwoSectionUserFile (const std::string& favourite = {})
+    {
+        auto a = makeStoredPreset ("A", "a", { { "2", 100 } });
+        a["note"] = "note a";
+        writeUser (makeProductFile ({ makeStoredSection ("User", { a, makeStoredPreset ("No Uuid", ""), makeStoredPreset ("B", "b"), makeStoredPreset ("C", "c") }),
+                                      makeStoredSection ("Second", { makeStoredPreset ("A again", "a"), makeStoredPreset ("D", "d") }) },
+                                    favourite));
+    }
+
+    uint32_t at (const std::string& name) const
+    {
+        const auto i = indexOf (name);
+        EXPECT_GE (i, 0) << name;
+        return static_cast<uint32_t> (i);
+    }
+};
+
+//==============================================================================
+TEST (LMXPresetDocument, SerialisedFormSortsKeysIndentsFourAndEndsLinesWithCRLF)
+{
+    const Json document = { { "b", { 1, 2.5 } },
+                            { "a", { { "z", "caf\xc3\xa9\n" }, { "10", static_cast<double> (18.0f) }, { "9", true }, { "f", static_cast<double> (0.1f) } } },
+                            { "e", Json::array() },
+                            { "o", Json::object() } };
+
+    const std::string expected = "{\r\n"
+                                 "    \"a\": {\r\n"
+                                 "        \"10\": 18.0,\r\n"
+                                 "        \"9\": true,\r\n"
+                                 "        \"f\": 0.10000000149011612,\r\n"
+                                 "        \"z\": \"caf\xc3\xa9\\n\"\r\n"
+                                 "    },\r\n"
+                                 "    \"b\": [\r\n"
+                                 "        1,\r\n"
+                                 "        2.5\r\n"
+                                 "    ],\r\n"
+                                 "    \"e\": [],\r\n"
+                                 "    \"o\": {}\r\n"
+                                 "}";
+
+    EXPECT_EQ (LMXPresetDocument::serialise (document), expected);
+    EXPECT_THROW (LMXPresetDocument::serialise (Json ("\xff")), nlohmann::json::type_error);
+}
+
+//==============================================================================
+TEST_F (UserPresetEditing, FirstSaveCreatesTheFolderAndAFileWithOneUserSection)
+{
+    ASSERT_FALSE (home.getChildFile ("Music").exists());
+    load();
+    SignalLog log (*controller);
+    const auto values = makeValues (1000.0f);
+
+    const auto uuid = controller->saveNewUserPreset ("Mine", "my note", "https://example.com/s?x", values);
+
+    EXPECT_TRUE (std::regex_match (uuid.toStdString(), std::regex ("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+        << uuid;
+
+    const Json expected = { { "FW3X", { { "sections", Json::array ({ { { "section", "User" },
+                                                                       { "about", "User presets. Hooray!\n" },
+                                                                       { "presets", Json::array ({ { { "name", "Mine" },
+                                                                                                     { "note", "my note" },
+                                                                                                     { "url", "https://example.com/s?x" },
+                                                                                                     { "uuid", uuid.toStdString() },
+                                                                                                     { "values", storedValues (values) } } }) } } }) } } } };
+    const auto bytes = userBytes();
+    EXPECT_EQ (Json::parse (bytes), expected);
+    EXPECT_EQ (bytes, LMXPresetDocument::serialise (expected));
+    EXPECT_NE (bytes.find ("\"9\": 0.10000000149011612"), std::string::npos);
+    EXPECT_NE (bytes.find ("\"about\": \"User presets. Hooray!\\n\",\r\n"), std::string::npos);
+
+    // The new preset is current, with its values, as one undo step, and not modified.
+    const auto current = controller->getCurrentPreset().get();
+    EXPECT_EQ (controller->getPresets()[current].uuid, uuid);
+    EXPECT_EQ (controller->getPresets()[current].source, kUserPresetSource);
+    EXPECT_FLOAT_EQ (processor.parameter (kParamFilterFreq).getPlainValue(), 1000.0f);
+    EXPECT_TRUE (log.contains ("leaving:f-1"));
+    EXPECT_TRUE (log.contains ("entered:" + uuid.toStdString()));
+    EXPECT_EQ (log.events.back(), "modified:0");
+    EXPECT_FALSE (controller->isPresetModified());
+}
+
+TEST_F (UserPresetEditing, SavingUnderANameOfTheFirstUserSectionReplacesThatPresetInPlace)
+{
+    writeTwoSectionUserFile();
+    load();
+    const auto values = makeValues (3000.0f);
+
+    controller->replaceUserPreset ("z", "B", "new note", "link", values);
+
+    const auto document = readUser();
+    EXPECT_EQ (namesIn (userPresetsOf (document)), (std::vector<std::string> { "A", "No Uuid", "B", "C" }));
+    EXPECT_EQ (userPresetsOf (document)[2], (Json { { "name", "B" }, { "note", "new note" }, { "url", "link" }, { "uuid", "z" }, { "values", storedValues (values) } }));
+    EXPECT_EQ (namesIn (userPresetsOf (document, 1)), (std::vector<std::string> { "A again", "D" }));
+    EXPECT_EQ (controller->getPresets()[controller->getCurrentPreset().get()].uuid, "z");
+
+    // A name the section does not have is appended.
+    controller->saveNewUserPreset ("E", "", "", values);
+    EXPECT_EQ (namesIn (userPresetsOf (readUser())), (std::vector<std::string> { "A", "No Uuid", "B", "C", "E" }));
+}
+
+TEST_F (UserPresetEditing, EveryMemberThatIsNotOursSurvivesARewrite)
+{
+    const Json others = { { "ZZ99", { { "deep", Json::array ({ 1, Json { { "x", nullptr } } }) }, { "n", 3.25 } } },
+                          { "0031", { { "favorite", "old" } } },
+                          { "aaa", "top" } };
+    auto document = others;
+    document["FW3X"] = makeProductFile ({ makeStoredSection ("User", { makeStoredPreset ("A", "a") }) })["FW3X"];
+    document["FW3X"]["colour"] = "red";
+    writeUser (document);
+    load();
+
+    controller->saveNewUserPreset ("New", "", "", makeValues (500.0f));
+
+    const auto after = readUser();
+    for (const auto& [key, value] : others.items())
+        EXPECT_EQ (after.at (key), value) << key;
+    EXPECT_EQ (after.at ("FW3X").at ("colour"), "red");
+    EXPECT_EQ (namesIn (userPresetsOf (after)), (std::vector<std::string> { "A", "New" }));
+}
+
+TEST_F (UserPresetEditing, EmptySectionListGetsACompleteUserSectionSoTheSavedPresetShows)
+{
+    writeUser ({ { "FW3X", { { "sections", Json::array() } } } });
+    load();
+
+    const auto uuid = controller->saveNewUserPreset ("Shown", "", "", makeValues (700.0f));
+
+    EXPECT_EQ (readUser().at ("FW3X").at ("sections").at (0).at ("section"), "User");
+    EXPECT_GE (indexOf ("Shown"), 0);
+    EXPECT_EQ (controller->getPresets()[controller->getCurrentPreset().get()].uuid, uuid);
+}
+
+//==============================================================================
+TEST_F (UserPresetEditing, UpdatingKeepsNameNoteAndUuidAndLeavesFactoryPresetsAlone)
+{
+    writeTwoSectionUserFile();
+    load();
+    const auto before = userBytes();
+    SignalLog log (*controller);
+    const auto values = makeValues (4000.0f);
+
+    controller->updateUserPreset ("f-1", "link", values);
+    EXPECT_EQ (userBytes(), before);
+    EXPECT_TRUE (log.events.empty());
+
+    controller->updateUserPreset ("a", "new link", values);
+    const auto a = userPresetsOf (readUser())[0];
+    EXPECT_EQ (a.at ("name"), "A");
+    EXPECT_EQ (a.at ("note"), "note a");
+    EXPECT_EQ (a.at ("uuid"), "a");
+    EXPECT_EQ (a.at ("url"), "new link");
+    EXPECT_EQ (a.at ("values"), storedValues (values));
+}
+
+TEST_F (UserPresetEditing, EditingRenamesAndTellsWhenTheRecordedPresetWasRenamed)
+{
+    writeTwoSectionUserFile();
+    load();
+    const auto before = userBytes();
+    state.setLastPresetRecorded ("a");
+    SignalLog log (*controller);
+
+    controller->editUserPreset ("a", "A", "note a");
+    EXPECT_EQ (userBytes(), before) << "nothing changed, nothing written";
+
+    controller->editUserPreset ("a", "Renamed", "other note");
+
+    const auto first = userPresetsOf (readUser())[0];
+    EXPECT_EQ (first.at ("name"), "Renamed");
+    EXPECT_EQ (first.at ("note"), "other note");
+    EXPECT_EQ (userPresetsOf (readUser(), 1)[0].at ("name"), "A again") << "only the first user section is edited";
+    ASSERT_GE (log.events.size(), 2u);
+    EXPECT_EQ (log.events.front(), "name:Renamed:0");
+    EXPECT_EQ (log.events.back(), "loaded");
+    EXPECT_GE (indexOf ("Renamed"), 0);
+
+    const auto renamed = userBytes();
+    try
+    {
+        controller->editUserPreset ("nobody", "X", "");
+        FAIL() << "an unknown uuid throws";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ (e.what(), "QVRChecked: value not valid");
+    }
+    EXPECT_EQ (userBytes(), renamed);
+}
+
+//==============================================================================
+TEST_F (UserPresetEditing, DeletingRemovesTheUuidFromEverySectionAndKeepsPresetsWithoutOne)
+{
+    writeTwoSectionUserFile();
+    load();
+
+    controller->deleteUserPreset (at ("A"));
+
+    const auto document = readUser();
+    EXPECT_EQ (namesIn (userPresetsOf (document)), (std::vector<std::string> { "No Uuid", "B", "C" }));
+    EXPECT_EQ (namesIn (userPresetsOf (document, 1)), (std::vector<std::string> { "D" }));
+    EXPECT_EQ (userPresetsOf (document)[0], makeStoredPreset ("No Uuid", ""));
+    EXPECT_EQ (indexOf ("A"), -1);
+}
+
+TEST_F (UserPresetEditing, DeletingTheFavouriteFallsBackToTheNextFavourite)
+{
+    writeTwoSectionUserFile ("b");
+    load();
+    ASSERT_EQ (controller->getFavoriteIndex(), at ("B"));
+
+    controller->deleteUserPreset (at ("B"));
+
+    EXPECT_EQ (controller->getFavoriteIndex(), at ("F1"));
+}
+
+TEST_F (UserPresetEditing, DeletingAFactoryPresetOnlyRewritesTheUserFileInItsSerialisedForm)
+{
+    writeTwoSectionUserFile();
+    load();
+    const auto before = readUser();
+
+    controller->deleteUserPreset (at ("F2"));
+
+    EXPECT_EQ (readUser(), before);
+    EXPECT_EQ (userBytes(), LMXPresetDocument::serialise (before));
+    EXPECT_GE (indexOf ("F2"), 0);
+}
+
+TEST_F (UserPresetEditing, DeletingOrMovingWithoutAUserFileDoesNothingAtAll)
+{
+    load();
+    SignalLog log (*controller);
+
+    controller->deleteUserPreset (at ("F2"));
+    controller->moveUserPreset (at ("F2"), 0);
+
+    EXPECT_FALSE (userFile().exists());
+    EXPECT_TRUE (log.events.empty());
+}
+
+struct MoveRow
+{
+    const char* preset;
+    uint32_t newPosition;
+    std::vector<std::string> expected;
+};
+
+TEST_F (UserPresetEditing, MovingPutsThePresetAtItsPositionCountedAfterItsRemoval)
+{
+    const std::vector<MoveRow> rows {
+        { "A", 3, { "No Uuid", "B", "C", "A" } },
+        { "C", 0, { "C", "A", "No Uuid", "B" } },
+        { "B", 1, { "A", "B", "No Uuid", "C" } },
+        { "A", 99, { "No Uuid", "B", "C", "A" } },
+    };
+
+    for (const auto& row : rows)
+    {
+        writeTwoSectionUserFile();
+        load();
+
+        controller->moveUserPreset (at (row.preset), row.newPosition);
+
+        EXPECT_EQ (namesIn (userPresetsOf (readUser())), row.expected) << row.preset << " to " << row.newPosition;
+        EXPECT_EQ (presetNames()[0], row.expected[0]) << "the library was reloaded";
+    }
+
+    // "A" also stands in the second section, where it moves by the same rule.
+    EXPECT_EQ (namesIn (userPresetsOf (readUser(), 1)), (std::vector<std::string> { "D", "A again" }));
+}
+
+//==============================================================================
+TEST_F (UserPresetEditing, FavouriteIsRecordedInTheUserFile)
+{
+    load();
+    SignalLog log (*controller);
+
+    controller->setFavoritePreset (at ("F1"));
+    EXPECT_FALSE (userFile().exists()) << "already the favourite";
+    EXPECT_TRUE (log.events.empty());
+
+    controller->setFavoritePreset (at ("F2"));
+
+    EXPECT_EQ (readUser(), (Json { { "FW3X", { { "favorite", "f-2" } } } }));
+    EXPECT_EQ (controller->getFavoriteIndex(), at ("F2"));
+    EXPECT_EQ (log.events.back(), "favorite");
+}
+
+TEST_F (UserPresetEditing, AnIndexOutsideTheListThrowsBeforeTouchingTheFile)
+{
+    writeTwoSectionUserFile();
+    load();
+    const auto before = userBytes();
+    const auto count = static_cast<uint32_t> (controller->getPresets().size());
+
+    EXPECT_THROW (controller->deleteUserPreset (count), std::out_of_range);
+    EXPECT_THROW (controller->moveUserPreset (count, 0), std::out_of_range);
+    EXPECT_THROW (controller->setFavoritePreset (count), std::out_of_range);
+    EXPECT_EQ (userBytes(), before);
+}
+
+//==============================================================================
+/** Makes every write beyond a few bytes fail, as a full disk does, while it lives. */
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        ::setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+TEST_F (UserPresetEditing, FailedWriteIsReportedAndLeavesFileLibraryAndModifiedAlone)
+{
+    writeTwoSectionUserFile();
+    load();
+    ASSERT_TRUE (controller->selectPreset (at ("B"), false, true));
+    controller->setPresetModified (true);
+    const auto before = userBytes();
+    const auto presetCount = controller->getPresets().size();
+    SignalLog log (*controller);
+
+    {
+        FileSizeLimit limit (64);
+        try
+        {
+            controller->saveNewUserPreset ("Lost", "", "", makeValues (900.0f));
+            ADD_FAILURE() << "the failed write was not reported";
+        }
+        catch (const LMXPresetFileError& e)
+        {
+            EXPECT_THAT (e.what(), testing::HasSubstr ("cannot be written"));
+        }
+        EXPECT_THROW (controller->editUserPreset ("b", "Renamed", ""), LMXPresetFileError);
+        EXPECT_THROW (controller->setFavoritePreset (at ("F2")), LMXPresetFileError);
+    }
+
+    EXPECT_EQ (userBytes(), before);
+    EXPECT_TRUE (log.events.empty()) << "no modifiedChanged (false), no new name: nothing was saved";
+    EXPECT_TRUE (controller->isPresetModified());
+    EXPECT_EQ (controller->getPresets().size(), presetCount);
+    EXPECT_EQ (controller->getFavoriteIndex(), at ("F1"));
+
+    // Nothing of the failed writes is left in the folder but the file and its lock.
+    const auto leftOver = userFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
+    EXPECT_EQ (leftOver.size(), 2);
+}
+
+TEST_F (UserPresetEditing, UserPathThatCannotBeReadIsNeverReplaced)
+{
+    ASSERT_TRUE (userFile().createDirectory().wasOk());
+    ASSERT_TRUE (userFile().getChildFile ("keep.txt").replaceWithText ("mine"));
+    load();
+
+    EXPECT_THROW (controller->saveNewUserPreset ("X", "", "", makeValues (900.0f)), LMXPresetFileError);
+    EXPECT_EQ (userFile().getChildFile ("keep.txt").loadFileAsString(), "mine");
+}
+
+//==============================================================================
+struct DamagedFileRow
+{
+    const char* what;
+    std::string bytes;
+};
+
+TEST_F (UserPresetEditing, DamagedUserFileIsNeverWrittenButKeptAsideAndReported)
+{
+    const auto valid = makeProductFile ({ makeStoredSection ("User", { makeStoredPreset ("A", "a") }) }).dump (4);
+    const std::vector<DamagedFileRow> rows {
+        { "not JSON", "{ this is not json" },
+        { "truncated", valid.substr (0, valid.size() - 20) },
+        { "root is an array", "[1, 2, 3]" },
+        { "product entry is a number", R"({"FW3X": 3, "ZZ99": {"keep": true}})" },
+        { "sections is an object", R"({"FW3X": {"sections": {"a": 1}}})" },
+        { "a section is a text", R"({"FW3X": {"sections": ["x"]}})" },
+        { "presets is a text", R"({"FW3X": {"sections": [{"section": "User", "presets": "p"}]}})" },
+        { "a preset is a number", R"({"FW3X": {"sections": [{"section": "User", "presets": [1]}]}})" },
+        { "invalid UTF-8", "{\"FW3X\": {\"sections\": [{\"section\": \"\xff\"}]}}" },
+    };
+
+    for (const auto& row : rows)
+    {
+        writeBytes (userFile(), row.bytes);
+        load();
+        ASSERT_GE (indexOf ("F1"), 0) << row.what << ": the library is usable";
+        SignalLog log (*controller);
+
+        const std::vector<std::pair<const char*, std::function<void()>>> operations {
+            { "save", [this] { controller->saveNewUserPreset ("X", "", "", makeValues (900.0f)); } },
+            { "favourite", [this] { controller->setFavoritePreset (at ("F2")); } },
+            { "delete", [this] { controller->deleteUserPreset (at ("F2")); } },
+            { "move", [this] { controller->moveUserPreset (at ("F2"), 0); } },
+        };
+
+        for (const auto& [name, operation] : operations)
+        {
+            try
+            {
+                operation();
+                ADD_FAILURE() << row.what << ": " << name << " did not report the damage";
+            }
+            catch (const LMXPresetFileError& e)
+            {
+                EXPECT_NE (std::string (e.what()).find (".damaged"), std::string::npos) << e.what();
+            }
+            EXPECT_EQ (userBytes(), row.bytes) << row.what << ": " << name;
+        }
+
+        const auto copy = userFile().getSiblingFile ("QvrUserPresets.json.damaged");
+        EXPECT_EQ (readBytes (copy), row.bytes) << row.what;
+        EXPECT_FALSE (userFile().getSiblingFile ("QvrUserPresets.json (2).damaged").exists()) << row.what << ": one copy is enough";
+        EXPECT_TRUE (log.events.empty()) << row.what;
+        copy.deleteFile();
+    }
+}
+
+TEST_F (UserPresetEditing, EarlierCopyWithOtherContentIsKeptToo)
+{
+    writeBytes (userFile().getSiblingFile ("QvrUserPresets.json.damaged"), "older damage");
+    writeBytes (userFile(), "newer damage");
+    load();
+
+    EXPECT_THROW (controller->saveNewUserPreset ("X", "", "", makeValues (900.0f)), LMXPresetFileError);
+
+    EXPECT_EQ (readBytes (userFile().getSiblingFile ("QvrUserPresets.json.damaged")), "older damage");
+    EXPECT_EQ (readBytes (userFile().getSiblingFile ("QvrUserPresets.json (2).damaged")), "newer damage");
+}
+
+TEST_F (UserPresetEditing, EmptyUserFileIsStartedAfresh)
+{
+    writeBytes (userFile(), "");
+    load();
+
+    controller->saveNewUserPreset ("First", "", "", makeValues (900.0f));
+
+    EXPECT_EQ (namesIn (userPresetsOf (readUser())), (std::vector<std::string> { "First" }));
+}
+} // namespace
