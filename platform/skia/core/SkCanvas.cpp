@@ -455,7 +455,8 @@ void SkCanvas::Impl::drawPixels(const skia_internal::PixelStore& source, SkScala
         cairo_surface_mark_dirty(image);
         ownsImage = true;
     } else {
-        cairo_surface_flush(image);
+        // The memory may have been written outside Cairo since it last looked.
+        cairo_surface_mark_dirty(image);
     }
     noteDrawn(roundOutClamped(st.matrix.mapRect(SkRect::MakeXYWH(x, y, SkScalar(source.width),
                                                                   SkScalar(source.height))).makeOutset(1, 1)));

@@ -12,6 +12,7 @@
 #include "platform/skia/internal/Utf.h"
 #include "platform/skia/paragraph/Paragraph.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,7 @@ struct Paragraph::Impl {
     std::vector<Cluster> clusters;  // logical order
     skia_internal::Utf16Text utf16;
     std::optional<std::vector<size_t>> words;  // UTF-16 word boundaries, on first use
+    std::mutex wordsMutex;                     // queries may come from two threads
     SkFontMetrics defaultMetrics;
     SkScalar minIntrinsicWidth = 0;
     SkScalar maxIntrinsicWidth = 0;

@@ -567,6 +567,7 @@ PositionWithAffinity Paragraph::getGlyphPositionAtCoordinate(SkScalar dx, SkScal
 
 SkRange<size_t> Paragraph::getWordBoundary(unsigned offset) {
     Impl& p = *fImpl;
+    std::lock_guard<std::mutex> lock(p.wordsMutex);
     if (!p.shaped) p.shape();
     if (!p.words) {
         const char* locale = p.styles.empty() ? "" : p.styles.front().style.getLocale().c_str();

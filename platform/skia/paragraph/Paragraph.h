@@ -6,8 +6,9 @@
 // outlines. Positions in the query functions are UTF-16 code-unit offsets
 // into the paragraph's text.
 //
-// Threads: build and lay out on one thread; once laid out, a paragraph that
-// nobody changes may be painted and queried from another thread.
+// Threads: build and lay out on one thread. Once laid out, a paragraph that
+// nobody lays out again may be painted on one thread while another queries
+// it (range boxes, positions, word boundaries).
 
 #include "platform/skia/paragraph/DartTypes.h"
 #include "platform/skia/paragraph/FontCollection.h"

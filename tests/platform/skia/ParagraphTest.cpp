@@ -287,4 +287,20 @@ TEST_F(ParagraphFixture, BuildLayOutAndPaintOnTwoThreads) {
     render.join();
 }
 
+TEST_F(ParagraphFixture, OneParagraphPaintedWhileQueried) {
+    // The text field's paragraph: painted on the render thread while the
+    // message thread asks it for caret boxes, positions and words.
+    auto p = make("Preset name with a caret", 1000);
+    std::thread render([&] {
+        skia_test::Raster r(300, 40);
+        for (int i = 0; i < 50; ++i) p->paint(r.canvas(), 0, 0);
+    });
+    for (int i = 0; i < 50; ++i) {
+        p->getRectsForRange(0, unsigned(i % 20 + 1), RectHeightStyle::kTight, RectWidthStyle::kTight);
+        p->getGlyphPositionAtCoordinate(float(i), 5);
+        p->getWordBoundary(unsigned(i % 24));
+    }
+    render.join();
+}
+
 }  // namespace
