@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "dsp/QVR0031DSP.h"
 #include "dsp/QVRLatencySanitizer.h"
 #include "vector/QVRDispatch.h"
 #include "vector/QVRVectorFunctions.h"
@@ -60,6 +61,14 @@ constexpr float targetTime = 0.25f;
 } // namespace
 
 //==============================================================================
+QVRPublicDSP::QVRPublicDSP (const HostConfig& config, bool hq)
+    : QVRPublicDSP (config, hq, [] (const HostConfig& engineConfig, uint32_t factor) -> std::shared_ptr<QVRAbstractDSP>
+                    {
+                        return std::make_shared<QVR0031DSP> (engineConfig, factor);
+                    })
+{
+}
+
 QVRPublicDSP::QVRPublicDSP (const HostConfig& config, bool hq, EngineFactory factory)
     : hostConfig (validated (config)),
       makeEngine (std::move (factory)),

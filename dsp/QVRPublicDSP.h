@@ -68,6 +68,10 @@ public:
     LMXSignals::Signal<void()> engineChanged;
 
     //==============================================================================
+    /** The product's holder: both engines are QVR0031DSP. See the constructor below. Message
+        thread. */
+    QVRPublicDSP (const HostConfig& config, bool hq);
+
     /** Builds both engines with makeEngine, the converters, buffers, trims and bypass mixer;
         with hq (and a rate the converters accept) the oversampled engine is active at once and
         the host-rate one is released here. Throws std::bad_alloc, and whatever makeEngine
@@ -136,7 +140,7 @@ public:
         converters. */
     double getConverterLatency() const noexcept { return converterLatency; }
     /** The longest latency of either mode: what the dry delay covers. */
-    uint32_t getMaxLatency() const noexcept { return bypassMixer.getMaxLatency(); }
+    uint32_t getMaxLatency() const noexcept { return maxLatency; }
 
     /** The playing flag the last setIsPlaying stored. Audio thread. */
     bool isPlaying() const noexcept { return playing.value; }
@@ -149,11 +153,12 @@ public:
         calling processBlock directly. */
     QVRChannelBuffer<float>& getHostOutput() noexcept { return hostOutput; }
 
-    /** The fade around a swap, the trims (dB, rendered as gain) and the on/off mixer. */
+    /** The fade around a swap, the trims (dB, rendered as gain) and the on/off mixer, for
+        inspection on the audio thread. */
     const QVREasingFloat<float>& getSwapFade() const noexcept { return swapFade; }
     const QVREasingFloat<float>& getInputGain() const noexcept { return inputGain; }
     const QVREasingFloat<float>& getOutputGain() const noexcept { return outputGain; }
-    const QVRBypassMixer& getBypassMixer() const noexcept { return bypassMixer; }
+    QVRBypassMixer& getBypassMixer() noexcept { return bypassMixer; }
 
 private:
     /** Builds both engines (whatever the mode asked for: the dry delay must cover either) and
