@@ -22,7 +22,7 @@ void fillElements(char* p, uint32_t n, char value)
     if (n != 0)
         std::memset(p, static_cast<unsigned char>(value), n);
 }
-// int: the Part names Accelerate's vDSP_vfilli with stride 1; a plain loop writes the same values
+// int: Accelerate's vDSP_vfilli with stride 1 would do; a plain loop writes the same values
 // without making the arrays depend on the platform layer.
 } // namespace
 

@@ -1,5 +1,5 @@
 #pragma once
-// QVRArray (Part 1.102): the library's owning array, a counted block of elements whose storage
+// QVRArray: the library's owning array, a counted block of elements whose storage
 // is aligned to the active back-end's alignment (16, 32 or 64 bytes) so that the vector
 // operations take their aligned path on it. Instantiated for float, double, int, unsigned int,
 // char and short. Takes no locks: one thread at a time. Making an array with elements reads the

@@ -2,7 +2,7 @@
 
 #include <cpuid.h>
 
-// The cached level of Part 1.101: -1 until the first detection. The snapshot beside it is filled
+// The cached level: -1 until the first detection. The snapshot beside it is filled
 // at the same moment; both are written during static initialisation and only read afterwards.
 int gInstrsetLevel = -1;
 

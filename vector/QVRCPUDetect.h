@@ -1,12 +1,12 @@
 #pragma once
-// Instruction-set detection (Part 1.101): the level table 0-9 and the FMA3, FMA4 and XOP flags.
+// Instruction-set detection: the level table 0-9 and the FMA3, FMA4 and XOP flags.
 //
 // The processor is asked once per process: the first query reads every CPUID leaf and XGETBV
 // value the table needs into a QVRCPURegisters snapshot, and every answer after that comes from
 // the cache. The decisions themselves are pure functions of a snapshot, so tests can drive them
 // with the registers of any processor.
 //
-// Mended against the Part: level 9 also requires CPUID leaf 7 EBX bit 16 (AVX-512F) and the
+// Safety checks: level 9 also requires CPUID leaf 7 EBX bit 16 (AVX-512F) and the
 // operating system's XCR0 bits 5-7 (opmask, upper-ZMM and high-ZMM state), and leaves 7 and 0xD
 // are read only when the highest basic leaf reaches them; an unreadable leaf counts as all zero.
 
@@ -52,7 +52,7 @@ public:
     //==============================================================================
     // Pure decisions over a snapshot.
 
-    /** The level table of Part 1.101, mended as described at the top of this header. */
+    /** The level table, with the safety checks described at the top of this header. */
     static int levelFor(const QVRCPURegisters& r);
     static bool fma3For(const QVRCPURegisters& r);
     static bool fma4For(const QVRCPURegisters& r);

@@ -1,8 +1,8 @@
 #pragma once
-// Back-end selection and dispatch (Part 1.101): the one active back-end, the selection table,
+// Back-end selection and dispatch: the one active back-end, the selection table,
 // the exported dispatch queries and the denormal guard.
 //
-// Mended against the Part:
+// Deliberate safety measures:
 //  - nothing throws at load: on a processor below SSE4.1 (or if the back-end cannot be
 //    allocated) vQVR_activeSIMD stays null and vQVR_hasBackend() is false; whatever creates a
 //    plug-in instance must check it first and refuse with vQVR_unsupportedMessage();

@@ -1,5 +1,5 @@
 #pragma once
-// Library-internal pieces of the load-time choice (Part 1.101), declared here for the tests only:
+// Library-internal pieces of the load-time choice, declared here for the tests only:
 // they are not part of the exported interface.
 
 #include "vector/QVRSIMD.h"

@@ -1,8 +1,8 @@
 #pragma once
-// The vector back-end interface (Parts 1.101, 1.103-1.105): 147 virtual operations in one fixed
+// The vector back-end interface: 147 virtual operations in one fixed
 // order, the slots. Every vector call of the plug-in loads vQVR_activeSIMD and calls through it.
 //
-// Conventions shared by every operation (Part 1.103 Data model):
+// Conventions shared by every operation:
 //  - float and double pairs, float first (slots 0 and 1 are double, then float); int forms of
 //    vsAdd and vsMul follow their pairs; the virtual destructor (slot 145) and its deleting form
 //    (slot 146) close the table;
@@ -10,7 +10,7 @@
 //  - nothing checks, throws, allocates or keeps state; an output may be the very array of an
 //    input (in place), but arrays overlapping at an offset are outside the contract;
 //  - IEEE arithmetic in the element type, every product/sum/quotient rounded when formed, in the
-//    order of the Part's formula: no fused multiply-add, no estimates. The low bits of a
+//    order of the operation's formula: no fused multiply-add, no estimates. The low bits of a
 //    reduction depend on the back-end's block structure.
 //  - Every operation is const and the objects are stateless: one object serves all threads.
 //
@@ -24,7 +24,7 @@ class QVRSIMD
 {
 public:
     //==============================================================================
-    // Slots 0-58 (Part 1.103): biquad kernel, queries, reductions, element-wise arithmetic,
+    // Slots 0-58: biquad kernel, queries, reductions, element-wise arithmetic,
     // control register, complex splitting, filtering, clearing and filling, quadratic interpolation.
 
     /** Slot 0. Filters x in place through the first `sections` biquad sections (transposed direct form II;
@@ -113,11 +113,11 @@ public:
     virtual void vComplexToReal(const QVRComplex<double>* z, double* re, double* im, uint32_t n) const = 0;
 
     /** Slot 27. out[k] = sum over p < m of a[k+p] * f[p*strideF]; strideF 1 correlates, -1 convolves (f points at the
-        last filter value); strides of a and out are not read; m = 0 gives zeros. Groups of outputs as Part 1.103. */
+        last filter value); strides of a and out are not read; m = 0 gives zeros. Outputs in groups of one vector's lanes. */
     virtual void vConv(const float* a, int32_t strideA, const float* f, int32_t strideF, float* out, int32_t strideOut, uint32_t n, uint32_t m) const = 0;
 
     /** Slot 28. out[k] = sum over p < m of a[k+p] * f[p*strideF]; strideF 1 correlates, -1 convolves (f points at the
-        last filter value); strides of a and out are not read; m = 0 gives zeros. Groups of outputs as Part 1.103. */
+        last filter value); strides of a and out are not read; m = 0 gives zeros. Outputs in groups of one vector's lanes. */
     virtual void vConv(const double* a, int32_t strideA, const double* f, int32_t strideF, double* out, int32_t strideOut, uint32_t n, uint32_t m) const = 0;
 
     /** Slot 29. out[i] = sign bit of b[i] with every other bit of a[i]. */
@@ -204,14 +204,14 @@ public:
     /** Slot 56. out[i] = a[i] - trunc(a[i]); integers give +0, infinities NaN. */
     virtual void vFrac(const double* a, double* out, uint32_t n) const = 0;
 
-    /** Slot 57. out[i] = y read at pos[i] by three-point quadratic interpolation (Part 1.103; block and tail group differently). */
+    /** Slot 57. out[i] = y read at pos[i] by three-point quadratic interpolation (block and tail group differently). */
     virtual void vInterpQuad(const float* y, const float* pos, float* out, uint32_t n) const = 0;
 
-    /** Slot 58. out[i] = y read at pos[i] by three-point quadratic interpolation (Part 1.103; block and tail group differently). */
+    /** Slot 58. out[i] = y read at pos[i] by three-point quadratic interpolation (block and tail group differently). */
     virtual void vInterpQuad(const double* y, const double* pos, double* out, uint32_t n) const = 0;
 
     //==============================================================================
-    // Slots 59-116 (Part 1.104): maxima, mid/side, multiplications and multiply-adds, negation,
+    // Slots 59-116: maxima, mid/side, multiplications and multiply-adds, negation,
     // polynomials, reciprocals, sign splitting, index sorting, scalar forms, squares, swaps.
 
     /** Slot 59. out[i] = a[i] if a[i] > b[i] (ordered), else b[i]. */
@@ -391,7 +391,7 @@ public:
     virtual void vSwap(double* a, double* b, uint32_t n) const = 0;
 
     //==============================================================================
-    // Slots 117-144 (Part 1.105): table lookup, thresholds, triangle waves, complex arithmetic.
+    // Slots 117-144: table lookup, thresholds, triangle waves, complex arithmetic.
 
     /** Slot 117. out[i] = table read at a[i]*scale + offset with linear interpolation, held at table[0] below and
         table[m-1] above; never reads past table[m-1]; m >= 1. A NaN position gives table[m-1] in
@@ -475,10 +475,10 @@ public:
     /** Slot 140. Interleaved c[i] = c[i] + a[i]*b[i]. */
     virtual void zvMulAdd(const QVRComplex<double>* a, const QVRComplex<double>* b, QVRComplex<double>* c, uint32_t n) const = 0;
 
-    /** Slot 141. Split c = c + a*b (groupings of Part 1.105). */
+    /** Slot 141. Split c = c + a*b (block and tail group differently). */
     virtual void zvMulAdd(const float* ar, const float* ai, const float* br, const float* bi, float* cr, float* ci, uint32_t n) const = 0;
 
-    /** Slot 142. Split c = c + a*b (groupings of Part 1.105). */
+    /** Slot 142. Split c = c + a*b (block and tail group differently). */
     virtual void zvMulAdd(const double* ar, const double* ai, const double* br, const double* bi, double* cr, double* ci, uint32_t n) const = 0;
 
     /** Slot 143. d = d + a*f and e = e + b*f in one pass; d's arrays must not be b's, f's or e's. */

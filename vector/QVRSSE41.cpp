@@ -1,10 +1,10 @@
-// The SSE4.1 back-end's kernels (Part 1.106) and the class's members.
+// The SSE4.1 back-end's kernels and the class's members.
 //
 // This is the only translation unit compiled with -msse4.1. Every kernel sits in namespace sse41
 // inside an anonymous namespace, so nothing compiled here for SSE4.1 can be merged by the linker
 // with code built for another instruction set.
 //
-// Every block kernel has the common construction of Part 1.106: w = n rounded down to the block
+// Every block kernel has the common construction: w = n rounded down to the block
 // size B; one alignment test on the OR of the addresses; a block loop of aligned or unaligned
 // moves over [0, w) that loads all of a block's inputs before it stores; a scalar tail over
 // [w, n) in ascending order whose formula copies the instructions' semantics (maxps operand
@@ -115,7 +115,7 @@ inline __m128d negV(__m128d a) { return _mm_xor_pd(_mm_set1_pd(-0.0), a); }
 inline __m128 copySignV(__m128 mag, __m128 sgn) { const __m128 s = _mm_set1_ps(-0.0f); return _mm_or_ps(_mm_andnot_ps(s, mag), _mm_and_ps(s, sgn)); }
 inline __m128d copySignV(__m128d mag, __m128d sgn) { const __m128d s = _mm_set1_pd(-0.0); return _mm_or_pd(_mm_andnot_pd(s, mag), _mm_and_pd(s, sgn)); }
 
-/** Horizontal sums of Part 1.106: float (l0 + l1) + (l2 + l3), double l0 + l1. */
+/** Horizontal sums: float (l0 + l1) + (l2 + l3), double l0 + l1. */
 inline float hsum(__m128 v)
 {
     const __m128 pairs = _mm_add_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1))); // l0+l1, -, l2+l3, -
@@ -190,7 +190,7 @@ inline T blockReduce(uint32_t n, bool aligned, TV termV, TS termS, bool separate
 }
 
 //==============================================================================
-// Slots 0-58 (Part 1.103)
+// Slots 0-58
 
 /** One cascade of S sections over n samples, coefficients and state in locals (registers for
     the small counts the engine uses); the same operations in the same order as the loop. */
@@ -296,7 +296,7 @@ template <typename T> void vAddMul(const T* a, const T* b, const T* c, T* out, u
     elementwise<blockOf<T>(4, 2)>(
         out, n, [](auto x, auto y, auto z) { return mul(add(x, y), z); }, [](T x, T y, T z) { return (x + y) * z; }, a, b, c);
 }
-/** Element loops without an alignment test (Part 1.103). */
+/** Element loops without an alignment test. */
 template <typename T> void vComplexToReal(const T* z, T* re, T* im, uint32_t n)
 {
     for (uint32_t i = 0; i < n; ++i) { re[i] = z[2 * size_t(i)]; im[i] = z[2 * size_t(i) + 1]; }
@@ -306,7 +306,7 @@ template <typename T> void vComplexToReal(const QVRComplex<T>* z, T* re, T* im, 
     for (uint32_t i = 0; i < n; ++i) { re[i] = z[i].real; im[i] = z[i].imag; }
 }
 
-/** The filter values p..p+L-1 as one vector: forward for stride 1 (and, as the Part leaves open,
+/** The filter values p..p+L-1 as one vector: forward for stride 1 (and, for other strides,
     for any stride other than -1), reversed from just below f for stride -1, lane j = f[-(p+j)]. */
 inline __m128 filterVector(const float* f, int32_t sf, uint32_t p)
 {
@@ -362,7 +362,7 @@ template <typename T> void vCopySign(const T* a, const T* b, T* out, uint32_t n)
 }
 template <typename T> void vCrossfade(const T* a, const T* b, const T* g, T* out, uint32_t n)
 {
-    // Block (a*g + b) - b*g; tail (a*g - b*g) + b: they can differ in the last bit (Part 1.103).
+    // Block (a*g + b) - b*g; tail (a*g - b*g) + b: they can differ in the last bit.
     elementwise<blockOf<T>(8, 4)>(
         out, n, [](auto x, auto y, auto z) { return sub(add(mul(x, z), y), mul(y, z)); },
         [](T x, T y, T z) { return (x * z - y * z) + y; }, a, b, g);
@@ -556,7 +556,7 @@ template <typename T> void vInterpQuad(const T* y, const T* pos, T* out, uint32_
 }
 
 //==============================================================================
-// Slots 59-116 (Part 1.104)
+// Slots 59-116
 
 template <typename T> void vMax(const T* a, const T* b, T* out, uint32_t n)
 {
@@ -630,7 +630,7 @@ template <typename T> void vMulMulAdd(const T* a, const T* b, const T* c, const 
         out, n, [](auto x, auto y, auto z, auto u) { return add(mul(x, y), mul(z, u)); },
         [](T x, T y, T z, T u) { return x * y + z * u; }, a, b, c, d);
 }
-/** Element loops (Part 1.104): any overlap gives the one-element-at-a-time result. */
+/** Element loops: any overlap gives the one-element-at-a-time result. */
 template <typename T> void vMulMulSub(const T* a, const T* b, const T* c, const T* d, T* out, uint32_t n)
 {
     for (uint32_t i = 0; i < n; ++i) out[i] = a[i] * b[i] - c[i] * d[i];
@@ -658,7 +658,7 @@ template <typename T> T polyOne(T x, const T* coeff, uint32_t m)
 }
 template <typename T> void vPoly(const T* x, const T* coeff, uint32_t m, T* out, uint32_t n)
 {
-    // Mended (Part 1.104 read c[-1] for m = 0 and overflowed its table for m > 64).
+    // m = 0 has no constant term to read and m > 64 would overflow the 64-entry table: zeros, and a scalar path.
     if (m == 0) { for (uint32_t i = 0; i < n; ++i) out[i] = T(0); return; }
     if (m > 64) { for (uint32_t i = 0; i < n; ++i) out[i] = polyOne(x[i], coeff, m); return; }
     Vec<T> c[64]; // every coefficient across the lanes, on every call
@@ -723,7 +723,7 @@ template <typename T> void vSortIndex(const T* values, int32_t* indices, uint32_
 {
     for (uint32_t i = 0; i < n; ++i) indices[i] = static_cast<int32_t>(i);
     // Mended: a strict weak order on every input, NaN values last in either direction, so the
-    // standard sort can never run off the array (Part 1.104 sorted with a bare <).
+    // standard sort can never run off the array (a bare < is no strict weak order once NaN appears).
     if (ascending)
         std::sort(indices, indices + n, [values](int32_t i, int32_t j) {
             const T x = values[i], y = values[j];
@@ -834,7 +834,7 @@ template <typename T> void vSwap(T* a, T* b, uint32_t n)
 }
 
 //==============================================================================
-// Slots 117-144 (Part 1.105)
+// Slots 117-144
 
 /** vTabi's tail: the cases in order; an index at m - 1 is never reached (p < last). */
 template <typename T> T tabiTail(T p, T last, const T* table, uint32_t m)
@@ -958,7 +958,7 @@ template <typename T> void vThreshSignedConst(const T* a, T t, T c, T* out, uint
 }
 template <typename T> void vSignedThreshold(const T* a, T t, T* out, uint32_t n)
 {
-    // max(|a|, t) by the maxps rule with a's sign bit; for t >= 0 this is the Part's block loop
+    // max(|a|, t) by the maxps rule with a's sign bit; for t >= 0 this is the block loop's result
     // exactly, and for negative t every element follows the tail's rule (sign set, not flipped).
     const Vec<T> vt = splat<T>(t);
     elementwise<blockOf<T>(4, 2)>(

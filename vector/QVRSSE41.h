@@ -1,5 +1,5 @@
 #pragma once
-// The SSE4.1 back-end (Part 1.106): 128-bit vectors of 4 floats or 2 doubles, alignment 16,
+// The SSE4.1 back-end: 128-bit vectors of 4 floats or 2 doubles, alignment 16,
 // DAZ/FTZ mask 0x8040, and the reference implementation of every operation of QVRSIMD.
 // Its kernels live in QVRSSE41.cpp, the only file compiled with -msse4.1, inside namespace
 // sse41 with internal linkage. The class has no data and no constructor of its own; it is
@@ -11,7 +11,7 @@ class QVRSSE41 : public QVRSIMD
 {
 public:
     //==============================================================================
-    // Slots 0-58 (Part 1.103)
+    // Slots 0-58
     void vBiquadProcess(double* x, uint32_t n, const double* coeff, double* delays, uint32_t sections) const override;
     void vBiquadProcess(float* x, uint32_t n, const float* coeff, float* delays, uint32_t sections) const override;
     uint32_t getAlignment() const override;
@@ -72,7 +72,7 @@ public:
     void vInterpQuad(const float* y, const float* pos, float* out, uint32_t n) const override;
     void vInterpQuad(const double* y, const double* pos, double* out, uint32_t n) const override;
     //==============================================================================
-    // Slots 59-116 (Part 1.104)
+    // Slots 59-116
     void vMax(const float* a, const float* b, float* out, uint32_t n) const override;
     void vMax(const double* a, const double* b, double* out, uint32_t n) const override;
     void vMaxMag(const float* a, const float* b, float* out, uint32_t n) const override;
@@ -132,7 +132,7 @@ public:
     void vSwap(float* a, float* b, uint32_t n) const override;
     void vSwap(double* a, double* b, uint32_t n) const override;
     //==============================================================================
-    // Slots 117-144 (Part 1.105)
+    // Slots 117-144
     void vTabi(const float* a, float scale, float offset, const float* table, uint32_t m, float* out, uint32_t n) const override;
     void vTabi(const double* a, double scale, double offset, const double* table, uint32_t m, double* out, uint32_t n) const override;
     void vTabiExtrp(const float* a, float scale, float offset, const float* table, uint32_t m, float* out, uint32_t n) const override;

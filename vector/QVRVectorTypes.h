@@ -1,5 +1,5 @@
 #pragma once
-// The vector value types (Part 1.112): plain aggregates that carry arguments of the vector
+// The vector value types: plain aggregates that carry arguments of the vector
 // operations. Their layouts match Accelerate's interleaved and split complex records of the same
 // precision, so arrays of them can be handed to vDSP-style functions without conversion.
 

@@ -146,7 +146,7 @@ TEST (ParameterInfoTable, AgreesWithTheDSPParameterSpecs)
         EXPECT_EQ (info.maxValue, spec.maxValue);
         EXPECT_EQ (info.defaultValue, spec.defaultValue);
 
-        // The record keeps normal, fine, coarse; the spec keeps fine, coarse, normal.
+        // The record keeps normal, fine, coarse; the DSP record keeps fine, coarse, normal.
         EXPECT_EQ (info.steps[0], spec.normalStep);
         EXPECT_EQ (info.steps[1], spec.fineStep);
         EXPECT_EQ (info.steps[2], spec.coarseStep);

@@ -1,4 +1,4 @@
-// QVRArray (Part 1.102): storage aligned to the active back-end, the copy and assignment rules,
+// QVRArray: storage aligned to the active back-end, the copy and assignment rules,
 // fill per element type, checked access.
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Instruction-set detection (Part 1.101) driven by injected CPUID/XGETBV register values, and the
+// Instruction-set detection driven by injected CPUID/XGETBV register values, and the
 // selection table of GetSIMDFor.
 
 #include <gtest/gtest.h>

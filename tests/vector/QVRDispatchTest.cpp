@@ -1,4 +1,4 @@
-// Dispatch and load-time choice (Part 1.101): the active back-end, vQVR_vSSETestInit's refusals
+// Dispatch and load-time choice: the active back-end, vQVR_vSSETestInit's refusals
 // and replacements, the chooser that never throws, the dispatch queries, and the denormal guard.
 
 #include <gtest/gtest.h>
@@ -224,7 +224,7 @@ TEST_F(QVRSentryTest, OneBitSetStillWritesOnBothEnds)
 }
 
 //==============================================================================
-// The frame of every back-end class (Part 1.106 edge cases, Parts 0.10 and 0.11 constants).
+// The frame of every back-end class (edge cases and each class's constants).
 
 class QVRBackendFrame : public QVRBackendTest
 {

@@ -1,6 +1,6 @@
-// Every element-wise slot of Parts 1.103-1.105 on every supported back-end, against the oracle
+// Every element-wise slot on every supported back-end, against the oracle
 // (ElementwiseDriver.h): counts around the block size, aligned and offset arrays, in place and
-// separate. The reductions, filters, table-free special forms and the Parts' worked examples are
+// separate. The reductions, filters, table-free special forms and the documented worked examples are
 // in QVRKernelsTest.cpp.
 
 #include "ElementwiseDriver.h"
@@ -56,7 +56,7 @@ template <typename T> std::vector<QVRElementwiseCase<T>> cases()
     const T nan = std::numeric_limits<T>::quiet_NaN();
     auto add = [&c](QVRElementwiseCase<T> e) { c.push_back(std::move(e)); };
 
-    // ---- Part 1.103
+    // ---- Slots 0-58
     for (T sc : {T(3), T(-0.0), T(0)})
         add({"svDiv", 1, 1, 1, QVR_CALL(s.svDiv(sc, in[0], out[0], n)), QVR_EXPECT(y[0] = sc / x[0]), {{{0, 0}}}, {}, {}});
     add({"vAbs", 1, 1, 1, QVR_CALL(s.vAbs(in[0], out[0], n)), QVR_EXPECT(y[0] = clearSign(x[0])), {{{0, 0}}}, {}, {}});
@@ -84,7 +84,7 @@ template <typename T> std::vector<QVRElementwiseCase<T>> cases()
              QVR_EXPECT(y[0] = interpQuad(table, x[0], block)), {{{0, 0}}}, {}, positionValue<T>});
     }
 
-    // ---- Part 1.104
+    // ---- Slots 59-116
     add({"vMax", 2, 1, 1, QVR_CALL(s.vMax(in[0], in[1], out[0], n)), QVR_EXPECT(y[0] = maxOf(x[0], x[1])), {{{0, 0}}, {{0, 1}}}, {}, {}});
     add({"vMaxMag", 2, 1, 1, QVR_CALL(s.vMaxMag(in[0], in[1], out[0], n)), QVR_EXPECT(y[0] = maxOf(clearSign(x[0]), clearSign(x[1]))),
          {{{0, 0}}, {{0, 1}}}, {}, {}});
@@ -140,7 +140,7 @@ template <typename T> std::vector<QVRElementwiseCase<T>> cases()
     add({"vSq", 1, 1, 1, QVR_CALL(s.vSq(static_cast<const T*>(in[0]), out[0], n)), QVR_EXPECT(y[0] = x[0] * x[0]), {{{0, 0}}}, {}, {}});
     add({"vSwap", 2, 2, 1, QVR_CALL(s.vSwap(out[0], out[1], n)), QVR_EXPECT(y[0] = x[1]; y[1] = x[0]), {}, {{0, 0}, {1, 1}}, {}});
 
-    // ---- Part 1.105
+    // ---- Slots 117-146
     for (uint32_t m : {1u, 2u, 4u, 33u})
     {
         static std::map<uint32_t, std::vector<T>> tables;

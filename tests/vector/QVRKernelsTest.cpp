@@ -1,6 +1,6 @@
 // The slots that are not plain element-wise maps, on every supported back-end: reductions,
 // filtering and decimation, the biquad kernel, complex splitting, the int forms, index sorting;
-// and the worked examples of Parts 1.103-1.105 as fixed expectations.
+// and the documented worked examples as fixed expectations.
 
 #include "BackendFixture.h"
 
@@ -293,7 +293,7 @@ TEST_P(QVRKernels, SortIndex)
 }
 
 //==============================================================================
-// The Parts' worked examples (fixed expectations).
+// The documented worked examples (fixed expectations).
 
 TEST_P(QVRKernels, ExamplesOfPart1103)
 {

@@ -1,4 +1,4 @@
-// The slot order of QVRSIMD (Parts 1.101, 1.103-1.105): every operation's place in the table of
+// The slot order of QVRSIMD: every operation's place in the table of
 // virtual operations, read from its pointer to member (Itanium C++ ABI: a virtual member pointer
 // holds 1 + the byte offset of its slot in the table).
 

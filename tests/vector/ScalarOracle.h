@@ -1,9 +1,9 @@
 #pragma once
-// The scalar oracle of the vector suites: expected values written from the formulas of Parts
-// 1.103-1.105, one IEEE operation per step in the element type (the tests build with
+// The scalar oracle of the vector suites: expected values written from each operation's defining
+// formula, one IEEE operation per step in the element type (the tests build with
 // -ffp-contract=off, so every product, sum and quotient below is rounded when it is formed).
 //
-// Where the Parts make a result depend on the back-end's structure (which elements fall into the
+// Where a result depends on the back-end's structure (which elements fall into the
 // block loop, how reductions split into accumulators and lanes and add them up), that structure is
 // a parameter: QVRKernelShape. QVRKernelShape::sse41() is the reference back-end's; a wider
 // back-end describes its own (see BackendFixture.h) and the same oracle gives its expectations.
@@ -87,21 +87,21 @@ struct QVRKernelShape
         return it == ulps.end() ? 0 : it->second;
     }
 
-    /** The SSE4.1 reference back-end (Part 1.106 and the construction tables of 1.103-1.105). */
+    /** The SSE4.1 reference back-end. */
     static QVRKernelShape sse41()
     {
         QVRKernelShape s;
         auto both = [&s](std::initializer_list<const char*> ops, uint32_t f, uint32_t d) {
             for (const char* op : ops) s.blocks[op] = {f, d};
         };
-        // Part 1.103
+        // Slots 0-58
         both({"mean"}, 4, 2);
         both({"sumSq", "meanSq"}, 16, 8);
         both({"dotProduct", "dotProduct2"}, 8, 8);
         both({"svDiv", "vAbs", "vFloor", "vFrac", "vAddInPlace", "vAdd", "vCopySign", "vDiv", "vAddMul", "vFill"}, 4, 2);
         both({"vCrossfade"}, 8, 4);
         both({"vClip", "vInterpQuad"}, 16, 8);
-        // Part 1.104
+        // Slots 59-116
         both({"vMax", "vMaxMag", "vMul", "vSub", "vMulInPlace", "vMulAdd", "vMulMulAdd", "vNeg", "vRec", "vsDiv",
               "vsMulsAdd", "vSq", "vSqInPlace", "vPoly", "vsMulsMulAdd", "vSubsMul"}, 4, 2);
         both({"vMidSide", "vMulMul", "vSubMul"}, 8, 4);
@@ -111,7 +111,7 @@ struct QVRKernelShape
         both({"vsAddInt", "vsMulInt"}, 16, 16);
         both({"vsMulAdd"}, 8, 2);
         both({"vMulInt", "vMulMulSub", "vMulSub", "vSwap"}, 1, 1); // element loops
-        // Part 1.105
+        // Slots 117-146
         both({"vTabi", "vTabiExtrp", "vThreshSignedConst"}, 16, 8);
         both({"vThreshold", "vSignedThreshold", "vTri", "vTriNorm", "zvAdd", "zvMul", "zvMulSplit", "zvMulInPlace",
               "zvMulAdd", "zvMulAdd2"}, 4, 2);
@@ -152,7 +152,7 @@ template <typename T> T horizontalSum(const QVRReductionShape& r, const T* lanes
     return adjacentPairs(lanes, r.lanes);
 }
 
-/** How the elements after the block loop join a reduction (Part 1.106, Reductions step 3). */
+/** How the elements after the block loop join a reduction. */
 enum class Tail { addEach, separateSum };
 
 /** Sum of term(0..n-1) as a back-end with reduction shape r computes it. */
@@ -189,7 +189,7 @@ T blockedSum(uint32_t n, Term term, const QVRReductionShape& r, Tail tail)
 }
 
 /** One output of vConv / vDownsample inside a whole group: m products through the lanes, the
-    horizontal sum, then the remaining products one at a time (Part 1.103). */
+    horizontal sum, then the remaining products one at a time. */
 template <typename T, typename Term>
 T laneDot(uint32_t m, Term term, const QVRReductionShape& r)
 {
@@ -340,10 +340,10 @@ template <typename T> std::vector<T> randomValues(uint32_t n, uint32_t seed, T l
 } // namespace qvr_oracle
 
 //==============================================================================
-// The Parts' formulas, one element at a time. `block` is true when the element's index lies in
+// The operations' defining formulas, one element at a time. `block` is true when the element's index lies in
 // the whole part (below n rounded down to the operation's block size), for the operations whose
 // block loop and tail group their terms differently. Every intermediate is a named T, so each
-// operation is rounded where the Part's formula forms it.
+// operation is rounded where its defining formula forms it.
 
 namespace qvr_oracle::formula
 {
@@ -354,11 +354,11 @@ template <typename T> T clearSign(T x) { return fromBits<T>(bitsOf(x) & ~bitsOf(
 template <typename T> T flipSign(T x) { return fromBits<T>(bitsOf(x) ^ bitsOf(T(-0.0))); }
 /** The sign bit of s with every other bit of m. */
 template <typename T> T withSignOf(T m, T s) { return fromBits<T>(bitsOf(clearSign(m)) | bitsOf(signBitOf(s))); }
-/** Part 1.106 comparisons: max(x, y) = x when x > y, otherwise y; min likewise with <. */
+/** The SSE compare-and-select rule: max(x, y) = x when x > y, otherwise y; min likewise with <. */
 template <typename T> T maxOf(T x, T y) { if (x > y) return x; return y; }
 template <typename T> T minOf(T x, T y) { if (x < y) return x; return y; }
 
-// Part 1.103
+// Slots 0-58
 template <typename T> T crossfade(T a, T b, T g, bool block)
 {
     const T ag = a * g;
@@ -412,7 +412,7 @@ template <typename T> void biquad(T* x, uint32_t n, const T* coeff, T* delays, u
     }
 }
 
-// Part 1.104
+// Slots 59-116
 template <typename T> T poly(T x, const T* c, uint32_t m)
 {
     if (m == 0) return T(0);
@@ -434,7 +434,7 @@ template <typename T> int32_t mulToInt(int32_t a, T b)
     return static_cast<int32_t>(std::trunc(p));
 }
 
-// Part 1.105
+// Slots 117-146
 template <typename T> T tabi(T p, const T* table, uint32_t m, bool block)
 {
     const T last = static_cast<T>(m - 1);
