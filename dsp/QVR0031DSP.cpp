@@ -201,7 +201,7 @@ double QVR0031DSP::getStage2AttackMs() const noexcept
     return lookAheadSamples / internalSampleRate * 1000.0 * 0.33;
 }
 
-const QVRBiquadS<double>& QVR0031DSP::getCascade (Chain chain, uint32_t type) const noexcept
+QVRBiquadS<double>& QVR0031DSP::getCascade (Chain chain, uint32_t type) noexcept
 {
     const bool detector = chain == Chain::detector;
     switch (type)

@@ -113,8 +113,9 @@ public:
     const QVREasingFloat<double>& getLowPassEnable() const noexcept { return lowPassEnable; }
     const QVREasingFloat<double>& getHighPassEnable() const noexcept { return highPassEnable; }
     const QVREasingFloat<double>& getLinkReleaseBoost() const noexcept { return linkReleaseBoost; }
-    /** The filter chains' cascades, for their settings and glide smoothers. */
-    const QVRBiquadS<double>& getCascade (Chain chain, uint32_t type) const noexcept;
+    /** A filter chain's cascade by design type (low-pass, high-pass or peaking), for its settings
+        and glide smoothers. */
+    QVRBiquadS<double>& getCascade (Chain chain, uint32_t type) noexcept;
 
 private:
     // Block steps, in the order process runs them.

@@ -10,8 +10,8 @@
     of host samples.
 
     An engine running at f times the host rate reports its latency to the host in host samples,
-    latency / f; when that division leaves a remainder, the engine adds `extraDelay` samples
-    (the remainder) at its internal rate through this delay line. The engine makes it in its
+    latency / f; when that division leaves a remainder, the engine adds `extraDelay` samples (what
+    its latency lacks to the next multiple of f) at its internal rate through this delay line. The engine makes it in its
     constructor and sets `extraDelay`; the holder writes the engine's output into `delayLine` and
     reads it back `extraDelay` samples later. Reset clears the line.
 */
