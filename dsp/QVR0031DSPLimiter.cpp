@@ -37,6 +37,19 @@ constexpr double kDecibelsToNepers = 0.11512925464970228; // ln 10 / 20
 constexpr double kLnPointEightyFive = 0.1625189294977749; // -ln 0.85: 15 % per dB
 constexpr double kReleaseMs = 500.0;
 constexpr double kMinReleaseMs = 125.0;
+/** The ceiling as a magnitude, 10^(-0.1 / 20): peaks above it need reduction. */
+constexpr double kCeilingGain = 0.9885530946569389;
+
+/** exp(y) for the release's one-pole coefficient. Releases last 125 ms or more, so at any rate
+    the converters accept (8 kHz and up) |y| = 1000 / (rate tau) stays below 1e-3, where the
+    series to y^5 / 120 is exact to double precision (the next term is below 2e-21); anything
+    larger goes to exp. */
+inline double releaseCoefficient (double y)
+{
+    if (std::abs (y) >= 1e-3)
+        return std::exp (y);
+    return 1.0 + y * (1.0 + y * (1.0 / 2.0 + y * (1.0 / 6.0 + y * (1.0 / 24.0 + y * (1.0 / 120.0)))));
+}
 } // namespace
 
 //==============================================================================
@@ -97,12 +110,10 @@ void QVR0031DSP::computeLimiterGain (const double* detector, double& envelope, d
 {
     const double k = -1000.0 / internalSampleRate;
 
-    // The look-ahead peak level in dB for every output sample.
+    // The look-ahead peak of every output sample. Only peaks above the ceiling need their level
+    // in dB; the comparison is made on the magnitudes, so a quiet signal costs no logarithms.
     peakWindow.process (detector, lookAheadSamples, n);
-    double* peakDb = peakWindow.getResults();
-    const int count = (int) n;
-    vvlog (peakDb, peakDb, &count);
-    vQVR_vsMul (peakDb, kNepersToDecibels, peakDb, n);
+    const double* peaks = peakWindow.getResults();
 
     const bool boosted = linkReleaseBoost.isEasing();
     const double* boostMs = linkReleaseBoost.getValues();
@@ -110,21 +121,29 @@ void QVR0031DSP::computeLimiterGain (const double* detector, double& envelope, d
     double e = envelope;
     for (uint32_t i = 0; i < n; ++i)
     {
-        const double target = peakDb[i] > kCeilingDb ? kCeilingDb - peakDb[i] : 0.0;
+        const double target = peaks[i] > kCeilingGain ? kCeilingDb - std::log (peaks[i]) * kNepersToDecibels : 0.0;
         const double x = e - target;
-        double tau;
+        if (x == 0.0)
+        {
+            gainsDb[i] = e = target; // nothing to move: whatever tau, e = 0 x + T
+            continue;
+        }
+
+        double c;
         if (x > 0.0)
         {
-            tau = attackMs * std::exp (-kLnPointEightyFive * x);
+            const double tau = attackMs * std::exp (-kLnPointEightyFive * x);
+            c = std::exp (k / tau);
         }
         else
         {
-            tau = std::max (kReleaseMs * std::exp (kLnPointEightyFive * x), kMinReleaseMs);
+            double tau = std::max (kReleaseMs * std::exp (kLnPointEightyFive * x), kMinReleaseMs);
             if (boosted)
                 tau += boostMs[i];
+            c = releaseCoefficient (k / tau);
         }
-        // e = c x + T: the one-pole step towards the target (x = 0 lands on T whatever tau is).
-        e = std::exp (k / tau) * x + target;
+        // e = c x + T: the one-pole step towards the target.
+        e = c * x + target;
         gainsDb[i] = e;
     }
     envelope = e;

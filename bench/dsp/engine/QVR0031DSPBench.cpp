@@ -1,0 +1,77 @@
+// The product engine alone, stereo at 48 kHz in 512-sample host blocks, at the host rate and at
+// twice the rate (the "HQ Mode" engine, fed 1024 samples at 96 kHz per host block, converters not
+// included), with every section working: band-pass filter with resonance, both limiter stages
+// reducing a loud signal, stereo link, colour, Auto Gain and the clip stages. "settled" holds
+// the filter still (block biquads); "gliding" moves the filter frequency every block, so the
+// cascades redesign their coefficients as they glide (the per-sample path).
+// The counter audio_s_per_s is seconds of audio processed per second of wall time.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "dsp/QVR0031DSP.h"
+#include "product/QVRParameterSpec.h"
+#include "vector/QVRDispatch.h"
+
+namespace
+{
+constexpr double kHostRate = 48000.0;
+constexpr uint32_t kHostBlock = 512;
+
+void runEngine (benchmark::State& state, uint32_t factor, bool gliding)
+{
+    QVRAbstractDSP::HostConfig config;
+    config.maxBlockSize = kHostBlock;
+    config.sampleRate = kHostRate;
+    config.numInputs = 2;
+    config.numOutputs = 2;
+    QVR0031DSP engine (config, factor);
+    engine.reset();
+
+    engine.setParameter (kParamFilterType, 2.0f);
+    engine.setParameter (kParamFilterFreq, 800.0f);
+    engine.setParameter (kParamFilterSlope, 48.0f);
+    engine.setParameter (kParamFilterResonance, 12.0f);
+    engine.setParameter (kParamLimSatThreshold, -12.0f);
+    engine.setParameter (kParamLimSatColor, 150.0f);
+    engine.setParameter (kParamLimSatAutoGain, -6.0f);
+    engine.setParameter (kParamLimSatStereoLink, 1.0f);
+
+    const uint32_t internalBlock = engine.internalBlockSize;
+    QVRChannelBuffer<float> input (2, internalBlock), output (2, internalBlock);
+    std::mt19937 random (1);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < internalBlock; ++i)
+            input.getChannel (c)[i] = 0.9f * std::sin (0.05f * float (i) * float (c + 1)) + 0.3f * uniform (random);
+
+    const float frequencies[] = { 800.0f, 1200.0f };
+    uint64_t blocks = 0;
+    for (auto _ : state)
+    {
+        if (gliding)
+            engine.setParameter (kParamFilterFreq, frequencies[blocks % 2]);
+        engine.beginBlock();
+        engine.process (input, output, nullptr, internalBlock, false);
+        engine.processAtHostRate (output, kHostBlock);
+        engine.endBlock();
+        benchmark::DoNotOptimize (output.getChannel (0)[0]);
+        ++blocks;
+    }
+    state.counters["audio_s_per_s"] = benchmark::Counter (double (blocks) * kHostBlock / kHostRate, benchmark::Counter::kIsRate);
+    state.SetLabel (vQVR_backendName (vQVR_activeSIMD));
+}
+
+void BM_EngineHostRateSettled (benchmark::State& state) { runEngine (state, 0, false); }
+void BM_EngineTwiceRateSettled (benchmark::State& state) { runEngine (state, 2, false); }
+void BM_EngineHostRateGliding (benchmark::State& state) { runEngine (state, 0, true); }
+void BM_EngineTwiceRateGliding (benchmark::State& state) { runEngine (state, 2, true); }
+} // namespace
+
+BENCHMARK (BM_EngineHostRateSettled);
+BENCHMARK (BM_EngineTwiceRateSettled);
+BENCHMARK (BM_EngineHostRateGliding);
+BENCHMARK (BM_EngineTwiceRateGliding);
