@@ -1,0 +1,345 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "dsp/QVRChannelBuffer.h"
+#include "dsp/QVRPublicDSP.h"
+#include "processor/ChangesBySample.h"
+#include "processor/LMXAudioParameter.h"
+#include "processor/LMXCPUUsage.h"
+#include "processor/LMXFunctionFIFO.h"
+#include "processor/LMXMidiEvent.h"
+#include "processor/LMXMidiMapHandOver.h"
+#include "processor/LMXParameterManager.h"
+#include "processor/LMXPluginState.h"
+#include "processor/LMXTripleBuffer.h"
+#include "processor/LMXUndoManager.h"
+#include "processor/LockFreeAsyncUpdateQueue.h"
+#include "product/QVRParameterSpec.h"
+#include "util/LMXSignals.h"
+#include "util/QVRChecked.h"
+
+class LMXPresetController;
+class LMDrawingJSON;
+class MeterMessaging;
+
+namespace juce
+{
+class LMXAudioProcessorEditor;
+
+/** The plug-in as the host wrapper drives it: one per plug-in instance.
+
+    It owns everything of an instance but the editor: the 18 parameters (registered with the
+    host, ids "0" to "17"), the engine holder that runs the effect, the host state, the undo
+    and parameter managers, the preset library, the rings and buffers that carry work and data
+    between the threads, and the MIDI map. Every parameter starts at the default preset's
+    value, which is also its default.
+
+    Prepare keeps the engine holder when the host configuration is unchanged and only resets
+    it; otherwise it builds a new one and adapts the parameters to the channel layout. Each
+    audio block runs through the holder in segments cut at the sample positions of
+    MIDI-mapped controller messages, and in pieces of at most the prepared block size when a
+    host sends a larger block. MIDI learn assigns the next unmapped message to the parameter
+    whose control has the focus. The host state is a binary-wrapped XML document
+    "MYPLUGINSETTINGS" with one attribute per parameter and a copy of the plug-in state.
+
+    No exception leaves a host callback: a block that fails passes its input through, a
+    prepare that fails leaves no engine (audio then passes through untouched), a state that
+    cannot be read leaves the processor as it was. On a processor without the instruction sets
+    the vector library needs, the instance still loads with its parameters and state but never
+    builds an engine: it passes audio through and reports why (`getUnsupportedMessage`).
+
+    Threads, as the host wrapper calls them: construction, destruction, state, presets and the
+    MIDI map's publication on the message thread; prepare, release and reset on the thread
+    the wrapper chooses, never while a block runs; processBlock and processBlockBypassed on
+    the host's audio thread, which allocates nothing, takes no lock and waits only where the
+    engine holder or the asynchronous queue hands a job to its worker thread.
+*/
+class LMXAudioProcessor : public AudioProcessor,
+                          public LMXSignals::Trackable
+{
+public:
+    using LMXPluginState = ::LMXPluginState;
+    using LockFreeAsyncUpdateQueue = ::LockFreeAsyncUpdateQueue;
+    using MidiMessageType = ::MidiMessageType;
+    using CPUUsage = LMXCPUUsage;
+    using HostConfig = QVRAbstractDSP::HostConfig;
+
+    /** Which override a block came through. */
+    enum BypassState : int32_t
+    {
+        kBypassed = 0,   ///< processBlockBypassed: "Master On/Off" is forced off for the engine
+        kActive = 1      ///< processBlock
+    };
+
+    /** The host transport of one block; each field is valid when the host reported it. */
+    struct HostTransport
+    {
+        QVRChecked<bool> isPlaying;
+        QVRChecked<double> bpm;
+        /** The frame-rate code: 2 for 24 fps, 3 for 25, 6 for 30, ... 0 for other rates. */
+        QVRChecked<int32_t> frameRate;
+        QVRChecked<double> timeInSeconds;
+        QVRChecked<double> ppqPosition;
+    };
+
+    /** The engine configuration as the editor sees it. */
+    struct AudioParamsForUI
+    {
+        uint32_t internalBlockSize = 0;   ///< the active engine's (twice the host block in HQ)
+        uint32_t hostBlockSize = 0;
+        double internalSampleRate = 0.0;
+        double hostSampleRate = 0.0;
+        uint32_t numInputs = 0;
+        uint32_t numOutputs = 0;
+        int32_t latencySamples = 0;       ///< what the host is told
+        int32_t inputLayout = -1;
+        int32_t outputLayout = -1;
+        std::weak_ptr<MeterMessaging> meterMessaging;
+    };
+
+    /** What the callables that the processor queues for the editor do on the editor's side.
+        The editor installs them once, when its code is loaded; until then (and in every build
+        without an editor) the callables do nothing. Read on the thread that drains a ring. */
+    struct EditorCallbacks
+    {
+        /** Timer ring: the host reported this tempo (and position) in a block. */
+        void (*hostTempo) (LMXAudioProcessorEditor*, double ppqPosition, double bpm) = nullptr;
+        /** Render ring: the sketch host's transport position. */
+        void (*transportPosition) (LMXAudioProcessorEditor*, double ppqPosition, double bpm) = nullptr;
+        /** Render ring: the transport started; the sketch redraws everything. */
+        void (*redrawSketch) (LMXAudioProcessorEditor*) = nullptr;
+        /** Render ring: the processor was reset; the sketch clears its meters and graphs. */
+        void (*resetSketch) (LMXAudioProcessorEditor*) = nullptr;
+    };
+
+    static EditorCallbacks editorCallbacks;
+
+    //==============================================================================
+    /** Builds the buses (stereo in, stereo out), rings, plug-in state, managers and preset
+        library, then the 18 parameters at the default preset's values. Message thread. */
+    LMXAudioProcessor();
+
+    /** Releases the engine holder first (its worker stops), then everything else. Message thread. */
+    ~LMXAudioProcessor() override;
+
+    //==============================================================================
+    // Host-facing properties (any thread the wrapper calls them on; they change nothing)
+
+    /** "Fenwa". */
+    const String getName() const override;
+    /** Seven names for narrow displays, "Qvr Fenwa 3" down to "F". */
+    StringArray getAlternateDisplayNames() const override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+
+    /** Presets are not host programs: one program without a name. */
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const String&) override {}
+
+    /** No editor yet. */
+    bool hasEditor() const override { return false; }
+    AudioProcessorEditor* createEditor() override { return nullptr; }
+
+    /** The control-surface page table file. */
+    String getPageFileName() const { return "DigiPageTable.xml"; }
+
+    /** Mono to mono, mono to stereo or stereo to stereo on the main buses. */
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** False on a processor without the vector back-end the engine needs; the instance then
+        passes audio through. Any thread. */
+    bool isEngineSupported() const noexcept { return engineSupported; }
+    /** Why the engine cannot run here; empty when it can. */
+    String getUnsupportedMessage() const;
+
+    //==============================================================================
+    // Prepare and reset
+
+    /** Keeps the engine holder and resets it when the host configuration is unchanged;
+        otherwise builds a new one (in the high-quality mode when "HQ Mode" is on), reports its
+        latency, sizes the buffers, applies the parameters' channel rules and runs the work
+        queued for the audio thread. A failure leaves no engine: audio passes through. */
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+
+    /** Keeps everything until the next prepare or destruction. */
+    void releaseResources() override {}
+
+    /** Pushes the current values (and a pressed momentary parameter's previous value) to the
+        engine, resets it and asks an open editor to clear its meters. */
+    void reset() override;
+
+    /** Tells the host the latency of the engine in effect (the standby's while a switch
+        waits for it). Called by prepare and, during a quality switch, on the audio thread. */
+    void updateLatency();
+
+    /** Publishes the engine configuration to the editor's two readers; the argument is not
+        used. Called by prepare and, during a quality switch, on the audio thread. */
+    void updateAudioParamsForUI (bool);
+
+    /** The latency updateLatency reports, in samples; 0 without an engine. Any thread. */
+    int32_t getLatencyToReport() const;
+
+    //==============================================================================
+    // Audio road (audio thread)
+
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+
+    void processBlock (AudioBuffer<float>& buffer, MidiBuffer& midiMessages) override;
+    /** The same road with "Master On/Off" forced off for the engine while the host bypasses. */
+    void processBlockBypassed (AudioBuffer<float>& buffer, MidiBuffer& midiMessages) override;
+
+    //==============================================================================
+    // MIDI map
+
+    /** Queues the change that the map makes of an event: the mapped parameter's value for the
+        message (a note on or off switches a two-step parameter; a note-off sets 0 where 0 is
+        allowed), at the event's offset. Returns false when the map has no valid entry for the
+        event or the parameter does not take the value. Audio thread. */
+    bool applyMidiMapping (const MidiEvent& event, ChangesBySample& changes, const LMXMidiMap& map);
+
+    /** Publishes the plug-in state's map to the audio thread and tells the editor
+        (`midiMapChanged`); runs when the host state was replaced. Message thread. */
+    void midiMapUpdated();
+
+    /** Hands a map to the audio thread; it takes it at the start of its next block (or in
+        prepare). A newer map replaces one not taken yet. Does not touch the plug-in state and
+        does not emit midiMapChanged. Message thread. */
+    void publishMidiMapToAudio (const LMXMidiMap& map);
+
+    //==============================================================================
+    // Presets
+
+    /** Makes every parameter's default the default preset's value (the table default where
+        the preset sets none); current values stay. Message thread. */
+    void updateParameterDefaults();
+
+    //==============================================================================
+    // Host state (message thread)
+
+    void getStateInformation (MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Read-outs for the diagnostics and tests
+
+    /** The engine holder, or null before the first prepare (and after a failed one). Message
+        thread while no audio runs. */
+    const std::shared_ptr<QVRPublicDSP>& getEngineHolder() const noexcept { return dsp; }
+
+    /** The override of the latest block; invalid before the first block. Audio thread. */
+    QVRChecked<BypassState> getBypassState() const noexcept { return bypassState; }
+
+    //==============================================================================
+    // The model, as the editor reaches it
+
+    /** The MIDI map changed (a restored state, a learned assignment). Message thread. */
+    LMXSignals::Signal<void()> midiMapChanged;
+
+    /** Audio thread to the editor's timer and render callbacks; closed while no editor
+        consumes them, so pushes are dropped then. */
+    LMXFunctionFIFO<LMXAudioProcessorEditor> timerFIFO { true };
+    LMXFunctionFIFO<LMXAudioProcessorEditor> renderFIFO { true };
+    /** Message thread to the audio thread, drained at the start of every block and by prepare. */
+    LMXFunctionFIFO<LMXAudioProcessor> uiToAudioFIFO { false };
+    LMXFunctionFIFO<LMXAudioProcessor> uiToAudioFIFO2 { false };
+
+    /** The engine configuration for the editor's timer and render callbacks. */
+    LMXTripleBuffer<AudioParamsForUI> timerAudioParams;
+    LMXTripleBuffer<AudioParamsForUI> renderAudioParams;
+
+    /** The parameters by index (owned by the host parameter list), and the same objects as
+        the editor reads them. */
+    std::array<LMXAudioParameter*, kNumParameters> parameters {};
+    std::array<LMXAudioParameterUI*, kNumParameters> parameterUIs {};
+
+    /** The framework's part of the host state. Message thread. */
+    LMXPluginState pluginState;
+    LMXUndoManager undoManager;
+    LMXParameterManager parameterManager { *this, undoManager };
+    std::shared_ptr<LMXPresetController> presetController;
+
+    /** The editor's parsed drawing data, filled once per processor by the first editor. */
+    std::unique_ptr<std::shared_ptr<LMDrawingJSON>> drawingData;
+    std::once_flag drawingDataOnce;
+
+    /** DSP load (measured here) and GPU load (measured by the editor). */
+    std::shared_ptr<CPUUsage> dspUsage = std::make_shared<CPUUsage>();
+    std::shared_ptr<CPUUsage> gpuUsage = std::make_shared<CPUUsage>();
+
+    /** MIDI learn on, and the parameter it assigns (-1 none); written by the editor, read
+        once per block by the audio thread. */
+    std::atomic<bool> midiLearnArmed { false };
+    std::atomic<int32_t> midiLearnTarget { -1 };
+
+protected:
+    /** Builds the engine holder for a configuration. Tests give the holder an engine of
+        their own. Message thread. */
+    virtual std::shared_ptr<QVRPublicDSP> createEngineHolder (const HostConfig& config, bool hq);
+
+private:
+    static BusesProperties makeBusesProperties();
+
+    /** Everything of prepare that can fail, with the host configuration built. */
+    void prepareEngine (const HostConfig& config);
+    HostConfig makeHostConfig (double sampleRate, int maximumBlockSize) const;
+    void applyChannelRules (const HostConfig& config);
+    void runQueuedWorkForAudioThread();
+
+    void processBlockInternal (AudioBuffer<float>& buffer, MidiBuffer& midiMessages, BypassState state);
+    void readHostTransport (QVRPublicDSP& holder);
+    void runSegments (AudioBuffer<float>& buffer, QVRPublicDSP& holder, uint32_t numSamples);
+    /** Computes the 18 values for a block segment starting at offset and hands them, with the
+        transport, to the holder. */
+    void pushValuesToEngine (QVRPublicDSP& holder, uint32_t offset);
+    /** Runs the holder over [start, start + numSamples) of the host buffer (numSamples at most
+        the prepared block size); on failure that stretch passes through dry. */
+    void processPiece (AudioBuffer<float>& buffer, QVRPublicDSP& holder, uint32_t start, uint32_t numSamples);
+    void passPieceThrough (uint32_t numSamples);
+
+    /** Queues v for parameter p at the event's offset when the parameter takes it. */
+    bool queueMidiChange (const MidiEvent& event, int parameterIndex, ChangesBySample& changes);
+    void learnMidiAssignment (const MidiEvent& event, int32_t target, ChangesBySample& changes);
+    /** Message thread: stores a learned assignment in the plug-in state and publishes the map. */
+    void storeLearnedAssignment (MidiMessageType type, int number, int target);
+    /** Message thread: tells the host about values that MIDI changed. */
+    void notifyHostOfMidiChanges();
+
+    //==============================================================================
+    const bool engineSupported;
+
+    std::shared_ptr<QVRPublicDSP> dsp;
+    /** Held while prepare builds a new engine holder and swaps it in. */
+    std::mutex dspMutex;
+
+    std::unique_ptr<QVRChannelBuffer<float>> inputBuffer;
+    std::unique_ptr<QVRChannelBuffer<float>> outputBuffer;
+    QVRChannelBuffer<float> inputView;
+    QVRChannelBuffer<float> outputView;
+
+    HostTransport hostTransport;
+    std::array<QVRChecked<float>, kNumParameters> dspValues {};
+    std::array<QVRChecked<float>, kNumParameters> momentaryDspValues {};
+    QVRChecked<BypassState> bypassState;
+    ChangesBySample changesBySample;
+
+    LockFreeAsyncUpdateQueue asyncQueue;
+
+    /** The map the audio thread looks messages up in, handed over from the message thread. */
+    LMXMidiMapHandOver audioMidiMap;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LMXAudioProcessor)
+};
+
+} // namespace juce

@@ -1,0 +1,81 @@
+#include "processor/LMXAudioProcessor.h"
+
+#include "product/QVRProduct.h"
+
+namespace juce
+{
+namespace
+{
+    constexpr const char* kDocumentTag = "MYPLUGINSETTINGS";
+
+    String attributeNameOf (const AudioProcessorParameterWithID& parameter)
+    {
+        return "_" + parameter.paramID;
+    }
+
+    /** The first child with the tag, compared without regard to case. */
+    const XmlElement* findChildIgnoringCase (const XmlElement& parent, StringRef tag)
+    {
+        for (const auto* child : parent.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (tag))
+                return child;
+        return nullptr;
+    }
+}
+
+//==============================================================================
+void LMXAudioProcessor::getStateInformation (MemoryBlock& destData)
+{
+    try
+    {
+        XmlElement document (kDocumentTag);
+        document.addChildElement (new XmlElement (pluginState.getXml()));
+
+        const auto& hostParameters = getParameters();
+        for (int i = 0; i < jmin (static_cast<int> (kNumParameters), hostParameters.size()); ++i)
+            if (const auto* withId = dynamic_cast<const AudioProcessorParameterWithID*> (hostParameters[i]))
+                document.setAttribute (attributeNameOf (*withId), static_cast<double> (hostParameters[i]->getValue()));
+
+        copyXmlToBinary (document, destData);
+    }
+    catch (...)
+    {
+        // The host keeps an empty block rather than half a document.
+        destData.reset();
+    }
+}
+
+void LMXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    try
+    {
+        const auto document = getXmlFromBinary (data, sizeInBytes);
+        if (document == nullptr || ! document->getTagName().equalsIgnoreCase (kDocumentTag))
+            return;
+
+        // The plug-in state and with it the MIDI map are in place before any parameter moves.
+        if (const auto* restored = findChildIgnoringCase (*document, LMXPluginState::kTagName))
+            pluginState.replaceWith (*restored);
+
+        for (auto* parameter : parameters)
+        {
+            const auto name = attributeNameOf (*parameter);
+            const auto value = document->hasAttribute (name) ? static_cast<float> (document->getDoubleAttribute (name))
+                                                             : parameter->getValue();
+            parameter->setValue (value);
+
+            // The host hears the value the parameter took: a text that is not a number, or
+            // a number outside 0..1, from a damaged or foreign document never reaches it.
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        }
+    }
+    catch (...)
+    {
+        // Whatever was restored before the failure stays; nothing half-written is reported.
+    }
+}
+
+} // namespace juce
