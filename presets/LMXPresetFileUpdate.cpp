@@ -1,7 +1,7 @@
 #include "presets/LMXPresetFileUpdate.h"
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,7 +14,7 @@ namespace
 {
     juce::String describeErrno (int error)
     {
-        return juce::String (std::strerror (error));
+        return juce::String (std::generic_category().message (error));
     }
 
     [[noreturn]] void fail (const juce::File& file, const juce::String& what)
@@ -117,10 +117,12 @@ void LMXPresetFileUpdate::write (const nlohmann::json& document)
         fail (file, juce::String ("The presets cannot be written: ") + e.what());
     }
 
-    // A new file takes the old one's permissions, so a file the user made private stays so.
+    // A replacement takes the old file's permissions, so a file the user made private stays
+    // so; a new file gets the usual ones.
     mode_t mode = 0644;
     struct stat existing {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &existing) == 0)
+    const bool replacing = ::stat (file.getFullPathName().toRawUTF8(), &existing) == 0;
+    if (replacing)
         mode = existing.st_mode & 07777;
 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
@@ -130,7 +132,7 @@ void LMXPresetFileUpdate::write (const nlohmann::json& document)
     if (fd < 0)
         fail (file, "The presets file cannot be written: " + describeErrno (errno));
 
-    const bool written = writeAll (fd, text) && ::fchmod (fd, mode) == 0 && ::fsync (fd) == 0;
+    const bool written = writeAll (fd, text) && (! replacing || ::fchmod (fd, mode) == 0) && ::fsync (fd) == 0;
     const auto writeError = errno;
     if (::close (fd) != 0 && written)
         fail (file, "The presets file cannot be written: " + describeErrno (errno));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "PresetTestSupport.h"
 #include "presets/LMXPresetDocument.h"
@@ -507,6 +508,19 @@ TEST_F (UserPresetEditing, EarlierCopyWithOtherContentIsKeptToo)
 
     EXPECT_EQ (readBytes (userFile().getSiblingFile ("QvrUserPresets.json.damaged")), "older damage");
     EXPECT_EQ (readBytes (userFile().getSiblingFile ("QvrUserPresets.json (2).damaged")), "newer damage");
+}
+
+TEST_F (UserPresetEditing, RewriteKeepsThePermissionsTheUserGaveTheFile)
+{
+    writeTwoSectionUserFile();
+    ASSERT_EQ (::chmod (userFile().getFullPathName().toRawUTF8(), 0600), 0);
+    load();
+
+    controller->saveNewUserPreset ("Private", "", "", makeValues (900.0f));
+
+    struct stat info {};
+    ASSERT_EQ (::stat (userFile().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0600u);
 }
 
 TEST_F (UserPresetEditing, EmptyUserFileIsStartedAfresh)
