@@ -21,7 +21,12 @@ namespace
 
 //==============================================================================
 LMXAudioParameter::LMXAudioParameter (uint32_t parameterIndex, float defaultPlainValue)
-    : AudioProcessorParameterWithID (ParameterID (String (parameterIndex), recordOf (parameterIndex).versionHint),
+    : LMXAudioParameter (parameterIndex, defaultPlainValue, String (parameterIndex))
+{
+}
+
+LMXAudioParameter::LMXAudioParameter (uint32_t parameterIndex, float defaultPlainValue, const String& hostIdentifier)
+    : AudioProcessorParameterWithID (ParameterID (hostIdentifier, recordOf (parameterIndex).versionHint),
                                      String (recordOf (parameterIndex).name)),
       LMXMetaParameter (parameterIndex, normaliseParameterValue (parameterIndex, defaultPlainValue)),
       index (parameterIndex),

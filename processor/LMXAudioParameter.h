@@ -67,6 +67,11 @@ public:
         in decimal as its id and the table's version hint. Throws std::out_of_range
         ("array::at") for an index above 17. Message thread. */
     LMXAudioParameter (uint32_t index, float defaultPlainValue);
+
+    /** The same with another identifier for the host, for plug-in formats that cannot take a
+        bare number as one (LV2 writes it into its manifest as a name, where digits cannot
+        start one). The state, the presets and the locks still name the parameter by index. */
+    LMXAudioParameter (uint32_t index, float defaultPlainValue, const String& hostIdentifier);
     ~LMXAudioParameter() override;
 
     //==============================================================================

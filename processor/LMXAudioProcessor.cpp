@@ -16,6 +16,14 @@ namespace
     {
         return denormaliseParameterValue (index, normalised);
     }
+
+    /** The parameter's identifier for the host: its decimal index, except under LV2, whose
+        manifest needs a name that does not start with a digit (JUCE would turn "0" to "9" all
+        into the same "_", and "10" to "17" into "_0" to "_7"). */
+    String hostIdentifierOf (uint32_t index, AudioProcessor::WrapperType wrapper)
+    {
+        return wrapper == AudioProcessor::wrapperType_LV2 ? "p" + String (index) : String (index);
+    }
 }
 
 LMXAudioProcessor::EditorCallbacks LMXAudioProcessor::editorCallbacks {};
@@ -69,7 +77,7 @@ LMXAudioProcessor::LMXAudioProcessor()
             defaultValue = jlimit (spec.minValue, spec.maxValue, plainFromPresetValue (i, favourite.value.values[i].value));
         }
 
-        auto* parameter = new LMXAudioParameter (i, defaultValue);
+        auto* parameter = new LMXAudioParameter (i, defaultValue, hostIdentifierOf (i, wrapperType));
         addParameter (parameter);
         parameters[i] = parameter;
         parameterUIs[i] = parameter;

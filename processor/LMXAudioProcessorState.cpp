@@ -8,9 +8,12 @@ namespace
 {
     constexpr const char* kDocumentTag = "MYPLUGINSETTINGS";
 
-    String attributeNameOf (const AudioProcessorParameterWithID& parameter)
+    /** "_" and the parameter's product index. The index, not the host identifier, names the
+        parameter here, so that a state moves between the plug-in formats (LV2 gives its
+        parameters identifiers of their own). */
+    String attributeNameOf (uint32_t index)
     {
-        return "_" + parameter.paramID;
+        return "_" + String (index);
     }
 
     /** The first child with the tag, compared without regard to case. */
@@ -31,10 +34,8 @@ void LMXAudioProcessor::getStateInformation (MemoryBlock& destData)
         XmlElement document (kDocumentTag);
         document.addChildElement (new XmlElement (pluginState.getXml()));
 
-        const auto& hostParameters = getParameters();
-        for (int i = 0; i < jmin (static_cast<int> (kNumParameters), hostParameters.size()); ++i)
-            if (const auto* withId = dynamic_cast<const AudioProcessorParameterWithID*> (hostParameters[i]))
-                document.setAttribute (attributeNameOf (*withId), static_cast<double> (hostParameters[i]->getValue()));
+        for (const auto* parameter : parameters)
+            document.setAttribute (attributeNameOf (parameter->getIndex()), static_cast<double> (parameter->getValue()));
 
         copyXmlToBinary (document, destData);
     }
@@ -62,7 +63,7 @@ void LMXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         for (auto* parameter : parameters)
         {
-            const auto name = attributeNameOf (*parameter);
+            const auto name = attributeNameOf (parameter->getIndex());
             const auto value = document->hasAttribute (name) ? static_cast<float> (document->getDoubleAttribute (name))
                                                              : parameter->getValue();
             parameter->setValue (value);

@@ -1,0 +1,464 @@
+// One audio block: segments at the offsets of MIDI-mapped messages, the transport handed to the
+// engine and the editor, bypass, the momentary "Reset Meters", the DSP load, blocks larger than
+// prepared, an engine that fails and the host notification of MIDI changes.
+
+#include <chrono>
+#include <cmath>
+
+#include "ProcessorTestSupport.h"
+
+using namespace plugin_test;
+
+namespace
+{
+constexpr uint32_t kMasterOnOff = 0;
+constexpr uint32_t kFilterFreq = 2;
+constexpr uint32_t kOutputGain = 9;
+constexpr uint32_t kResetMeters = 15;
+constexpr int kFilterFreqController = 20;
+
+class AudioRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor = std::make_unique<RecordingProcessor>();
+        processor->setPlayHead (&playHead);
+        playHead.reporting = false;
+    }
+
+    void TearDown() override
+    {
+        processor->setPlayHead (nullptr);
+        processor.reset();
+    }
+
+    /** Maps a controller to a parameter as a restored state would, and lets the audio thread
+        take the map. */
+    void mapController (int controller, int parameterIndex)
+    {
+        auto map = processor->pluginState.getMidiMap();
+        map[{ kMidiController, controller }] = parameterIndex;
+        processor->pluginState.setMidiMap (map);
+        processor->publishMidiMapToAudio (map);
+    }
+
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed = false)
+    {
+        processor->log->calls.clear();
+        if (bypassed)
+            processor->processBlockBypassed (buffer, midi);
+        else
+            processor->processBlock (buffer, midi);
+    }
+
+    std::vector<ProcessCall> processBlock (int samples, juce::MidiBuffer midi = {}, bool bypassed = false)
+    {
+        auto buffer = makeRampBuffer (2, samples);
+        process (buffer, midi, bypassed);
+        return processor->log->hostRateCalls();
+    }
+
+    ScopedTemporaryHome home;
+    TestPlayHead playHead;
+    std::unique_ptr<RecordingProcessor> processor;
+};
+
+/** Restores the editor callbacks a test installs. */
+struct ScopedEditorCallbacks
+{
+    ScopedEditorCallbacks() : saved (juce::LMXAudioProcessor::editorCallbacks) {}
+    ~ScopedEditorCallbacks() { juce::LMXAudioProcessor::editorCallbacks = saved; }
+    juce::LMXAudioProcessor::EditorCallbacks saved;
+};
+
+int redraws = 0;
+std::vector<std::pair<double, double>> tempos;
+std::vector<std::pair<double, double>> positions;
+} // namespace
+
+TEST_F (AudioRoadTest, BeforePrepareABlockOnlyRunsTheQueuedWork)
+{
+    bool ran = false;
+    processor->uiToAudioFIFO.push ([&ran] (juce::LMXAudioProcessor*) { ran = true; });
+
+    auto buffer = makeRampBuffer (2, 64);
+    const auto original = buffer;
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+
+    EXPECT_TRUE (ran);
+    EXPECT_FALSE (processor->getBypassState().isValid());
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), original.getSample (0, i));
+}
+
+TEST_F (AudioRoadTest, MappedMessagesCutTheBlockIntoSegmentsWithTheirOwnTimes)
+{
+    processor->prepareToPlay (48000.0, 512);
+    mapController (kFilterFreqController, static_cast<int> (kFilterFreq));
+
+    playHead.reporting = true;
+    playHead.position.setTimeInSeconds (10.0);
+
+    juce::MidiBuffer midi;
+    addController (midi, 0, kFilterFreqController, 10);
+    addController (midi, 100, kFilterFreqController, 64);
+    addController (midi, 200, kFilterFreqController, 127);
+    const auto calls = processBlock (512, midi);
+
+    ASSERT_EQ (calls.size(), 3u);
+    const uint32_t lengths[] = { 100, 100, 312 };
+    const double times[] = { 10.0, 10.0 + 100.0 / 48000.0, 10.0 + 200.0 / 48000.0 };
+    const int values[] = { 10, 64, 127 };
+    for (std::size_t s = 0; s < 3; ++s)
+    {
+        EXPECT_EQ (calls[s].numSamples, lengths[s]) << s;
+        EXPECT_DOUBLE_EQ (calls[s].timeInSeconds, times[s]) << s;
+        const auto expected = legalPlain (kFilterFreq, static_cast<float> (values[s]) / 127.0f);
+        EXPECT_FLOAT_EQ (calls[s].parameters[kFilterFreq].value, expected) << s;
+    }
+    EXPECT_FLOAT_EQ (processor->parameters[kFilterFreq]->getPlainValue(), 20000.0f);
+}
+
+TEST_F (AudioRoadTest, ABlockWithoutMappedMessagesIsOneSegment)
+{
+    processor->prepareToPlay (48000.0, 512);
+    mapController (kFilterFreqController, static_cast<int> (kFilterFreq));
+
+    juce::MidiBuffer midi;
+    addController (midi, 50, kFilterFreqController + 1, 64);   // not mapped
+    midi.addEvent (juce::MidiMessage::programChange (1, 3), 60);
+    const auto calls = processBlock (480, midi);
+
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0].numSamples, 480u);
+}
+
+TEST_F (AudioRoadTest, MessagesAtOneOffsetApplyInOrderAndOnesPastTheEndAtTheLastSample)
+{
+    processor->prepareToPlay (48000.0, 512);
+    mapController (kFilterFreqController, static_cast<int> (kFilterFreq));
+
+    juce::MidiBuffer midi;
+    addController (midi, 30, kFilterFreqController, 100);
+    addController (midi, 30, kFilterFreqController, 20);
+    addController (midi, 900, kFilterFreqController, 64);
+    const auto calls = processBlock (64, midi);
+
+    ASSERT_EQ (calls.size(), 3u);
+    EXPECT_EQ (calls[0].numSamples, 30u);
+    EXPECT_EQ (calls[1].numSamples, 33u);
+    EXPECT_EQ (calls[2].numSamples, 1u);
+    EXPECT_FLOAT_EQ (calls[1].parameters[kFilterFreq].value, legalPlain (kFilterFreq, 20.0f / 127.0f)) << "the later of the two";
+    EXPECT_FLOAT_EQ (calls[2].parameters[kFilterFreq].value, legalPlain (kFilterFreq, 64.0f / 127.0f));
+}
+
+TEST_F (AudioRoadTest, AnEmptyBlockRunsNoSegmentButStillTellsTheHost)
+{
+    processor->prepareToPlay (48000.0, 512);
+    mapController (kFilterFreqController, static_cast<int> (kFilterFreq));
+    ProcessorListenerLog listener;
+    processor->addListener (&listener);
+
+    const auto before = processor->parameters[kFilterFreq]->getPlainValue();
+    juce::MidiBuffer midi;
+    addController (midi, 0, kFilterFreqController, 90);
+    const auto calls = processBlock (0, midi);
+
+    EXPECT_TRUE (calls.empty());
+    EXPECT_EQ (processor->parameters[kFilterFreq]->getPlainValue(), before) << "no segment applies the change";
+
+    pumpMessages();
+    const auto heard = listener.eventsFor (static_cast<int> (kFilterFreq));
+    ASSERT_EQ (heard.size(), 3u);
+    EXPECT_EQ (heard[0].kind, 'b');
+    EXPECT_EQ (heard[1].kind, 'e');
+    EXPECT_EQ (heard[2].kind, 'v');
+    EXPECT_EQ (heard[2].value, processor->parameters[kFilterFreq]->getValue());
+    processor->removeListener (&listener);
+}
+
+TEST_F (AudioRoadTest, AMappedChangeReachesTheHostAsOneGestureOnTheMessageThread)
+{
+    processor->prepareToPlay (48000.0, 256);
+    mapController (kFilterFreqController, static_cast<int> (kFilterFreq));
+    ProcessorListenerLog listener;
+    processor->addListener (&listener);
+
+    juce::MidiBuffer midi;
+    addController (midi, 10, kFilterFreqController, 64);
+    addController (midi, 20, kFilterFreqController, 65);
+    processBlock (256, midi);
+    EXPECT_TRUE (listener.events.empty()) << "the audio thread tells no listener itself";
+
+    pumpMessages();
+    const auto heard = listener.eventsFor (static_cast<int> (kFilterFreq));
+    ASSERT_EQ (heard.size(), 3u);
+    EXPECT_EQ (heard[2].value, processor->parameters[kFilterFreq]->getValue());
+    EXPECT_EQ (processor->undoManager.canUndo(), false) << "MIDI changes make no undo step";
+    processor->removeListener (&listener);
+}
+
+TEST_F (AudioRoadTest, HostBypassTellsTheEngineMasterOffWhileTheParameterStaysOn)
+{
+    processor->prepareToPlay (48000.0, 512);
+    mapController (kFilterFreqController, static_cast<int> (kFilterFreq));
+    ASSERT_EQ (processor->parameters[kMasterOnOff]->getPlainValue(), 1.0f);
+
+    juce::MidiBuffer midi;
+    addController (midi, 128, kFilterFreqController, 64);
+    const auto bypassed = processBlock (256, midi, true);
+    ASSERT_EQ (bypassed.size(), 2u);
+    for (const auto& call : bypassed)
+        EXPECT_EQ (call.parameters[kMasterOnOff].value, 0.0f);
+    EXPECT_EQ (processor->parameters[kMasterOnOff]->getPlainValue(), 1.0f);
+    EXPECT_EQ (processor->getBypassState().value, juce::LMXAudioProcessor::kBypassed);
+
+    const auto active = processBlock (256);
+    ASSERT_EQ (active.size(), 1u);
+    EXPECT_EQ (active[0].parameters[kMasterOnOff].value, 1.0f);
+    EXPECT_EQ (processor->getBypassState().value, juce::LMXAudioProcessor::kActive);
+}
+
+TEST_F (AudioRoadTest, ResetMetersPressedAndReleasedBetweenBlocksReachesTheEngineAsOneThenZero)
+{
+    processor->prepareToPlay (48000.0, 256);
+    processBlock (256);
+    ASSERT_EQ (processor->log->resetMetersCalls, 0);
+
+    processor->parameters[kResetMeters]->setValue (1.0f);
+    processor->parameters[kResetMeters]->setValue (0.0f);
+    const auto calls = processBlock (256);
+
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (processor->log->resetMetersCalls, 1) << "the engine saw the rising edge";
+    EXPECT_EQ (calls[0].parameters[kResetMeters].value, 0.0f);
+    EXPECT_TRUE (calls[0].parameters[kResetMeters].rose);
+    EXPECT_TRUE (calls[0].parameters[kResetMeters].fell);
+
+    processBlock (256);
+    EXPECT_EQ (processor->log->resetMetersCalls, 1) << "nothing more while it stays at 0";
+}
+
+TEST_F (AudioRoadTest, TransportGoesToTheEngineOncePerBlockWithTimeAndPositionPerSegment)
+{
+    processor->prepareToPlay (48000.0, 512);
+    mapController (kFilterFreqController, static_cast<int> (kFilterFreq));
+
+    playHead.reporting = true;
+    playHead.position.setIsPlaying (true);
+    playHead.position.setBpm (120.0);
+    playHead.position.setPpqPosition (8.0);
+    playHead.position.setTimeInSeconds (4.0);
+    playHead.position.setFrameRate (juce::AudioPlayHead::FrameRate().withBaseRate (25));
+
+    juce::MidiBuffer midi;
+    addController (midi, 240, kFilterFreqController, 64);
+    const auto calls = processBlock (480, midi);
+
+    ASSERT_EQ (calls.size(), 2u);
+    EXPECT_TRUE (calls[0].playing);
+    EXPECT_EQ (calls[0].frameRate, 3u);
+    EXPECT_DOUBLE_EQ (calls[0].ppq, 8.0);
+    EXPECT_DOUBLE_EQ (calls[0].bpm, 120.0);
+    // 240 samples at 48 kHz are 5 ms, a hundredth of a beat at 120 beats per minute.
+    EXPECT_DOUBLE_EQ (calls[1].timeInSeconds, 4.0 + 240.0 / 48000.0);
+    EXPECT_DOUBLE_EQ (calls[1].ppq, 8.0 + (240.0 / 48000.0) * 120.0 / 60.0);
+}
+
+TEST_F (AudioRoadTest, FrameRatesBecomeTheirCodes)
+{
+    processor->prepareToPlay (48000.0, 64);
+    playHead.reporting = true;
+
+    struct Case
+    {
+        int base;
+        bool pullDown, drop;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        { 24, false, false, 2 }, { 24, true, false, 1 }, { 25, false, true, 3 }, { 30, false, false, 6 },
+        { 30, false, true, 7 }, { 30, true, false, 4 }, { 30, true, true, 5 }, { 48, false, false, 9 },
+        { 48, true, false, 8 }, { 50, true, false, 10 }, { 60, false, false, 13 }, { 60, false, true, 14 },
+        { 60, true, false, 11 }, { 60, true, true, 12 }, { 100, false, false, 15 }, { 120, false, false, 18 },
+        { 120, false, true, 19 }, { 120, true, false, 16 }, { 120, true, true, 17 }, { 23, false, false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        playHead.position.setFrameRate (juce::AudioPlayHead::FrameRate().withBaseRate (c.base).withPullDown (c.pullDown).withDrop (c.drop));
+        const auto calls = processBlock (64);
+        ASSERT_EQ (calls.size(), 1u);
+        EXPECT_EQ (calls[0].frameRate, c.code) << c.base << (c.pullDown ? " pull-down" : "") << (c.drop ? " drop" : "");
+    }
+}
+
+TEST_F (AudioRoadTest, ATempoWithoutAPositionReachesNeitherTheEngineNorTheEditor)
+{
+    ScopedEditorCallbacks restore;
+    tempos.clear();
+    juce::LMXAudioProcessor::editorCallbacks.hostTempo = [] (juce::LMXAudioProcessorEditor*, double ppq, double bpm) { tempos.emplace_back (ppq, bpm); };
+
+    processor->prepareToPlay (48000.0, 64);
+    processor->timerFIFO.open();
+    playHead.reporting = true;
+    playHead.position.setBpm (133.0);
+
+    auto calls = processBlock (64);
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0].bpm, 0.0);
+    processor->timerFIFO.drain (nullptr);
+    EXPECT_TRUE (tempos.empty());
+
+    playHead.position.setPpqPosition (2.5);
+    calls = processBlock (64);
+    EXPECT_EQ (calls[0].bpm, 133.0);
+    processor->timerFIFO.drain (nullptr);
+    ASSERT_EQ (tempos.size(), 1u);
+    EXPECT_EQ (tempos[0], std::make_pair (2.5, 133.0));
+}
+
+TEST_F (AudioRoadTest, TheTransportStartingAsksAnOpenEditorForOneFullRedraw)
+{
+    ScopedEditorCallbacks restore;
+    redraws = 0;
+    positions.clear();
+    juce::LMXAudioProcessor::editorCallbacks.redrawSketch = [] (juce::LMXAudioProcessorEditor*) { ++redraws; };
+    juce::LMXAudioProcessor::editorCallbacks.transportPosition = [] (juce::LMXAudioProcessorEditor*, double ppq, double bpm) { positions.emplace_back (ppq, bpm); };
+
+    processor->prepareToPlay (48000.0, 64);
+    playHead.reporting = true;
+    playHead.position.setIsPlaying (false);
+    processBlock (64);
+
+    processor->renderFIFO.open();
+    playHead.position.setIsPlaying (true);
+    processBlock (64);
+    processBlock (64);   // still playing: no second request
+    processor->renderFIFO.drain (nullptr);
+    EXPECT_EQ (redraws, 1);
+
+    playHead.position.setIsPlaying (false);
+    processBlock (64);
+    processor->renderFIFO.drain (nullptr);
+    EXPECT_EQ (redraws, 1) << "stopping queues a callable that does nothing";
+    EXPECT_TRUE (positions.empty()) << "no tempo and position were reported";
+
+    processor->renderFIFO.close();
+    playHead.position.setIsPlaying (true);
+    processBlock (64);
+    processor->renderFIFO.open();
+    processor->renderFIFO.drain (nullptr);
+    EXPECT_EQ (redraws, 1) << "nothing is queued while no editor consumes the ring";
+}
+
+TEST_F (AudioRoadTest, TheDSPLoadIsTheRunningMeanOfEachBlocksShareOfRealTime)
+{
+    using namespace std::chrono;
+    juce::LMXAudioProcessor::CPUUsage usage;
+    const auto t0 = juce::LMXAudioProcessor::CPUUsage::Clock::time_point {};
+
+    usage.begin (t0);
+    usage.end (t0 + milliseconds (2), 480, 48000.0);
+    EXPECT_EQ (usage.load.load(), -1.0f) << "off until the diagnostics enable it";
+
+    usage.enabled = true;
+    // 2 ms for 480 samples at 48 kHz (10 ms of audio): 2 x 48000 / 480 x 0.1 = 20 %.
+    usage.begin (t0);
+    usage.end (t0 + milliseconds (2), 480, 48000.0);
+    EXPECT_FLOAT_EQ (usage.load.load(), 20.0f);
+
+    // 1 ms for the same block is 10 %: the mean of 20 and 10.
+    usage.begin (t0);
+    usage.end (t0 + milliseconds (1), 480, 48000.0);
+    EXPECT_FLOAT_EQ (usage.load.load(), 15.0f);
+
+    // The diagnostics ask for a restart: the next block's share stands alone.
+    usage.load = -1.0f;
+    usage.begin (t0);
+    usage.end (t0 + microseconds (500), 960, 96000.0);
+    EXPECT_FLOAT_EQ (usage.load.load(), 5.0f);
+
+    processor->prepareToPlay (48000.0, 256);
+    processor->dspUsage->enabled = true;
+    processBlock (256);
+    EXPECT_GE (processor->dspUsage->load.load(), 0.0f);
+}
+
+TEST_F (AudioRoadTest, ABlockLargerThanPreparedRunsInPiecesOfThePreparedSize)
+{
+    processor->prepareToPlay (48000.0, 256);
+    processor->log->gain = 0.5f;
+    playHead.reporting = true;
+    playHead.position.setTimeInSeconds (1.0);
+
+    auto buffer = makeRampBuffer (2, 600);
+    const auto original = buffer;
+    juce::MidiBuffer midi;
+    process (buffer, midi);
+
+    const auto calls = processor->log->hostRateCalls();
+    ASSERT_EQ (calls.size(), 3u);
+    EXPECT_EQ (calls[0].numSamples, 256u);
+    EXPECT_EQ (calls[1].numSamples, 256u);
+    EXPECT_EQ (calls[2].numSamples, 88u);
+    EXPECT_DOUBLE_EQ (calls[2].timeInSeconds, 1.0 + 512.0 / 48000.0);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 600; ++i)
+            ASSERT_FLOAT_EQ (buffer.getSample (c, i), 0.5f * original.getSample (c, i)) << c << ", " << i;
+}
+
+TEST_F (AudioRoadTest, AnEngineThatFailsInABlockLetsThatBlockThroughDry)
+{
+    processor->prepareToPlay (48000.0, 128);
+    processor->log->gain = 0.25f;
+    processor->log->throwInProcess = true;
+
+    auto buffer = makeRampBuffer (2, 128);
+    const auto original = buffer;
+    juce::MidiBuffer midi;
+    EXPECT_NO_THROW (processor->processBlock (buffer, midi));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 128; ++i)
+            ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i));
+
+    processor->log->throwInProcess = false;
+    processor->processBlock (buffer, midi);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 64), 0.25f * original.getSample (0, 64));
+}
+
+TEST_F (AudioRoadTest, MonoInStereoOutFillsBothOutputs)
+{
+    ASSERT_TRUE (setLayout (*processor, juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo()));
+    processor->prepareToPlay (48000.0, 128);
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    buffer.clear();
+    for (int i = 0; i < 128; ++i)
+        buffer.setSample (0, i, 0.001f * static_cast<float> (i));
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+
+    for (int i = 0; i < 128; ++i)
+    {
+        ASSERT_FLOAT_EQ (buffer.getSample (0, i), 0.001f * static_cast<float> (i));
+        ASSERT_FLOAT_EQ (buffer.getSample (1, i), 0.001f * static_cast<float> (i));
+    }
+}
+
+TEST_F (AudioRoadTest, ANoteOffSetsAGainToZeroDecibels)
+{
+    processor->prepareToPlay (48000.0, 128);
+    auto map = processor->pluginState.getMidiMap();
+    map[{ kMidiNote, 60 }] = static_cast<int> (kOutputGain);
+    processor->publishMidiMapToAudio (map);
+    processor->parameters[kOutputGain]->setValue (0.9f);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60, 0.5f), 10);
+    processBlock (128, midi);
+    EXPECT_EQ (processor->parameters[kOutputGain]->getPlainValue(), 0.0f);
+}
