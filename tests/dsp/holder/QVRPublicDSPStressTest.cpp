@@ -76,6 +76,8 @@ TEST_P (HolderStress, TogglingHqWhileTheWorkerBuildsKeepsEveryEngineAccountedFor
     reader.join();
 
     EXPECT_GT (swaps, 0);
+    // A switch cut short by the end of processing completes in the reset that follows.
+    holder->reset();
     ASSERT_TRUE (waitFor ([&] { return ! holder->isSwapPending(); }));
     if (! c.product)
     {
