@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -65,14 +64,13 @@ TEST_F (FactoryPresets, LoadInSectionsWithTheDefaultPresetAsFavourite)
 
 TEST_F (FactoryPresets, NamesAndUuidsAreUniqueAndUuidsAreVersionFour)
 {
-    const std::regex uuidForm ("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     std::set<juce::String> names, uuids;
 
     for (const auto& preset : controller->getPresets())
     {
         EXPECT_TRUE (names.insert (preset.name).second) << preset.name;
         EXPECT_TRUE (uuids.insert (preset.uuid).second) << preset.uuid;
-        EXPECT_TRUE (std::regex_match (preset.uuid.toStdString(), uuidForm)) << preset.name;
+        EXPECT_TRUE (qvrtest::isVersion4Uuid (preset.uuid)) << preset.name;
         EXPECT_TRUE (preset.note.isNotEmpty()) << preset.name << " says what it is for";
     }
 }

@@ -41,6 +41,14 @@ inline Json makeProductFile (const std::vector<Json>& sections, const std::strin
     return Json { { "FW3X", std::move (entry) } };
 }
 
+/** Whether a text is a random (version 4) uuid in its 36-character form of lower-case
+    hexadecimal digits grouped 8-4-4-4-12. */
+inline bool isVersion4Uuid (const juce::String& text)
+{
+    return text.length() == 36 && juce::Uuid (text).toDashedString() == text
+           && text[14] == '4' && juce::String ("89ab").containsChar (text[19]);
+}
+
 /** Every signal of a controller, as text, in emission order. */
 class SignalLog
 {

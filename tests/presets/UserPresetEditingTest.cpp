@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -122,8 +121,10 @@ TEST_F (UserPresetEditing, FirstSaveCreatesTheFolderAndAFileWithOneUserSection)
 
     const auto uuid = controller->saveNewUserPreset ("Mine", "my note", "https://example.com/s?x", values);
 
-    EXPECT_TRUE (std::regex_match (uuid.toStdString(), std::regex ("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-        << uuid;
+    EXPECT_TRUE (qvrtest::isVersion4Uuid (uuid)) << uuid;
+    EXPECT_FALSE (qvrtest::isVersion4Uuid ("9F63D42A-F996-4E3E-B774-864235F7B4F1"));
+    EXPECT_FALSE (qvrtest::isVersion4Uuid ("9f63d42a-f996-1e3e-b774-864235f7b4f1"));
+    EXPECT_FALSE (qvrtest::isVersion4Uuid ("9f63d42af9964e3eb774864235f7b4f1"));
 
     const Json expected = { { "FW3X", { { "sections", Json::array ({ { { "section", "User" },
                                                                        { "about", "User presets. Hooray!\n" },
