@@ -1,0 +1,191 @@
+// The built bundles in a host no one here wrote: JUCE's own VST3 and LV2 hosting, run as a
+// separate program (qvr_plugin_host), loads the plug-in, lists its parameters, processes audio
+// with automation, reads the latency, saves the state and restores it into a second instance.
+// What it heard must be what the processor gives in this process, sample for sample.
+//
+// lilv's lv2apply cannot drive the LV2 bundle (it offers none of the features JUCE's LV2 client
+// requires, the URID map, options and bounded block length, and refuses the plug-in's atom
+// ports), so JUCE's LV2 hosting, which runs on lilv, plays the LV2 part.
+
+#include "HostScenario.h"
+#include "plugin/ProcessorTestSupport.h"
+
+using namespace plugin_test;
+
+namespace
+{
+struct Format
+{
+    const char* name;
+    juce::StringArray arguments;
+};
+
+struct HostRun
+{
+    int exitCode = -1;
+    juce::String output;
+    juce::var report;
+    juce::AudioBuffer<float> main;
+    juce::AudioBuffer<float> restored;
+};
+
+HostRun runHost (const juce::StringArray& arguments, const juce::File& outFolder)
+{
+    juce::StringArray command { QVR_PLUGIN_HOST };
+    command.addArray (arguments);
+    command.add (outFolder.getFullPathName());
+
+    HostRun run;
+    juce::ChildProcess child;
+    if (! child.start (command))
+    {
+        run.output = "cannot start " + command.joinIntoString (" ");
+        return run;
+    }
+
+    run.output = child.readAllProcessOutput();
+    if (! child.waitForProcessToFinish (120000))
+    {
+        child.kill();
+        run.output << "\n(timed out)";
+        return run;
+    }
+
+    run.exitCode = static_cast<int> (child.getExitCode());
+    run.report = juce::JSON::parse (outFolder.getChildFile ("report.json"));
+
+    // loadFileAsData appends: one block per file.
+    juce::MemoryBlock mainBytes, restoredBytes;
+    outFolder.getChildFile ("main.f32").loadFileAsData (mainBytes);
+    outFolder.getChildFile ("restored.f32").loadFileAsData (restoredBytes);
+    run.main = host_scenario::fromBytes (mainBytes, 2);
+    run.restored = host_scenario::fromBytes (restoredBytes, 2);
+    return run;
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumSamples() != b.getNumSamples() || a.getNumChannels() != b.getNumChannels())
+        return std::numeric_limits<float>::infinity();
+
+    float largest = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return largest;
+}
+
+/** Whether a host's normalised value stands for the parameter's current legal value. JUCE's
+    LV2 hosting keeps the value it sent (0.8), where the plug-in holds the value on its step
+    grid (0.79989, which is 10000 Hz). */
+bool sameLegalValue (const juce::LMXAudioParameter& parameter, float hostValue)
+{
+    const auto index = parameter.getIndex();
+    return legaliseParameterValue (index, denormaliseParameterValue (index, hostValue))
+        == legaliseParameterValue (index, parameter.getPlainValue());
+}
+
+int occurrences (const juce::var& list, const juce::String& name)
+{
+    int count = 0;
+    if (const auto* array = list.getArray())
+        for (const auto& entry : *array)
+            count += entry["name"].toString() == name ? 1 : 0;
+    return count;
+}
+
+/** The product parameters of a reported list, by name. */
+std::map<juce::String, juce::var> byName (const juce::var& list)
+{
+    std::map<juce::String, juce::var> result;
+    if (const auto* array = list.getArray())
+        for (const auto& entry : *array)
+            result[entry["name"].toString()] = entry;
+    return result;
+}
+
+class PluginHostsTest : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        outFolder = home.getFolder().getChildFile ("host-output");
+        ASSERT_TRUE (outFolder.createDirectory().wasOk());
+    }
+
+    ScopedTemporaryHome home;
+    juce::File outFolder;
+};
+} // namespace
+
+TEST_P (PluginHostsTest, TheHostedPlugInSoundsAndRestoresLikeTheProcessor)
+{
+    const auto hosted = runHost (GetParam().arguments, outFolder);
+    ASSERT_EQ (hosted.exitCode, 0) << hosted.output;
+
+    // The processor in this process, playing the same session.
+    juce::LMXAudioProcessor reference;
+    const auto expected = host_scenario::run (reference, host_scenario::kSettings, host_scenario::kAutomation, {});
+
+    const auto& report = hosted.report;
+    EXPECT_EQ (report["name"].toString(), "Fenwa");
+    EXPECT_TRUE (static_cast<bool> (report["acceptsMidi"]));
+    EXPECT_FALSE (static_cast<bool> (report["producesMidi"]));
+    EXPECT_EQ (static_cast<int> (report["inputs"]), 2);
+    EXPECT_EQ (static_cast<int> (report["outputs"]), 2);
+
+    // The 18 parameters, each once, with the processor's values and (VST3) texts. Besides them
+    // only what the wrappers add: the host's bypass, and under VST3, which carries controllers
+    // as parameters, one "MIDI CC channel|number" parameter per channel and controller.
+    const auto parameters = byName (report["parameters"]);
+    ASSERT_TRUE (report["parameters"].isArray());
+    for (const auto& [name, entry] : parameters)
+    {
+        const bool product = std::any_of (reference.parameters.begin(), reference.parameters.end(),
+                                          [&name] (const auto* p) { return p->getName (1024) == name; });
+        EXPECT_TRUE (product || name == "Bypass" || name.startsWith ("MIDI CC ")) << name;
+    }
+    for (auto* parameter : reference.parameters)
+    {
+        const auto name = parameter->getName (1024);
+        ASSERT_EQ (occurrences (report["parameters"], name), 1) << name;
+        const auto& entry = parameters.at (name);
+        EXPECT_TRUE (sameLegalValue (*parameter, static_cast<float> (entry["value"]))) << name << ": " << entry["value"].toString();
+        if (juce::String (GetParam().name) == "vst3")
+        {
+            EXPECT_EQ (entry["text"].toString(), parameter->getText (parameter->getValue(), 1024)) << name;
+        }
+    }
+    if (juce::String (GetParam().name) == "vst3")
+    {
+        for (int i = 0; i < 18; ++i)
+            EXPECT_EQ (report["parameters"][i]["name"].toString(), reference.parameters[static_cast<std::size_t> (i)]->getName (1024));
+    }
+
+    EXPECT_EQ (static_cast<int> (report["latency"]), reference.getLatencySamples());
+    EXPECT_GT (reference.getLatencySamples(), 0);
+
+    // The same audio; and audio the plug-in really changed.
+    EXPECT_LE (largestDifference (hosted.main, expected), 1e-6f);
+    EXPECT_GT (largestDifference (expected, host_scenario::makeInput()), 0.1f);
+
+    // The restored instance holds the saved values and plays as the processor does with them.
+    EXPECT_GT (static_cast<int> (report["stateSize"]), 0);
+    const auto restoredParameters = byName (report["restoredParameters"]);
+    for (auto* parameter : reference.parameters)
+    {
+        const auto name = parameter->getName (1024);
+        ASSERT_EQ (restoredParameters.count (name), 1u) << name;
+        EXPECT_TRUE (sameLegalValue (*parameter, static_cast<float> (restoredParameters.at (name)["value"]))) << name;
+    }
+    EXPECT_EQ (static_cast<int> (report["restoredLatency"]), reference.getLatencySamples());
+
+    juce::LMXAudioProcessor restoredReference;
+    const auto expectedRestored = host_scenario::run (restoredReference, host_scenario::finalSettings(), std::nullopt, {});
+    EXPECT_LE (largestDifference (hosted.restored, expectedRestored), 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHostsTest,
+                          ::testing::Values (Format { "vst3", { "vst3", QVR_VST3_BUNDLE } },
+                                             Format { "lv2", { "lv2", juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName(), QVR_LV2_URI } }),
+                          [] (const auto& info) { return std::string (info.param.name); });
