@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "ProcessorTestSupport.h"
 
@@ -461,4 +462,32 @@ TEST_F (AudioRoadTest, ANoteOffSetsAGainToZeroDecibels)
     midi.addEvent (juce::MidiMessage::noteOff (1, 60, 0.5f), 10);
     processBlock (128, midi);
     EXPECT_EQ (processor->parameters[kOutputGain]->getPlainValue(), 0.0f);
+}
+
+TEST_F (AudioRoadTest, SwitchingHQModeWhilePlayingReportsTheNewLatencyAndConfiguration)
+{
+    processor->log->hostRateLatency = 10;
+    processor->log->oversampledLatency = 40;
+    processor->prepareToPlay (48000.0, 256);
+    for (int i = 0; i < 3; ++i)
+        processBlock (256);
+    EXPECT_EQ (processor->getLatencySamples(), 10);
+    processor->timerAudioParams.read();
+
+    processor->parameters[13]->setValue (1.0f);
+    const auto& holder = *processor->getEngineHolder();
+    for (int block = 0; block < 20000 && ! (holder.isHqActive() && ! holder.isSwapPending()); ++block)
+    {
+        processBlock (256);
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE (holder.isHqActive());
+
+    // 40 samples at twice the rate, plus the converters' 84 host samples at 48 kHz.
+    EXPECT_EQ (processor->getLatencySamples(), 40 / 2 + 84);
+    const auto* record = processor->timerAudioParams.read();
+    ASSERT_NE (record, nullptr);
+    EXPECT_EQ (record->internalSampleRate, 96000.0);
+    EXPECT_EQ (record->internalBlockSize, 512u);
+    EXPECT_EQ (record->latencySamples, 40 / 2 + 84);
 }

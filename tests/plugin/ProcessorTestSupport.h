@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,7 +56,9 @@ public:
     {
         if (const char* old = std::getenv ("HOME"))
             savedHome = old;
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qvr-plugin-home", "");
+        // The process id keeps test programs that run at the same time apart.
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("qvr-plugin-home-" + juce::String (static_cast<int> (::getpid())), "");
         folder.createDirectory();
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
