@@ -236,3 +236,20 @@ TEST_F (ProcessorPrepareTest, APrepareThatFailsLeavesNoEngineAndAudioPassesThrou
     processor->processBlock (buffer, midi);
     EXPECT_FLOAT_EQ (buffer.getSample (1, 100), 0.5f * original.getSample (1, 100));
 }
+
+TEST_F (ProcessorPrepareTest, TheProcessorAloneOwnsTheHolderSoItGoesWithTheNextPrepareOrTheProcessor)
+{
+    processor->prepareToPlay (48000.0, 256);
+    const std::weak_ptr<QVRPublicDSP> first = processor->getEngineHolder();
+    ASSERT_FALSE (first.expired());
+
+    processor->prepareToPlay (44100.0, 256);
+    EXPECT_TRUE (first.expired()) << "no parameter keeps the old holder (and its worker) alive";
+
+    const std::weak_ptr<QVRPublicDSP> second = processor->getEngineHolder();
+    processor->removeListener (&listener);
+    processor.reset();
+    EXPECT_TRUE (second.expired());
+    processor = std::make_unique<RecordingProcessor>();
+    processor->addListener (&listener);
+}
