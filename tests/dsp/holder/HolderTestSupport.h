@@ -267,7 +267,7 @@ inline Signal noise (size_t n, uint32_t seed, float amplitude = 0.5f)
     return x;
 }
 
-/** The smoother's ease from 0 to 1 (the Part's cubic from rest): 3p^2 - 2p^3. */
+/** The smoother's ease from 0 to 1 (a cubic from rest): 3p^2 - 2p^3. */
 inline double ease (double p)
 {
     return p * p * (3.0 - 2.0 * p);
