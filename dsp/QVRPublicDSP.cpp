@@ -247,8 +247,19 @@ void QVRPublicDSP::fadeOutForSwap()
 void QVRPublicDSP::initUpcomingDSP()
 {
     const bool oversampled = hqWanted;
-    auto engine = makeEngine (hostConfig, oversampled ? hqOversamplingFactor : 0);
-    engine->reset();
+    std::shared_ptr<QVRAbstractDSP> engine;
+    try
+    {
+        engine = makeEngine (hostConfig, oversampled ? hqOversamplingFactor : 0);
+        engine->reset();
+    }
+    catch (...)
+    {
+        // Out of memory, or a configuration the engine refuses: the switch is abandoned and the
+        // block path brings the running engine back instead of staying silent for good.
+        upcomingFailed = true;
+        return;
+    }
     upcoming = engine;
 
     // The audio thread runs the host-rate engine while the oversampled one is built, so the
@@ -275,6 +286,17 @@ void QVRPublicDSP::swapInUpcomingDSP (bool onlyWhenSilent, bool postCleanup)
 {
     if (! swapPending)
         return;
+    if (upcomingFailed.exchange (false))
+    {
+        // Stay in the running mode; a later change of "HQ Mode" asks the worker again.
+        hqWanted = hqActive.load();
+        swapPending = false;
+        if (processingStarted)
+            swapFade.setTarget (1.0f, targetTime);
+        else
+            swapFade.jumpTo (1.0f);
+        return;
+    }
     if (onlyWhenSilent && swapFade.getValue() != 0.0f)
         return;
     if (! upcomingReady.exchange (false))

@@ -214,6 +214,7 @@ private:
 
     std::atomic<bool> swapPending { false };
     std::atomic<bool> upcomingReady { false };
+    std::atomic<bool> upcomingFailed { false }; // the worker could not build the standby
     std::atomic<bool> hqActive { false };
     std::atomic<bool> hqWanted { false };
 

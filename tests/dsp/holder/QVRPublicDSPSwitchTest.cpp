@@ -199,6 +199,48 @@ TEST (QVRPublicDSPSwitch, StaysSilentUntilTheWorkerHasBuiltTheStandby)
     EXPECT_FALSE (log->anyEngineBuiltOrDestroyedOn (std::this_thread::get_id()));
 }
 
+TEST (QVRPublicDSPSwitch, AStandbyThatCannotBeBuiltAbandonsTheSwitchAndBringsTheSoundBack)
+{
+    // The first two builds (the running engine and the construction-time standby) succeed; the
+    // next one fails as an out-of-memory build on the worker would, until builds are allowed again.
+    auto log = std::make_shared<ProbeLog>();
+    auto builds = std::make_shared<std::atomic<int>> (0);
+    auto failing = std::make_shared<std::atomic<bool>> (true);
+    auto probeBuild = probeFactory (log);
+    QVRPublicDSP::EngineFactory factory = [=] (const HostConfig& config, uint32_t factor) {
+        if (builds->fetch_add (1) >= 2 && failing->load())
+            throw std::bad_alloc();
+        return probeBuild (config, factor);
+    };
+    QVRPublicDSP holder (makeConfig (rate, 512), false, factory);
+    SignalWatch watch (holder);
+    HostRunner runner (holder);
+    SwitchTrace trace;
+
+    holder.setParameter (QVRPublicDSP::hqModeIndex, 0.0f); // drop the standby
+    runBlocks (holder, runner, trace, 512, 512);
+    ASSERT_TRUE (waitFor ([&] { return ! holder.isSwapPending(); }));
+
+    holder.setParameter (QVRPublicDSP::hqModeIndex, 1.0f);
+    ASSERT_TRUE (waitFor ([&] { return builds->load() >= 3; }));
+    runBlocks (holder, runner, trace, 4 * fadeSamples, 512);
+
+    EXPECT_FALSE (holder.isSwapPending());
+    EXPECT_FALSE (holder.isHqActive());
+    EXPECT_FALSE (holder.isHqWanted());
+    EXPECT_EQ (watch.latencyCalls, 0);
+    EXPECT_FLOAT_EQ (holder.getSwapFade().getValue(), 1.0f);
+    EXPECT_NEAR (trace.output.back(), level, fadeTolerance) << "the running engine is heard again";
+
+    // The next request asks the worker again, and this time the switch completes.
+    failing->store (false);
+    holder.setParameter (QVRPublicDSP::hqModeIndex, 1.0f);
+    ASSERT_TRUE (waitFor ([&] { return holder.isUpcomingReady() || holder.isHqActive(); }));
+    runBlocks (holder, runner, trace, 4 * fadeSamples, 512);
+    EXPECT_TRUE (holder.isHqActive());
+    EXPECT_EQ (watch.latencyCalls, 1);
+}
+
 TEST (QVRPublicDSPSwitch, AChangeWhileASwitchRunsIsNotQueued)
 {
     auto log = std::make_shared<ProbeLog>();
