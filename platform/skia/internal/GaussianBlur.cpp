@@ -17,7 +17,7 @@ struct BoxPlan {
     int passes;
 };
 
-// The three boxes of the SVG specification for standard deviation sigma.
+// The three boxes SVG's feGaussianBlur uses for standard deviation sigma.
 BoxPlan boxPlan(float sigma) {
     const int d = int(std::floor(sigma * 3.0 * std::sqrt(2.0 * M_PI) / 4.0 + 0.5));
     BoxPlan plan{};

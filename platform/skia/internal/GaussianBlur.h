@@ -4,8 +4,8 @@
 // filters and drop shadows. Pixels outside the image count as 0.
 //
 // Small sigmas (below 2) use the sampled Gaussian kernel out to 3 sigma;
-// larger ones use three successive box blurs sized as in the SVG filter
-// specification (feGaussianBlur), whose result is within a few percent of
+// larger ones use three successive box blurs sized as SVG's feGaussianBlur
+// sizes them, whose result is within a few percent of
 // the true Gaussian and costs the same for any sigma.
 
 #include <cstdint>
