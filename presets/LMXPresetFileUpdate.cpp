@@ -3,12 +3,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "presets/LMXPresetDocument.h"
+#include "util/QVRFileReplacement.h"
 
 namespace
 {
@@ -21,30 +17,6 @@ namespace
     {
         throw LMXPresetFileError ((what + " (" + file.getFullPathName() + ")").toStdString());
     }
-
-    /** Writes every byte, resuming after interruptions and partial writes (which is how a
-        file-size limit or a nearly full disk shows itself). */
-    bool writeAll (int fd, const std::string& bytes)
-    {
-        std::size_t written = 0;
-        while (written < bytes.size())
-        {
-            const auto count = ::write (fd, bytes.data() + written, bytes.size() - written);
-            if (count < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            if (count == 0)
-            {
-                errno = EIO;
-                return false;
-            }
-            written += std::size_t (count);
-        }
-        return true;
-    }
 }
 
 //==============================================================================
@@ -55,29 +27,12 @@ LMXPresetFileUpdate::LMXPresetFileUpdate (const juce::File& presetFile)
     if (! folder.isDirectory() && folder.createDirectory().failed())
         fail (file, "The folder of the presets file cannot be created");
 
-    const auto lockPath = getLockFile (file).getFullPathName();
-    lockDescriptor = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lockDescriptor < 0)
-        fail (file, "The presets file cannot be locked: " + describeErrno (errno));
-
-    while (::flock (lockDescriptor, LOCK_EX) != 0)
-    {
-        if (errno != EINTR)
-        {
-            const auto error = errno;
-            ::close (lockDescriptor);
-            lockDescriptor = -1;
-            fail (file, "The presets file cannot be locked: " + describeErrno (error));
-        }
-    }
+    lock = std::make_unique<QVRFileReplacement::ExclusiveLock> (getLockFile (file).getFullPathName().toStdString(), 0644);
+    if (! lock->isLocked())
+        fail (file, "The presets file cannot be locked: " + describeErrno (lock->error()));
 }
 
-LMXPresetFileUpdate::~LMXPresetFileUpdate()
-{
-    // Closing the descriptor releases the lock.
-    if (lockDescriptor >= 0)
-        ::close (lockDescriptor);
-}
+LMXPresetFileUpdate::~LMXPresetFileUpdate() = default;
 
 juce::File LMXPresetFileUpdate::getLockFile (const juce::File& presetFile)
 {
@@ -117,38 +72,8 @@ void LMXPresetFileUpdate::write (const nlohmann::json& document)
         fail (file, juce::String ("The presets cannot be written: ") + e.what());
     }
 
-    // A replacement takes the old file's permissions, so a file the user made private stays
-    // so; a new file gets the usual ones.
-    mode_t mode = 0644;
-    struct stat existing {};
-    const bool replacing = ::stat (file.getFullPathName().toRawUTF8(), &existing) == 0;
-    if (replacing)
-        mode = existing.st_mode & 07777;
-
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    const auto temporaryPath = temporary.getFile().getFullPathName();
-
-    const int fd = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0)
-        fail (file, "The presets file cannot be written: " + describeErrno (errno));
-
-    const bool written = writeAll (fd, text) && (! replacing || ::fchmod (fd, mode) == 0) && ::fsync (fd) == 0;
-    const auto writeError = errno;
-    if (::close (fd) != 0 && written)
-        fail (file, "The presets file cannot be written: " + describeErrno (errno));
-    if (! written)
-        fail (file, "The presets file cannot be written: " + describeErrno (writeError));
-
-    if (::rename (temporaryPath.toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
-        fail (file, "The presets file cannot be replaced: " + describeErrno (errno));
-
-    // The rename itself reaches the disk with its folder.
-    const int folder = ::open (file.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0)
-    {
-        ::fsync (folder);
-        ::close (folder);
-    }
+    if (const int error = QVRFileReplacement::replaceAtomically (file.getFullPathName().toStdString(), text, 0644))
+        fail (file, "The presets file cannot be written: " + describeErrno (error));
 }
 
 juce::File LMXPresetFileUpdate::keepAside() const

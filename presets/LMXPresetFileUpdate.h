@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
+
+#include "util/QVRFileReplacement.h"
 
 /** A preset file could not be read, was damaged, or could not be written. The message says
     which file and why, in words the preset dialogs can show. */
@@ -69,5 +72,5 @@ public:
 
 private:
     juce::File file;
-    int lockDescriptor = -1;
+    std::unique_ptr<QVRFileReplacement::ExclusiveLock> lock;
 };

@@ -1,5 +1,7 @@
 #include "platform/prefs/QVRPreferenceFiles.h"
 
+#include "util/QVRFileReplacement.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -8,7 +10,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,15 +105,6 @@ namespace
         int get() const noexcept { return fd; }
         bool isValid() const noexcept { return fd >= 0; }
 
-        /** Closes now and reports whether the close succeeded (a failed close can
-            mean the data never reached the disk). */
-        bool close()
-        {
-            const int result = ::close (fd);
-            fd = -1;
-            return result == 0;
-        }
-
     private:
         int fd;
     };
@@ -186,79 +178,6 @@ namespace
             domain.readFrom = contents->identity;
         }
     }
-
-    bool writeAll (int fd, const std::string& text)
-    {
-        size_t written = 0;
-        while (written < text.size())
-        {
-            const auto count = ::write (fd, text.data() + written, text.size() - written);
-            if (count < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            written += size_t (count);
-        }
-        return true;
-    }
-
-    /** Replaces the file in one step: readers see the old file or the new one,
-        never a part of either. */
-    bool replaceAtomically (const std::filesystem::path& path, const std::string& text)
-    {
-        std::string tempName = path.string() + ".XXXXXX";
-        FileDescriptor temp (::mkostemp (tempName.data(), O_CLOEXEC));
-        if (! temp.isValid())
-            return false;
-
-        const bool written = writeAll (temp.get(), text) && ::fsync (temp.get()) == 0;
-        if (! temp.close() || ! written || ::rename (tempName.c_str(), path.c_str()) != 0)
-        {
-            ::unlink (tempName.c_str());
-            return false;
-        }
-
-        // Make the rename itself durable.
-        FileDescriptor dir (::open (path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir.isValid())
-            ::fsync (dir.get());
-
-        return true;
-    }
-
-    /** Holds the user-wide lock of one domain: every process that synchronizes the
-        domain takes it around its read-merge-replace. */
-    class DomainLock
-    {
-    public:
-        explicit DomainLock (const std::filesystem::path& domainPath)
-            : file (::open ((domainPath.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-        {
-            if (! file.isValid())
-                return;
-
-            while (::flock (file.get(), LOCK_EX) != 0)
-            {
-                if (errno != EINTR)
-                    return;
-            }
-            locked = true;
-        }
-
-        ~DomainLock()
-        {
-            if (locked)
-                ::flock (file.get(), LOCK_UN);
-        }
-
-        bool isLocked() const noexcept { return locked; }
-
-    private:
-        FileDescriptor file;
-        bool locked = false;
-    };
 } // namespace
 
 //==============================================================================
@@ -339,7 +258,8 @@ bool appSynchronize (const std::string& appId)
     std::error_code error;
     std::filesystem::create_directories (path->parent_path(), error);
 
-    DomainLock domainLock (*path);
+    // Every process that synchronizes the domain holds this lock around its read-merge-replace.
+    const QVRFileReplacement::ExclusiveLock domainLock (path->string() + ".lock", 0600);
     if (! domainLock.isLocked())
         return false;
 
@@ -353,7 +273,7 @@ bool appSynchronize (const std::string& appId)
             contents->values[key] = value;
 
         const auto text = contents->values.dump (4, ' ', false, Json::error_handler_t::replace) + "\n";
-        if (! replaceAtomically (*path, text))
+        if (QVRFileReplacement::replaceAtomically (*path, text, 0600) != 0)
             return false;
 
         // Still under the domain lock, so this is the file just written.
