@@ -86,8 +86,13 @@ protected:
         if (const char* oldHome = std::getenv ("HOME"))
             savedHome = oldHome;
 
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qvr-presets-home", "");
-        ASSERT_TRUE (home.createDirectory().wasOk());
+        // mkdtemp creates the folder atomically: the preset test programs run side by side, and
+        // a name that is merely free when checked could be taken by another one before use.
+        std::string pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("qvr-presets-home-XXXXXX").getFullPathName().toStdString();
+        ASSERT_TRUE (juce::File::getSpecialLocation (juce::File::tempDirectory).createDirectory().wasOk());
+        ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
+        home = juce::File (pattern);
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 
