@@ -221,8 +221,13 @@ TEST (QVRPublicDSPSwitch, AStandbyThatCannotBeBuiltAbandonsTheSwitchAndBringsThe
     runBlocks (holder, runner, trace, 512, 512);
     ASSERT_TRUE (waitFor ([&] { return ! holder.isSwapPending(); }));
 
+    // The audio thread goes on running blocks while the worker tries and fails.
     holder.setParameter (QVRPublicDSP::hqModeIndex, 1.0f);
-    ASSERT_TRUE (waitFor ([&] { return builds->load() >= 3; }));
+    ASSERT_TRUE (waitFor ([&] {
+        runBlocks (holder, runner, trace, 512, 512);
+        return ! holder.isSwapPending();
+    }));
+    EXPECT_EQ (builds->load(), 3);
     runBlocks (holder, runner, trace, 4 * fadeSamples, 512);
 
     EXPECT_FALSE (holder.isSwapPending());
@@ -235,9 +240,10 @@ TEST (QVRPublicDSPSwitch, AStandbyThatCannotBeBuiltAbandonsTheSwitchAndBringsThe
     // The next request asks the worker again, and this time the switch completes.
     failing->store (false);
     holder.setParameter (QVRPublicDSP::hqModeIndex, 1.0f);
-    ASSERT_TRUE (waitFor ([&] { return holder.isUpcomingReady() || holder.isHqActive(); }));
-    runBlocks (holder, runner, trace, 4 * fadeSamples, 512);
-    EXPECT_TRUE (holder.isHqActive());
+    ASSERT_TRUE (waitFor ([&] {
+        runBlocks (holder, runner, trace, 512, 512);
+        return holder.isHqActive();
+    }));
     EXPECT_EQ (watch.latencyCalls, 1);
 }
 
