@@ -39,30 +39,9 @@ struct Constants<double>
     static constexpr double twoOverPi = 0.6366197723675814;
 };
 
-int countOf(uint32_t n)
-{
-    return static_cast<int>(n);
-}
-
-// Precision-generic access to the platform functions these compounds use.
-void platformExp(float* inout, uint32_t n) { const int c = countOf(n); vvexpf(inout, inout, &c); }
-void platformExp(double* inout, uint32_t n) { const int c = countOf(n); vvexp(inout, inout, &c); }
-void platformNearest(float* inout, uint32_t n) { const int c = countOf(n); vvnintf(inout, inout, &c); }
-void platformNearest(double* inout, uint32_t n) { const int c = countOf(n); vvnint(inout, inout, &c); }
-void platformInvSqrt(float* inout, uint32_t n) { const int c = countOf(n); vvrsqrtf(inout, inout, &c); }
-void platformInvSqrt(double* inout, uint32_t n) { const int c = countOf(n); vvrsqrt(inout, inout, &c); }
-void platformSinCos(const float* in, float* s, float* c, uint32_t n) { const int count = countOf(n); vvsincosf(s, c, in, &count); }
-void platformSinCos(const double* in, double* s, double* c, uint32_t n) { const int count = countOf(n); vvsincos(s, c, in, &count); }
-void platformScaleOffset(float* inout, float scale, float offset, uint32_t n) { vDSP_vsmsa(inout, 1, &scale, &offset, inout, 1, n); }
-void platformScaleOffset(double* inout, double scale, double offset, uint32_t n) { vDSP_vsmsaD(inout, 1, &scale, &offset, inout, 1, n); }
-void platformDivide(float* inout, float divisor, uint32_t n) { vDSP_vsdiv(inout, 1, &divisor, inout, 1, n); }
-void platformDivide(double* inout, double divisor, uint32_t n) { vDSP_vsdivD(inout, 1, &divisor, inout, 1, n); }
-void platformRamp(float start, float step, float* out, uint32_t n) { vDSP_vramp(&start, &step, out, 1, n); }
-void platformRamp(double start, double step, double* out, uint32_t n) { vDSP_vrampD(&start, &step, out, 1, n); }
+// The window has no free function of its own: the platform's, in both precisions.
 void platformHann(float* out, uint32_t n) { vDSP_hann_window(out, n, vDSP_HANN_DENORM); }
 void platformHann(double* out, uint32_t n) { vDSP_hann_windowD(out, n, vDSP_HANN_DENORM); }
-float scalarLog(float x) { return std::log(x); }
-double scalarLog(double x) { return std::log(x); }
 
 template <typename T>
 void constantPower(const T* in, T p, T* out, uint32_t n)
@@ -80,7 +59,7 @@ void constantPower(const T* in, T p, T* out, uint32_t n)
     }
     vQVR_vLog(in, out, n);
     vQVR_vsMul(out, p, out, n);
-    platformExp(out, n);
+    vQVR_vExp(out, out, n);
 }
 
 template <typename T>
@@ -102,7 +81,7 @@ void sineNorm(const T* in, T* out, uint32_t n)
 {
     vQVR_vsMul(in, Constants<T>::twoPi, out, n);
     vQVR_vCos(out, out, n);
-    platformScaleOffset(out, T(-0.5), T(0.5), n);
+    vQVR_vsMulsAdd(out, T(-0.5), T(0.5), out, n);
 }
 
 template <typename T>
@@ -110,7 +89,7 @@ void squareNorm(const T* in, T* out, uint32_t n)
 {
     vQVR_vsAdd(in, T(0.25), out, n);
     vQVR_vFrac(out, out, n);
-    platformNearest(out, n);
+    vQVR_vRound(out, out, n);
 }
 
 template <typename T>
@@ -118,7 +97,7 @@ void squareNormBiased(const T* in, T* out, const T* exponents, uint32_t n)
 {
     vQVR_vTriNorm(in, out, n);
     vQVR_vPow(out, exponents, out, n);
-    platformNearest(out, n);
+    vQVR_vRound(out, out, n);
 }
 
 template <typename T>
@@ -133,7 +112,7 @@ template <typename T>
 void expComplex(const T* re, const T* im, T* magnitude, T* outRe, T* outIm, uint32_t n)
 {
     vQVR_vExp(re, magnitude, n);
-    platformSinCos(im, outIm, outRe, n);
+    vQVR_vSinCos(im, outIm, outRe, n);
     vQVR_vMul(magnitude, outRe, n);
     vQVR_vMul(magnitude, outIm, n);
 }
@@ -141,7 +120,7 @@ void expComplex(const T* re, const T* im, T* magnitude, T* outRe, T* outIm, uint
 template <typename T>
 void polarToCart(const T* magnitude, const T* phase, T* re, T* im, uint32_t n)
 {
-    platformSinCos(phase, im, re, n);
+    vQVR_vSinCos(phase, im, re, n);
     vQVR_vMul(magnitude, re, n);
     vQVR_vMul(magnitude, im, n);
 }
@@ -177,7 +156,7 @@ void butterworth(T cutoff, T order, bool highPass, const T* frequencies, T* out,
     }
     constantPower(out, T(2) * order, out, n);
     vQVR_vsAdd(out, T(1), out, n);
-    platformInvSqrt(out, n);
+    vQVR_vInvSqrt(out, out, n);
 }
 
 template <typename T>
@@ -185,7 +164,7 @@ void scale(const T* in, QVRRange<T> inRange, T* out, QVRRange<T> outRange, uint3
 {
     vQVR_vsAdd(in, -inRange.min, out, n);
     const T factor = (outRange.max - outRange.min) / (inRange.max - inRange.min);
-    platformScaleOffset(out, factor, outRange.min, n);
+    vQVR_vsMulsAdd(out, factor, outRange.min, out, n);
 }
 
 template <typename T>
@@ -193,7 +172,7 @@ void linSpace(T* out, QVRRange<T> range, uint32_t n)
 {
     const uint32_t intervals = n - 1; // wraps for n = 0, where nothing is written anyway
     const T step = (range.max - range.min) / static_cast<T>(intervals);
-    platformRamp(range.min, step, out, n);
+    vQVR_vRamp(range.min, step, out, n);
 }
 
 /** The table positions of inRange.min and inRange.max are tableRange.min and tableRange.max. */
@@ -210,59 +189,57 @@ void rangeToTable(QVRRange<T> inRange, QVRRange<T> tableRange, T& scaleOut, T& o
 
 void vQVR_vAmpToDecibels(const float* in, float* out, uint32_t n)
 {
-    const int c = countOf(n);
-    vvlogf(out, in, &c);
+    vQVR_vLog(in, out, n);
     vQVR_vsMul(out, Constants<float>::decibelsPerNeper, out, n);
 }
 void vQVR_vAmpToDecibels(const double* in, double* out, uint32_t n)
 {
-    const int c = countOf(n);
-    vvlog(out, in, &c);
+    vQVR_vLog(in, out, n);
     vQVR_vsMul(out, Constants<double>::decibelsPerNeper, out, n);
 }
 
 void vQVR_vDecibelsToAmp(const float* in, float* out, uint32_t n)
 {
     vQVR_vsMul(in, Constants<float>::nepersPerDecibel, out, n);
-    platformExp(out, n);
+    vQVR_vExp(out, out, n);
 }
 void vQVR_vDecibelsToAmp(const double* in, double* out, uint32_t n)
 {
     vQVR_vsMul(in, Constants<double>::nepersPerDecibel, out, n);
-    platformExp(out, n);
+    vQVR_vExp(out, out, n);
 }
 
 void vQVR_vLog2(const float* in, float* out, uint32_t n)
 {
     vQVR_vLog(in, out, n);
-    platformDivide(out, Constants<float>::ln2, n);
+    vQVR_vsDiv(out, Constants<float>::ln2, out, n);
 }
 void vQVR_vLog2(const double* in, double* out, uint32_t n)
 {
     vQVR_vLog(in, out, n);
-    platformDivide(out, Constants<double>::ln2, n);
+    vQVR_vsDiv(out, Constants<double>::ln2, out, n);
 }
 
 void vQVR_vExp2(const float* in, float* out, uint32_t n)
 {
     vQVR_vsMul(in, Constants<float>::ln2, out, n);
-    platformExp(out, n);
+    vQVR_vExp(out, out, n);
 }
 void vQVR_vExp2(const double* in, double* out, uint32_t n)
 {
     vQVR_vsMul(in, Constants<double>::ln2, out, n);
-    platformExp(out, n);
+    vQVR_vExp(out, out, n);
 }
 
 void vQVR_vExpConstBase(float base, const float* in, float* out, uint32_t n)
 {
-    vQVR_vsMul(in, scalarLog(base), out, n);
-    platformExp(out, n);
+    vQVR_vsMul(in, std::log(base), out, n);
+    vQVR_vExp(out, out, n);
 }
 void vQVR_vExpConstBase(double base, const double* in, double* out, uint32_t n)
 {
-    vQVR_vsMul(in, scalarLog(base), out, n);
-    platformExp(out, n);
+    vQVR_vsMul(in, std::log(base), out, n);
+    vQVR_vExp(out, out, n);
 }
 
 void vQVR_vConstantPow(const float* in, float p, float* out, uint32_t n) { constantPower(in, p, out, n); }
