@@ -188,11 +188,6 @@ void multiplyAccumulateTwo(const T* aRe, const T* aIm, const T* bRe, const T* bI
     out2Im[0] = u2;
 }
 
-int countOf(uint32_t n)
-{
-    return static_cast<int>(n);
-}
-
 constexpr vDSP_Length unlimitedTable = 2147483647;
 } // namespace
 
@@ -237,83 +232,61 @@ void vQVR_vsMin(const double* in, double s, double* out, uint32_t n) { scalarMin
 //==============================================================================
 // Wrapping and folding
 
-void vQVR_vWrapGreaterThan(float* x, const float* threshold, const float* wrap, float* out, uint32_t n)
+namespace
 {
-    const float wrapValue = *wrap;
-    const float negatedWrap = -wrapValue;
-    vDSP_vthr(x, 1, threshold, out, 1, n);     // out = max(x, T)
-    vDSP_vneg(out, 1, out, 1, n);              // out = -max(x, T)
+template <typename T>
+void wrapGreaterThan(T* x, const T* threshold, const T* wrap, T* out, uint32_t n)
+{
+    const T wrapValue = *wrap;
+    const T negatedWrap = -wrapValue;
+    vQVR_vsMax(x, *threshold, out, n);         // out = max(x, T)
+    vQVR_vNeg(out, out, n);                    // out = -max(x, T)
     vQVR_vsAdd(out, wrapValue, out, n);        // out = W - max(x, T)
     vQVR_vAdd(x, out, x, n);                   // x = x + W - max(x, T)
     vQVR_vsAdd(x, negatedWrap, x, n);          // x = x - max(x, T)
     vQVR_vAdd(x, out, out, n);                 // out = x + W - 2 max(x, T)
 }
-void vQVR_vWrapGreaterThan(double* x, const double* threshold, const double* wrap, double* out, uint32_t n)
+
+template <typename T>
+void clipMirror(const T* in, T* out, uint32_t n)
 {
-    const double wrapValue = *wrap;
-    const double negatedWrap = -wrapValue;
-    vDSP_vthrD(x, 1, threshold, out, 1, n);
-    vDSP_vnegD(out, 1, out, 1, n);
-    vQVR_vsAdd(out, wrapValue, out, n);
-    vQVR_vAdd(x, out, x, n);
-    vQVR_vsAdd(x, negatedWrap, x, n);
-    vQVR_vAdd(x, out, out, n);
+    vQVR_vsMul(in, T(0.5), out, n);
+    vQVR_vRound(out, out, n);                  // the nearest even integer, halved
+    vQVR_vsMul(out, T(2), out, n);
+    vQVR_vSub(out, in, out, n);
+    vQVR_vAbs(out, out, n);
+    vQVR_vCopySign(out, in, out, n);
 }
 
-void vQVR_vClipMirror(const float* in, float* out, uint32_t n)
+template <typename T>
+void clipWrapII(const T* in, T* out, uint32_t n)
 {
-    const int count = countOf(n);
-    vQVR_vsMul(in, 0.5f, out, n);
-    vvnintf(out, out, &count);                 // the nearest even integer, halved
-    vQVR_vsMul(out, 2.0f, out, n);
-    vQVR_vSub(out, in, out, n);
-    vDSP_vabs(out, 1, out, 1, n);
-    vvcopysignf(out, out, in, &count);
-}
-void vQVR_vClipMirror(const double* in, double* out, uint32_t n)
-{
-    const int count = countOf(n);
-    vQVR_vsMul(in, 0.5, out, n);
-    vvnint(out, out, &count);
-    vQVR_vsMul(out, 2.0, out, n);
-    vQVR_vSub(out, in, out, n);
-    vDSP_vabsD(out, 1, out, 1, n);
-    vvcopysign(out, out, in, &count);
-}
-
-void vQVR_vClipWrapII(const float* in, float* out, uint32_t n)
-{
-    const int count = countOf(n);
-    vQVR_vsMul(in, 0.5f, out, n);
-    vvnintf(out, out, &count);
-    vQVR_vsMul(out, -2.0f, out, n);
-    vQVR_vAdd(in, out, out, n);
-}
-void vQVR_vClipWrapII(const double* in, double* out, uint32_t n)
-{
-    const int count = countOf(n);
-    vQVR_vsMul(in, 0.5, out, n);
-    vvnint(out, out, &count);
-    vQVR_vsMul(out, -2.0, out, n);
+    vQVR_vsMul(in, T(0.5), out, n);
+    vQVR_vRound(out, out, n);
+    vQVR_vsMul(out, T(-2), out, n);
     vQVR_vAdd(in, out, out, n);
 }
 
-void vQVR_vPhaseWrap(const float* in, float m, float* out, uint32_t n)
+template <typename T>
+void phaseWrap(const T* in, T m, T* out, uint32_t n)
 {
-    const float reciprocal = 1.0f / m;
+    const T reciprocal = T(1) / m;
     vQVR_vsMul(in, reciprocal, out, n);
-    vDSP_vfrac(out, 1, out, 1, n);
+    vQVR_vFrac(out, out, n);
     vQVR_vsMul(out, m, out, n);
 }
-void vQVR_vPhaseWrap(const double* in, double m, double* out, uint32_t n)
-{
-    const double reciprocal = 1.0 / m;
-    vQVR_vsMul(in, reciprocal, out, n);
-    vDSP_vfracD(out, 1, out, 1, n);
-    vQVR_vsMul(out, m, out, n);
-}
-void vQVR_vConstantMod(const float* in, float m, float* out, uint32_t n) { vQVR_vPhaseWrap(in, m, out, n); }
-void vQVR_vConstantMod(const double* in, double m, double* out, uint32_t n) { vQVR_vPhaseWrap(in, m, out, n); }
+} // namespace
+
+void vQVR_vWrapGreaterThan(float* x, const float* threshold, const float* wrap, float* out, uint32_t n) { wrapGreaterThan(x, threshold, wrap, out, n); }
+void vQVR_vWrapGreaterThan(double* x, const double* threshold, const double* wrap, double* out, uint32_t n) { wrapGreaterThan(x, threshold, wrap, out, n); }
+void vQVR_vClipMirror(const float* in, float* out, uint32_t n) { clipMirror(in, out, n); }
+void vQVR_vClipMirror(const double* in, double* out, uint32_t n) { clipMirror(in, out, n); }
+void vQVR_vClipWrapII(const float* in, float* out, uint32_t n) { clipWrapII(in, out, n); }
+void vQVR_vClipWrapII(const double* in, double* out, uint32_t n) { clipWrapII(in, out, n); }
+void vQVR_vPhaseWrap(const float* in, float m, float* out, uint32_t n) { phaseWrap(in, m, out, n); }
+void vQVR_vPhaseWrap(const double* in, double m, double* out, uint32_t n) { phaseWrap(in, m, out, n); }
+void vQVR_vConstantMod(const float* in, float m, float* out, uint32_t n) { phaseWrap(in, m, out, n); }
+void vQVR_vConstantMod(const double* in, double m, double* out, uint32_t n) { phaseWrap(in, m, out, n); }
 
 void vQVR_vMulOneMinus(const float* a, const float* b, float* out, uint32_t n)
 {
