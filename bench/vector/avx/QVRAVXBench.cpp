@@ -8,74 +8,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <map>
-#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
-#include <xmmintrin.h>
 
-#include "vector/QVRCPUDetect.h"
-#include "vector/QVRDispatch.h"
+#include "bench/vector/BackEndBench.h"
 
 namespace
 {
-struct BackEnd
-{
-    const char* name;
-    int level;
-    bool fma;
-};
+using namespace qvr_bench;
 
 const BackEnd kBackEnds[] = {{"QVRSSE41", 5, false}, {"QVRAVX", 7, false}, {"QVRAVXFMA", 7, true}};
-
-bool runsHere(const BackEnd& b) { return QVRCPUDetect::instrset_detect() >= b.level && (! b.fma || QVRCPUDetect::hasFMA3()); }
-
-const QVRSIMD& objectFor(const BackEnd& b)
-{
-    static std::map<std::string, std::unique_ptr<QVRSIMD>> objects;
-    auto& o = objects[b.name];
-    if (! o) o.reset(GetSIMDFor(b.level, b.fma));
-    return *o;
-}
-
-/** 64-byte aligned arrays of one type and length, filled once with values in [0.5, 1.5). */
-template <typename T> class Arrays
-{
-public:
-    static constexpr int kCount = 6;
-
-    static Arrays& of(size_t n)
-    {
-        static std::map<size_t, std::unique_ptr<Arrays>> cache;
-        auto& a = cache[n];
-        if (! a) a.reset(new Arrays(n));
-        return *a;
-    }
-    T* operator[](int k) { return data[k]; }
-    ~Arrays()
-    {
-        for (T* p : data) std::free(p);
-    }
-
-private:
-    explicit Arrays(size_t n)
-    {
-        for (T*& p : data)
-        {
-            void* raw = nullptr;
-            if (posix_memalign(&raw, 64, n * sizeof(T)) != 0) throw std::bad_alloc();
-            p = static_cast<T*>(raw);
-            for (size_t i = 0; i < n; ++i) p[i] = T(0.5) + T((i * 37) % 101) / T(101);
-        }
-    }
-    T* data[kCount] = {};
-};
-
-constexpr int64_t kInCache = 1024;
-constexpr int64_t kOutOfCache = 8 << 20;
 
 /** One operation: what it does to n elements, the arrays it needs, and its bytes per element. */
 template <typename T> struct Operation
@@ -86,22 +31,6 @@ template <typename T> struct Operation
     size_t extra;       ///< elements per array beyond arrayLength·n (filter taps)
     std::function<void(const QVRSIMD&, Arrays<T>&, uint32_t)> run;
 };
-
-template <typename T> void measure(benchmark::State& st, const BackEnd& b, const Operation<T>& op)
-{
-    const auto n = uint32_t(st.range(0));
-    Arrays<T>& a = Arrays<T>::of(size_t(n) * op.arrayLength + op.extra);
-    const QVRSIMD& s = objectFor(b);
-    // As the engine runs: denormals flushed (arrays fed back in place must not slow down on them).
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
-    for (auto _ : st)
-    {
-        op.run(s, a, n);
-        benchmark::ClobberMemory();
-    }
-    st.SetBytesProcessed(int64_t(st.iterations()) * st.range(0) * int64_t(op.bytesPerElement));
-    st.SetItemsProcessed(int64_t(st.iterations()) * st.range(0));
-}
 
 // The engine's filter: double samples through a cascade of 4 sections, in place.
 const double kBiquad[24] = {0.2, 0.4, 0.2, 1, -0.6, 0.2, 0.9, -1.7, 0.85, 1, -1.7, 0.75,
@@ -177,7 +106,7 @@ template <typename T> void registerType()
         for (const BackEnd& b : kBackEnds)
         {
             if (! runsHere(b)) continue;
-            benchmark::RegisterBenchmark((op.name + "/" + b.name).c_str(), [op, b](benchmark::State& st) { measure<T>(st, b, op); })
+            benchmark::RegisterBenchmark((op.name + "/" + b.name).c_str(), [op, b](benchmark::State& st) { measure<T>(st, b, op.arrayLength, op.extra, op.bytesPerElement, op.run); })
                 ->Arg(kInCache)
                 ->Arg(kOutOfCache);
         }

@@ -10,76 +10,20 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
-#include <xmmintrin.h>
 
-#include "vector/QVRCPUDetect.h"
-#include "vector/QVRDispatch.h"
+#include "bench/vector/BackEndBench.h"
 
 namespace
 {
-struct BackEnd
-{
-    const char* name;
-    int level;
-    bool fma;
-};
+using namespace qvr_bench;
 
 const BackEnd kBackEnds[] = {{"QVRSSE41", 5, false}, {"QVRAVX2FMA", 8, true}, {"QVRAVX512F", 9, true}};
-
-bool runsHere(const BackEnd& b) { return QVRCPUDetect::instrset_detect() >= b.level && (! b.fma || QVRCPUDetect::hasFMA3()); }
-
-const QVRSIMD& objectFor(const BackEnd& b)
-{
-    static std::map<std::string, std::unique_ptr<QVRSIMD>> objects;
-    auto& o = objects[b.name];
-    if (! o) o.reset(GetSIMDFor(b.level, b.fma));
-    return *o;
-}
-
-/** Six 64-byte aligned arrays of one type and length, filled once with values in [0.5, 1.5). */
-template <typename T> class Arrays
-{
-public:
-    static constexpr int kCount = 6;
-
-    static Arrays& of(size_t n)
-    {
-        static std::map<size_t, std::unique_ptr<Arrays>> cache;
-        auto& a = cache[n];
-        if (! a) a.reset(new Arrays(n));
-        return *a;
-    }
-    T* operator[](int k) { return data[k]; }
-    ~Arrays()
-    {
-        for (T* p : data) std::free(p);
-    }
-    Arrays(const Arrays&) = delete;
-    Arrays& operator=(const Arrays&) = delete;
-
-private:
-    explicit Arrays(size_t n)
-    {
-        for (T*& p : data)
-        {
-            void* raw = nullptr;
-            if (posix_memalign(&raw, 64, n * sizeof(T)) != 0) throw std::bad_alloc();
-            p = static_cast<T*>(raw);
-            for (size_t i = 0; i < n; ++i) p[i] = T(0.5) + T((i * 37) % 101) / T(101);
-        }
-    }
-    T* data[kCount] = {};
-};
-
-constexpr int64_t kInCache = 1024;
-constexpr int64_t kOutOfCache = 8 << 20;
 constexpr uint32_t kTaps = 32;
 
 /** One operation: what it does to n elements and the bytes it moves per element. */
@@ -90,22 +34,6 @@ template <typename T> struct Operation
     size_t arrayLength; ///< elements per array for one element of n (the decimation reads two)
     std::function<void(const QVRSIMD&, Arrays<T>&, uint32_t)> run;
 };
-
-template <typename T> void measure(benchmark::State& st, const BackEnd& b, const Operation<T>& op)
-{
-    const auto n = uint32_t(st.range(0));
-    Arrays<T>& a = Arrays<T>::of(size_t(n) * op.arrayLength + kTaps);
-    const QVRSIMD& s = objectFor(b);
-    // As the engine runs: denormals flushed (arrays fed back in place must not slow down on them).
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
-    for (auto _ : st)
-    {
-        op.run(s, a, n);
-        benchmark::ClobberMemory();
-    }
-    st.SetBytesProcessed(int64_t(st.iterations()) * st.range(0) * int64_t(op.bytesPerElement));
-    st.SetItemsProcessed(int64_t(st.iterations()) * st.range(0));
-}
 
 /** memcpy of the bytes the operation moves: half of them read from one buffer, half written to
     another, both allocated once per size. */
@@ -196,7 +124,7 @@ template <typename T> void registerType()
         for (const BackEnd& b : kBackEnds)
         {
             if (! runsHere(b)) continue;
-            benchmark::RegisterBenchmark((op.name + "/" + b.name).c_str(), [op, b](benchmark::State& st) { measure<T>(st, b, op); })
+            benchmark::RegisterBenchmark((op.name + "/" + b.name).c_str(), [op, b](benchmark::State& st) { measure<T>(st, b, op.arrayLength, kTaps, op.bytesPerElement, op.run); })
                 ->Arg(kInCache)
                 ->Arg(kOutOfCache);
         }
