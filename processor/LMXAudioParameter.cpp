@@ -64,16 +64,7 @@ void LMXAudioParameter::setValue (float normalised)
     if (! isEnabled() || ! isFollowing() || std::isnan (normalised))
         return;
 
-    const auto plain = legaliseParameterValue (index, denormaliseParameterValue (index, normalised));
-    const auto old = value.exchange (plain, std::memory_order_acq_rel);
-
-    if (plain != old)
-    {
-        previousValue.exchange (old, std::memory_order_acq_rel);
-        uiPreviousValue.exchange (old, std::memory_order_acq_rel);
-    }
-
-    changedForUI.exchange (true, std::memory_order_acq_rel);
+    const auto old = storeLegalValue (normalised);
 
     if (hasLinkedParameters())
     {
@@ -87,6 +78,11 @@ void LMXAudioParameter::setValueFromLink (float normalised)
     if (std::isnan (normalised))
         return;
 
+    storeLegalValue (normalised);
+}
+
+float LMXAudioParameter::storeLegalValue (float normalised) noexcept
+{
     const auto plain = legaliseParameterValue (index, denormaliseParameterValue (index, normalised));
     const auto old = value.exchange (plain, std::memory_order_acq_rel);
 
@@ -97,6 +93,7 @@ void LMXAudioParameter::setValueFromLink (float normalised)
     }
 
     changedForUI.exchange (true, std::memory_order_acq_rel);
+    return old;
 }
 
 float LMXAudioParameter::getDefaultValue() const

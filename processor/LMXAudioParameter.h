@@ -181,6 +181,11 @@ public:
     void addExcludedValue (float plain) { excludedValues.insert (plain); }
 
 private:
+    /** Stores the legal plain value of a normalised one, keeps the replaced value as the
+        previous one when it differs and marks the change for the editor. Returns the
+        replaced plain value. Any thread. */
+    float storeLegalValue (float normalised) noexcept;
+
     /** Whether the integer nearest to a plain value is marked excluded. */
     bool isExcludedInteger (float plain) const noexcept;
     int32_t countOpenGestures() const;
