@@ -79,10 +79,10 @@ void QVR0031DSP::writeSideChainMeter (uint32_t n)
     if (! meterMessaging->isRegistered())
         return;
 
-    // The detector chain's output at the input's level: the drive divided out again.
-    copyChannels (detectorBuffer, meterBuffer, n);
+    // The detector chain's output at the input's level: the drive divided out again. Both
+    // buffers have the engine's input channels.
     for (uint32_t c = 0; c < meterBuffer.getNumChannels(); ++c)
-        divideByGain (drive, meterBuffer.getChannel (c), meterBuffer.getChannel (c), n);
+        divideByGain (drive, detectorBuffer.getChannel (c), meterBuffer.getChannel (c), n);
     meterMessaging->writeBuffer (kSideChainMeter, meterBuffer, n);
     meterMessaging->writeBuffer (kSideChainMeterSecond, meterBuffer, n);
 }
