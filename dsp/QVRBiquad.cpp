@@ -15,8 +15,7 @@ QVRBiquad<T>::QVRBiquad (const QVRBlockConfig& config, uint32_t maxSectionCount,
       active (maxSectionCount),
       incoming (maxSectionCount)
 {
-    for (uint32_t k = 0; k < maxSections; ++k)
-        staged[5 * k] = 1.0;
+    loadNormalisedSections (staged.data(), maxSections, nullptr, 0);
 
     if (crossfade)
     {
@@ -33,19 +32,7 @@ void QVRBiquad<T>::setDesign (const BiquadSection<double>* design, uint32_t numS
     jassert (numSections <= maxSections);
     numSections = std::min (numSections, maxSections);
 
-    staged.clear();
-    for (uint32_t k = 0; k < maxSections; ++k)
-        staged[5 * k] = 1.0;
-    for (uint32_t k = 0; k < numSections; ++k)
-    {
-        const auto& s = design[k];
-        double* v = staged.data() + 5 * k;
-        v[0] = s.b0 / s.a0;
-        v[1] = s.b1 / s.a0;
-        v[2] = s.b2 / s.a0;
-        v[3] = s.a1 / s.a0;
-        v[4] = s.a2 / s.a0;
-    }
+    loadNormalisedSections (staged.data(), maxSections, design, numSections);
     stagedSections = numSections;
     pending = true;
 }

@@ -18,13 +18,6 @@ uint32_t designCapacity (uint32_t maxSections)
 {
     return std::max (maxSections, 2 * ((maxSections + 1) / 2));
 }
-
-void loadIdentity (QVRArray<double>& values, uint32_t sections)
-{
-    values.clear();
-    for (uint32_t k = 0; k < sections; ++k)
-        values[5 * k] = 1.0;
-}
 } // namespace
 
 template <typename T>
@@ -42,7 +35,7 @@ QVRBiquadS<T>::FilterBank::FilterBank (uint32_t numChannels, uint32_t maxSection
         set->values = QVRArray<double> (5 * maxSections, true);
         set->sections = maxSections;
     }
-    loadIdentity (target.values, maxSections);
+    loadNormalisedSections (target.values.data(), maxSections, nullptr, 0);
     target.sections = 1;
 }
 
@@ -57,8 +50,6 @@ void QVRBiquadS<T>::FilterBank::recompute (QVRBiquadS& owner, double f, double g
         for (auto& filter : sampleFilters)
             filter.clear();
 
-    loadIdentity (target.values, owner.maxSections);
-    target.sections = 1;
     frequency = f;
     gain = g;
     q = quality;
@@ -70,17 +61,8 @@ void QVRBiquadS<T>::FilterBank::recompute (QVRBiquadS& owner, double f, double g
     jassert (designed <= owner.maxSections);
     const uint32_t count = std::min (designed, owner.maxSections);
 
+    loadNormalisedSections (target.values.data(), owner.maxSections, design.data(), count);
     target.sections = count;
-    for (uint32_t k = 0; k < count; ++k)
-    {
-        const auto& s = design[k];
-        double* v = target.values.data() + 5 * k;
-        v[0] = s.b0 / s.a0;
-        v[1] = s.b1 / s.a0;
-        v[2] = s.b2 / s.a0;
-        v[3] = s.a1 / s.a0;
-        v[4] = s.a2 / s.a0;
-    }
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 /** One second-order section of a cascade, H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2),
@@ -11,6 +12,29 @@ struct BiquadSection
     T b0 = T (1), b1 = T (0), b2 = T (0);
     T a0 = T (1), a1 = T (0), a2 = T (0);
 };
+
+/** Loads maxSections sections into values (5 x maxSections elements) in the form the biquad
+    kernels run: b0 b1 b2 a1 a2 of each section divided by its a0. The first numSections
+    (numSections <= maxSections) come from design, the rest pass the signal through (1 0 0 0 0).
+    Allocates nothing. */
+inline void loadNormalisedSections (double* values, uint32_t maxSections,
+                                    const BiquadSection<double>* design, uint32_t numSections)
+{
+    std::fill_n (values, 5 * maxSections, 0.0);
+    for (uint32_t k = 0; k < maxSections; ++k)
+        values[5 * k] = 1.0;
+
+    for (uint32_t k = 0; k < numSections; ++k)
+    {
+        const auto& s = design[k];
+        double* v = values + 5 * k;
+        v[0] = s.b0 / s.a0;
+        v[1] = s.b1 / s.a0;
+        v[2] = s.b2 / s.a0;
+        v[3] = s.a1 / s.a0;
+        v[4] = s.a2 / s.a0;
+    }
+}
 
 /** The filter types of designBiquadCascade. */
 enum QVRFilterType : uint32_t
