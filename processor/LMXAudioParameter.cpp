@@ -48,7 +48,11 @@ LMXAudioParameter::~LMXAudioParameter() = default;
 //==============================================================================
 float LMXAudioParameter::getValue() const
 {
-    const auto plain = getPlainValue();
+    return normalisedOf (getPlainValue());
+}
+
+float LMXAudioParameter::normalisedOf (float plain) const noexcept
+{
     if (const auto cached = normalisedCache.load(); cached.first == plain)
         return cached.second;
 
@@ -152,17 +156,7 @@ bool LMXAudioParameter::consumeChange (float& normalised, float& previousNormali
         return false;
 
     const auto previous = uiPreviousValue.exchange (getPlainValue(), std::memory_order_acq_rel);
-
-    if (const auto cached = normalisedCache.load(); cached.first == previous)
-    {
-        previousNormalised = cached.second;
-    }
-    else
-    {
-        previousNormalised = normaliseParameterValue (index, previous);
-        normalisedCache.exchange ({ previous, previousNormalised });
-    }
-
+    previousNormalised = normalisedOf (previous);
     normalised = getValue();
     return true;
 }

@@ -186,6 +186,10 @@ private:
         replaced plain value. Any thread. */
     float storeLegalValue (float normalised) noexcept;
 
+    /** The normalised value of a plain value, reusing the last conversion while the input
+        repeats. Any thread. */
+    float normalisedOf (float plain) const noexcept;
+
     /** Whether the integer nearest to a plain value is marked excluded. */
     bool isExcludedInteger (float plain) const noexcept;
     int32_t countOpenGestures() const;
