@@ -115,9 +115,7 @@ String LMXAudioParameter::getText (float normalised, int) const
 {
     try
     {
-        auto plain = legaliseParameterValue (index, denormaliseParameterValue (index, normalised));
-        if (plain == 0.0f)
-            plain = 0.0f;
+        const auto plain = legaliseParameterValue (index, denormaliseParameterValue (index, normalised));
 
         auto text = LMXParameterText::formatValue (index, false, 0, true, plain).text;
         if (const auto unit = LMXParameterText::getUnitText (index, true, plain); unit.isNotEmpty())

@@ -36,7 +36,7 @@ void getLegalRange (const QVRParameterSpec& spec, float& low, float& high) noexc
 
 /** The legal plain value nearest to `plain`: on the fine grid (with its decade and below-ten
     refinements), halves rounded away from zero, clamped to the legal range. A result at a bound
-    is that bound, so a rounded -0 comes back as +0. A NaN gives the default value. */
+    is that bound, and the result is never -0. A NaN gives the default value. */
 float legalParameterValue (const QVRParameterSpec& spec, float plain) noexcept;
 
 /** legalParameterValue of the product parameter `index`; an index above 17 gives 0. */
