@@ -435,40 +435,33 @@ void QVRPublicDSP::processBlock (uint32_t numSamples, bool flag)
     swapFade.advance (numSamples);
     const bool fadeInEffect = swapFade.isEasing() || swapFade.getValue() != 1.0f;
 
-    if (hqActive)
-        processOversampled (numSamples, fadeInEffect, flag);
-    else
-        processAtHostRate (numSamples, fadeInEffect, flag);
+    if (fadeInEffect)
+        applyGain (swapFade, hostInput, numSamples);
+    inputGain.advance (numSamples);
+    applyGain (inputGain, hostMainInput, numSamples);
+
+    const uint32_t produced = hqActive ? processOversampled (numSamples, flag) : processAtHostRate (numSamples, flag);
+
+    outputGain.advance (numSamples);
+    applyGain (outputGain, hostOutput, produced);
+    bypassMixer.mixWithDry (hostOutput, numSamples, activeLatency);
+
+    if (fadeInEffect)
+        applyGain (swapFade, hostOutput, produced);
 
     active->endBlock();
 }
 
-void QVRPublicDSP::processAtHostRate (uint32_t n, bool fadeInEffect, bool flag)
+uint32_t QVRPublicDSP::processAtHostRate (uint32_t n, bool flag)
 {
-    if (fadeInEffect)
-        applyGain (swapFade, hostInput, n);
-    inputGain.advance (n);
-    applyGain (inputGain, hostMainInput, n);
-
     const auto* sidechain = hostConfig.numSidechainInputs > 0 ? &hostSidechainInput : nullptr;
     active->process (hostMainInput, hostOutput, sidechain, n, flag);
     active->processAtHostRate (hostOutput, n);
-
-    outputGain.advance (n);
-    applyGain (outputGain, hostOutput, n);
-    bypassMixer.mixWithDry (hostOutput, n, activeLatency);
-
-    if (fadeInEffect)
-        applyGain (swapFade, hostOutput, n);
+    return n;
 }
 
-void QVRPublicDSP::processOversampled (uint32_t n, bool fadeInEffect, bool flag)
+uint32_t QVRPublicDSP::processOversampled (uint32_t n, bool flag)
 {
-    if (fadeInEffect)
-        applyGain (swapFade, hostInput, n);
-    inputGain.advance (n);
-    applyGain (inputGain, hostMainInput, n);
-
     uint32_t m = 0;
     if (upConverter.getSetupSuccess() && n <= upConverter.getMaxSourceLength())
         upConverter.processSrc (hostMainInput, n, oversampledMainInput, &m);
@@ -494,11 +487,5 @@ void QVRPublicDSP::processOversampled (uint32_t n, bool fadeInEffect, bool flag)
     // Up by 2 then down by 2 returns exactly one output sample per input sample.
     jassert (m == n);
     active->processAtHostRate (hostOutput, m);
-
-    outputGain.advance (n);
-    applyGain (outputGain, hostOutput, m);
-    bypassMixer.mixWithDry (hostOutput, n, activeLatency);
-
-    if (fadeInEffect)
-        applyGain (swapFade, hostOutput, m);
+    return m;
 }

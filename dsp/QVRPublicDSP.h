@@ -173,8 +173,10 @@ private:
     /** Worker jobs. */
     void initUpcomingDSP();
     void cleanupInactiveDSP();
-    void processAtHostRate (uint32_t numSamples, bool fadeInEffect, bool flag);
-    void processOversampled (uint32_t numSamples, bool fadeInEffect, bool flag);
+    /** The engine's part of a block, from the trimmed input to the host-rate output, directly
+        or between the converters; returns the host-rate frames written to the output. */
+    uint32_t processAtHostRate (uint32_t numSamples, bool flag);
+    uint32_t processOversampled (uint32_t numSamples, bool flag);
 
     HostConfig hostConfig;
     EngineFactory makeEngine;
