@@ -8,7 +8,7 @@ std::array<bool, kNumParameters> readParameterLockStates (const LMXPluginState& 
 {
     std::array<bool, kNumParameters> locked {};
 
-    const auto text = state.getXml().getStringAttribute ("ParameterLockStates");
+    const auto text = state.getXml().getStringAttribute (LMXPluginState::kLockStatesAttribute);
     if (text.isEmpty())
         return locked;
 

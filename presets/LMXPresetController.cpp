@@ -6,11 +6,6 @@
 #include "presets/LMXParameterLockStates.h"
 #include "product/QVRProduct.h"
 
-namespace
-{
-    constexpr const char* kLastPresetAttribute = "LastPresetRecorded";
-}
-
 LMXPresetController::LMXPresetController (juce::AudioProcessor& p, LMXPluginState& state)
     : processor (&p), pluginState (&state)
 {
@@ -144,13 +139,13 @@ QVRChecked<juce::String> LMXPresetController::getPresetNote (const juce::String&
 
 juce::String LMXPresetController::getLastPresetName() const
 {
-    const auto found = findPreset (pluginState->getXml().getStringAttribute (kLastPresetAttribute));
+    const auto found = findPreset (pluginState->getXml().getStringAttribute (LMXPluginState::kLastPresetAttribute));
     return found.isValid() ? presets[found.value].name : juce::String();
 }
 
 juce::String LMXPresetController::getLastPresetUuid() const
 {
-    const auto recorded = pluginState->getXml().getStringAttribute (kLastPresetAttribute);
+    const auto recorded = pluginState->getXml().getStringAttribute (LMXPluginState::kLastPresetAttribute);
     return recorded.isNotEmpty() ? recorded : juce::String (kProductUUID);
 }
 

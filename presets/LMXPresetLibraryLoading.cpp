@@ -219,7 +219,7 @@ void LMXPresetController::loadPresetLibrary()
 
     currentPreset.invalidate();
 
-    const auto recorded = pluginState->getXml().getStringAttribute ("LastPresetRecorded");
+    const auto recorded = pluginState->getXml().getStringAttribute (LMXPluginState::kLastPresetAttribute);
     const auto recordedPreset = recorded.isNotEmpty() ? findPreset (recorded) : QVRChecked<uint32_t> {};
     const auto candidate = recordedPreset.isValid() ? recordedPreset.value : favoriteIndex;
 

@@ -12,11 +12,6 @@
 
 namespace
 {
-    constexpr const char* kLastPresetAttribute = "LastPresetRecorded";
-    constexpr const char* kVersionAttribute = "InstantiationVersion";
-    constexpr const char* kLockStatesAttribute = "ParameterLockStates";
-    constexpr const char* kMidiMapAttribute = "MidiMap";
-
     /** A JSON number as an int: integers wrap modulo 2^32 like every integer conversion (so
         an index written unsigned reads back as the negative index it was), floating-point
         numbers are truncated toward zero. A floating-point number that does not fit an int

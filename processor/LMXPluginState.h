@@ -48,6 +48,12 @@ public:
         versions before this attribute existed. */
     static constexpr const char* kUnrecordedVersion = "3.6.4";
 
+    /** The attributes, for the readers that take them from the element. */
+    static constexpr const char* kLastPresetAttribute = "LastPresetRecorded";
+    static constexpr const char* kVersionAttribute = "InstantiationVersion";
+    static constexpr const char* kLockStatesAttribute = "ParameterLockStates";
+    static constexpr const char* kMidiMapAttribute = "MidiMap";
+
     /** The element of a new instance. */
     LMXPluginState();
     ~LMXPluginState() override;
