@@ -303,6 +303,12 @@ private:
     /** Computes the 18 values for a block segment starting at offset and hands them, with the
         transport, to the holder. */
     void pushValuesToEngine (QVRPublicDSP& holder, uint32_t offset);
+    /** Fills dspValues with every parameter's legalised value and momentaryDspValues with a
+        momentary parameter's value before its latest change (invalid for the others). */
+    void collectEngineValues();
+    /** Hands the collected values to the holder, a momentary parameter's earlier value first
+        where it differs, and forgets them. */
+    void sendEngineValues (QVRPublicDSP& holder);
     /** Runs the holder over [start, start + numSamples) of the host buffer (numSamples at most
         the prepared block size); on failure that stretch passes through dry. */
     void processPiece (AudioBuffer<float>& buffer, QVRPublicDSP& holder, uint32_t start, uint32_t numSamples);

@@ -192,7 +192,7 @@ void LMXAudioProcessor::runSegments (AudioBuffer<float>& buffer, QVRPublicDSP& h
         dspUsage->end (CPUUsage::Clock::now(), numSamples, holder.getHostConfig().sampleRate);
 }
 
-void LMXAudioProcessor::pushValuesToEngine (QVRPublicDSP& holder, uint32_t offset)
+void LMXAudioProcessor::collectEngineValues()
 {
     for (uint32_t i = 0; i < kNumParameters; ++i)
     {
@@ -211,6 +211,24 @@ void LMXAudioProcessor::pushValuesToEngine (QVRPublicDSP& holder, uint32_t offse
 
         dspValues[i] = parameter.getLegalised (parameter.getPlainValue());
     }
+}
+
+void LMXAudioProcessor::sendEngineValues (QVRPublicDSP& holder)
+{
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+    {
+        if (momentaryDspValues[i].isValid() && dspValues[i].isValid() && momentaryDspValues[i].value != dspValues[i].value)
+            holder.setParameter (i, momentaryDspValues[i].value);
+        if (dspValues[i].isValid())
+            holder.setParameter (i, dspValues[i].value);
+        momentaryDspValues[i].invalidate();
+        dspValues[i].invalidate();
+    }
+}
+
+void LMXAudioProcessor::pushValuesToEngine (QVRPublicDSP& holder, uint32_t offset)
+{
+    collectEngineValues();
 
     if (bypassState.isValid() && bypassState.value == kBypassed)
     {
@@ -243,15 +261,7 @@ void LMXAudioProcessor::pushValuesToEngine (QVRPublicDSP& holder, uint32_t offse
     if (transport.isPlaying.isValid())
         holder.setIsPlaying (transport.isPlaying.value);
 
-    for (uint32_t i = 0; i < kNumParameters; ++i)
-    {
-        if (momentaryDspValues[i].isValid() && dspValues[i].isValid() && momentaryDspValues[i].value != dspValues[i].value)
-            holder.setParameter (i, momentaryDspValues[i].value);
-        if (dspValues[i].isValid())
-            holder.setParameter (i, dspValues[i].value);
-        momentaryDspValues[i].invalidate();
-        dspValues[i].invalidate();
-    }
+    sendEngineValues (holder);
 }
 
 void LMXAudioProcessor::processPiece (AudioBuffer<float>& buffer, QVRPublicDSP& holder, uint32_t start, uint32_t numSamples)

@@ -214,37 +214,14 @@ void LMXAudioProcessor::reset()
     {
         if (dsp != nullptr)
         {
-            for (uint32_t i = 0; i < kNumParameters; ++i)
-            {
-                auto& parameter = *parameters[i];
-                if (kParameterInfoTable[i].momentary != 0)
-                {
-                    const auto previous = parameter.exchangePreviousPlainValue (parameter.getPlainValue());
-                    momentaryDspValues[i] = parameter.getLegalised (previous);
-                }
-                else
-                {
-                    momentaryDspValues[i].invalidate();
-                }
-
-                dspValues[i] = parameter.getLegalised (parameter.getPlainValue());
-            }
+            collectEngineValues();
 
             // "Master On/Off" reaches the engine only from the audio road, which knows
             // whether the host bypasses the plug-in.
             dspValues[0].invalidate();
             momentaryDspValues[0].invalidate();
 
-            for (uint32_t i = 0; i < kNumParameters; ++i)
-            {
-                if (momentaryDspValues[i].isValid() && dspValues[i].isValid() && momentaryDspValues[i].value != dspValues[i].value)
-                    dsp->setParameter (i, momentaryDspValues[i].value);
-                if (dspValues[i].isValid())
-                    dsp->setParameter (i, dspValues[i].value);
-                momentaryDspValues[i].invalidate();
-                dspValues[i].invalidate();
-            }
-
+            sendEngineValues (*dsp);
             dsp->reset();
         }
 
