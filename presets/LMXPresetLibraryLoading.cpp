@@ -14,6 +14,7 @@
 #include "presets/LMXPresetFileUpdate.h"
 #include "presets/LMXPresetLocations.h"
 #include "product/QVRProduct.h"
+#include "util/QVRJsonNumbers.h"
 
 namespace
 {
@@ -43,25 +44,15 @@ namespace
         return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
     }
 
-    /** One member of a "channels" pair as a channel count: integers wrap to 32 bits, other
-        numbers are truncated toward zero, booleans count 1 and 0. A number with no int32 value
-        (1e30, an overflowed literal) ends the reading of the file like any other wrong type;
-        converting it would be undefined. */
+    /** One member of a "channels" pair as a channel count: numbers as toTruncatedInt32 reads
+        them, booleans count 1 and 0. A number with no int32 value (1e30, an overflowed literal)
+        ends the reading of the file like any other wrong type. */
     int32_t channelCount (const Json& value)
     {
         if (value.is_boolean())
             return value.get<bool>() ? 1 : 0;
-        if (value.is_number_unsigned())
-            return static_cast<int32_t> (value.get<uint64_t>());
-        if (value.is_number_integer())
-            return static_cast<int32_t> (value.get<int64_t>());
-        if (value.is_number_float())
-        {
-            const auto truncated = std::trunc (value.get<double>());
-            if (truncated >= static_cast<double> (std::numeric_limits<int32_t>::min())
-                && truncated <= static_cast<double> (std::numeric_limits<int32_t>::max()))
-                return static_cast<int32_t> (truncated);
-        }
+        if (const auto count = QVRJsonNumbers::toTruncatedInt32 (value))
+            return *count;
 
         throw MalformedPresetFile ("a channel count is not a number");
     }

@@ -1,42 +1,15 @@
 #include "processor/LMXPluginState.h"
 
-#include <cmath>
-#include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "product/QVRProductConstants.h"
+#include "util/QVRJsonNumbers.h"
 
 namespace
 {
-    /** A JSON number as an int: integers wrap modulo 2^32 like every integer conversion (so
-        an index written unsigned reads back as the negative index it was), floating-point
-        numbers are truncated toward zero. A floating-point number that does not fit an int
-        (1e30, or an infinity written by another program) has no int value; converting it
-        would be undefined, so it does not count as a number here. */
-    std::optional<int> truncatedInt (const nlohmann::json& value)
-    {
-        if (value.is_number_unsigned())
-            return static_cast<int> (value.get<uint64_t>());
-
-        if (value.is_number_integer())
-            return static_cast<int> (value.get<int64_t>());
-
-        if (value.is_number_float())
-        {
-            const auto t = std::trunc (value.get<double>());
-            if (! (t >= static_cast<double> (std::numeric_limits<int>::min())
-                   && t <= static_cast<double> (std::numeric_limits<int>::max())))
-                return std::nullopt;
-            return static_cast<int> (t);
-        }
-
-        return std::nullopt;
-    }
-
     /** The elements a stored map is read from: an array's elements, an object's member values
         in key order, no element for null, and any other value as the one element. */
     std::vector<const nlohmann::json*> mapElements (const nlohmann::json& root)
@@ -78,9 +51,9 @@ namespace
             if (! key.is_array() || key.size() < 2)
                 break;
 
-            const auto kind = truncatedInt (key[0]);
-            const auto number = truncatedInt (key[1]);
-            const auto index = truncatedInt ((*element)[1]);
+            const auto kind = QVRJsonNumbers::toTruncatedInt32 (key[0]);
+            const auto number = QVRJsonNumbers::toTruncatedInt32 (key[1]);
+            const auto index = QVRJsonNumbers::toTruncatedInt32 ((*element)[1]);
             if (! kind || ! number || ! index)
                 break;
 
