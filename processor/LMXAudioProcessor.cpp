@@ -11,10 +11,19 @@ namespace juce
 {
 namespace
 {
-    /** The plain value of a stored normalised preset value, by the parameter's range formula. */
-    float plainFromPresetValue (uint32_t index, float normalised)
+    /** The default preset's plain value of a parameter, or the table's default where there is
+        no default preset or it does not set the parameter. */
+    float defaultPresetValue (const LMXPresetController& controller, uint32_t index)
     {
-        return denormaliseParameterValue (index, normalised);
+        const auto& presets = controller.getPresets();
+        if (controller.getFavoriteIndex() < presets.size())
+        {
+            const auto& values = presets[controller.getFavoriteIndex()].values;
+            if (index < values.size() && values[index].isValid())
+                return denormaliseParameterValue (index, values[index].value);
+        }
+
+        return kParameterInfoTable[index].defaultValue;
     }
 
     /** The parameter's identifier for the host: its decimal index, except under LV2, whose
@@ -63,19 +72,10 @@ LMXAudioProcessor::LMXAudioProcessor()
         // parameters then start at the table's defaults.
     }
 
-    QVRChecked<LMXPresetRecord> favourite;
-    const auto& presets = presetController->getPresets();
-    if (presetController->getFavoriteIndex() < presets.size())
-        favourite = presets[presetController->getFavoriteIndex()];
-
     for (uint32_t i = 0; i < kNumParameters; ++i)
     {
-        auto defaultValue = kParameterInfoTable[i].defaultValue;
-        if (favourite.isValid() && i < favourite.value.values.size() && favourite.value.values[i].isValid())
-        {
-            const auto& spec = kDSPParameterSpecTable[i];
-            defaultValue = jlimit (spec.minValue, spec.maxValue, plainFromPresetValue (i, favourite.value.values[i].value));
-        }
+        const auto& spec = kDSPParameterSpecTable[i];
+        const auto defaultValue = jlimit (spec.minValue, spec.maxValue, defaultPresetValue (*presetController, i));
 
         auto* parameter = new LMXAudioParameter (i, defaultValue, hostIdentifierOf (i, wrapperType));
         addParameter (parameter);
@@ -124,21 +124,8 @@ String LMXAudioProcessor::getUnsupportedMessage() const
 //==============================================================================
 void LMXAudioProcessor::updateParameterDefaults()
 {
-    const auto& presets = presetController->getPresets();
-    const bool haveFavourite = presetController->getFavoriteIndex() < presets.size();
-
     for (uint32_t i = 0; i < kNumParameters; ++i)
-    {
-        auto defaultValue = kParameterInfoTable[i].defaultValue;
-        if (haveFavourite)
-        {
-            const auto& values = presets[presetController->getFavoriteIndex()].values;
-            if (i < values.size() && values[i].isValid())
-                defaultValue = plainFromPresetValue (i, values[i].value);
-        }
-
-        parameters[i]->setDefaultPlainValue (defaultValue);
-    }
+        parameters[i]->setDefaultPlainValue (defaultPresetValue (*presetController, i));
 }
 
 } // namespace juce
