@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "product/QVRProductConstants.h"
+
 /** The preset file format shared by the maker's plug-ins: one JSON object whose top-level
     members are the products' entries, each under the product's four-character code.
 
@@ -17,12 +19,12 @@
 */
 namespace LMXPresetDocument
 {
-/** Key of this product's entry. */
-inline constexpr const char* kProductKey = "FW3X";
+/** Key of this product's entry: the product's four-character code. */
+inline const std::string& kProductKey = kPresetFileKey;
 
 /** Key under which files written before the product had its four-character code hold its
-    entry; kept in place when migrated. */
-inline constexpr const char* kLegacyProductKey = "0031";
+    entry (the product code); kept in place when migrated. */
+inline const std::string& kLegacyProductKey = kProductCode;
 
 /** The document as it is written to a file. Throws nlohmann::json::type_error for a string
     that is not valid UTF-8. */
