@@ -141,11 +141,17 @@ void QVR0031DSP::runFilterChain (Chain chain, QVRChannelBuffer<double>& buffer, 
 
     (detector ? detectorPeak : audioPeak).process (buffer, n);
 
-    // A cascade whose enable has settled at 0 does not run and keeps its state.
+    // A cascade whose enable has settled at 0 does not run and keeps its state; one settled at 1
+    // runs in place, as the blend would only copy its output back.
     const auto runBlended = [&] (QVRBiquadS<double>& cascade, const QVREasingFloat<double>& enable)
     {
         if (settledAtZero (enable))
             return;
+        if (settledAtOne (enable))
+        {
+            cascade.process (buffer, n);
+            return;
+        }
         copyChannels (buffer, scratchBuffer, n);
         cascade.process (scratchBuffer, n);
         for (uint32_t c = 0; c < buffer.getNumChannels(); ++c)

@@ -190,6 +190,11 @@ void QVR0031DSP::runLimiterStage1 (uint32_t n)
 
         const double* detector = stereoLinkActive ? linkBuffer.getChannel (0) : lookAheadWindow (detectorRing, j);
         limitChannel (detector, limiterEnvelope[j], stage1MinGainDb, delayed, j, n, attackMs);
+        if (settledAtOne (limiterOn))
+        {
+            std::copy_n (scratchBuffer.getChannel (j), n, out);
+            continue;
+        }
         std::copy_n (delayed, n, out);
         blendInto (scratchBuffer.getChannel (j), out, limiterOn, n);
     }
@@ -217,6 +222,11 @@ void QVR0031DSP::runLimiterStage2 (uint32_t n)
 
         const double* detector = stereoLinkActive ? linkBuffer.getChannel (0) : lookAheadWindow (stage2Ring, j);
         limitChannel (detector, limiterEnvelope[2 + j], stage2MinGainDb, delayed, j, n, attackMs);
+        if (settledAtOne (limiterOn))
+        {
+            std::copy_n (scratchBuffer.getChannel (j), n, out);
+            continue;
+        }
 
         // While the limiter fades out, its unlimited share leaves without the drive.
         divideByGain (drive, delayed, out, n);

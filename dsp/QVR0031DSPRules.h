@@ -105,4 +105,11 @@ inline bool settledAtZero (const QVREasingFloat<double>& g)
 {
     return ! g.isEasing() && g.getValue() == 0.0;
 }
+
+/** The smoother takes the processed signal alone: settled on exactly 1, where blendInto only
+    copies it and never reads the unprocessed one. */
+inline bool settledAtOne (const QVREasingFloat<double>& g)
+{
+    return ! g.isEasing() && g.getValue() == 1.0;
+}
 } // namespace QVR0031DSPRules
