@@ -1,7 +1,9 @@
 #include "processor/LMXChannelLayouts.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <utility>
 
 #include "product/QVRProduct.h"
 
@@ -72,6 +74,10 @@ namespace
         static const auto sets = makeLayoutSets();
         return sets;
     }
+
+    /** The (input, output) layout numbers the main buses may have: mono to mono, mono to
+        stereo and stereo to stereo. */
+    constexpr std::array<std::pair<int, int>, 3> kSupportedLayoutPairs { { { 0, 0 }, { 0, 1 }, { 1, 1 } } };
 }
 
 //==============================================================================
@@ -93,15 +99,13 @@ int LMXChannelLayouts::getLayoutForChannelSet (const juce::AudioChannelSet& set)
 
 std::pair<int, int> LMXChannelLayouts::getDefaultLayout()
 {
-    static constexpr std::array<std::pair<int, int>, 3> candidates { { { 0, 0 }, { 0, 1 }, { 1, 1 } } };
-
     std::pair<int, int> best { -1, -1 };
     auto bestScore = kIntPairMap26.at (-1) + kIntPairMap26.at (-1);
 
-    for (const auto& candidate : candidates)
+    for (const auto& candidate : kSupportedLayoutPairs)
     {
         const auto score = kIntPairMap26.at (candidate.first) + kIntPairMap26.at (candidate.second);
-        if (score > bestScore && candidate.first < 2 && candidate.second < 2)
+        if (score > bestScore)
         {
             best = candidate;
             bestScore = score;
@@ -115,11 +119,9 @@ bool LMXChannelLayouts::isBusesLayoutSupported (const juce::AudioProcessor::Buse
 {
     const auto inputSet = layout.getMainInputChannelSet();
     const auto outputSet = layout.getMainOutputChannelSet();
-    const auto in = getLayoutForChannelSet (inputSet);
-    const auto out = getLayoutForChannelSet (outputSet);
+    const std::pair layouts { getLayoutForChannelSet (inputSet), getLayoutForChannelSet (outputSet) };
 
-    const bool acceptedPair = (in == 0 && out == 0) || (in == 0 && out == 1) || (in == 1 && out == 1);
-    if (! acceptedPair)
+    if (std::find (kSupportedLayoutPairs.begin(), kSupportedLayoutPairs.end(), layouts) == kSupportedLayoutPairs.end())
         return false;
 
     return ! inputSet.isDisabled() && ! outputSet.isDisabled()
