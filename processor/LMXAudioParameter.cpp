@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 #include "processor/LMXParameterText.h"
@@ -162,14 +163,10 @@ bool LMXAudioParameter::consumeChange (float& normalised, float& previousNormali
 //==============================================================================
 void LMXAudioParameter::setValueFromUI (bool notifyHost, float normalised)
 {
+    // A parameter that takes the value gets it as one gesture of its own.
+    std::optional<ScopedGesture> gesture;
     if (isEnabled() && isFollowing())
-    {
-        ScopedGesture gesture (*this, kProgrammaticGesture);
-        setValue (normalised);
-        if (notifyHost)
-            sendValueChangedMessageToListeners (normalised);
-        return;
-    }
+        gesture.emplace (*this, kProgrammaticGesture);
 
     setValue (normalised);
     if (notifyHost)
