@@ -35,7 +35,8 @@ constexpr MeterKey kSideChainMeterSecond { 2, 1 };
 constexpr MeterKey kGainReductionMeter { 1, 0 };
 constexpr MeterKey kOutputMeter { 3, 1 };
 
-/** Clips every channel of buffer at the clip level into scratch and blends it back by mix. */
+/** Clips every channel of buffer at the clip level into scratch and blends it back by mix (in
+    place when the mix has settled at 1). */
 void clipAndBlend (QVRChannelBuffer<double>& buffer, QVRChannelBuffer<double>& scratch,
                    const QVREasingFloat<double>& mix, uint32_t n)
 {
@@ -43,6 +44,13 @@ void clipAndBlend (QVRChannelBuffer<double>& buffer, QVRChannelBuffer<double>& s
         return;
 
     const double low = -kClipLevel, high = kClipLevel;
+    if (settledAtOne (mix))
+    {
+        for (uint32_t j = 0; j < buffer.getNumChannels(); ++j)
+            vDSP_vclipD (buffer.getChannel (j), 1, &low, &high, buffer.getChannel (j), 1, n);
+        return;
+    }
+
     for (uint32_t j = 0; j < buffer.getNumChannels(); ++j)
     {
         vDSP_vclipD (buffer.getChannel (j), 1, &low, &high, scratch.getChannel (j), 1, n);
