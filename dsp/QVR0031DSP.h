@@ -142,6 +142,10 @@ private:
     void linkDetection (QVRRingFIFO<double>& ring, uint32_t n);
     void limitChannel (const double* detector, double& envelope, float& stageMinGainDb,
                        const double* delayed, uint32_t channel, uint32_t n, double attackMs);
+    /** One limiter stage (0 for stage 1, 1 for stage 2) on the block just written to signalRing,
+        measured on detectionRing. */
+    void runLimiterStage (QVRRingFIFO<double>& signalRing, QVRRingFIFO<double>& detectionRing,
+                          uint32_t stage, float& stageMinGainDb, double attackMs, uint32_t n);
 
     float value (uint32_t index) const noexcept { return parameters[index].value; }
     bool changed (uint32_t index) const noexcept { return parameters[index].changed; }

@@ -171,65 +171,47 @@ void QVR0031DSP::runLimiterStage1 (uint32_t n)
 {
     dryRing.write (mainBuffer.getChannels(), 0, n);
     detectorRing.write (detectorBuffer.getChannels(), 0, n);
-
-    if (stereoLinkActive)
-        linkDetection (detectorRing, n);
-
-    const bool active = limiterStageActive();
-    const double attackMs = getStage1AttackMs();
-    for (uint32_t j = 0; j < mainBuffer.getNumChannels(); ++j)
-    {
-        const double* delayed = lookAheadWindow (dryRing, j);
-        double* out = mainBuffer.getChannel (j);
-        if (! active)
-        {
-            std::copy_n (delayed, n, out);
-            limiterEnvelope[j] = 0.0;
-            continue;
-        }
-
-        const double* detector = stereoLinkActive ? linkBuffer.getChannel (0) : lookAheadWindow (detectorRing, j);
-        limitChannel (detector, limiterEnvelope[j], stage1MinGainDb, delayed, j, n, attackMs);
-        if (settledAtOne (limiterOn))
-        {
-            std::copy_n (scratchBuffer.getChannel (j), n, out);
-            continue;
-        }
-        std::copy_n (delayed, n, out);
-        blendInto (scratchBuffer.getChannel (j), out, limiterOn, n);
-    }
+    runLimiterStage (dryRing, detectorRing, 0, stage1MinGainDb, getStage1AttackMs(), n);
 }
 
 void QVR0031DSP::runLimiterStage2 (uint32_t n)
 {
     stage2Ring.write (mainBuffer.getChannels(), 0, n);
+    runLimiterStage (stage2Ring, stage2Ring, 1, stage2MinGainDb, getStage2AttackMs(), n);
+}
 
+void QVR0031DSP::runLimiterStage (QVRRingFIFO<double>& signalRing, QVRRingFIFO<double>& detectionRing,
+                                  uint32_t stage, float& stageMinGainDb, double attackMs, uint32_t n)
+{
     if (stereoLinkActive)
-        linkDetection (stage2Ring, n);
+        linkDetection (detectionRing, n);
 
     const bool active = limiterStageActive();
-    const double attackMs = getStage2AttackMs();
     for (uint32_t j = 0; j < mainBuffer.getNumChannels(); ++j)
     {
-        const double* delayed = lookAheadWindow (stage2Ring, j);
+        const double* delayed = lookAheadWindow (signalRing, j);
         double* out = mainBuffer.getChannel (j);
+        double& envelope = limiterEnvelope[2 * stage + j];
         if (! active)
         {
             std::copy_n (delayed, n, out);
-            limiterEnvelope[2 + j] = 0.0;
+            envelope = 0.0;
             continue;
         }
 
-        const double* detector = stereoLinkActive ? linkBuffer.getChannel (0) : lookAheadWindow (stage2Ring, j);
-        limitChannel (detector, limiterEnvelope[2 + j], stage2MinGainDb, delayed, j, n, attackMs);
+        const double* detector = stereoLinkActive ? linkBuffer.getChannel (0) : lookAheadWindow (detectionRing, j);
+        limitChannel (detector, envelope, stageMinGainDb, delayed, j, n, attackMs);
         if (settledAtOne (limiterOn))
         {
             std::copy_n (scratchBuffer.getChannel (j), n, out);
             continue;
         }
 
-        // While the limiter fades out, its unlimited share leaves without the drive.
-        divideByGain (drive, delayed, out, n);
+        // While the limiter fades out, its unlimited share leaves stage 2 without the drive.
+        if (stage == 1)
+            divideByGain (drive, delayed, out, n);
+        else
+            std::copy_n (delayed, n, out);
         blendInto (scratchBuffer.getChannel (j), out, limiterOn, n);
     }
 }
