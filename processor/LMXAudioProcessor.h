@@ -331,8 +331,6 @@ private:
 
     std::unique_ptr<QVRChannelBuffer<float>> inputBuffer;
     std::unique_ptr<QVRChannelBuffer<float>> outputBuffer;
-    QVRChannelBuffer<float> inputView;
-    QVRChannelBuffer<float> outputView;
 
     HostTransport hostTransport;
     std::array<QVRChecked<float>, kNumParameters> dspValues {};

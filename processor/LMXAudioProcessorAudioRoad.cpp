@@ -277,12 +277,9 @@ void LMXAudioProcessor::processPiece (AudioBuffer<float>& buffer, QVRPublicDSP& 
             std::fill_n (destination, numSamples, 0.0f);
     }
 
-    inputView.setChannelPointers (inputBuffer->getChannels(), numSamples);
-    outputView.setChannelPointers (outputBuffer->getChannels(), numSamples);
-
     try
     {
-        holder.process (inputView, outputView, numSamples, false);
+        holder.process (*inputBuffer, *outputBuffer, numSamples, false);
     }
     catch (...)
     {

@@ -107,8 +107,6 @@ void LMXAudioProcessor::prepareEngine (const HostConfig& config)
     const auto& holderConfig = dsp->getHostConfig();
     inputBuffer = std::make_unique<QVRChannelBuffer<float>> (holderConfig.numInputs, holderConfig.maxBlockSize);
     outputBuffer = std::make_unique<QVRChannelBuffer<float>> (holderConfig.numOutputs, holderConfig.maxBlockSize);
-    inputView = QVRChannelBuffer<float> (holderConfig.numInputs);
-    outputView = QVRChannelBuffer<float> (holderConfig.numOutputs);
 
     applyChannelRules (holderConfig);
     runQueuedWorkForAudioThread();
