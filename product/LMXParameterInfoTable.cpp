@@ -4,8 +4,10 @@
 #include <initializer_list>
 
 // The records are assembled from one constant array per concern (identity, behaviour, texts,
-// steps, geometry, styles) so that each array reads like one table of the product definition
-// and a wrong number can be spotted by comparing rows. Nothing here reads another static.
+// geometry, styles) so that each array reads like one table of the product definition and a
+// wrong number can be spotted by comparing rows. The range, the default, the steps and the
+// short key come from the DSP records, which the value rules read too, so the two tables cannot
+// disagree; that table is a compile-time constant, and nothing here reads any other static.
 
 namespace
 {
@@ -13,8 +15,7 @@ namespace
     {
         const char* name;
         const char* identifier;
-        const char* shortKey;
-        float minValue, maxValue, defaultValue, valueCount;
+        float valueCount;
         int32_t versionHint;
     };
 
@@ -23,25 +24,25 @@ namespace
     constexpr int32_t kVersion3_12_0 = (3 << 16) | (12 << 8);
 
     constexpr IdentityRow kIdentity[kNumParameters] = {
-        // name                       identifier               key     min    max      default  count    version
-        { "Master On/Off",            "MasterOnOff",           "power", 0,    1,       1,       2,       kVersion1_0_0 },
-        { "Filter Type",              "FilterType",            "typ",   0,    3,       0,       4,       kVersion1_0_0 },
-        { "Filter Freq",              "FilterFreq",            "frq",   20,   20000,   2000,    19981,   kVersion1_0_0 },
-        { "Filter Slope",             "FilterSlope",           "slp",   6,    96,      18,      901,     kVersion1_0_0 },
-        { "Filter Resonance",         "FilterResonance",       "res",   0,    18,      6,       181,     kVersion1_0_0 },
-        { "Filter Mix",               "FilterMix",             "mix",   0,    100,     100,     101,     kVersion1_0_0 },
-        { "Lim/Sat On/Off",           "LimSatOnOff",           "lim",   0,    1,       1,       2,       kVersion1_0_0 },
-        { "Lim/Sat Threshold",        "LimSatThreshold",       "thr",   -36,  0,       0,       361,     kVersion1_0_0 },
-        { "Lim/Sat Color",            "LimSatColor",           "clr",   0,    200,     100,     201,     kVersion1_0_0 },
-        { "Output Gain",              "OutputGain",            "out",   -24,  12,      0,       361,     kVersion1_0_0 },
-        { "Master Mix",               "MasterMix",             "mmx",   0,    100,     100,     101,     kVersion1_0_0 },
-        { "Lim/Sat Auto Gain",        "LimSatAutoGain",        "auto",  -20,  0,       0,       201,     kVersion1_0_0 },
-        { "Lim/Sat Stereo Link",      "LimSatStereoLink",      "sl",    0,    1,       0,       2,       kVersion1_0_0 },
-        { "HQ Mode",                  "HQMode",                "hq",    0,    1,       0,       2,       kVersion1_0_0 },
-        { "Filter Glide Time",        "FilterGlideTime",       "gt",    10,   2500,    250,     499,     kVersion1_0_0 },
-        { "Reset Meters",             "ResetMeters",           "rstm",  0,    1,       0,       2,       kVersion3_10_0 },
-        { "Preprocess Input Gain",    "PreprocessInputGain",   "ppig",  -30,  30,      0,       601,     kVersion3_12_0 },
-        { "Postprocess Output Gain",  "PostprocessOutputGain", "ppog",  -30,  30,      0,       601,     kVersion3_12_0 },
+        // name                      identifier               count    version
+        { "Master On/Off",           "MasterOnOff",           2,       kVersion1_0_0 },
+        { "Filter Type",             "FilterType",            4,       kVersion1_0_0 },
+        { "Filter Freq",             "FilterFreq",            19981,   kVersion1_0_0 },
+        { "Filter Slope",            "FilterSlope",           901,     kVersion1_0_0 },
+        { "Filter Resonance",        "FilterResonance",       181,     kVersion1_0_0 },
+        { "Filter Mix",              "FilterMix",             101,     kVersion1_0_0 },
+        { "Lim/Sat On/Off",          "LimSatOnOff",           2,       kVersion1_0_0 },
+        { "Lim/Sat Threshold",       "LimSatThreshold",       361,     kVersion1_0_0 },
+        { "Lim/Sat Color",           "LimSatColor",           201,     kVersion1_0_0 },
+        { "Output Gain",             "OutputGain",            361,     kVersion1_0_0 },
+        { "Master Mix",              "MasterMix",             101,     kVersion1_0_0 },
+        { "Lim/Sat Auto Gain",       "LimSatAutoGain",        201,     kVersion1_0_0 },
+        { "Lim/Sat Stereo Link",     "LimSatStereoLink",      2,       kVersion1_0_0 },
+        { "HQ Mode",                 "HQMode",                2,       kVersion1_0_0 },
+        { "Filter Glide Time",       "FilterGlideTime",       499,     kVersion1_0_0 },
+        { "Reset Meters",            "ResetMeters",           2,       kVersion3_10_0 },
+        { "Preprocess Input Gain",   "PreprocessInputGain",   601,     kVersion3_12_0 },
+        { "Postprocess Output Gain", "PostprocessOutputGain", 601,     kVersion3_12_0 },
     };
 
     struct BehaviourRow
@@ -49,58 +50,30 @@ namespace
         int32_t valueKind, momentary, skew, unitKind, controlKind, controlStyle, textVariant, group, focusOrder;
         uint8_t dragHorizontal;
         float tapScale;
-        uint8_t finerBelowTen;
         int32_t textWidth, auxInt;
         uint8_t menuFlag;
     };
 
     constexpr BehaviourRow kBehaviour[kNumParameters] = {
-        // kind mom skew unit ctrl style text group focus horiz tap    fbt width auxInt menu
-        { 1,   0,  0,   2,   1,   5,    0,   1,    10,   1,    0,     0,  46,   -1,    0 },  // 0 Master On/Off
-        { 1,   0,  0,   0,   7,   1,    0,   0,    0,    1,    0,     0,  210,  -1,    0 },  // 1 Filter Type
-        { 0,   0,  1,   5,   0,   0,    0,   0,    1,    1,    0,     0,  47,   -1,    0 },  // 2 Filter Freq
-        { 0,   0,  0,   11,  0,   0,    0,   0,    2,    1,    0,     0,  46,   -1,    0 },  // 3 Filter Slope
-        { 0,   0,  0,   4,   0,   0,    0,   0,    3,    1,    0,     0,  46,   -1,    0 },  // 4 Filter Resonance
-        { 0,   0,  0,   1,   0,   0,    0,   0,    4,    0,    0,     0,  40,   -1,    0 },  // 5 Filter Mix
-        { 1,   0,  0,   2,   7,   7,    0,   0,    5,    1,    0,     0,  17,   -1,    0 },  // 6 Lim/Sat On/Off
-        { 0,   0,  0,   4,   0,   0,    0,   0,    6,    0,    0,     0,  51,   -1,    0 },  // 7 Lim/Sat Threshold
-        { 0,   0,  0,   1,   0,   0,    0,   0,    7,    0,    0,     0,  41,   -1,    0 },  // 8 Lim/Sat Color
-        { 0,   0,  0,   4,   0,   0,    0,   0,    8,    0,    0,     0,  51,   -1,    0 },  // 9 Output Gain
-        { 0,   0,  0,   1,   0,   0,    0,   0,    9,    1,    0,     1,  40,   -1,    0 },  // 10 Master Mix
-        { 0,   0,  0,   4,   6,   1,    0,   2,    11,   1,    0,     0,  52,   0,     1 },  // 11 Lim/Sat Auto Gain
-        { 1,   0,  0,   0,   7,   1,    0,   2,    12,   1,    0,     0,  92,   0,     0 },  // 12 Lim/Sat Stereo Link
-        { 1,   0,  0,   0,   2,   0,    0,   2,    14,   1,    0,     0,  30,   -1,    1 },  // 13 HQ Mode
-        { 0,   0,  3,   8,   6,   1,    0,   2,    13,   1,    1000,  0,  51,   0,     1 },  // 14 Filter Glide Time
-        { 1,   1,  0,   2,   1,   0,    0,   2,    15,   1,    0,     0,  26,   -1,    1 },  // 15 Reset Meters
-        { 0,   0,  0,   4,   6,   9,    2,   5,    16,   0,    0,     0,  38,   -1,    1 },  // 16 Preprocess Input Gain
-        { 0,   0,  0,   4,   6,   9,    2,   5,    17,   0,    0,     0,  38,   -1,    1 },  // 17 Postprocess Output Gain
-    };
-
-    struct StepRow
-    {
-        QVRStepRatio normal, fine, coarse;
-    };
-
-    constexpr StepRow kSteps[kNumParameters] = {
-        // normal     fine       coarse
-        { { 1, 1 },  { 1, 1 },  { 1, 1 } },   // 0 Master On/Off
-        { { 1, 1 },  { 1, 1 },  { 1, 1 } },   // 1 Filter Type
-        { { 1, 1 },  { 1, 1 },  { 1, 1 } },   // 2 Filter Freq (coarse then snaps to the list)
-        { { 1, 1 },  { 1, 10 }, { 6, 1 } },   // 3 Filter Slope
-        { { 1, 2 },  { 1, 10 }, { 3, 1 } },   // 4 Filter Resonance
-        { { 1, 1 },  { 1, 1 },  { 10, 1 } },  // 5 Filter Mix
-        { { 1, 1 },  { 1, 1 },  { 1, 1 } },   // 6 Lim/Sat On/Off
-        { { 1, 2 },  { 1, 10 }, { 3, 1 } },   // 7 Lim/Sat Threshold
-        { { 5, 1 },  { 1, 1 },  { 25, 1 } },  // 8 Lim/Sat Color
-        { { 1, 2 },  { 1, 10 }, { 3, 1 } },   // 9 Output Gain
-        { { 1, 1 },  { 1, 1 },  { 10, 1 } },  // 10 Master Mix
-        { { 1, 1 },  { 1, 10 }, { 3, 1 } },   // 11 Lim/Sat Auto Gain
-        { { 1, 1 },  { 1, 1 },  { 1, 1 } },   // 12 Lim/Sat Stereo Link
-        { { 1, 1 },  { 1, 1 },  { 1, 1 } },   // 13 HQ Mode
-        { { 25, 1 }, { 5, 1 },  { 50, 1 } },  // 14 Filter Glide Time
-        { { 1, 1 },  { 1, 1 },  { 1, 1 } },   // 15 Reset Meters
-        { { 1, 2 },  { 1, 10 }, { 3, 1 } },   // 16 Preprocess Input Gain
-        { { 1, 2 },  { 1, 10 }, { 3, 1 } },   // 17 Postprocess Output Gain
+        // kind mom skew unit ctrl style text group focus horiz tap    width auxInt menu
+        { 1,   0,  0,   2,   1,   5,    0,   1,    10,   1,    0,     46,   -1,    0 },  // 0 Master On/Off
+        { 1,   0,  0,   0,   7,   1,    0,   0,    0,    1,    0,     210,  -1,    0 },  // 1 Filter Type
+        { 0,   0,  1,   5,   0,   0,    0,   0,    1,    1,    0,     47,   -1,    0 },  // 2 Filter Freq
+        { 0,   0,  0,   11,  0,   0,    0,   0,    2,    1,    0,     46,   -1,    0 },  // 3 Filter Slope
+        { 0,   0,  0,   4,   0,   0,    0,   0,    3,    1,    0,     46,   -1,    0 },  // 4 Filter Resonance
+        { 0,   0,  0,   1,   0,   0,    0,   0,    4,    0,    0,     40,   -1,    0 },  // 5 Filter Mix
+        { 1,   0,  0,   2,   7,   7,    0,   0,    5,    1,    0,     17,   -1,    0 },  // 6 Lim/Sat On/Off
+        { 0,   0,  0,   4,   0,   0,    0,   0,    6,    0,    0,     51,   -1,    0 },  // 7 Lim/Sat Threshold
+        { 0,   0,  0,   1,   0,   0,    0,   0,    7,    0,    0,     41,   -1,    0 },  // 8 Lim/Sat Color
+        { 0,   0,  0,   4,   0,   0,    0,   0,    8,    0,    0,     51,   -1,    0 },  // 9 Output Gain
+        { 0,   0,  0,   1,   0,   0,    0,   0,    9,    1,    0,     40,   -1,    0 },  // 10 Master Mix
+        { 0,   0,  0,   4,   6,   1,    0,   2,    11,   1,    0,     52,   0,     1 },  // 11 Lim/Sat Auto Gain
+        { 1,   0,  0,   0,   7,   1,    0,   2,    12,   1,    0,     92,   0,     0 },  // 12 Lim/Sat Stereo Link
+        { 1,   0,  0,   0,   2,   0,    0,   2,    14,   1,    0,     30,   -1,    1 },  // 13 HQ Mode
+        { 0,   0,  3,   8,   6,   1,    0,   2,    13,   1,    1000,  51,   0,     1 },  // 14 Filter Glide Time
+        { 1,   1,  0,   2,   1,   0,    0,   2,    15,   1,    0,     26,   -1,    1 },  // 15 Reset Meters
+        { 0,   0,  0,   4,   6,   9,    2,   5,    16,   0,    0,     38,   -1,    1 },  // 16 Preprocess Input Gain
+        { 0,   0,  0,   4,   6,   9,    2,   5,    17,   0,    0,     38,   -1,    1 },  // 17 Postprocess Output Gain
     };
 
     struct TextRow
@@ -200,6 +173,7 @@ namespace
 
     LMXParameterInfo makeBaseRecord (std::size_t i)
     {
+        const auto& spec = kDSPParameterSpecTable[i];
         const auto& id = kIdentity[i];
         const auto& behaviour = kBehaviour[i];
         const auto& geometry = kGeometry[i];
@@ -207,11 +181,11 @@ namespace
         LMXParameterInfo info;
         info.index = static_cast<int32_t> (i);
         info.focusOrder = behaviour.focusOrder;
-        info.defaultValue = id.defaultValue;
-        info.minValue = id.minValue;
-        info.maxValue = id.maxValue;
+        info.defaultValue = spec.defaultValue;
+        info.minValue = spec.minValue;
+        info.maxValue = spec.maxValue;
         info.dragHorizontal = behaviour.dragHorizontal;
-        info.steps = { kSteps[i].normal, kSteps[i].fine, kSteps[i].coarse };
+        info.steps = { spec.normalStep, spec.fineStep, spec.coarseStep };
         info.name = id.name;
         info.identifier = id.identifier;
         info.lightColour = toColour (geometry.light);
@@ -220,7 +194,7 @@ namespace
         info.innerRect = geometry.innerRect;
         info.hoverRect = geometry.hoverRect;
         info.focusRingRadius = geometry.focusRingRadius;
-        info.shortKeys = { id.shortKey };
+        info.shortKeys = { spec.shortKey };
         info.unitKind = behaviour.unitKind;
         info.controlKind = behaviour.controlKind;
         info.controlStyle = behaviour.controlStyle;
@@ -231,7 +205,7 @@ namespace
         info.skew = behaviour.skew;
         info.group = behaviour.group;
         info.tapScale = behaviour.tapScale;
-        info.finerBelowTen = behaviour.finerBelowTen;
+        info.finerBelowTen = spec.finerBelowTen;
         info.textWidth = behaviour.textWidth;
         info.unitText = kTexts[i].unitText;
         info.format = kTexts[i].format;
