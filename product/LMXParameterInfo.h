@@ -283,9 +283,9 @@ struct LMXParameterInfo
 };
 
 /** Builds the 18 records from the product's constants, taking the range, the default, the
-    steps and the short key from `kDSPParameterSpecTable`. Run once, by the initialiser of
-    `kParameterInfoTable`; it reads no static but that compile-time table, so it is safe at
-    load time. */
+    steps and the short key from the DSP records. Run once, by the initialiser of
+    `kParameterInfoTable`; it reads no static but the DSP records, a compile-time constant, so
+    it is safe at load time. */
 QVRConstTable<LMXParameterInfo, kNumParameters> makeParameterInfoTable();
 
 /** The 18 parameter records in index order, built once when the plug-in is loaded and read-only
