@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "gui/toolkit/LMXFocusRing.h"
+
+namespace juce
+{
+namespace
+{
+
+using Data = LMXFocusRing::Data;
+
+TEST (LMXFocusRingData, DefaultsOfANewRecord)
+{
+    const Data d (7);
+    EXPECT_EQ (d.id, 7);
+    EXPECT_EQ (d.colour, (std::array<float, 4> { 0, 0, 0, 0 }));
+    EXPECT_EQ (d.dashLength, 4.0f);
+    EXPECT_EQ (d.gapLength, 3.0f);
+    EXPECT_EQ (d.outset, 3.0f);
+    EXPECT_FALSE (d.visible);
+    EXPECT_EQ (d.strokeWidth, 2.0f);
+    EXPECT_EQ (d.shape, 0);
+    EXPECT_TRUE (d.transform.isIdentity());
+    EXPECT_EQ (Data().id, -1);
+}
+
+// The ring layer copies a record to its painter only when it differs from the one shown, so a
+// change of any single field (each colour component included) must make records unequal.
+TEST (LMXFocusRingData, EveryFieldTakesPartInEquality)
+{
+    const std::pair<const char*, std::function<void (Data&)>> changes[] = {
+        { "id", [] (Data& d) { d.id = 3; } },
+        { "red", [] (Data& d) { d.colour[0] = 0.5f; } },
+        { "green", [] (Data& d) { d.colour[1] = 0.5f; } },
+        { "blue", [] (Data& d) { d.colour[2] = 0.5f; } },
+        { "alpha", [] (Data& d) { d.colour[3] = 0.5f; } },
+        { "dashLength", [] (Data& d) { d.dashLength = 5; } },
+        { "gapLength", [] (Data& d) { d.gapLength = 5; } },
+        { "outset", [] (Data& d) { d.outset = 1; } },
+        { "visible", [] (Data& d) { d.visible = true; } },
+        { "x", [] (Data& d) { d.x = 1; } },
+        { "y", [] (Data& d) { d.y = 1; } },
+        { "cornerRadius", [] (Data& d) { d.cornerRadius = 1; } },
+        { "width", [] (Data& d) { d.width = 1; } },
+        { "height", [] (Data& d) { d.height = 1; } },
+        { "strokeWidth", [] (Data& d) { d.strokeWidth = 1; } },
+        { "shape", [] (Data& d) { d.shape = 2; } },
+        { "transform", [] (Data& d) { d.transform = AffineTransform::translation (1, 0); } },
+    };
+    for (const auto& [name, change] : changes)
+    {
+        Data a (1), b (1);
+        ASSERT_EQ (a, b);
+        change (b);
+        EXPECT_NE (a, b) << name;
+        EXPECT_FALSE (a == b) << name;
+    }
+}
+
+struct Focusable : Component, LMXFocusRing
+{
+    Focusable() : LMXFocusRing (11) {}
+};
+
+TEST (LMXFocusRing, OwnerMakesItsRecordWithItsFocusId)
+{
+    Focusable owner;
+    ASSERT_NE (owner.getFocusRingData(), nullptr);
+    EXPECT_EQ (owner.getFocusRingData()->id, 11);
+
+    Component* asComponent = &owner;
+    EXPECT_EQ (dynamic_cast<LMXFocusRing*> (asComponent), static_cast<LMXFocusRing*> (&owner))
+        << "the editor finds the mix-in from the focused component";
+}
+
+} // namespace
+} // namespace juce
