@@ -44,18 +44,24 @@ sk_sp<SkTypeface> SkTypeface::MakeFromName(const char familyName[], SkFontStyle 
 sk_sp<SkTypeface> SkTypeface::makeClone(const SkFontArguments& arguments) const {
     const int index = arguments.getCollectionIndex();
     const auto requested = arguments.getVariationDesignPosition();
-    if (index == fFace->index && (requested.coordinateCount == 0 || fFace->axes.empty())) {
+    bool asksForWidth = false;
+    for (int c = 0; c < requested.coordinateCount && requested.coordinates; ++c) {
+        asksForWidth |= requested.coordinates[c].axis == SkSetFourByteTag('w', 'd', 't', 'h');
+    }
+    const bool sameFace = index == fFace->index;
+    if (sameFace && (requested.coordinateCount == 0 || (fFace->axes.empty() && !asksForWidth))) {
         return sk_ref_sp(this);
     }
-    auto face = skia_internal::OpenFace(fFace->bytes, index, index == fFace->index ? fFace->position
-                                                                                    : std::vector<float>(),
-                                        requested);
+    // The same face keeps its position and synthetic width; another face starts from its defaults.
+    auto face = skia_internal::OpenFace(fFace->bytes, index, sameFace ? fFace->position : std::vector<float>(),
+                                        requested, sameFace ? fFace->widthScale : 1);
     if (!face) return nullptr;
     return sk_sp<SkTypeface>(new SkTypeface(std::move(face)));
 }
 
 SkFontStyle SkTypeface::fontStyle() const { return fFace->style; }
 bool SkTypeface::isFixedPitch() const { return fFace->fixedPitch; }
+SkScalar SkTypeface::getSyntheticWidthScale() const { return fFace->widthScale; }
 void SkTypeface::getFamilyName(SkString* name) const {
     if (name) *name = fFace->familyName;
 }

@@ -40,13 +40,21 @@ public:
 
     /** The same font file at another face index and/or design position. Axes not
         named keep their current values; values are clamped to each axis's range
-        and unknown tags are ignored. Null when the face index does not exist. */
+        and unknown tags are ignored. Null when the face index does not exist.
+
+        Width ('wdth') is the exception to ignoring: on a font without a width
+        axis it gives a synthetic width, a horizontal scale of wdth / 100 (wdth
+        clamped to 50..200) that measuring, shaping, outlines, glyph masks and
+        paragraphs all honour. Like an axis value it is absolute (wdth 100 gives
+        the font's own width again) and a clone that does not name it keeps it. */
     sk_sp<SkTypeface> makeClone(const SkFontArguments& arguments) const;
 
     SkFontStyle fontStyle() const;
     bool isBold() const { return fontStyle().weight() >= SkFontStyle::kSemiBold_Weight; }
     bool isItalic() const { return fontStyle().slant() != SkFontStyle::kUpright_Slant; }
     bool isFixedPitch() const;
+    /** The horizontal scale of a synthetic width (see makeClone); 1 for the font's own width. */
+    SkScalar getSyntheticWidthScale() const;
     void getFamilyName(SkString* name) const;
     /** Unique for the process's lifetime; clones get their own. */
     uint32_t uniqueID() const { return fUniqueID; }

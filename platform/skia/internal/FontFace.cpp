@@ -35,6 +35,16 @@ FT_Library library() {
 
 FT_Face asFace(void* face) { return static_cast<FT_Face>(face); }
 
+constexpr SkFourByteTag kWdth = SkSetFourByteTag('w', 'd', 't', 'h');
+
+/** Percent of normal width to the nine width classes. */
+int widthClassOf(float percent) {
+    static const float kPercents[] = {50, 62.5f, 75, 87.5f, 100, 112.5f, 125, 150, 200};
+    const int width =
+        int(std::lower_bound(std::begin(kPercents), std::end(kPercents), percent) - std::begin(kPercents)) + 1;
+    return std::clamp(width, 1, 9);
+}
+
 SkFontStyle::Slant slantOf(FT_Face face, float slntAxis) {
     if (slntAxis != 0) return SkFontStyle::kOblique_Slant;
     return (face->style_flags & FT_STYLE_FLAG_ITALIC) ? SkFontStyle::kItalic_Slant : SkFontStyle::kUpright_Slant;
@@ -42,10 +52,11 @@ SkFontStyle::Slant slantOf(FT_Face face, float slntAxis) {
 
 struct OutlineBuilder {
     SkPath path;
-    double scale;  // font units (26.6 at ppem = units per em) to ems
+    double scale;   // font units (26.6 at ppem = units per em) to ems
+    double scaleX;  // scale times the synthetic width
     bool open = false;
 
-    SkPoint map(const FT_Vector* v) const { return {SkScalar(v->x * scale), SkScalar(-v->y * scale)}; }
+    SkPoint map(const FT_Vector* v) const { return {SkScalar(v->x * scaleX), SkScalar(-v->y * scale)}; }
 };
 
 int moveTo(const FT_Vector* to, void* user) {
@@ -81,7 +92,7 @@ FaceData::~FaceData() {
 }
 
 std::unique_ptr<FaceData> OpenFace(sk_sp<SkData> bytes, int index, const std::vector<float>& base,
-                                   const SkFontArguments::VariationPosition& requested) {
+                                   const SkFontArguments::VariationPosition& requested, float baseWidthScale) {
     if (!bytes || bytes->isEmpty() || index < 0 || !library()) return nullptr;
     auto data = std::make_unique<FaceData>();
     FT_Face face = nullptr;
@@ -138,14 +149,23 @@ std::unique_ptr<FaceData> OpenFace(sk_sp<SkData> bytes, int index, const std::ve
             const SkFourByteTag tag = data->axes[i].tag;
             if (tag == SkSetFourByteTag('w', 'g', 'h', 't')) weight = int(std::lround(data->position[i]));
             if (tag == SkSetFourByteTag('s', 'l', 'n', 't')) slant = data->position[i];
-            if (tag == SkSetFourByteTag('w', 'd', 't', 'h')) {
-                // Percent of normal width to the nine width classes.
-                static const float kPercents[] = {50, 62.5f, 75, 87.5f, 100, 112.5f, 125, 150, 200};
-                const float pct = data->position[i];
-                width = int(std::lower_bound(std::begin(kPercents), std::end(kPercents), pct) - std::begin(kPercents)) + 1;
-                width = std::clamp(width, 1, 9);
-            }
+            if (tag == kWdth) width = widthClassOf(data->position[i]);
         }
+    }
+
+    // A width the font has no axis for is made by scaling the glyphs horizontally.
+    const bool hasWidthAxis = std::any_of(data->axes.begin(), data->axes.end(),
+                                          [](const auto& axis) { return axis.tag == kWdth; });
+    data->widthScale = hasWidthAxis ? 1 : baseWidthScale;
+    for (int c = 0; !hasWidthAxis && c < requested.coordinateCount && requested.coordinates; ++c) {
+        const auto& coordinate = requested.coordinates[c];
+        if (coordinate.axis != kWdth || !std::isfinite(coordinate.value)) continue;
+        data->widthScale = std::clamp(coordinate.value, kMinSyntheticWidth, kMaxSyntheticWidth) / 100;
+    }
+    if (data->widthScale != 1) {
+        width = widthClassOf(data->widthScale * 100);
+        data->bboxEm.fLeft *= data->widthScale;
+        data->bboxEm.fRight *= data->widthScale;
     }
     data->style = SkFontStyle(weight, width, slantOf(face, slant));
     // Outlines are loaded at one pixel per font unit, so they come out in
@@ -165,6 +185,7 @@ GlyphOutline GlyphOutlineFor(FaceData& data, SkGlyphID glyph) {
         face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
         OutlineBuilder builder;
         builder.scale = 1.0 / (64.0 * data.unitsPerEm);
+        builder.scaleX = builder.scale * double(data.widthScale);
         FT_Outline_Funcs funcs{};
         funcs.move_to = moveTo;
         funcs.line_to = lineTo;
@@ -206,7 +227,8 @@ std::shared_ptr<HbFont> makeHbFont(const SkTypeface& typeface) {
     hb_blob_destroy(blob);
     hb_font_t* font = hb_font_create(face);
     hb_face_destroy(face);
-    hb_font_set_scale(font, kHbUnitsPerEm, kHbUnitsPerEm);
+    // The synthetic width scales advances, offsets and extents in x.
+    hb_font_set_scale(font, int(std::lround(double(kHbUnitsPerEm) * double(data.widthScale))), kHbUnitsPerEm);
     if (!data.axes.empty()) {
         std::vector<hb_variation_t> variations;
         for (size_t i = 0; i < data.axes.size(); ++i) variations.push_back({data.axes[i].tag, data.position[i]});

@@ -40,25 +40,36 @@ struct FaceData {
     int index = 0;
     std::vector<SkFontParameters::Variation::Axis> axes;
     std::vector<float> position;  // one value per axis, in axis order
+    // Synthetic width: a horizontal scale of every glyph, advance, offset and
+    // outline (1 = the font's own width). Set when a clone asks for a width
+    // ('wdth') that the font has no axis for; see SkTypeface::makeClone.
+    float widthScale = 1;
 
     int unitsPerEm = 1000;
     int glyphCount = 0;
     SkString familyName;
     SkFontStyle style;
     bool fixedPitch = false;
-    SkRect bboxEm;  // the font's bounding box in ems (y down)
+    SkRect bboxEm;  // the font's bounding box in ems (y down), synthetic width applied
 
     std::mutex mutex;  // guards face and outlines
     void* face = nullptr;  // FT_Face
     std::unordered_map<SkGlyphID, GlyphOutline> outlines;
 };
 
-/** Opens face index of bytes at a design position: base values (or the axis
-    defaults when empty) overridden by requested. Null when FreeType fails. */
-std::unique_ptr<FaceData> OpenFace(sk_sp<SkData> bytes, int index, const std::vector<float>& base,
-                                   const SkFontArguments::VariationPosition& requested);
+/** The synthetic width a requested 'wdth' gives, as a percentage of normal
+    width: clamped to the range of the OpenType width classes (50 to 200). */
+constexpr float kMinSyntheticWidth = 50;
+constexpr float kMaxSyntheticWidth = 200;
 
-/** The glyph's outline, loaded once and cached. */
+/** Opens face index of bytes at a design position: base values (or the axis
+    defaults when empty) overridden by requested. A 'wdth' request on a face
+    without that axis sets the synthetic width (baseWidthScale otherwise).
+    Null when FreeType fails. */
+std::unique_ptr<FaceData> OpenFace(sk_sp<SkData> bytes, int index, const std::vector<float>& base,
+                                   const SkFontArguments::VariationPosition& requested, float baseWidthScale = 1);
+
+/** The glyph's outline (synthetic width applied), loaded once and cached. */
 GlyphOutline GlyphOutlineFor(FaceData& face, SkGlyphID glyph);
 
 /** An immutable HarfBuzz font for a typeface, scaled so that kHbUnitsPerEm units make one em. */

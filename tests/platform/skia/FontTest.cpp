@@ -56,7 +56,7 @@ TEST(SkTypefaceTest, VariationCoordinatesByTagAreClampedAndKept) {
     const Case cases[] = {
         {{{Tag("wght"), 650}}, 650, 0},
         {{{Tag("wght"), 1200}}, 900, 0},                      // clamped to the axis
-        {{{Tag("slnt"), -10}, {Tag("wdth"), 75}}, 400, -10},  // unknown axis ignored, others default
+        {{{Tag("slnt"), -10}, {Tag("wdth"), 75}}, 400, -10},  // no wdth axis (a synthetic width), others default
         {{{Tag("wght"), 300}, {Tag("wght"), 700}}, 700, 0},   // the later value wins
     };
     for (const Case& c : cases) {
