@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the generated fonts: every code point the editor draws is mapped to a
-real outline, the numbers face's 'tnum' and 'ss01' still change its digits
+real outline, the numbers face's 'tnum' and 'ss01' change its digits ('ss01'
+to narrow tabular ones)
 (shaped by HarfBuzz, independently of the generator), icons sit where the
 editor centres text, families are renamed, and the text fonts have the axes
 the editor asks for.
@@ -104,6 +105,36 @@ class Features(unittest.TestCase):
         plain = shape(self.file, '0123456789', '')
         alt = shape(self.file, '0123456789', 'ss01')
         self.assertNotEqual([g for g, _ in plain], [g for g, _ in alt])
+
+    def test_ss01_gives_narrow_tabular_digits(self):
+        """Font id 5 (the narrow numbers) shapes with 'ss01' alone: its digits must
+        share one advance, clearly narrower than the tabular digits of id 4, with
+        or without 'tnum' in front, and every digit keeps its own glyph."""
+        tabular = shape(self.file, '0123456789', 'kern,tnum')
+        narrow = shape(self.file, '0123456789', 'ss01')
+        self.assertEqual(len({a for _, a in narrow}), 1, 'all narrow digits share one advance')
+        self.assertEqual(len({g for g, _ in narrow}), 10)
+        ratio = narrow[0][1] / float(tabular[0][1])
+        self.assertGreater(ratio, 0.75)
+        self.assertLess(ratio, 0.9)
+        for feats in ('ss01,tnum', 'ss01,pnum', 'kern,ss01'):
+            with self.subTest(features=feats):
+                self.assertEqual(shape(self.file, '0123456789', feats), narrow)
+        # The ink is narrower too, not only the advance.
+        font = TTFont(self.file)
+        order = font.getGlyphOrder()
+        gs = font.getGlyphSet()
+        for (wide_g, _), (narrow_g, _) in zip(tabular, narrow):
+            wide_pen, narrow_pen = BoundsPen(gs), BoundsPen(gs)
+            gs[order[wide_g]].draw(wide_pen)
+            gs[order[narrow_g]].draw(narrow_pen)
+            wide_w = wide_pen.bounds[2] - wide_pen.bounds[0]
+            narrow_w = narrow_pen.bounds[2] - narrow_pen.bounds[0]
+            self.assertAlmostEqual(narrow_w / wide_w, ratio, delta=0.03)
+            self.assertEqual(narrow_pen.bounds[1], wide_pen.bounds[1])
+            self.assertEqual(narrow_pen.bounds[3], wide_pen.bounds[3])
+        # Signs and the decimal point keep their widths.
+        self.assertEqual([a for _, a in shape(self.file, '+-.', 'ss01')], [a for _, a in shape(self.file, '+-.', '')])
 
     def test_no_feature_reaches_an_icon(self):
         """Inter's alternates lived on private-use code points we use: after the

@@ -2,7 +2,8 @@
 
 QvrNumbersCompressed.ttf  Inter (static instance, horizontally compressed) with
                           digits, number text and Latin letters, its 'tnum',
-                          'ss01', 'pnum', 'zero', 'case' and 'kern' features, our
+                          'pnum', 'zero', 'case' and 'kern' features, narrow
+                          tabular digits under 'ss01', our
                           icons at their private-use code points, our unit
                           glyph sets, a tick and the sharp and flat signs.
 PluginSymbols.otf         a small CFF font: Noto Music's sharp and flat, our
@@ -23,6 +24,8 @@ from fontTools.pens.cu2quPen import Cu2QuPen
 from fontTools.pens.t2CharStringPen import T2CharStringPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.pens.boundsPen import BoundsPen
+from fontTools.pens.recordingPen import DecomposingRecordingPen
+from fontTools.pens.transformPen import TransformPen
 from fontTools.ttLib import TTFont
 from fontTools.ttLib.tables import otBase, otTables
 from fontTools.varLib import instancer
@@ -40,6 +43,7 @@ SYMBOLS_FAMILY = 'Qvr Plugin Symbols'
 EMBED_FAMILY = 'Qvr Custom Embed'
 
 NUMBERS_WEIGHT = 560      # wght of the numbers instance
+NARROW_DIGITS_XSCALE = 0.84  # 'ss01' digits against the tabular ones (font id 5, LMXNumbersNarrow)
 UNIT_WEIGHT = 640         # unit letters are small, so a little heavier
 NUMBERS_XSCALE = 0.84     # horizontal compression of the derived Inter glyphs
 UNIT_XSCALE = 0.80        # units are compressed a little more: they must fit beside the number
@@ -277,6 +281,54 @@ def _equalise_tabular(font):
         hmtx[n] = (common, lsb)
 
 
+class _ScaledGlyph:
+    """A glyph's outline (components decomposed) scaled horizontally about x = 0,
+    drawable into any pen."""
+
+    def __init__(self, glyphset, name, xs):
+        self.recording = DecomposingRecordingPen(glyphset)
+        glyphset[name].draw(self.recording)
+        self.xs = xs
+
+    def draw(self, pen):
+        self.recording.replay(TransformPen(pen, (self.xs, 0, 0, 1, 0, 0)))
+
+
+def _narrow_tabular_digits(font):
+    """'ss01' gives narrow tabular digits: the tabular figures compressed by
+    NARROW_DIGITS_XSCALE, all on one advance. The value texts of font id 5 shape
+    with 'ss01' alone (no 'tnum'), so every form a digit can take before 'ss01'
+    runs (plain, tabular, Inter's open forms) maps to the narrow digit of its
+    value. Inter's own 'ss01' (open 3, 4, 6 and 9 at about the same width) is
+    replaced for digits; it maps nothing else."""
+    gsub = font['GSUB'].table
+    cmap = font.getBestCmap()
+    tnum = {}
+    for st in _single_lookups(gsub, ('tnum',)):
+        tnum.update(st.mapping)
+    ss01 = list(_single_lookups(gsub, ('ss01',)))
+    if not ss01:
+        raise RuntimeError('the numbers font has no ss01 lookup to hold the narrow digits')
+    opened = {}
+    for st in ss01:
+        opened.update(st.mapping)
+    glyphset = font.getGlyphSet()
+    hmtx = font['hmtx']
+    value_of = {}
+    for d in range(10):
+        plain = cmap[0x30 + d]
+        tabular = tnum[plain]
+        name = 'digit.narrow.%d' % d
+        _add_tt_glyph(font, name, _ScaledGlyph(glyphset, tabular, NARROW_DIGITS_XSCALE),
+                      hmtx[tabular][0] * NARROW_DIGITS_XSCALE, [])
+        for form in (plain, tabular, opened.get(plain), opened.get(tabular)):
+            if form is not None:
+                value_of[form] = name
+    for st in ss01:
+        st.mapping = {a: b for a, b in st.mapping.items() if a not in value_of}
+    ss01[0].mapping.update(value_of)
+
+
 def _add_tt_glyph(font, name, path_yup_cw, advance, codepoints):
     """Adds an outline glyph (already in font units, y up) and maps it."""
     glyf, hmtx = font['glyf'], font['hmtx']
@@ -366,6 +418,7 @@ def build_numbers(out_path):
     _compress_x(font, NUMBERS_XSCALE)
     _tabular_digits_only(font)
     _equalise_tabular(font)
+    _narrow_tabular_digits(font)
 
     upem = font['head'].unitsPerEm
     cap = font['OS/2'].sCapHeight
