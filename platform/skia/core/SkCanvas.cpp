@@ -577,6 +577,11 @@ bool SkCanvas::readPixels(const SkImageInfo& dstInfo, void* dstPixels, size_t ds
 void SkCanvas::flush() { fSurface->flush(); }
 
 int SkCanvas::save() {
+    fImpl->record(*this, SkDrawCall::Kind::kSave, [](SkDrawCall&) {});
+    return saveState();
+}
+
+int SkCanvas::saveState() {
     const int count = getSaveCount();
     Impl::State copy = fImpl->state();
     copy.opensLayer = false;
@@ -586,11 +591,17 @@ int SkCanvas::save() {
 }
 
 int SkCanvas::saveLayer(const SkRect* bounds, const SkPaint* paint) {
-    (void)bounds;
-    return fImpl->saveLayer(paint);
+    // A record-only canvas keeps the stack right without paying for layer pixels.
+    const bool draw = fImpl->record(*this, SkDrawCall::Kind::kSaveLayer, [&](SkDrawCall& call) {
+        call.hasBounds = bounds != nullptr;
+        if (bounds) call.rect = *bounds;
+        call.hasPaint = paint != nullptr;
+        if (paint) call.paint = *paint;
+    });
+    return draw ? fImpl->saveLayer(paint) : saveState();
 }
 
-int SkCanvas::saveLayer(const SaveLayerRec& rec) { return fImpl->saveLayer(rec.fPaint); }
+int SkCanvas::saveLayer(const SaveLayerRec& rec) { return saveLayer(rec.fBounds, rec.fPaint); }
 
 int SkCanvas::saveLayerAlpha(const SkRect* bounds, U8CPU alpha) {
     SkPaint paint;
@@ -604,7 +615,10 @@ int SkCanvas::saveLayerAlphaf(const SkRect* bounds, float alpha) {
     return saveLayer(bounds, &paint);
 }
 
-void SkCanvas::restore() { fImpl->restore(); }
+void SkCanvas::restore() {
+    fImpl->record(*this, SkDrawCall::Kind::kRestore, [](SkDrawCall&) {});
+    fImpl->restore();
+}
 
 int SkCanvas::getSaveCount() const { return int(fImpl->stack.size()); }
 
@@ -624,15 +638,33 @@ void SkCanvas::resetMatrix() { fImpl->state().matrix.reset(); }
 SkM44 SkCanvas::getLocalToDevice() const { return SkM44(fImpl->state().matrix); }
 SkMatrix SkCanvas::getLocalToDeviceAs3x3() const { return fImpl->state().matrix; }
 
+// Clips are applied in record-only mode as well: later calls log the clip in force.
 void SkCanvas::clipRect(const SkRect& rect, SkClipOp op, bool doAntiAlias) {
+    fImpl->record(*this, SkDrawCall::Kind::kClipRect, [&](SkDrawCall& call) {
+        call.rect = rect;
+        call.clipOp = op;
+        call.antiAlias = doAntiAlias;
+    });
     fImpl->clipPath(SkPath::Rect(rect.makeSorted()), op, doAntiAlias);
 }
 
 void SkCanvas::clipRRect(const SkRRect& rrect, SkClipOp op, bool doAntiAlias) {
+    fImpl->record(*this, SkDrawCall::Kind::kClipRRect, [&](SkDrawCall& call) {
+        call.rrect = rrect;
+        call.clipOp = op;
+        call.antiAlias = doAntiAlias;
+    });
     fImpl->clipPath(SkPath::RRect(rrect), op, doAntiAlias);
 }
 
-void SkCanvas::clipPath(const SkPath& path, SkClipOp op, bool doAntiAlias) { fImpl->clipPath(path, op, doAntiAlias); }
+void SkCanvas::clipPath(const SkPath& path, SkClipOp op, bool doAntiAlias) {
+    fImpl->record(*this, SkDrawCall::Kind::kClipPath, [&](SkDrawCall& call) {
+        call.path = path;
+        call.clipOp = op;
+        call.antiAlias = doAntiAlias;
+    });
+    fImpl->clipPath(path, op, doAntiAlias);
+}
 
 SkIRect SkCanvas::getDeviceClipBounds() const { return fImpl->state().clipBounds; }
 
@@ -655,14 +687,36 @@ bool SkCanvas::quickReject(const SkRect& rect) const {
 void SkCanvas::drawColor(SkColor color, SkBlendMode mode) { drawColor(SkColor4f::FromColor(color), mode); }
 
 void SkCanvas::drawColor(const SkColor4f& color, SkBlendMode mode) {
+    if (!fImpl->record(*this, SkDrawCall::Kind::kDrawColor, [&](SkDrawCall& call) {
+            call.color = color;
+            call.blendMode = mode;
+        })) {
+        return;
+    }
     SkPaint paint(color);
     paint.setBlendMode(mode);
     fImpl->drawPaint(paint);
 }
 
-void SkCanvas::drawPaint(const SkPaint& paint) { fImpl->drawPaint(paint); }
+void SkCanvas::drawPaint(const SkPaint& paint) {
+    if (!fImpl->record(*this, SkDrawCall::Kind::kDrawPaint, [&](SkDrawCall& call) {
+            call.hasPaint = true;
+            call.paint = paint;
+        })) {
+        return;
+    }
+    fImpl->drawPaint(paint);
+}
 
 void SkCanvas::drawPoints(PointMode mode, size_t count, const SkPoint pts[], const SkPaint& paint) {
+    if (!fImpl->record(*this, SkDrawCall::Kind::kDrawPoints, [&](SkDrawCall& call) {
+            call.hasPaint = true;
+            call.paint = paint;
+            call.pointMode = mode;
+            if (pts) call.points.assign(pts, pts + count);
+        })) {
+        return;
+    }
     if (count == 0 || !pts) return;
     SkPath path;
     switch (mode) {
@@ -703,20 +757,48 @@ void SkCanvas::drawPoint(SkScalar x, SkScalar y, const SkPaint& paint) {
 }
 
 void SkCanvas::drawLine(SkScalar x0, SkScalar y0, SkScalar x1, SkScalar y1, const SkPaint& paint) {
+    if (!fImpl->record(*this, SkDrawCall::Kind::kDrawLine, [&](SkDrawCall& call) {
+            call.hasPaint = true;
+            call.paint = paint;
+            call.points = {{x0, y0}, {x1, y1}};
+        })) {
+        return;
+    }
     fImpl->drawPath(SkPath().moveTo(x0, y0).lineTo(x1, y1), paint, true);
 }
 
 void SkCanvas::drawRect(const SkRect& rect, const SkPaint& paint) {
+    if (!fImpl->record(*this, SkDrawCall::Kind::kDrawRect, [&](SkDrawCall& call) {
+            call.hasPaint = true;
+            call.paint = paint;
+            call.rect = rect;
+        })) {
+        return;
+    }
     fImpl->drawPath(SkPath::Rect(rect.makeSorted()), paint);
 }
 
 void SkCanvas::drawOval(const SkRect& oval, const SkPaint& paint) {
+    if (!fImpl->record(*this, SkDrawCall::Kind::kDrawOval, [&](SkDrawCall& call) {
+            call.hasPaint = true;
+            call.paint = paint;
+            call.rect = oval;
+        })) {
+        return;
+    }
     const SkRect r = oval.makeSorted();
     if (r.isEmpty()) return;
     fImpl->drawPath(SkPath::Oval(r), paint);
 }
 
 void SkCanvas::drawRRect(const SkRRect& rrect, const SkPaint& paint) {
+    if (!fImpl->record(*this, SkDrawCall::Kind::kDrawRRect, [&](SkDrawCall& call) {
+            call.hasPaint = true;
+            call.paint = paint;
+            call.rrect = rrect;
+        })) {
+        return;
+    }
     if (rrect.isEmpty()) return;
     fImpl->drawPath(SkPath::RRect(rrect), paint);
 }
@@ -726,12 +808,30 @@ void SkCanvas::drawRoundRect(const SkRect& rect, SkScalar rx, SkScalar ry, const
 }
 
 void SkCanvas::drawCircle(SkScalar cx, SkScalar cy, SkScalar radius, const SkPaint& paint) {
+    if (!fImpl->record(*this, SkDrawCall::Kind::kDrawCircle, [&](SkDrawCall& call) {
+            call.hasPaint = true;
+            call.paint = paint;
+            call.center = {cx, cy};
+            call.radius = radius;
+        })) {
+        return;
+    }
     if (!(radius > 0)) return;
     fImpl->drawPath(SkPath::Circle(cx, cy, radius), paint);
 }
 
 void SkCanvas::drawArc(const SkRect& oval, SkScalar startAngle, SkScalar sweepAngle, bool useCenter,
                        const SkPaint& paint) {
+    if (!fImpl->record(*this, SkDrawCall::Kind::kDrawArc, [&](SkDrawCall& call) {
+            call.hasPaint = true;
+            call.paint = paint;
+            call.rect = oval;
+            call.startAngle = startAngle;
+            call.sweepAngle = sweepAngle;
+            call.useCenter = useCenter;
+        })) {
+        return;
+    }
     const SkRect r = oval.makeSorted();
     if (r.isEmpty() || sweepAngle == 0 || !std::isfinite(startAngle) || !std::isfinite(sweepAngle)) return;
     SkPath path;
@@ -747,4 +847,13 @@ void SkCanvas::drawArc(const SkRect& oval, SkScalar startAngle, SkScalar sweepAn
     fImpl->drawPath(path, paint);
 }
 
-void SkCanvas::drawPath(const SkPath& path, const SkPaint& paint) { fImpl->drawPath(path, paint); }
+void SkCanvas::drawPath(const SkPath& path, const SkPaint& paint) {
+    if (!fImpl->record(*this, SkDrawCall::Kind::kDrawPath, [&](SkDrawCall& call) {
+            call.hasPaint = true;
+            call.paint = paint;
+            call.path = path;
+        })) {
+        return;
+    }
+    fImpl->drawPath(path, paint);
+}

@@ -163,7 +163,13 @@ public:
 
 private:
     friend class SkSurface;
+    friend class SkCanvasRecorder;
     explicit SkCanvas(SkSurface* surface);
+    /** save without logging it (a record-only canvas's stand-in for a layer). */
+    int saveState();
+    /** Draws a blob, logged by the caller, with text when it was made from text. */
+    void drawTextBlobAndText(const SkTextBlob* blob, SkScalar x, SkScalar y, const SkPaint& paint,
+                             const void* text, size_t byteLength, SkTextEncoding encoding);
 
     SkSurface* fSurface;
     std::unique_ptr<Impl> fImpl;

@@ -119,6 +119,20 @@ bool drawRunFromMasks(SkCanvas::Impl& impl, const SkTextBlob::Run& run, SkScalar
 }  // namespace
 
 void SkCanvas::drawTextBlob(const SkTextBlob* blob, SkScalar x, SkScalar y, const SkPaint& paint) {
+    drawTextBlobAndText(blob, x, y, paint, nullptr, 0, SkTextEncoding::kUTF8);
+}
+
+void SkCanvas::drawTextBlobAndText(const SkTextBlob* blob, SkScalar x, SkScalar y, const SkPaint& paint,
+                                   const void* text, size_t byteLength, SkTextEncoding encoding) {
+    if (!fImpl->record(*this, SkDrawCall::Kind::kDrawTextBlob, [&](SkDrawCall& call) {
+            call.hasPaint = true;
+            call.paint = paint;
+            call.blob = sk_ref_sp(blob);
+            call.origin = {x, y};
+            if (text && encoding == SkTextEncoding::kUTF8) call.text.assign(static_cast<const char*>(text), byteLength);
+        })) {
+        return;
+    }
     if (!blob || !std::isfinite(x) || !std::isfinite(y)) return;
     if (quickReject(blob->bounds().makeOffset(x, y))) return;
     for (const auto& run : blob->runs()) {
@@ -132,7 +146,7 @@ void SkCanvas::drawTextBlob(const SkTextBlob* blob, SkScalar x, SkScalar y, cons
 void SkCanvas::drawSimpleText(const void* text, size_t byteLength, SkTextEncoding encoding, SkScalar x, SkScalar y,
                               const SkFont& font, const SkPaint& paint) {
     sk_sp<SkTextBlob> blob = SkTextBlob::MakeFromText(text, byteLength, font, encoding);
-    drawTextBlob(blob.get(), x, y, paint);
+    drawTextBlobAndText(blob.get(), x, y, paint, text, byteLength, encoding);
 }
 
 void SkCanvas::drawString(const char text[], SkScalar x, SkScalar y, const SkFont& font, const SkPaint& paint) {

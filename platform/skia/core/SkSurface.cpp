@@ -127,6 +127,13 @@ GrRecordingContext* SkSurface::recordingContext() const { return fContext.get();
 void SkSurface::draw(SkCanvas* canvas, SkScalar x, SkScalar y, const SkSamplingOptions& sampling,
                      const SkPaint* paint) {
     if (!canvas) return;
+    if (!canvas->fImpl->record(*canvas, SkDrawCall::Kind::kDrawSurface, [&](SkDrawCall& call) {
+            call.rect = SkRect::MakeXYWH(x, y, SkScalar(width()), SkScalar(height()));
+            call.hasPaint = paint != nullptr;
+            if (paint) call.paint = *paint;
+        })) {
+        return;
+    }
     cairo_surface_flush(fStore->surface);
     canvas->fImpl->drawPixels(*fStore, x, y, sampling, paint);
 }

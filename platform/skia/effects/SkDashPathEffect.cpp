@@ -2,6 +2,7 @@
 
 #include "platform/skia/core/SkPathMeasure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -14,7 +15,7 @@ constexpr double kMaxDashCount = 1000000;
 class DashPathEffect final : public SkPathEffect {
 public:
     DashPathEffect(std::vector<SkScalar> intervals, SkScalar phase, SkScalar period)
-        : fIntervals(std::move(intervals)), fPeriod(period) {
+        : fIntervals(std::move(intervals)), fPhase(phase), fPeriod(period) {
         // Find where in the pattern the phase lands.
         double p = std::fmod(double(phase), double(period));
         if (p < 0) p += period;
@@ -57,8 +58,22 @@ protected:
         return true;
     }
 
+    DashType onAsADash(DashInfo* info) const override {
+        if (info) {
+            // fCount is the room the caller made (learnt from a first call).
+            if (info->fIntervals) {
+                const size_t n = std::min(fIntervals.size(), size_t(std::max(info->fCount, 0)));
+                std::copy_n(fIntervals.begin(), n, info->fIntervals);
+            }
+            info->fCount = int32_t(fIntervals.size());
+            info->fPhase = fPhase;
+        }
+        return kDash_DashType;
+    }
+
 private:
     std::vector<SkScalar> fIntervals;
+    SkScalar fPhase;
     SkScalar fPeriod;
     size_t fStartIndex = 0;
     SkScalar fStartRemaining = 0;

@@ -11,6 +11,7 @@
 // 8-bit coverage mask of the shape.
 
 #include "platform/skia/core/SkCanvas.h"
+#include "platform/skia/core/SkCanvasRecorder.h"
 #include "platform/skia/core/SkSamplingOptions.h"
 #include "platform/skia/internal/PixelStore.h"
 
@@ -66,6 +67,15 @@ struct SkCanvas::Impl {
     ~Impl();
 
     const State& state() const { return stack.back(); }
+
+    /** Logs a call with its canvas state when a recorder listens; fill adds
+        the call's own arguments. Returns whether the call is to be drawn. */
+    template <typename Fill>
+    bool record(const SkCanvas& canvas, SkDrawCall::Kind kind, Fill&& fill) {
+        if (!recorder) return true;
+        fill(recorder->beginCall(kind, canvas));
+        return recorder->mode() == SkCanvasRecorder::Mode::kRecordAndDraw;
+    }
     State& state() { return stack.back(); }
 
     void drawPath(const SkPath& path, const SkPaint& paint, bool forceStroke = false);
@@ -98,4 +108,6 @@ struct SkCanvas::Impl {
     std::vector<PooledSurface> pool;
     std::shared_ptr<const skia_internal::ClipElement> maskFor;
     cairo_surface_t* clipMask = nullptr;
+    /** Listens to the canvas's calls (tests); null when nobody does. */
+    SkCanvasRecorder* recorder = nullptr;
 };

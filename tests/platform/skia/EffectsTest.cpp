@@ -122,6 +122,29 @@ TEST(SkDashPathEffectTest, DashesFollowCurvesAndRejectBadIntervals) {
     EXPECT_EQ(SkDashPathEffect::Make(intervals, 2, NAN), nullptr);
 }
 
+TEST(SkDashPathEffectTest, DescribesItselfAsADash) {
+    const SkScalar intervals[] = {4, 2, 1, 2};
+    sk_sp<SkPathEffect> dash = SkDashPathEffect::Make(intervals, 4, 1.5f);
+    SkPathEffect::DashInfo info;
+    ASSERT_EQ(dash->asADash(&info), SkPathEffect::kDash_DashType);
+    EXPECT_EQ(info.fCount, 4);
+    EXPECT_EQ(info.fPhase, 1.5f);
+    // Second call with room for the intervals, and a buffer guard after it.
+    SkScalar room[5] = {0, 0, 0, 0, -7};
+    info.fIntervals = room;
+    dash->asADash(&info);
+    EXPECT_EQ(std::vector<SkScalar>(room, room + 5), (std::vector<SkScalar>{4, 2, 1, 2, -7}));
+    // A caller with less room gets no more than it asked for.
+    SkScalar small[3] = {0, 0, -7};
+    SkPathEffect::DashInfo shortInfo;
+    shortInfo.fIntervals = small;
+    shortInfo.fCount = 2;
+    dash->asADash(&shortInfo);
+    EXPECT_EQ(std::vector<SkScalar>(small, small + 3), (std::vector<SkScalar>{4, 2, -7}));
+
+    EXPECT_EQ(SkDiscretePathEffect::Make(5, 2)->asADash(nullptr), SkPathEffect::kNone_DashType);
+}
+
 TEST(SkDiscretePathEffectTest, JitterStaysWithinTheDeviationAndRepeats) {
     const SkPath line = SkPath().moveTo(0, 50).lineTo(100, 50);
     sk_sp<SkPathEffect> shake = SkDiscretePathEffect::Make(5, 2, 7);
