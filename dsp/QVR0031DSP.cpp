@@ -84,6 +84,8 @@ QVR0031DSP::QVR0031DSP (const HostConfig& config, uint32_t factor)
       limiterOn (mainConfig),
       linkReleaseBoost (mainConfig),
       peakWindow (internalBlockSize, lookAheadSamples),
+      stage1Law (internalSampleRate, getStage1AttackMs()),
+      stage2Law (internalSampleRate, getStage2AttackMs()),
       preShaperAmount (mainConfig),
       shaperBuffer (inputConfig.numChannels, internalBlockSize),
       harmonicAmount (mainConfig),

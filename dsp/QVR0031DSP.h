@@ -10,6 +10,7 @@
 #include "dsp/QVRChannelBuffer.h"
 #include "dsp/QVRConsecMaxMag.h"
 #include "dsp/QVREasingFloat.h"
+#include "dsp/QVRLimiterGainLaw.h"
 #include "dsp/QVRRingFIFO.h"
 
 /** The product's effect engine: the resonant filter and the limiter/saturator.
@@ -175,6 +176,9 @@ private:
     QVREasingFloat<double> limiterOn;
     QVREasingFloat<double> linkReleaseBoost;
     QVRConsecMaxMag<double> peakWindow;
+    /** The envelope step laws of the two stages (their attack times differ). */
+    QVRLimiterGainLaw stage1Law;
+    QVRLimiterGainLaw stage2Law;
     QVREasingFloat<double> preShaperAmount;
     QVRChannelBuffer<double> shaperBuffer;
     QVREasingFloat<double> harmonicAmount;

@@ -12,7 +12,9 @@
 // A x 0.85^x (faster the larger the excess), releases 500 ms x 0.85^-x, never below 125 ms
 // (faster the deeper the envelope sits below its target). A is 40 % of the look-ahead time for
 // stage 1 and 33 % for stage 2, so the envelope has settled within the look-ahead for the peaks
-// that matter; the clip stage after stage 2 catches the rest.
+// that matter; the clip stage after stage 2 catches the rest. The step itself is
+// QVRLimiterGainLaw: the coefficient read from tables of the exact law, since two exponentials
+// and a division per sample on the envelope's critical path dominated the engine's cost.
 //
 // Stage 1 works on the signal before the audible filter but measures the detector chain's
 // output, the level the filter will make of it; stage 2 works and measures after the filter and
@@ -23,6 +25,7 @@
 
 #include "dsp/QVR0031DSP.h"
 #include "dsp/QVR0031DSPRules.h"
+#include "dsp/QVRLimiterGainLaw.h"
 #include "platform/accelerate/vDSP.h"
 #include "platform/accelerate/vForce.h"
 #include "product/QVRParameterSpec.h"
@@ -34,21 +37,14 @@ namespace
 constexpr double kCeilingDb = -0.1;
 constexpr double kNepersToDecibels = 8.685889638065037;   // 20 / ln 10
 constexpr double kDecibelsToNepers = 0.11512925464970228; // ln 10 / 20
-constexpr double kLnPointEightyFive = 0.1625189294977749; // -ln 0.85: 15 % per dB
-constexpr double kReleaseMs = 500.0;
-constexpr double kMinReleaseMs = 125.0;
 /** The ceiling as a magnitude, 10^(-0.1 / 20): peaks above it need reduction. */
 constexpr double kCeilingGain = 0.9885530946569389;
 
-/** exp(y) for the release's one-pole coefficient. Releases last 125 ms or more, so at any rate
-    the converters accept (8 kHz and up) |y| = 1000 / (rate tau) stays below 1e-3, where the
-    series to y^5 / 120 is exact to double precision (the next term is below 2e-21); anything
-    larger goes to exp. */
-inline double releaseCoefficient (double y)
+/** The target (dB) for a look-ahead peak: the gain that brings it to the ceiling, 0 when it is
+    below. The comparison is made on the magnitudes, so a quiet signal costs no logarithms. */
+inline double targetFor (double peak)
 {
-    if (std::abs (y) >= 1e-3)
-        return std::exp (y);
-    return 1.0 + y * (1.0 + y * (1.0 / 2.0 + y * (1.0 / 6.0 + y * (1.0 / 24.0 + y * (1.0 / 120.0)))));
+    return peak > kCeilingGain ? kCeilingDb - std::log (peak) * kNepersToDecibels : 0.0;
 }
 } // namespace
 
@@ -108,43 +104,32 @@ void QVR0031DSP::linkDetection (QVRRingFIFO<double>& ring, uint32_t n)
 void QVR0031DSP::computeLimiterGain (const double* detector, double& envelope, double* gainsDb,
                                      uint32_t n, double attackMs)
 {
-    const double k = -1000.0 / internalSampleRate;
-
-    // The look-ahead peak of every output sample. Only peaks above the ceiling need their level
-    // in dB; the comparison is made on the magnitudes, so a quiet signal costs no logarithms.
+    // The look-ahead peak of every output sample, then its target in place.
     peakWindow.process (detector, lookAheadSamples, n);
-    const double* peaks = peakWindow.getResults();
-
-    const bool boosted = linkReleaseBoost.isEasing();
-    const double* boostMs = linkReleaseBoost.getValues();
-
-    double e = envelope;
+    double* targets = peakWindow.getResults();
     for (uint32_t i = 0; i < n; ++i)
-    {
-        const double target = peaks[i] > kCeilingGain ? kCeilingDb - std::log (peaks[i]) * kNepersToDecibels : 0.0;
-        const double x = e - target;
-        if (x == 0.0)
-        {
-            gainsDb[i] = e = target; // nothing to move: whatever tau, e = 0 x + T
-            continue;
-        }
+        targets[i] = targetFor (targets[i]);
 
-        double c;
-        if (x > 0.0)
-        {
-            const double tau = attackMs * std::exp (-kLnPointEightyFive * x);
-            c = std::exp (k / tau);
-        }
-        else
-        {
-            double tau = std::max (kReleaseMs * std::exp (kLnPointEightyFive * x), kMinReleaseMs);
-            if (boosted)
-                tau += boostMs[i];
-            c = releaseCoefficient (k / tau);
-        }
-        // e = c x + T: the one-pole step towards the target.
-        e = c * x + target;
-        gainsDb[i] = e;
+    const QVRLimiterGainLaw* law = attackMs == stage1Law.getAttackMs() ? &stage1Law
+                                 : attackMs == stage2Law.getAttackMs() ? &stage2Law : nullptr;
+    double e = envelope;
+    if (law == nullptr)
+    {
+        const double* boostMs = linkReleaseBoost.isEasing() ? linkReleaseBoost.getValues() : nullptr;
+        for (uint32_t i = 0; i < n; ++i)
+            gainsDb[i] = e = QVRLimiterGainLaw::exactStep (internalSampleRate, attackMs, e, targets[i],
+                                                           boostMs != nullptr ? boostMs[i] : 0.0);
+    }
+    else if (linkReleaseBoost.isEasing())
+    {
+        const double* boostMs = linkReleaseBoost.getValues();
+        for (uint32_t i = 0; i < n; ++i)
+            gainsDb[i] = e = law->stepWithExtraRelease (e, targets[i], boostMs[i]);
+    }
+    else
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            gainsDb[i] = e = law->step (e, targets[i]);
     }
     envelope = e;
 }

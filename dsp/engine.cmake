@@ -8,4 +8,5 @@ target_sources(qvr_dsp PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/QVR0031DSPSaturation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QVRBiquadM.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QVRConsecMaxMag.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QVRLimiterGainLaw.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QVRSaturationCurves.cpp)

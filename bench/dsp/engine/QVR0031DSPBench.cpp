@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "dsp/QVR0031DSP.h"
 #include "product/QVRParameterSpec.h"
@@ -65,12 +66,41 @@ void runEngine (benchmark::State& state, uint32_t factor, bool gliding)
     state.SetLabel (vQVR_backendName (vQVR_activeSIMD));
 }
 
+/** The limiter's gain computer alone, one channel of 512 samples: a loud noisy sine against the
+    ceiling, so that it attacks and releases through the block. */
+void BM_LimiterGainComputer (benchmark::State& state)
+{
+    QVRAbstractDSP::HostConfig config;
+    config.maxBlockSize = kHostBlock;
+    config.sampleRate = kHostRate;
+    config.numInputs = 2;
+    config.numOutputs = 2;
+    QVR0031DSP engine (config, 0);
+    engine.reset();
+
+    const uint32_t length = engine.getLookAheadSamples() + kHostBlock;
+    std::vector<double> detector (length), gains (kHostBlock);
+    std::mt19937 random (1);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+    for (uint32_t i = 0; i < length; ++i)
+        detector[i] = 3.0 * std::sin (0.01 * double (i)) + 0.5 * uniform (random);
+
+    double envelope = 0.0;
+    for (auto _ : state)
+    {
+        engine.computeLimiterGain (detector.data(), envelope, gains.data(), kHostBlock, engine.getStage1AttackMs());
+        benchmark::DoNotOptimize (gains.data());
+    }
+    state.SetItemsProcessed (int64_t (state.iterations()) * kHostBlock);
+}
+
 void BM_EngineHostRateSettled (benchmark::State& state) { runEngine (state, 0, false); }
 void BM_EngineTwiceRateSettled (benchmark::State& state) { runEngine (state, 2, false); }
 void BM_EngineHostRateGliding (benchmark::State& state) { runEngine (state, 0, true); }
 void BM_EngineTwiceRateGliding (benchmark::State& state) { runEngine (state, 2, true); }
 } // namespace
 
+BENCHMARK (BM_LimiterGainComputer);
 BENCHMARK (BM_EngineHostRateSettled);
 BENCHMARK (BM_EngineTwiceRateSettled);
 BENCHMARK (BM_EngineHostRateGliding);
