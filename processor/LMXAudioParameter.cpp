@@ -281,6 +281,12 @@ void LMXAudioParameter::endGesture (int32_t sourceId)
         endChangeGesture();
 }
 
+int32_t LMXAudioParameter::getGestureCount (int32_t sourceId) const
+{
+    const auto found = gestureCounts.find (sourceId);
+    return found != gestureCounts.end() ? found->second : 0;
+}
+
 int32_t LMXAudioParameter::countOpenGestures() const
 {
     return std::accumulate (gestureCounts.begin(), gestureCounts.end(), int32_t { 0 },

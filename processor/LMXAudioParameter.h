@@ -132,6 +132,10 @@ public:
     void beginGesture (int32_t sourceId);
     void endGesture (int32_t sourceId);
 
+    /** The gestures of one source that are open now (0 for a source that never opened one).
+        The controls end a keyboard gesture on focus loss only when one is open. */
+    int32_t getGestureCount (int32_t sourceId) const;
+
     //==============================================================================
     // Plain values, for the processor and the MIDI map
 

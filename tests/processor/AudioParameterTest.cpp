@@ -261,6 +261,9 @@ TEST (LMXAudioParameter, OverlappingGesturesOfSeveralSourcesMakeOneHostGesture)
     freq.beginGesture (LMXAudioParameter::kProgrammaticGesture);
     freq.endGesture (LMXAudioParameter::kProgrammaticGesture);
     EXPECT_EQ (log.count ('e'), 0);
+    EXPECT_EQ (freq.getGestureCount (LMXAudioParameter::kPointerGesture), 1);
+    EXPECT_EQ (freq.getGestureCount (LMXAudioParameter::kProgrammaticGesture), 0);
+    EXPECT_EQ (freq.getGestureCount (42), 0);
 
     // A source that is not open ends nothing.
     freq.endGesture (LMXAudioParameter::kKeyboardGesture);
@@ -269,6 +272,7 @@ TEST (LMXAudioParameter, OverlappingGesturesOfSeveralSourcesMakeOneHostGesture)
     freq.endGesture (LMXAudioParameter::kPointerGesture);
     EXPECT_EQ (log.count ('b'), 1);
     EXPECT_EQ (log.count ('e'), 1);
+    EXPECT_EQ (freq.getGestureCount (LMXAudioParameter::kPointerGesture), 0);
 
     // Without an open gesture an end does nothing; a new source id gets its own count.
     freq.endGesture (LMXAudioParameter::kPointerGesture);
