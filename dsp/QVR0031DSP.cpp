@@ -77,7 +77,6 @@ QVR0031DSP::QVR0031DSP (const HostConfig& config, uint32_t factor)
       audioPeak (inputConfig, 1),
       drive (mainConfig),
       lookAheadSamples (lookAheadFor (internalSampleRate)),
-      linkBuffer (1, internalBlockSize + lookAheadSamples),
       dryRing (inputConfig.numChannels, internalBlockSize + lookAheadSamples, true),
       detectorRing (inputConfig.numChannels, internalBlockSize + lookAheadSamples, true),
       stage2Ring (inputConfig.numChannels, internalBlockSize + lookAheadSamples, true),
@@ -86,6 +85,7 @@ QVR0031DSP::QVR0031DSP (const HostConfig& config, uint32_t factor)
       peakWindow (internalBlockSize, lookAheadSamples),
       stage1Law (internalSampleRate, getStage1AttackMs()),
       stage2Law (internalSampleRate, getStage2AttackMs()),
+      stagePeaks { StagePeaks (lookAheadSamples, internalBlockSize), StagePeaks (lookAheadSamples, internalBlockSize) },
       preShaperAmount (mainConfig),
       shaperBuffer (inputConfig.numChannels, internalBlockSize),
       harmonicAmount (mainConfig),
@@ -184,6 +184,8 @@ void QVR0031DSP::reset()
     detectorRing.reset();
     stage2Ring.reset();
     limiterEnvelope.fill (0.0);
+    for (auto& peaks : stagePeaks)
+        peaks.primed = false;
     QVRAbstractDSP::reset();
 }
 

@@ -140,13 +140,36 @@ private:
     void setChainTargets (Chain chain);
     bool limiterStageActive() const noexcept;
     const double* lookAheadWindow (QVRRingFIFO<double>& ring, uint32_t channel) const noexcept;
-    void linkDetection (QVRRingFIFO<double>& ring, uint32_t n);
-    void limitChannel (const double* detector, double& envelope, float& stageMinGainDb,
-                       const double* delayed, uint32_t channel, uint32_t n, double attackMs);
+    /** One stage's running look-ahead maxima over its detection signal, per channel and linked,
+        carried from block to block; targets points at each channel's block of targets (dB). */
+    struct StagePeaks
+    {
+        StagePeaks (uint32_t window, uint32_t maxCount)
+            : channel { QVRRunningMaxMag<double> (window, maxCount), QVRRunningMaxMag<double> (window, maxCount) },
+              linked (window, maxCount)
+        {
+        }
+
+        QVRRunningMaxMag<double> channel[2];
+        QVRRunningMaxMag<double> linked;
+        std::array<double*, 2> targets {};
+        bool primed = false;
+        bool primedLinked = false;
+    };
+    /** The block's targets of every channel from detectionRing's newest block. */
+    void findTargets (QVRRingFIFO<double>& detectionRing, StagePeaks& peaks, uint32_t n);
+    /** The envelope steps of one channel, or of two channels at once. */
+    void followTargets (const QVRLimiterGainLaw& law, const double* targets, double& envelope,
+                        double* gainsDb, uint32_t n) const noexcept;
+    void followTargets (const QVRLimiterGainLaw& law, const double* const* targets, double* envelopes,
+                        double* const* gainsDb, uint32_t n) const noexcept;
+    /** scratchBuffer's gains (dB) of channel: the stage's lowest, then the delayed block times
+        the linear gains, in scratchBuffer. */
+    void applyStageGains (uint32_t channel, float& stageMinGainDb, const double* delayed, uint32_t n);
     /** One limiter stage (0 for stage 1, 1 for stage 2) on the block just written to signalRing,
         measured on detectionRing. */
     void runLimiterStage (QVRRingFIFO<double>& signalRing, QVRRingFIFO<double>& detectionRing,
-                          uint32_t stage, float& stageMinGainDb, double attackMs, uint32_t n);
+                          uint32_t stage, float& stageMinGainDb, const QVRLimiterGainLaw& law, uint32_t n);
 
     float value (uint32_t index) const noexcept { return parameters[index].value; }
     bool changed (uint32_t index) const noexcept { return parameters[index].changed; }
@@ -169,7 +192,6 @@ private:
     uint32_t lookAheadSamples;
     /** dB: stage 1 channel 0, stage 1 channel 1, stage 2 channel 0, stage 2 channel 1. */
     std::array<double, 4> limiterEnvelope {};
-    QVRChannelBuffer<double> linkBuffer;
     QVRRingFIFO<double> dryRing;
     QVRRingFIFO<double> detectorRing;
     QVRRingFIFO<double> stage2Ring;
@@ -179,6 +201,7 @@ private:
     /** The envelope step laws of the two stages (their attack times differ). */
     QVRLimiterGainLaw stage1Law;
     QVRLimiterGainLaw stage2Law;
+    std::array<StagePeaks, 2> stagePeaks;
     QVREasingFloat<double> preShaperAmount;
     QVRChannelBuffer<double> shaperBuffer;
     QVREasingFloat<double> harmonicAmount;

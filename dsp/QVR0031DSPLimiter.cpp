@@ -4,7 +4,8 @@
 //
 // Derivation. Each stage delays its signal by the look-ahead L and measures, for every output
 // sample, the peak of the L samples it is about to release (a running maximum over the look-ahead
-// window, QVRConsecMaxMag). The gain needed to bring that peak to the ceiling is the target T
+// window, QVRRunningMaxMag, carried from block to block so that small blocks do not rescan the
+// window). The gain needed to bring that peak to the ceiling is the target T
 // (dB, 0 when the peak is below the ceiling). The gain envelope e follows T through a one-pole
 // smoother in the dB domain,
 //     e[i] = c (e[i-1] - T[i]) + T[i],   c = exp(-1000 / (rate tau)),
@@ -91,13 +92,43 @@ const double* QVR0031DSP::lookAheadWindow (QVRRingFIFO<double>& ring, uint32_t c
     return ring.getChannelStorage (channel) + start;
 }
 
-void QVR0031DSP::linkDetection (QVRRingFIFO<double>& ring, uint32_t n)
+void QVR0031DSP::findTargets (QVRRingFIFO<double>& ring, StagePeaks& peaks, uint32_t n)
 {
-    const uint32_t length = lookAheadSamples + n;
-    double* link = linkBuffer.getChannel (0);
-    std::copy_n (lookAheadWindow (ring, 0), length, link);
-    for (uint32_t c = 1; c < ring.getNumChannels(); ++c)
-        vDSP_vmaxmgD (link, 1, lookAheadWindow (ring, c), 1, link, 1, length);
+    // The running maxima carry over from block to block; they start over from the ring's
+    // look-ahead history after a reset, an idle stretch or a change of the link.
+    const uint32_t channels = ring.getNumChannels();
+    const bool linked = stereoLinkActive;
+    const double* history0 = lookAheadWindow (ring, 0);
+    const double* history1 = channels > 1 ? lookAheadWindow (ring, 1) : nullptr;
+    if (! peaks.primed || peaks.primedLinked != linked)
+    {
+        if (linked)
+            peaks.linked.prime (history0, history1);
+        else
+            for (uint32_t j = 0; j < channels; ++j)
+                peaks.channel[j].prime (j == 0 ? history0 : history1, nullptr);
+        peaks.primed = true;
+        peaks.primedLinked = linked;
+    }
+
+    const auto toTargets = [n] (double* values)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            values[i] = targetFor (values[i]);
+    };
+    if (linked)
+    {
+        peaks.linked.process (history0 + lookAheadSamples, history1 + lookAheadSamples, n);
+        toTargets (peaks.linked.getResults());
+        peaks.targets[0] = peaks.targets[1] = peaks.linked.getResults();
+        return;
+    }
+    for (uint32_t j = 0; j < channels; ++j)
+    {
+        peaks.channel[j].process ((j == 0 ? history0 : history1) + lookAheadSamples, nullptr, n);
+        toTargets (peaks.channel[j].getResults());
+        peaks.targets[j] = peaks.channel[j].getResults();
+    }
 }
 
 //==============================================================================
@@ -112,34 +143,72 @@ void QVR0031DSP::computeLimiterGain (const double* detector, double& envelope, d
 
     const QVRLimiterGainLaw* law = attackMs == stage1Law.getAttackMs() ? &stage1Law
                                  : attackMs == stage2Law.getAttackMs() ? &stage2Law : nullptr;
-    double e = envelope;
-    if (law == nullptr)
+    if (law != nullptr)
     {
-        const double* boostMs = linkReleaseBoost.isEasing() ? linkReleaseBoost.getValues() : nullptr;
-        for (uint32_t i = 0; i < n; ++i)
-            gainsDb[i] = e = QVRLimiterGainLaw::exactStep (internalSampleRate, attackMs, e, targets[i],
-                                                           boostMs != nullptr ? boostMs[i] : 0.0);
+        followTargets (*law, targets, envelope, gainsDb, n);
+        return;
     }
-    else if (linkReleaseBoost.isEasing())
+
+    double e = envelope;
+    const double* boostMs = linkReleaseBoost.isEasing() ? linkReleaseBoost.getValues() : nullptr;
+    for (uint32_t i = 0; i < n; ++i)
+        gainsDb[i] = e = QVRLimiterGainLaw::exactStep (internalSampleRate, attackMs, e, targets[i],
+                                                       boostMs != nullptr ? boostMs[i] : 0.0);
+    envelope = e;
+}
+
+void QVR0031DSP::followTargets (const QVRLimiterGainLaw& law, const double* targets, double& envelope,
+                                double* gainsDb, uint32_t n) const noexcept
+{
+    double e = envelope;
+    if (linkReleaseBoost.isEasing())
     {
         const double* boostMs = linkReleaseBoost.getValues();
         for (uint32_t i = 0; i < n; ++i)
-            gainsDb[i] = e = law->stepWithExtraRelease (e, targets[i], boostMs[i]);
+            gainsDb[i] = e = law.stepWithExtraRelease (e, targets[i], boostMs[i]);
     }
     else
     {
         for (uint32_t i = 0; i < n; ++i)
-            gainsDb[i] = e = law->step (e, targets[i]);
+            gainsDb[i] = e = law.step (e, targets[i]);
     }
     envelope = e;
 }
 
-void QVR0031DSP::limitChannel (const double* detector, double& envelope, float& stageMinGainDb,
-                               const double* delayed, uint32_t channel, uint32_t n, double attackMs)
+void QVR0031DSP::followTargets (const QVRLimiterGainLaw& law, const double* const* targets, double* envelopes,
+                                double* const* gainsDb, uint32_t n) const noexcept
+{
+    // Two independent envelopes in one loop: each step waits for the one before it, so the
+    // two chains fill each other's latency.
+    double e0 = envelopes[0], e1 = envelopes[1];
+    const double* t0 = targets[0];
+    const double* t1 = targets[1];
+    double* g0 = gainsDb[0];
+    double* g1 = gainsDb[1];
+    if (linkReleaseBoost.isEasing())
+    {
+        const double* boostMs = linkReleaseBoost.getValues();
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            g0[i] = e0 = law.stepWithExtraRelease (e0, t0[i], boostMs[i]);
+            g1[i] = e1 = law.stepWithExtraRelease (e1, t1[i], boostMs[i]);
+        }
+    }
+    else
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            g0[i] = e0 = law.step (e0, t0[i]);
+            g1[i] = e1 = law.step (e1, t1[i]);
+        }
+    }
+    envelopes[0] = e0;
+    envelopes[1] = e1;
+}
+
+void QVR0031DSP::applyStageGains (uint32_t channel, float& stageMinGainDb, const double* delayed, uint32_t n)
 {
     double* gains = scratchBuffer.getChannel (channel);
-    computeLimiterGain (detector, envelope, gains, n, attackMs);
-
     double lowest = 0.0;
     vDSP_minvD (gains, 1, &lowest, n);
     if (lowest < (double) stageMinGainDb)
@@ -156,36 +225,52 @@ void QVR0031DSP::runLimiterStage1 (uint32_t n)
 {
     dryRing.write (mainBuffer.getChannels(), 0, n);
     detectorRing.write (detectorBuffer.getChannels(), 0, n);
-    runLimiterStage (dryRing, detectorRing, 0, stage1MinGainDb, getStage1AttackMs(), n);
+    runLimiterStage (dryRing, detectorRing, 0, stage1MinGainDb, stage1Law, n);
 }
 
 void QVR0031DSP::runLimiterStage2 (uint32_t n)
 {
     stage2Ring.write (mainBuffer.getChannels(), 0, n);
-    runLimiterStage (stage2Ring, stage2Ring, 1, stage2MinGainDb, getStage2AttackMs(), n);
+    runLimiterStage (stage2Ring, stage2Ring, 1, stage2MinGainDb, stage2Law, n);
 }
 
 void QVR0031DSP::runLimiterStage (QVRRingFIFO<double>& signalRing, QVRRingFIFO<double>& detectionRing,
-                                  uint32_t stage, float& stageMinGainDb, double attackMs, uint32_t n)
+                                  uint32_t stage, float& stageMinGainDb, const QVRLimiterGainLaw& law, uint32_t n)
 {
-    if (stereoLinkActive)
-        linkDetection (detectionRing, n);
+    const uint32_t channels = mainBuffer.getNumChannels();
+    StagePeaks& peaks = stagePeaks[stage];
+    double* envelopes = limiterEnvelope.data() + 2 * stage;
 
-    const bool active = limiterStageActive();
-    for (uint32_t j = 0; j < mainBuffer.getNumChannels(); ++j)
+    if (! limiterStageActive())
+    {
+        for (uint32_t j = 0; j < channels; ++j)
+        {
+            std::copy_n (lookAheadWindow (signalRing, j), n, mainBuffer.getChannel (j));
+            envelopes[j] = 0.0;
+        }
+        peaks.primed = false;
+        return;
+    }
+
+    findTargets (detectionRing, peaks, n);
+    double* gains[2] = { scratchBuffer.getChannel (0), channels > 1 ? scratchBuffer.getChannel (1) : nullptr };
+    if (channels == 1)
+        followTargets (law, peaks.targets[0], envelopes[0], gains[0], n);
+    else if (stereoLinkActive && envelopes[0] == envelopes[1])
+    {
+        // Linked channels whose envelopes agree receive the same gains.
+        followTargets (law, peaks.targets[0], envelopes[0], gains[0], n);
+        envelopes[1] = envelopes[0];
+        std::copy_n (gains[0], n, gains[1]);
+    }
+    else
+        followTargets (law, peaks.targets.data(), envelopes, gains, n);
+
+    for (uint32_t j = 0; j < channels; ++j)
     {
         const double* delayed = lookAheadWindow (signalRing, j);
         double* out = mainBuffer.getChannel (j);
-        double& envelope = limiterEnvelope[2 * stage + j];
-        if (! active)
-        {
-            std::copy_n (delayed, n, out);
-            envelope = 0.0;
-            continue;
-        }
-
-        const double* detector = stereoLinkActive ? linkBuffer.getChannel (0) : lookAheadWindow (detectionRing, j);
-        limitChannel (detector, envelope, stageMinGainDb, delayed, j, n, attackMs);
+        applyStageGains (j, stageMinGainDb, delayed, n);
         if (settledAtOne (limiterOn))
         {
             std::copy_n (scratchBuffer.getChannel (j), n, out);

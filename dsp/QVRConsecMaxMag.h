@@ -60,5 +60,59 @@ private:
     QVRArray<T> suffixMax;
 };
 
+//==============================================================================
+/** The same running maximum magnitude over a stream fed block by block, each sample looked at
+    once: the state carries over between blocks, so a block of n samples costs n steps however
+    long the window, where QVRConsecMaxMag rescans the w - 1 samples of history every block.
+
+    After process (a, n), results[i] (i < n) is the largest magnitude of the w stream samples
+    that end just before a[i]; that is QVRConsecMaxMag::process over the w + n - 1 samples
+    before a[n - 1], window w, count n. With a second input b, each stream sample is
+    max(|a[k]|, |b[k]|) (linked channels).
+
+    Derivation: van Herk / Gil-Werman over the stream. Cut it into segments of w samples. The
+    window ending at position p of the current segment is the tail of the previous segment after
+    p and the current segment up to p, so its maximum is max(suffix[p + 1], prefix), with the
+    suffix maxima of the previous segment (computed once when it completed, a backward pass of w
+    steps) and the running prefix maximum of the current one. suffix[w] is 0, so the window that
+    is exactly the current segment needs no special case.
+
+    Construction allocates; prime, process and clear are audio thread and allocate nothing.
+*/
+template <typename T>
+class QVRRunningMaxMag
+{
+public:
+    /** Window w >= 1, blocks up to maxCount samples. Throws std::bad_alloc. */
+    QVRRunningMaxMag (uint32_t window, uint32_t maxCount);
+
+    QVRRunningMaxMag (const QVRRunningMaxMag&) = delete;
+    QVRRunningMaxMag& operator= (const QVRRunningMaxMag&) = delete;
+
+    /** Starts the stream over with the w samples of history a (and b, may be null). */
+    void prime (const T* a, const T* b);
+
+    /** Takes n (<= maxCount) more samples; results[0 .. n) as above. */
+    void process (const T* a, const T* b, uint32_t n);
+
+    const T* getResults() const noexcept { return results.data(); }
+    T* getResults() noexcept { return results.data(); }
+    uint32_t getWindow() const noexcept { return window; }
+
+private:
+    template <bool linked>
+    void push (const T* a, const T* b, uint32_t n, T* out);
+
+    uint32_t window;
+    uint32_t maxCount;
+    uint32_t position = 0;   ///< in the current segment
+    T prefix = 0;            ///< running maximum of the current segment
+    T latest = 0;            ///< the window maximum ending at the newest sample
+    QVRArray<T> segment;     ///< magnitudes of the current segment
+    QVRArray<T> suffix;      ///< suffix maxima of the previous segment, w + 1 entries
+    QVRArray<T> results;
+};
+
 extern template class QVRConsec<double>;
 extern template class QVRConsecMaxMag<double>;
+extern template class QVRRunningMaxMag<double>;

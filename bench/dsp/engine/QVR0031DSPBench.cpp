@@ -3,7 +3,8 @@
 // included), with every section working: band-pass filter with resonance, both limiter stages
 // reducing a loud signal, stereo link, colour, Auto Gain and the clip stages. "settled" holds
 // the filter still (block biquads); "gliding" moves the filter frequency every block, so the
-// cascades redesign their coefficients as they glide (the per-sample path).
+// cascades redesign their coefficients as they glide (the per-sample path). The "Blocks" runs
+// repeat the settled case in host blocks of 16, 64 and 512 samples.
 // The counter audio_s_per_s is seconds of audio processed per second of wall time.
 
 #include <benchmark/benchmark.h>
@@ -22,10 +23,10 @@ namespace
 constexpr double kHostRate = 48000.0;
 constexpr uint32_t kHostBlock = 512;
 
-void runEngine (benchmark::State& state, uint32_t factor, bool gliding)
+void runEngine (benchmark::State& state, uint32_t factor, bool gliding, uint32_t hostBlock = kHostBlock)
 {
     QVRAbstractDSP::HostConfig config;
-    config.maxBlockSize = kHostBlock;
+    config.maxBlockSize = hostBlock;
     config.sampleRate = kHostRate;
     config.numInputs = 2;
     config.numOutputs = 2;
@@ -57,12 +58,12 @@ void runEngine (benchmark::State& state, uint32_t factor, bool gliding)
             engine.setParameter (kParamFilterFreq, frequencies[blocks % 2]);
         engine.beginBlock();
         engine.process (input, output, nullptr, internalBlock, false);
-        engine.processAtHostRate (output, kHostBlock);
+        engine.processAtHostRate (output, hostBlock);
         engine.endBlock();
         benchmark::DoNotOptimize (output.getChannel (0)[0]);
         ++blocks;
     }
-    state.counters["audio_s_per_s"] = benchmark::Counter (double (blocks) * kHostBlock / kHostRate, benchmark::Counter::kIsRate);
+    state.counters["audio_s_per_s"] = benchmark::Counter (double (blocks) * hostBlock / kHostRate, benchmark::Counter::kIsRate);
     state.SetLabel (vQVR_backendName (vQVR_activeSIMD));
 }
 
@@ -96,6 +97,10 @@ void BM_LimiterGainComputer (benchmark::State& state)
 
 void BM_EngineHostRateSettled (benchmark::State& state) { runEngine (state, 0, false); }
 void BM_EngineTwiceRateSettled (benchmark::State& state) { runEngine (state, 2, false); }
+/** The settled engine in host blocks of state.range(0) samples, at the host rate and at twice
+    the rate: compare audio_s_per_s across block sizes for the fixed cost of a block. */
+void BM_EngineHostRateBlocks (benchmark::State& state) { runEngine (state, 0, false, (uint32_t) state.range (0)); }
+void BM_EngineTwiceRateBlocks (benchmark::State& state) { runEngine (state, 2, false, (uint32_t) state.range (0)); }
 void BM_EngineHostRateGliding (benchmark::State& state) { runEngine (state, 0, true); }
 void BM_EngineTwiceRateGliding (benchmark::State& state) { runEngine (state, 2, true); }
 } // namespace
@@ -103,5 +108,7 @@ void BM_EngineTwiceRateGliding (benchmark::State& state) { runEngine (state, 2, 
 BENCHMARK (BM_LimiterGainComputer);
 BENCHMARK (BM_EngineHostRateSettled);
 BENCHMARK (BM_EngineTwiceRateSettled);
+BENCHMARK (BM_EngineHostRateBlocks)->Arg (16)->Arg (64)->Arg (512);
+BENCHMARK (BM_EngineTwiceRateBlocks)->Arg (16)->Arg (64)->Arg (512);
 BENCHMARK (BM_EngineHostRateGliding);
 BENCHMARK (BM_EngineTwiceRateGliding);

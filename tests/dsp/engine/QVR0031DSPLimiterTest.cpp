@@ -300,3 +300,54 @@ TEST (Limiter, AStereoLinkChangeLengthensTheReleaseFor100Ms)
     runner.run (both (std::vector<float> (4800, 0.0f)), { 480 });
     EXPECT_EQ (runner.engine->getLinkReleaseBoost().getValue(), 0.0);
 }
+
+TEST (Limiter, BlockSizesDoNotChangeTheLimitedSignal)
+{
+    // The look-ahead maxima and envelopes carry over between blocks: cutting the same signal into
+    // other blocks must not change the output, through a link change and an idle stretch (the
+    // limiter off until both stages have settled, then on again). Only the last bits of the
+    // vectorised dB-to-gain conversion may differ.
+    constexpr double rate = 48000.0;
+    constexpr size_t segment = 47 * 512; // about 0.5 s, a whole number of every block pattern
+    const auto left = sine (997.0, 1.6, rate, 4 * segment);
+    const auto right = noise (2.5, 4 * segment, 3);
+    const auto part = [&] (size_t k)
+    {
+        return stereo ({ left.begin() + long (k * segment), left.begin() + long ((k + 1) * segment) },
+                       { right.begin() + long (k * segment), right.begin() + long ((k + 1) * segment) });
+    };
+
+    const auto runAll = [&] (std::initializer_list<uint32_t> blocks)
+    {
+        EngineRunner runner (rate, 512);
+        runner.set (kParamFilterType, 3.0f);
+        runner.set (kParamLimSatThreshold, -12.0f);
+        Signal out (2);
+        const auto append = [&out] (const Signal& s)
+        {
+            for (size_t c = 0; c < 2; ++c)
+                out[c].insert (out[c].end(), s[c].begin(), s[c].end());
+        };
+        append (runner.run (part (0), blocks));
+        runner.set (kParamLimSatStereoLink, 1.0f);
+        append (runner.run (part (1), blocks));
+        runner.set (kParamLimSatOnOff, 0.0f);
+        append (runner.run (part (2), blocks));
+        runner.set (kParamLimSatOnOff, 1.0f);
+        append (runner.run (part (3), blocks));
+        return out;
+    };
+
+    const auto reference = runAll ({ 512 });
+    for (const auto blocks : { std::initializer_list<uint32_t> { 16 }, std::initializer_list<uint32_t> { 1, 63, 448 } })
+    {
+        const auto out = runAll (blocks);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            double worst = 0.0;
+            for (size_t i = 0; i < out[c].size(); ++i)
+                worst = std::max (worst, (double) std::abs (out[c][i] - reference[c][i]));
+            EXPECT_LT (worst, 1e-6) << "channel " << c << ", first block " << *blocks.begin();
+        }
+    }
+}

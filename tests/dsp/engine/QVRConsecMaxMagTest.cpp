@@ -1,6 +1,7 @@
 // The running maximum magnitude against the brute-force definition, for windows shorter and
 // longer than the count, windows that divide the input into whole blocks and ones that leave a
-// partial last block, and block-by-block reuse of one object.
+// partial last block, and block-by-block reuse of one object; the streaming form against the
+// same definition over a stream cut into blocks of every size.
 
 #include "dsp/QVRConsecMaxMag.h"
 
@@ -89,4 +90,70 @@ TEST (ConsecMaxMag, ReusedOverBlocksOfVaryingSizesKeepsNothingFromThePreviousBlo
         for (uint32_t i = 0; i < count; ++i)
             ASSERT_EQ (peaks.getResults()[i], bruteMaxMag (x, i, 139)) << "count " << count << ", i = " << i;
     }
+}
+
+//==============================================================================
+// The streaming form: one stream fed in blocks of many sizes must give, for every block sample,
+// the largest magnitude of the w stream samples before it, whatever the block boundaries, the
+// window (including 1 and windows longer than the blocks) and the second, linked input.
+namespace
+{
+struct StreamCase
+{
+    uint32_t window;
+    bool linked;
+};
+} // namespace
+
+class RunningMaxMagStreams : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P (RunningMaxMagStreams, EveryBlockSampleSeesTheWindowBeforeIt)
+{
+    const auto [window, linked] = GetParam();
+    constexpr uint32_t maxBlock = 64;
+    const uint32_t blocks[] = { 16, 1, 64, 3, 64, 64, 17, 2, 64, 40, 1, 1, 64, 64, 64 };
+    uint32_t total = window;
+    for (uint32_t b : blocks)
+        total += b;
+
+    const auto a = randomSignal (total, window * 31u + 7u);
+    const auto b = randomSignal (total, window * 37u + 11u);
+    std::vector<double> stream (total);
+    for (uint32_t k = 0; k < total; ++k)
+        stream[k] = linked ? std::max (std::abs (a[k]), std::abs (b[k])) : a[k];
+
+    QVRRunningMaxMag<double> peaks (window, maxBlock);
+    peaks.prime (a.data(), linked ? b.data() : nullptr);
+    uint32_t start = window;
+    for (uint32_t n : blocks)
+    {
+        peaks.process (a.data() + start, linked ? b.data() + start : nullptr, n);
+        for (uint32_t i = 0; i < n; ++i)
+            ASSERT_EQ (peaks.getResults()[i], bruteMaxMag (stream, start + i - window, window))
+                << "block at " << start << ", i = " << i;
+        start += n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Streams, RunningMaxMagStreams, ::testing::Values (
+    StreamCase { 1, false },
+    StreamCase { 2, true },
+    StreamCase { 16, false },   // blocks both shorter and longer than the window
+    StreamCase { 139, false },  // the look-ahead at 48 kHz, longer than every block
+    StreamCase { 139, true },
+    StreamCase { 279, false })); // longer than the block limit: priming runs in pieces
+
+TEST (RunningMaxMag, PrimingForgetsTheEarlierStream)
+{
+    // A loud stream, then a prime from quiet history: the next block sees only the history.
+    constexpr uint32_t window = 8;
+    QVRRunningMaxMag<double> peaks (window, 32);
+    const std::vector<double> loud (window + 32, 5.0), quiet (window, 0.5), next (4, 0.25);
+    peaks.prime (loud.data(), nullptr);
+    peaks.process (loud.data(), nullptr, 32);
+
+    peaks.prime (quiet.data(), nullptr);
+    peaks.process (next.data(), nullptr, 4);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ (peaks.getResults()[i], 0.5) << "i = " << i;
 }
