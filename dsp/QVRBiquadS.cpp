@@ -310,6 +310,20 @@ void QVRBiquadS<T>::processBlock (QVRChannelBuffer<T>& io, uint32_t channels, ui
         return;
     }
 
+    // A settled whole-number slope needs one bank: the other's share is below 1e-9 (-180 dB of
+    // the difference between the two orders). The idle bank's state goes stale; it starts
+    // again from silence when a glide brings it back, as a bank whose order changes does.
+    if (weight >= T (1) - kIdleShare || weight <= kIdleShare)
+    {
+        FilterBank& running = weight >= T (1) - kIdleShare ? bankA : bankB;
+        (&running == &bankA ? bankB : bankA).idle = true;
+        running.idle = false;
+        for (uint32_t c = 0; c < channels; ++c)
+            running.blockFilters[c].process (io.getChannel (c), numSamples);
+        return;
+    }
+
+    bankA.idle = bankB.idle = false;
     secondary.copyFrom (io, numSamples);
     for (uint32_t c = 0; c < channels; ++c)
     {
@@ -326,11 +340,18 @@ void QVRBiquadS<T>::processBlock (QVRChannelBuffer<T>& io, uint32_t channels, ui
 template <typename T>
 void QVRBiquadS<T>::handToSampleFilters()
 {
-    for (uint32_t c = 0; c < numChannels; ++c)
+    for (auto* bank : { &bankA, &bankB })
     {
-        bankA.sampleFilters[c].copyDelays (bankA.blockFilters[c]);
-        if (orderBlend)
-            bankB.sampleFilters[c].copyDelays (bankB.blockFilters[c]);
+        if (bank == &bankB && ! orderBlend)
+            break;
+        for (uint32_t c = 0; c < numChannels; ++c)
+        {
+            if (bank->idle)
+                bank->sampleFilters[c].clear();
+            else
+                bank->sampleFilters[c].copyDelays (bank->blockFilters[c]);
+        }
+        bank->idle = false;
     }
 }
 
@@ -358,6 +379,7 @@ void QVRBiquadS<T>::reset()
             filter.clear();
         for (auto& filter : bank->sampleFilters)
             filter.clear();
+        bank->idle = false;
     }
     // The smoothers are this block's inner members: the walk arms their jumps.
     QVRResettable::reset();

@@ -91,7 +91,12 @@ private:
         CoefficientSet target, start, current;
         double frequency = 0.0, gain = 0.0, q = 0.0, order = 0.0;
         uint32_t type = kFilterNone;
+        /** Skipped in block mode (a settled blend left it no share): its state is stale. */
+        bool idle = false;
     };
+
+    /** A bank's share below which the settled blend runs the other bank alone. */
+    static constexpr T kIdleShare = T (1e-9);
 
     void computeCoefficients (double frequency, double gain, double q, double order);
     void processPerSample (QVRChannelBuffer<T>& io, uint32_t channels, uint32_t numSamples);

@@ -328,4 +328,40 @@ TEST (QVRBiquadS, OrderGlideMovesThroughTheBlendsAndSettlesOnTheNewOrder)
     EXPECT_LE (samples, (size_t) length + 2 * kBlock);
     EXPECT_NEAR (filter.getWeight(), 1.0, 1e-9);
 }
+
+TEST (QVRBiquadS, ASettledWholeOrderRunsOneBankAndGlidesAwayCleanly)
+{
+    // At a whole order the blend leaves one bank no share, and a settled filter runs the other
+    // alone; the idle bank restarts from silence when a glide brings it back. Against a twin
+    // settled a hair away from the whole order (both banks running throughout), the output
+    // agrees while settled (the nudge alone) and through glides both ways, where the restarted
+    // bank's transient enters with a share that grows from 0.
+    for (const auto& [settled, glideTo] : { std::pair { 4.0, 4.6 }, std::pair { 3.0, 2.5 }, std::pair { 4.0, 3.4 } })
+    {
+        const double nudged = settled + (glideTo > settled ? -1e-7 : 1e-7);
+        QVRBiquadS<double> filter (config(), 8), twin (config(), 8);
+        const auto change = [&] (QVRBiquadS<double>& f, double start)
+        {
+            return [&f, start, glideTo] (size_t at)
+            {
+                if (at == 0)
+                    f.setParameters (0, 1500, 0, 0, start);
+                if (at == 40 * kBlock)
+                    f.setParameters (0, 1500, 0, 0, glideTo);
+            };
+        };
+        const auto a = run (filter, 400 * kBlock, { kBlock }, change (filter, settled));
+        const auto b = run (twin, 400 * kBlock, { kBlock }, change (twin, nudged));
+        for (uint32_t c = 0; c < kChannels; ++c)
+        {
+            double settledDifference = 0.0, glideDifference = 0.0;
+            for (size_t i = 4 * kBlock; i < 40 * kBlock; ++i)
+                settledDifference = std::max (settledDifference, std::abs (a[c][i] - b[c][i]));
+            for (size_t i = 40 * kBlock; i < a[c].size(); ++i)
+                glideDifference = std::max (glideDifference, std::abs (a[c][i] - b[c][i]));
+            EXPECT_LT (settledDifference, 1e-6) << settled << " to " << glideTo;
+            EXPECT_LT (glideDifference, 1e-5) << settled << " to " << glideTo; // the noise spans +-1
+        }
+    }
+}
 } // namespace
