@@ -268,8 +268,8 @@ struct LMXParameterInfo
     /** Read by the choice menu of an indexed control. */
     uint8_t menuFlag = 0;
     std::array<uint8_t, 16> auxBytes {};
-    /** Per language code, an offset by which the control's drawing is translated. */
-    std::map<std::string, int> languageOffsets;
+    /** Per language code, the (x, y) offset by which the control is moved in that language. */
+    std::map<std::string, std::array<float, 2>> languageOffsets;
 
     //==============================================================================
     /** The step of a granularity level from `steps` (which holds normal, fine, coarse); any level
