@@ -20,8 +20,9 @@ namespace {
 // FreeType's library object must not be used by two threads at once when
 // faces are created or destroyed; per-face work is guarded by FaceData::mutex.
 std::mutex& libraryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    // Never destroyed: typefaces held in other statics are released after it at exit.
+    static std::mutex* mutex = new std::mutex();
+    return *mutex;
 }
 
 FT_Library library() {
