@@ -53,14 +53,12 @@ void realInverse (vQVR_FFT::FFTData<vQVR_FFT::Real, double>& data, QVRSplitCompl
     vDSP_ztocD (&work, 1, reinterpret_cast<DSPDoubleComplex*> (out), 2, data.N / 2);
 }
 
-void correlate (const float* x, const float* taps, float* y, uint32_t n, uint32_t p)
+/** y[i] = sum_t x[i + t] taps[t]: the decimating kernel of the vector library with step 1, which
+    runs on the widest back-end the processor has. */
+template <typename T>
+void correlate (const T* x, const T* taps, T* y, uint32_t n, uint32_t p)
 {
-    vDSP_conv (x, 1, taps, 1, y, 1, n, p);
-}
-
-void correlate (const double* x, const double* taps, double* y, uint32_t n, uint32_t p)
-{
-    vDSP_convD (x, 1, taps, 1, y, 1, n, p);
+    vQVR_vDownsample (x, 1, taps, p, y, n);
 }
 
 /** Saturates the rounded crossover count into 32 bits. The formula's denominator passes through

@@ -38,6 +38,17 @@ void stridedCopy (uint32_t n, const double* x, int incX, double* y, int incY)
     cblas_dcopy (static_cast<int> (n), x, incX, y, incY);
 }
 
+/** Writes n computed frames to every stride-th frame of a float output. */
+void interleave (const double* branch, float* out, uint32_t stride, uint32_t n)
+{
+    vDSP_vdpsp (branch, 1, out, static_cast<vDSP_Stride> (stride), n);
+}
+
+void interleave (const float* branch, float* out, uint32_t stride, uint32_t n)
+{
+    cblas_scopy (static_cast<int> (n), branch, 1, out, static_cast<int> (stride));
+}
+
 /** Fits a length computed in double into 32 bits, or reports that it does not. */
 bool toLength (double value, uint32_t& length)
 {
@@ -199,9 +210,20 @@ void QVRSRC<T>::allocate()
 
     if (mConversion == conversionUp && ! mIsFractional)
     {
-        mConvolver = std::make_unique<QVRConvolver<T>> (mNumTaps);
-        mConvolver->load (mFilter.data(), mNumTaps);
-        mStuffed = QVRArray<T> (mDestBufferLength + mNumTaps - 1, true);
+        // The R branches of the polyphase up-conversion: branch r computes the outputs mR + r
+        // and takes the taps h'[jR + (R - r) mod R], the only ones that meet non-zero frames of
+        // the zero-stuffed input.
+        const auto R = static_cast<uint32_t> (mRatio);
+        mBranchLength = (mNumTaps + R - 1) / R;
+        mBranchTaps = QVRArray<T> (R * mBranchLength, true);
+        mBranchTapCounts.assign (R, 0);
+        for (uint32_t r = 0; r < R; ++r)
+        {
+            const uint32_t first = (R - r) % R;
+            const uint32_t count = first < mNumTaps ? (mNumTaps - first + R - 1) / R : 0;
+            stridedCopy (count, mFilter.data() + first, static_cast<int> (R), mBranchTaps.data() + r * mBranchLength, 1);
+            mBranchTapCounts[r] = count;
+        }
     }
 }
 
@@ -316,22 +338,31 @@ void QVRSRC<T>::processUp (uint32_t sourceLength, QVRChannelBuffer<float>& out, 
     }
     else
     {
-        // s[kR] = x[k], zeros between; the newest frame waits for the next call (its window is
-        // not complete yet), which is why the ring keeps ceil(P / R) frames of history.
-        const uint32_t framesRead = (c + mNumTaps - 1) / R;
-        for (uint32_t channel = 0; channel < channels; ++channel)
+        // Polyphase: with s[kR] = x[k] and zeros between, output mR + r of the zero-stuffed
+        // filter is sum_j x[m + j + (r > 0)] h'[jR + (R - r) mod R], a plain correlation of the
+        // buffered frames with branch r's taps; the products with the stuffed zeros are never
+        // formed. The newest frame waits for the next call (its window is not complete yet),
+        // which is why the ring keeps ceil(P / R) frames of history.
+        const uint32_t perBranch = c / R;
+        T* branch0 = mDestBuffer->getChannel (0);
+        T* branch1 = mNumChannels > 1 ? mDestBuffer->getChannel (1) : nullptr;
+        for (uint32_t r = 0; r < R; ++r)
         {
-            stridedCopy (framesRead, mSourceCirc->readWindow (channel), 1, mStuffed.data(), static_cast<int> (R));
-
-            if constexpr (std::is_same_v<T, float>)
+            const T* taps = mBranchTaps.data() + r * mBranchLength;
+            const uint32_t tapCount = mBranchTapCounts[r];
+            const uint32_t offset = r > 0 ? 1 : 0;
+            uint32_t channel = 0;
+            for (; channel + 1 < channels; channel += 2)
             {
-                mConvolver->process (mStuffed.data(), out.getChannel (channel), c);
+                vQVR_vDownsample2 (mSourceCirc->readWindow (channel) + offset, mSourceCirc->readWindow (channel + 1) + offset,
+                                   1, taps, tapCount, branch0, branch1, perBranch);
+                interleave (branch0, out.getChannel (channel) + r, R, perBranch);
+                interleave (branch1, out.getChannel (channel + 1) + r, R, perBranch);
             }
-            else
+            if (channel < channels)
             {
-                T* dest = mDestBuffer->getChannel (channel);
-                mConvolver->process (mStuffed.data(), dest, c);
-                vDSP_vdpsp (dest, 1, out.getChannel (channel), 1, c);
+                vQVR_vDownsample (mSourceCirc->readWindow (channel) + offset, 1, taps, tapCount, branch0, perBranch);
+                interleave (branch0, out.getChannel (channel) + r, R, perBranch);
             }
         }
     }

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "dsp/QVRChannelBuffer.h"
-#include "dsp/QVRConvolver.h"
 #include "dsp/QVRRingFIFO.h"
 #include "vector/QVRArray.h"
 
@@ -19,8 +19,9 @@
     Three paths, all the textbook multirate structures around one FIR low-pass h running at the
     rate where both sides meet (Crochiere and Rabiner, "Multirate Digital Signal Processing",
     1983):
-    - integer up by R: zero-stuffing, y[i] = sum_p s[i + p] h'[p] with s[kR] = x[k], filtered by
-      QVRConvolver (direct or FFT overlap-add);
+    - integer up by R: the zero-stuffed y[i] = sum_p s[i + p] h'[p] with s[kR] = x[k], computed
+      as R polyphase branches (correlations of x with every R-th tap) that never form the
+      products with the stuffed zeros;
     - integer down by D: decimating dot products, y[i] = sum_t x[iD + t] h'[t];
     - fractional L/M: polyphase dot products, output m = sum_q x[v + q] h'[u + qL] with
       v = ceil(mM / L) and u = vL - mM.
@@ -129,8 +130,6 @@ public:
     uint32_t getDestPos() const noexcept { return mDestPos; }
     /** The input ring, or null for equal rates and before setup. */
     const QVRRingFIFO<T>* getSourceRing() const noexcept { return mSourceCirc.get(); }
-    /** The up-conversion's convolver, or null for every other conversion. */
-    const QVRConvolver<T>* getConvolver() const noexcept { return mConvolver.get(); }
 
 private:
     uint16_t designFilter (uint32_t quality);
@@ -173,8 +172,11 @@ private:
     uint32_t mHistoryLength = 0;
     uint32_t mSourcePos = 0;
     uint32_t mDestPos = 0;
-    std::unique_ptr<QVRConvolver<T>> mConvolver;
-    QVRArray<T> mStuffed;
+    /** Integer up-conversion: R branches of mBranchLength taps each (the first
+        mBranchTapCounts[r] used). */
+    QVRArray<T> mBranchTaps;
+    uint32_t mBranchLength = 0;
+    std::vector<uint32_t> mBranchTapCounts;
 };
 
 extern template class QVRSRC<float>;

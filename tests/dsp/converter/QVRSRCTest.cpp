@@ -316,27 +316,35 @@ TYPED_TEST_SUITE (ConverterPaths, SampleTypes);
 
 TYPED_TEST (ConverterPaths, UpConversionIsZeroStuffingThenTheFilter)
 {
-    // y[i] = sum_k x[k] h[i - R - kR]: the stuffed input through h, one input frame late.
-    constexpr uint32_t R = 2;
-    for (const auto& blocks : blockPatterns)
+    // y[i] = sum_k x[k] h[i - R - kR]: the stuffed input through h, one input frame late. The
+    // converter never stuffs (one polyphase branch per output phase), so every ratio, an odd
+    // number of channels and mono must match the stuffed formula.
+    struct Case { uint32_t channels; double from, to; };
+    for (const Case& c : { Case { 2, 48000.0, 96000.0 }, Case { 1, 48000.0, 144000.0 }, Case { 3, 32000.0, 128000.0 } })
     {
-        QVRSRC<TypeParam> src;
-        setUp (src, 2, 48000.0, 96000.0, 512);
-        const auto h = naturalFilter (src);
-        const Channels input { noise (3000, 7), noise (3000, 8) };
-        const auto output = convert (src, input, blocks);
+        const auto R = (uint32_t) (c.to / c.from);
+        for (const auto& blocks : blockPatterns)
+        {
+            QVRSRC<TypeParam> src;
+            setUp (src, c.channels, c.from, c.to, 512);
+            const auto h = naturalFilter (src);
+            Channels input;
+            for (uint32_t channel = 0; channel < c.channels; ++channel)
+                input.push_back (noise (3000, 7 + channel));
+            const auto output = convert (src, input, blocks);
 
-        ASSERT_EQ (output[0].size(), input[0].size() * R);
-        for (size_t c = 0; c < 2; ++c)
-            for (size_t i = 0; i < output[c].size(); ++i)
-            {
-                long double expected = 0;
-                for (size_t k = 0; k * R + R <= i; ++k)
-                    if (i - R - k * R < h.size())
-                        expected += (long double) input[c][k] * h[i - R - k * R];
-                ASSERT_NEAR (output[c][i], (double) expected, outputTolerance<TypeParam>)
-                    << "channel " << c << " frame " << i << " first block " << blocks[0];
-            }
+            ASSERT_EQ (output[0].size(), input[0].size() * R);
+            for (size_t channel = 0; channel < c.channels; ++channel)
+                for (size_t i = 0; i < output[channel].size(); ++i)
+                {
+                    long double expected = 0;
+                    for (size_t k = 0; k * R + R <= i; ++k)
+                        if (i - R - k * R < h.size())
+                            expected += (long double) input[channel][k] * h[i - R - k * R];
+                    ASSERT_NEAR (output[channel][i], (double) expected, outputTolerance<TypeParam>)
+                        << "ratio " << R << " channel " << channel << " frame " << i << " first block " << blocks[0];
+                }
+        }
     }
 }
 
