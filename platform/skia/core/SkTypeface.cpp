@@ -54,7 +54,8 @@ sk_sp<SkTypeface> SkTypeface::makeClone(const SkFontArguments& arguments) const 
     }
     // The same face keeps its position and synthetic width; another face starts from its defaults.
     auto face = skia_internal::OpenFace(fFace->bytes, index, sameFace ? fFace->position : std::vector<float>(),
-                                        requested, sameFace ? fFace->widthScale : 1);
+                                        requested, sameFace ? fFace->widthScale : 1,
+                                        sameFace ? fFace->hbFace : nullptr);
     if (!face) return nullptr;
     return sk_sp<SkTypeface>(new SkTypeface(std::move(face)));
 }

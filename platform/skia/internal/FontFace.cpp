@@ -92,8 +92,25 @@ FaceData::~FaceData() {
     }
 }
 
+namespace {
+
+std::shared_ptr<HbFace> makeHbFace(const sk_sp<SkData>& bytes, int index) {
+    SkData* data = bytes.get();
+    data->ref();
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(data->bytes()), unsigned(data->size()),
+                                     HB_MEMORY_MODE_READONLY, data,
+                                     [](void* user) { static_cast<SkData*>(user)->unref(); });
+    hb_face_t* face = hb_face_create(blob, unsigned(index));
+    hb_blob_destroy(blob);
+    hb_face_make_immutable(face);
+    return std::make_shared<HbFace>(face);
+}
+
+}  // namespace
+
 std::unique_ptr<FaceData> OpenFace(sk_sp<SkData> bytes, int index, const std::vector<float>& base,
-                                   const SkFontArguments::VariationPosition& requested, float baseWidthScale) {
+                                   const SkFontArguments::VariationPosition& requested, float baseWidthScale,
+                                   std::shared_ptr<HbFace> hbFace) {
     if (!bytes || bytes->isEmpty() || index < 0 || !library()) return nullptr;
     auto data = std::make_unique<FaceData>();
     FT_Face face = nullptr;
@@ -107,6 +124,7 @@ std::unique_ptr<FaceData> OpenFace(sk_sp<SkData> bytes, int index, const std::ve
     data->bytes = std::move(bytes);
     data->index = index;
     if (!FT_IS_SCALABLE(face)) return nullptr;
+    data->hbFace = hbFace ? std::move(hbFace) : makeHbFace(data->bytes, index);
     data->unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 1000;
     data->glyphCount = int(face->num_glyphs);
     data->familyName = SkString(face->family_name ? face->family_name : "");
@@ -219,15 +237,7 @@ HbCache& hbCache() {
 
 std::shared_ptr<HbFont> makeHbFont(const SkTypeface& typeface) {
     FaceData& data = typeface.faceData();
-    SkData* bytes = data.bytes.get();
-    bytes->ref();
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes->bytes()), unsigned(bytes->size()),
-                                     HB_MEMORY_MODE_READONLY, bytes,
-                                     [](void* user) { static_cast<SkData*>(user)->unref(); });
-    hb_face_t* face = hb_face_create(blob, unsigned(data.index));
-    hb_blob_destroy(blob);
-    hb_font_t* font = hb_font_create(face);
-    hb_face_destroy(face);
+    hb_font_t* font = hb_font_create(data.hbFace->face);
     // The synthetic width scales advances, offsets and extents in x.
     hb_font_set_scale(font, int(std::lround(double(kHbUnitsPerEm) * double(data.widthScale))), kHbUnitsPerEm);
     if (!data.axes.empty()) {

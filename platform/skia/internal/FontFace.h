@@ -1,8 +1,10 @@
 #pragma once
 
 // The font back-end behind SkTypeface: one FreeType face per typeface (for
-// outlines and axes) and a process-wide cache of HarfBuzz fonts (for
-// metrics, advances and shaping) that SkShaper::PurgeCaches empties.
+// outlines and axes), one HarfBuzz face per face of a font file (its parsed
+// tables, shared by the typeface's clones), and a process-wide cache of
+// HarfBuzz fonts (for metrics, advances and shaping) that
+// SkShaper::PurgeCaches empties. Fonts are cheap to make again from a face.
 //
 // Threads: FaceData is shared by every thread that uses the typeface. The
 // FreeType face and the outline cache are guarded by the face's mutex; the
@@ -33,6 +35,18 @@ struct GlyphOutline {
     SkRect bounds; // of path
 };
 
+/** HarfBuzz's face of one face of a font file: the parsed tables, their lookup
+    accelerators and shape plans. It does not depend on the design position, so
+    every clone of a typeface at the same face index shares it; it is kept while
+    a typeface uses it (a cache purge drops fonts, not faces). Immutable. */
+struct HbFace {
+    explicit HbFace(hb_face_t* f) : face(f) {}
+    ~HbFace() { hb_face_destroy(face); }
+    HbFace(const HbFace&) = delete;
+    HbFace& operator=(const HbFace&) = delete;
+    hb_face_t* face;
+};
+
 struct FaceData {
     ~FaceData();
 
@@ -52,6 +66,8 @@ struct FaceData {
     bool fixedPitch = false;
     SkRect bboxEm;  // the font's bounding box in ems (y down), synthetic width applied
 
+    std::shared_ptr<HbFace> hbFace;  // shared with clones of the same face index
+
     std::mutex mutex;  // guards face and outlines
     void* face = nullptr;  // FT_Face
     std::unordered_map<SkGlyphID, GlyphOutline> outlines;
@@ -65,9 +81,11 @@ constexpr float kMaxSyntheticWidth = 200;
 /** Opens face index of bytes at a design position: base values (or the axis
     defaults when empty) overridden by requested. A 'wdth' request on a face
     without that axis sets the synthetic width (baseWidthScale otherwise).
+    hbFace is the HarfBuzz face to share (a clone's), or null to make one.
     Null when FreeType fails. */
 std::unique_ptr<FaceData> OpenFace(sk_sp<SkData> bytes, int index, const std::vector<float>& base,
-                                   const SkFontArguments::VariationPosition& requested, float baseWidthScale = 1);
+                                   const SkFontArguments::VariationPosition& requested, float baseWidthScale = 1,
+                                   std::shared_ptr<HbFace> hbFace = nullptr);
 
 /** The glyph's outline (synthetic width applied), loaded once and cached. */
 GlyphOutline GlyphOutlineFor(FaceData& face, SkGlyphID glyph);

@@ -124,7 +124,9 @@ public:
 
     /** A HarfBuzz shaper; fallback is used by the convenience overloads. */
     static std::unique_ptr<SkShaper> Make(sk_sp<SkFontMgr> fallback = nullptr);
-    /** Drops the process-wide HarfBuzz font cache; safe at any time from any thread. */
+    /** Drops the process-wide HarfBuzz font cache; safe at any time from any thread.
+        A typeface keeps its parsed font tables while it lives, so fonts are quick
+        to make again. */
     static void PurgeCaches();
 
     virtual ~SkShaper() = default;
