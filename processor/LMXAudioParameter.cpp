@@ -1,12 +1,15 @@
 #include "processor/LMXAudioParameter.h"
 
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "processor/LMXParameterText.h"
 #include "product/QVRProduct.h"
+#include "util/QVRNumberText.h"
 
 namespace juce
 {
@@ -136,13 +139,16 @@ String LMXAudioParameter::getText (float normalised, int) const
 
 float LMXAudioParameter::getValueForText (const String& text) const
 {
-    auto characters = text.getCharPointer();
-    const auto typed = CharacterFunctions::readDoubleValue (characters);
+    // Read with from_chars rather than JUCE's reader, whose exponent arithmetic overflows on
+    // texts such as "03.e133333402872086". No leading number reads as 0.
+    const auto* utf8 = text.toRawUTF8();
+    const auto typed = QVRNumberText::readLeadingNumber (std::string_view (utf8, std::strlen (utf8))).value_or (0.0);
     if (std::isnan (typed))
         return getValue();
 
-    // Limiting in double before converting keeps 1e300 from becoming an infinity, and keeps
-    // the logarithm of "Filter Freq" away from zero.
+    // Limiting in double before converting keeps 1e300 (and an overflow's infinity) from
+    // becoming a float it has no value for, and keeps the logarithm of "Filter Freq" away
+    // from zero.
     const auto& spec = kDSPParameterSpecTable[index];
     const auto plain = static_cast<float> (jlimit (static_cast<double> (spec.minValue), static_cast<double> (spec.maxValue), typed));
     return normaliseParameterValue (index, plain);

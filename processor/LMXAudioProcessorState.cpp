@@ -1,5 +1,6 @@
 #include "processor/LMXAudioProcessor.h"
 
+#include "processor/LMXHostStateReader.h"
 #include "product/QVRProduct.h"
 
 namespace juce
@@ -53,7 +54,9 @@ void LMXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     try
     {
-        const auto document = getXmlFromBinary (data, sizeInBytes);
+        // Never JUCE's own XML parser: a damaged project can make it loop for good or read
+        // past the data.
+        const auto document = LMXHostStateReader::readDocument (data, static_cast<std::size_t> (sizeInBytes));
         if (document == nullptr || ! document->getTagName().equalsIgnoreCase (kDocumentTag))
             return;
 
@@ -64,8 +67,9 @@ void LMXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         for (auto* parameter : parameters)
         {
             const auto name = attributeNameOf (parameter->getIndex());
-            const auto value = document->hasAttribute (name) ? static_cast<float> (document->getDoubleAttribute (name))
-                                                             : parameter->getValue();
+            const auto value = document->hasAttribute (name)
+                                   ? LMXHostStateReader::readNormalisedValue (document->getStringAttribute (name))
+                                   : parameter->getValue();
             parameter->setValue (value);
 
             // The host hears the value the parameter took: a text that is not a number, or

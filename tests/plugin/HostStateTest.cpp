@@ -350,3 +350,52 @@ TEST_F (HostStateTest, AForeignPluginStateRestoresWhatIsValidAndIgnoresTheRest)
     processor.processBlock (buffer, valid);
     EXPECT_FLOAT_EQ (processor.parameters[3]->getPlainValue(), 96.0f);
 }
+
+TEST_F (HostStateTest, StatesSavedByThisVersionRestoreAndSaveAgainByteForByte)
+{
+    // Written by the plug-in before its state reader changed: a new instance's state and one
+    // with every part set (MIDI map, locks, advanced pane, a recorded name with characters
+    // that need escaping).
+    for (const auto* name : { "state-3.15.0-new-instance.bin", "state-3.15.0-configured.bin" })
+    {
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (juce::File (QVR_TEST_DATA_DIR).getChildFile (name).loadFileAsData (saved)) << name;
+
+        juce::LMXAudioProcessor processor;
+        restore (processor, saved);
+        juce::MemoryBlock again;
+        processor.getStateInformation (again);
+        EXPECT_EQ (again, saved) << name;
+    }
+}
+
+TEST_F (HostStateTest, DataThatHungOrOverranJucesParserLeavesTheProcessorAsItWas)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } rows[] = {
+        { "a processing instruction JUCE's parser loops on", "<MYPLUGINSETTINGS><?x?>G" },
+        { "invalid UTF-8 JUCE's parser reads past", std::string ("\x3c\x3f\xff\xff\xff\xff\xff\x08\xd3\xd3\xff\xff\x3f\x3e", 14) },
+    };
+
+    for (const auto& row : rows)
+    {
+        juce::LMXAudioProcessor processor;
+        configure (processor);
+        const auto values = valuesOf (processor);
+        const juce::XmlElement state (processor.pluginState.getXml());
+
+        restore (processor, wrapText (row.text));
+
+        EXPECT_EQ (valuesOf (processor), values) << row.what;
+        EXPECT_TRUE (processor.pluginState.getXml().isEquivalentTo (&state, false)) << row.what;
+    }
+
+    // An exponent that overflowed an int inside JUCE's number reader is just a large number.
+    juce::LMXAudioProcessor processor;
+    restore (processor, wrapText (R"(<MYPLUGINSETTINGS _4="03.e133333402872086"/>)"));
+    EXPECT_EQ (processor.parameters[4]->getValue(), 1.0f);
+    EXPECT_EQ (processor.parameters[4]->getValueForText ("03.e133333402872086"), 1.0f);
+}
