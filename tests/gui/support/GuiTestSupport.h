@@ -1,0 +1,37 @@
+#pragma once
+
+// The shared ground of the editor's tests: the X display (Xvfb in the test command), JUCE's GUI
+// and message loop, and waits with a deadline instead of sleeps.
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace qvr_test
+{
+/** True when an X display can be opened. Sets up Xlib once per process first: thread support
+    (JUCE's OpenGL thread and the test thread both talk to the server) and an error handler
+    that ignores errors, because bare Xvfb has no window manager and refuses a few of the
+    properties JUCE sets, which would otherwise end the process. */
+bool hasDisplay();
+
+/** Initialises JUCE's GUI (message manager, desktop) once per process on the calling thread,
+    which becomes JUCE's message thread; it stays up until the process ends. Needs a display. */
+void ensureJuceGui();
+
+/** Runs the message loop in short slices until the condition holds or the deadline passes;
+    returns the condition's last value. Message thread. */
+bool waitUntil (const std::function<bool()>& condition, double deadlineSeconds = 10.0);
+
+/** Runs the messages that are already queued (and those they post), without waiting for
+    anything to happen. Message thread. */
+void dispatchPendingMessages();
+
+/** Fixture of tests that need JUCE's GUI: skips the test without a display, otherwise makes
+    sure JUCE's GUI is up. */
+class JuceGuiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+};
+} // namespace qvr_test
