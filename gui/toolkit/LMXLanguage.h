@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
+#include <string>
 
 /** The languages of the editor: the drawing data keys its label drawings by them, the
     preferences store one, and the menus offer them.
@@ -28,4 +30,17 @@ namespace LMXLanguage
             `None`, which X11's headers define as a macro. */
         NoLanguage = 12
     };
+
+    /** The code under which the drawing data keeps a language's label drawings: "en", "ko",
+        "ja", "pt", "fr", "it", "es", "ar", "zh-Hans", "zh-Hant", "zxx", "he" and "none" for 0 to
+        12; any other value gives the empty string. Any thread. */
+    inline std::string getLanguageCode (Language language)
+    {
+        static const char* const codes[] = { "en", "ko", "ja", "pt", "fr", "it", "es",
+                                             "ar", "zh-Hans", "zh-Hant", "zxx", "he", "none" };
+        const auto index = static_cast<int32_t> (language);
+        if (index < 0 || index >= static_cast<int32_t> (std::size (codes)))
+            return {};
+        return codes[index];
+    }
 }

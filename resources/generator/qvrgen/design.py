@@ -213,14 +213,15 @@ class Builder:
         return els
 
     # -- group labels ---------------------------------------------------------------
-    def group_labels(self):
+    def group_labels(self, texts=('LIM/SAT', 'OUTPUT', 'MASTER', 'MIX'), tag='group labels'):
+        limsat, output, master, mix = texts
         p = g.Path()
         base = 18 + self.cap(GROUP) / 2.0
-        p.add(self.text('LIM/SAT', GROUP, 262, base))
-        p.add(self.text('OUTPUT', GROUP, 408, base, 'center'))
-        p.add(self.text('MASTER', GROUP, 12, 264.5))
-        p.add(self.text('MIX', GROUP, 12, 276.5))
-        return self.element(p, fill_style(LIGHT.text), fill_style(DARK.text), 'group labels')
+        p.add(self.text(limsat, GROUP, 262, base))
+        p.add(self.text(output, GROUP, 408, base, 'center'))
+        p.add(self.text(master, GROUP, 12, 264.5))
+        p.add(self.text(mix, GROUP, 12, 276.5))
+        return self.element(p, fill_style(LIGHT.text), fill_style(DARK.text), tag)
 
     # -- parameter labels (control coordinates) ------------------------------------------
     def param_labels(self, i):
@@ -387,6 +388,8 @@ class Builder:
     # -- translations overlay -------------------------------------------------------------
     def overlay(self):
         doc = collections.OrderedDict()
+        doc['clump-labels'] = {'fr': [self.group_labels(('LIM/SAT', 'SORTIE', 'MIXAGE', u'G\u00c9N\u00c9RAL'),
+                                                        'group labels fr')]}
         doc['param-labels'] = {
             '2': {'fr': [self.element(self.text(u'FR\u00c9QUENCE', LABEL, 95, 63.5, 'center'),
                                        fill_style(LIGHT.text2), fill_style(DARK.text2), 'Filter Freq label fr')]},

@@ -1,0 +1,277 @@
+#include "gui/toolkit/LMDrawingJSON.h"
+
+#include <BinaryData.h>
+
+#include <array>
+
+#include "gui/toolkit/LMDrawable.h"
+#include "gui/toolkit/LMXLanguage.h"
+#include "gui/toolkit/LMXUserDataFolder.h"
+#include "product/QVRProductConstants.h"
+
+namespace juce
+{
+namespace
+{
+    using json = nlohmann::json;
+
+    /** The language codes the drawing data keys its label drawings by. */
+    constexpr std::array<const char*, 13> languageCodes {
+        "en", "ko", "ja", "pt", "fr", "it", "es", "ar", "zh-Hans", "zh-Hant", "zxx", "he", "none"
+    };
+
+    bool isLanguageCode (const std::string& code)
+    {
+        for (const char* known : languageCodes)
+            if (code == known)
+                return true;
+        return false;
+    }
+
+    /** The overlay's mergeable parts: a top-level key and how many index levels (parameter,
+        value, item, state) lie between it and the language. */
+    struct LabelTable
+    {
+        const char* key;
+        int indexLevels;
+    };
+
+    constexpr std::array<LabelTable, 5> labelTables { {
+        { "clump-labels", 0 },
+        { "clump-labels-adv", 0 },
+        { "param-labels", 1 },
+        { "param-string-translations", 2 },
+        { "hud-controls", 2 },
+    } };
+
+    /** Copies the overlay's well-formed label drawings under `source` into `target`, which is
+        the built-in document's table at the same place. */
+    void mergeLabels (json& target, const json& source, int indexLevels, const std::string& where,
+                      std::vector<std::string>& problems)
+    {
+        if (! source.is_object())
+        {
+            problems.push_back (where + " is not an object");
+            return;
+        }
+
+        if (indexLevels > 0)
+        {
+            for (const auto& [index, inner] : source.items())
+            {
+                const auto existing = target.find (index);
+                if (existing == target.end() || ! existing->is_object())
+                    problems.push_back (where + "[\"" + index + "\"] is not in the drawing data");
+                else
+                    mergeLabels (*existing, inner, indexLevels - 1, where + "[\"" + index + "\"]", problems);
+            }
+            return;
+        }
+
+        for (const auto& [language, elements] : source.items())
+        {
+            const auto place = where + "[\"" + language + "\"]";
+            if (! isLanguageCode (language))
+            {
+                problems.push_back (place + ": unknown language code");
+                continue;
+            }
+            if (! elements.is_array())
+            {
+                problems.push_back (place + " is not a list of drawings");
+                continue;
+            }
+
+            json kept = json::array();
+            for (size_t i = 0; i < elements.size(); ++i)
+            {
+                if (auto problem = LMDrawable::checkElement (elements[i]); ! problem.empty())
+                    problems.push_back (place + "[" + std::to_string (i) + "]: " + problem);
+                else
+                    kept.push_back (elements[i]);
+            }
+
+            // A list whose every drawing was bad leaves what was there (English stays English).
+            if (kept.empty() && ! elements.empty())
+                continue;
+
+            target[language] = std::move (kept);
+        }
+    }
+} // namespace
+
+//==============================================================================
+const json* findDrawingNode (const json& document, std::initializer_list<std::string> keys)
+{
+    const auto* node = &document;
+    for (const auto& key : keys)
+    {
+        if (! node->is_object())
+            return nullptr;
+        const auto found = node->find (key);
+        if (found == node->end())
+            return nullptr;
+        node = &*found;
+    }
+    return node;
+}
+
+json parseGzippedJSON (const void* bytes, size_t byteCount)
+{
+    if (bytes == nullptr || byteCount == 0)
+        return nullptr;
+
+    try
+    {
+        // A private copy: the caller's bytes may be a file buffer that goes away.
+        auto* memory = new MemoryInputStream (bytes, byteCount, true);
+        GZIPDecompressorInputStream gzip (memory, true, GZIPDecompressorInputStream::gzipFormat);
+
+        if (gzip.isExhausted())
+            return nullptr;
+
+        return json::parse (gzip.readEntireStreamAsString().toStdString(), nullptr, true, false);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+//==============================================================================
+LMDrawingJSON::LMDrawingJSON()
+    : LMDrawingJSON (parseGzippedJSON (BinaryData::LMDrawing_json_gz, static_cast<size_t> (BinaryData::LMDrawing_json_gzSize)))
+{
+}
+
+LMDrawingJSON::LMDrawingJSON (json initialDocument)
+    : document (std::make_shared<const json> (std::move (initialDocument)))
+{
+}
+
+std::shared_ptr<const json> LMDrawingJSON::getDocument() const
+{
+    return std::atomic_load (&document);
+}
+
+void LMDrawingJSON::ensureI18nOverlay()
+{
+    // Readers run on the render thread: whatever goes wrong in the merge (even running out of
+    // memory) leaves the built-in document and counts as the merge done.
+    std::call_once (overlayOnce, [this]
+    {
+        try
+        {
+            mergeI18nOverlay (*this);
+        }
+        catch (const std::exception& e)
+        {
+            noteProblems ({ std::string ("the overlay could not be merged: ") + e.what() });
+        }
+        catch (...)
+        {
+            noteProblems ({ "the overlay could not be merged" });
+        }
+    });
+}
+
+std::vector<std::string> LMDrawingJSON::getOverlayProblems() const
+{
+    const std::lock_guard<std::mutex> lock (problemsLock);
+    return overlayProblems;
+}
+
+LMDrawableList LMDrawingJSON::getParameterBackgrounds (int parameterIndex, int theme)
+{
+    const auto doc = getDocument();
+    const auto* node = findDrawingNode (*doc, { "param-bgs", std::to_string (parameterIndex) });
+    return node != nullptr ? LMDrawableList::fromJSON (*node, themeKeyFor (theme), {}) : LMDrawableList();
+}
+
+LMDrawableList LMDrawingJSON::getParameterLabels (int parameterIndex, int language, int theme)
+{
+    if (language != LMXLanguage::English)
+        ensureI18nOverlay();
+
+    // Taken after the merge, so a first non-English lookup already sees the overlay.
+    const auto doc = getDocument();
+    const auto code = LMXLanguage::getLanguageCode (static_cast<LMXLanguage::Language> (language));
+    const auto* node = findDrawingNode (*doc, { "param-labels", std::to_string (parameterIndex), code });
+    return node != nullptr ? LMDrawableList::fromJSON (*node, themeKeyFor (theme), {}) : LMDrawableList();
+}
+
+File LMDrawingJSON::getOverlayFile()
+{
+    const auto path = LMXUserDataFolder::sharedFile (kI18nOverlayPath);
+    return path.empty() ? File() : File (String (path.string()));
+}
+
+void LMDrawingJSON::mergeOverlayFile (const File& overlayFile)
+{
+    if (overlayFile == File() || ! overlayFile.existsAsFile())
+        return;
+
+    std::vector<std::string> problems;
+    const auto where = overlayFile.getFullPathName().toStdString();
+
+    MemoryBlock bytes;
+    if (! overlayFile.loadFileAsData (bytes))
+    {
+        noteProblems ({ where + ": cannot be read" });
+        return;
+    }
+
+    const auto overlay = parseGzippedJSON (bytes.getData(), bytes.getSize());
+    if (! overlay.is_object())
+    {
+        noteProblems ({ where + ": not a gzip-compressed JSON object" });
+        return;
+    }
+
+    auto merged = *getDocument();
+    if (! merged.is_object())
+    {
+        noteProblems ({ where + ": the drawing data itself is missing" });
+        return;
+    }
+
+    for (const auto& [key, value] : overlay.items())
+    {
+        const auto* table = std::find_if (labelTables.begin(), labelTables.end(),
+                                          [&key = key] (const LabelTable& t) { return key == t.key; });
+        if (table == labelTables.end())
+        {
+            problems.push_back ("\"" + key + "\" holds no translated labels and is left out");
+            continue;
+        }
+
+        const auto existing = merged.find (key);
+        if (existing == merged.end() || ! existing->is_object())
+        {
+            problems.push_back ("\"" + key + "\" is not in the drawing data");
+            continue;
+        }
+
+        mergeLabels (*existing, value, table->indexLevels, "\"" + key + "\"", problems);
+    }
+
+    publish (std::move (merged));
+    noteProblems (std::move (problems));
+}
+
+void LMDrawingJSON::publish (json newDocument)
+{
+    std::atomic_store (&document, std::shared_ptr<const json> (std::make_shared<const json> (std::move (newDocument))));
+}
+
+void LMDrawingJSON::noteProblems (std::vector<std::string> problems)
+{
+    const std::lock_guard<std::mutex> lock (problemsLock);
+    overlayProblems = std::move (problems);
+}
+
+void mergeI18nOverlay (LMDrawingJSON& drawing)
+{
+    drawing.mergeOverlayFile (LMDrawingJSON::getOverlayFile());
+}
+} // namespace juce

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <juce_core/juce_core.h>
+#include <nlohmann/json.hpp>
+
+namespace juce
+{
+class LMDrawableList;
+
+/** Gunzips and parses a JSON document; a null document when the bytes are not gzip, do not
+    decompress or are not JSON. Never throws. Any thread. */
+nlohmann::json parseGzippedJSON (const void* bytes, size_t byteCount);
+
+/** The value under a path of object keys ({ "param-labels", "2", "fr" }), or null when a key
+    is missing or a step is not an object. Any thread. */
+const nlohmann::json* findDrawingNode (const nlohmann::json& document, std::initializer_list<std::string> keys);
+
+//==============================================================================
+/** The parsed drawing data, shared by the whole process.
+
+    Every background, group label, parameter label, control background and translated value
+    name is a vector drawing in the embedded, gzip-compressed "LMDrawing.json.gz". It is parsed
+    once while anybody holds it (through `LMXSharedInstance<LMDrawingJSON>`), and merged at most
+    once with the optional translations overlay ("0031_i18n.gz" in the user's data folder,
+    see `LMXUserDataFolder::sharedFile`), which adds the label drawings of other languages.
+
+    The document is never changed after parsing: the merge builds a new one and publishes it
+    with the atomic shared-pointer store, so readers on the render thread keep the snapshot they
+    took. Readers take a snapshot with `getDocument` and read only from it.
+
+    The overlay comes from outside the plug-in, so it is not trusted: only the per-language
+    label drawings are taken from it ("clump-labels" and "clump-labels-adv" by language,
+    "param-labels" by parameter and language, "param-string-translations" by parameter, value
+    and language, "hud-controls" by item, state and language), only under indices the built-in
+    document has, only for the known language codes, and only elements that can be drawn. Every
+    part that is left out is noted in `getOverlayProblems`. The built-in document never changes
+    shape.
+
+    Threads: any. The merge runs under `std::call_once`, so a second reader that needs it waits
+    for the first.
+*/
+class LMDrawingJSON
+{
+public:
+    /** Parses the embedded drawing data. */
+    LMDrawingJSON();
+    /** Starts from a given document (tests and tools). */
+    explicit LMDrawingJSON (nlohmann::json document);
+
+    /** A snapshot of the current document; never null (a document that failed to parse is a
+        null JSON value, and every lookup in it gives nothing). Any thread. */
+    std::shared_ptr<const nlohmann::json> getDocument() const;
+
+    /** Merges the translations overlay into this instance, the first time only. Readers call
+        it before they look up any language but English. Any thread. */
+    void ensureI18nOverlay();
+
+    /** What was wrong in the overlay the merge read, one line per part left out; empty before
+        the merge and for a clean overlay. Any thread. */
+    std::vector<std::string> getOverlayProblems() const;
+
+    /** The background drawings of a parameter's control ("param-bgs", by the parameter index
+        as a decimal string) in a theme (1 dark, anything else light). Any thread. */
+    LMDrawableList getParameterBackgrounds (int parameterIndex, int theme);
+
+    /** The label drawings of a parameter's control in a language (an `LMXLanguage::Language`
+        value) and theme ("param-labels", by parameter index and language code). A language other
+        than English merges the overlay first. A language without drawings gives an empty list:
+        there is no fall-back to English. Any thread. */
+    LMDrawableList getParameterLabels (int parameterIndex, int language, int theme);
+
+    /** Where the overlay is looked for: "<data folder>/Quaverly/v<version>/0031_i18n.gz"; an
+        invalid file when there is no data folder. */
+    static File getOverlayFile();
+
+    /** Merges the overlay file into the document now, without the once-only guard (the merge
+        itself; `ensureI18nOverlay` is the way in for readers). A missing file changes nothing;
+        one that cannot be read, gunzipped or parsed, or is not a JSON object, changes nothing
+        and is noted. */
+    void mergeOverlayFile (const File& overlayFile);
+
+private:
+    void publish (nlohmann::json document);
+    void noteProblems (std::vector<std::string> problems);
+
+    std::once_flag overlayOnce;
+    std::shared_ptr<const nlohmann::json> document;
+
+    mutable std::mutex problemsLock;
+    std::vector<std::string> overlayProblems;
+
+    JUCE_DECLARE_NON_COPYABLE (LMDrawingJSON)
+};
+
+/** The translations merge of an instance, from the overlay file in the user's data folder. */
+void mergeI18nOverlay (LMDrawingJSON& drawing);
+} // namespace juce
