@@ -61,6 +61,12 @@ inline const QVRProductNames kProductNames { kHostDisplayNames, kProductName, kP
 //==============================================================================
 // Links and files
 
+/** The maker's web site and contact address, as the plug-in bundles name them to hosts (the LV2
+    description's homepage and mailbox, the VST3 factory's URL and e-mail). The build reads both
+    from here (plugin/CMakeLists.txt), so they are written once. */
+inline const std::string kMakerWebsiteURL = "https://www.example.com";
+inline const std::string kMakerEmail = "mailto:support@example.com";
+
 /** The product's page on the maker's web site. A settings link begins with it, so it must contain
     an entry of kSettingsLinkMarkers. */
 inline const std::string kProductPageURL = "https://www.example.com/products/fenwa";

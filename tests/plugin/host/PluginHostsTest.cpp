@@ -189,3 +189,25 @@ INSTANTIATE_TEST_SUITE_P (Formats, PluginHostsTest,
                           ::testing::Values (Format { "vst3", { "vst3", QVR_VST3_BUNDLE } },
                                              Format { "lv2", { "lv2", juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName(), QVR_LV2_URI } }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (PluginBundles, TheLV2DescriptionNamesTheMakersSiteAndAddress)
+{
+    // Empty IRIs (<>) here are relative references to the description itself, which LV2 hosts
+    // and validators report as broken metadata.
+    const auto description = juce::File (QVR_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+    ASSERT_TRUE (description.isNotEmpty());
+
+    auto iriAfter = [&description] (const juce::String& predicate)
+    {
+        const auto start = description.indexOf (predicate + " <");
+        if (start < 0)
+            return juce::String ("(missing)");
+        const auto from = start + predicate.length() + 2;
+        return description.substring (from, description.indexOfChar (from, '>'));
+    };
+
+    EXPECT_EQ (iriAfter ("foaf:homepage"), juce::String (kMakerWebsiteURL));
+    EXPECT_EQ (iriAfter ("foaf:mbox"), juce::String (kMakerEmail));
+    EXPECT_TRUE (juce::String (kMakerWebsiteURL).startsWith ("https://www.example.com"));
+    EXPECT_TRUE (juce::String (kMakerEmail).startsWith ("mailto:"));
+}
