@@ -86,6 +86,7 @@ QVR0031DSP::QVR0031DSP (const HostConfig& config, uint32_t factor)
       stage1Law (internalSampleRate, getStage1AttackMs()),
       stage2Law (internalSampleRate, getStage2AttackMs()),
       stagePeaks { StagePeaks (lookAheadSamples, internalBlockSize), StagePeaks (lookAheadSamples, internalBlockSize) },
+      peakLogs (internalBlockSize, true),
       preShaperAmount (mainConfig),
       shaperBuffer (inputConfig.numChannels, internalBlockSize),
       harmonicAmount (mainConfig),

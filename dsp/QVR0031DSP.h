@@ -202,6 +202,7 @@ private:
     QVRLimiterGainLaw stage1Law;
     QVRLimiterGainLaw stage2Law;
     std::array<StagePeaks, 2> stagePeaks;
+    QVRArray<double> peakLogs;
     QVREasingFloat<double> preShaperAmount;
     QVRChannelBuffer<double> shaperBuffer;
     QVREasingFloat<double> harmonicAmount;

@@ -111,10 +111,15 @@ void QVR0031DSP::findTargets (QVRRingFIFO<double>& ring, StagePeaks& peaks, uint
         peaks.primedLinked = linked;
     }
 
-    const auto toTargets = [n] (double* values)
+    // The peaks' levels in dB where they exceed the ceiling, 0 below: the logarithms of the
+    // whole block at once (vectorised), the choice on the magnitudes.
+    const auto toTargets = [this, n] (double* values)
     {
+        double* logs = peakLogs.data();
+        const int count = (int) n;
+        vvlog (logs, values, &count);
         for (uint32_t i = 0; i < n; ++i)
-            values[i] = targetFor (values[i]);
+            values[i] = values[i] > kCeilingGain ? kCeilingDb - logs[i] * kNepersToDecibels : 0.0;
     };
     if (linked)
     {

@@ -1,11 +1,13 @@
 // vForce stand-in: each function applies the standard library's correctly rounded or near-correctly
 // rounded function element by element (glibc's are within one ulp), in ascending order so that an
-// output may be the input array.
+// output may be the input array. exp and log in double use glibc's vector versions on AVX2
+// processors (vForceWide.cpp), within two ulp like the rest.
 
 #include <cmath>
 
 #include "platform/accelerate/StridedLoops.h"
 #include "platform/accelerate/vForce.h"
+#include "platform/accelerate/vForceWide.h"
 
 using qvr::accelerate::roundHalfToEven;
 
@@ -35,6 +37,9 @@ void sineAndCosine(T* z, T* y, const T* x, const int* n) noexcept
         y[i] = std::cos(angle);
     }
 }
+/** exp and log in double run four lanes at a time where the processor has AVX2 and FMA: the engine
+    turns every gain from dB to linear and every peak to dB with them. */
+const bool hasWideLanes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 } // namespace
 
 void vvsinf(float* y, const float* x, const int* n) noexcept { applyUnary(y, x, n, [](float v) { return std::sin(v); }); }
@@ -47,10 +52,22 @@ void vvsincosf(float* z, float* y, const float* x, const int* n) noexcept { sine
 void vvsincos(double* z, double* y, const double* x, const int* n) noexcept { sineAndCosine(z, y, x, n); }
 
 void vvexpf(float* y, const float* x, const int* n) noexcept { applyUnary(y, x, n, [](float v) { return std::exp(v); }); }
-void vvexp(double* y, const double* x, const int* n) noexcept { applyUnary(y, x, n, [](double v) { return std::exp(v); }); }
+void vvexp(double* y, const double* x, const int* n) noexcept
+{
+    if (hasWideLanes && *n >= 4)
+        qvr::accelerate::wideExp(y, x, *n);
+    else
+        applyUnary(y, x, n, [](double v) { return std::exp(v); });
+}
 
 void vvlogf(float* y, const float* x, const int* n) noexcept { applyUnary(y, x, n, [](float v) { return std::log(v); }); }
-void vvlog(double* y, const double* x, const int* n) noexcept { applyUnary(y, x, n, [](double v) { return std::log(v); }); }
+void vvlog(double* y, const double* x, const int* n) noexcept
+{
+    if (hasWideLanes && *n >= 4)
+        qvr::accelerate::wideLog(y, x, *n);
+    else
+        applyUnary(y, x, n, [](double v) { return std::log(v); });
+}
 
 void vvatanf(float* y, const float* x, const int* n) noexcept { applyUnary(y, x, n, [](float v) { return std::atan(v); }); }
 void vvatan(double* y, const double* x, const int* n) noexcept { applyUnary(y, x, n, [](double v) { return std::atan(v); }); }

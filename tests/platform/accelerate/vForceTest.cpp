@@ -222,4 +222,55 @@ TEST(vForce, NonPositiveCountsWriteNothing)
     vvexpf(y, x, &negative);
     EXPECT_EQ(y[0], 42.0f);
 }
+TEST(vForce, DoubleExpAndLogKeepEdgesAndSpecialValuesInEveryLaneAndTail)
+{
+    // Long arrays take the processor's widest path where it has one: the range edges, the
+    // subnormal and overflowing results and the special values must come out as the scalar
+    // functions give them in any lane, and the dB-to-gain range the engine uses within 2 ulp.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> edges { -inf, inf, nan, -745.2, -740.0, -708.5, -708.0, -707.9, 708.9, 709.0,
+                                      709.7, 710.0, 0.0, -0.0, 1e-300, -1e-300, 0.5, -0.5, 1.0 };
+    for (size_t start = 0; start < 4; ++start)
+    {
+        std::vector<double> x(edges.begin() + long(start), edges.end());
+        std::vector<double> y(x.size());
+        const int n = static_cast<int>(x.size());
+        vvexp(y.data(), x.data(), &n);
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const double expected = std::exp(x[i]);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(y[i])) << "exp " << x[i];
+            else if (expected == 0.0 || std::isinf(expected) || expected < std::numeric_limits<double>::min())
+                EXPECT_EQ(y[i], expected) << "exp " << x[i];
+            else
+                EXPECT_LE(ulpError(y[i], std::exp(static_cast<long double>(x[i]))), maxUlp) << "exp " << x[i];
+        }
+    }
+
+    const std::vector<double> logEdges { 0.0, -1.0, inf, nan, 1.0, 4.9e-324, 2.2250738585072014e-308, 1e308, 0.9885530946569389 };
+    std::vector<double> logged(logEdges.size());
+    const int logCount = static_cast<int>(logEdges.size());
+    vvlog(logged.data(), logEdges.data(), &logCount);
+    for (size_t i = 0; i < logEdges.size(); ++i)
+    {
+        const double expected = std::log(logEdges[i]);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(logged[i])) << "log " << logEdges[i];
+        else if (std::isinf(expected) || expected == 0.0)
+            EXPECT_EQ(logged[i], expected) << "log " << logEdges[i];
+        else
+            EXPECT_LE(ulpError(logged[i], std::log(static_cast<long double>(logEdges[i]))), maxUlp) << "log " << logEdges[i];
+    }
+
+    // Gains between -60 and +6 dB in nepers, densely.
+    std::vector<double> nepers(4001), gains(4001);
+    for (size_t i = 0; i < nepers.size(); ++i)
+        nepers[i] = (-60.0 + 66.0 * double(i) / 4000.0) * 0.11512925464970228;
+    const int count = static_cast<int>(nepers.size());
+    vvexp(gains.data(), nepers.data(), &count);
+    for (size_t i = 0; i < nepers.size(); ++i)
+        ASSERT_LE(ulpError(gains[i], std::exp(static_cast<long double>(nepers[i]))), maxUlp) << "x = " << nepers[i];
+}
 } // namespace
