@@ -1,82 +1,124 @@
-// The whole engine holder as the processor runs it (all 18 values handed over, input trim,
-// product engine, converters in "HQ Mode", host-rate stage, output trim, on/off mixer against
-// the latency-aligned dry signal), stereo at 48 kHz in 512-sample blocks, at the host rate and
-// in HQ, beside the chain a JUCE developer would build for the same job from juce::dsp:
-//   input Gain -> IIR cascade with the engine's six active sections (3rd-order Butterworth
-//   low-pass and a peak, for the detector and the audible chain) -> Limiter -> output Gain,
-//   inside a DryWetMixer that delays the dry signal by the chain's latency, and in HQ the
-//   cascade and limiter run inside Oversampling 2x (linear-phase half-band FIR, max quality,
-//   like our linear-phase converters).
+// The whole engine holder as the processor runs it, beside a peer built from juce::dsp that does
+// the same work, stereo at 48 kHz in host blocks of 512 and 64 frames, at the host rate and in HQ.
+//
+// Settings of both sides: "Filter Type" LO at 24 dB/octave with 6 dB resonance (two low-pass
+// sections and the resonance peak per chain), "Lim/Sat Threshold" -12 dB (the limiter works on
+// the loud input), "Lim/Sat Color" 100 %, everything else at the product's defaults.
+//
+// Our side (BM_Holder): all 18 values handed over, input trim, the product engine (in double),
+// in HQ the converters (169-tap linear-phase filters, 132 dB stop band) around the engine at
+// 96 kHz, the host-rate stage, output trim, and the on/off mixer against the latency-aligned dry
+// signal.
+//
+// The peer (BM_JucePeer), in float, per block:
+//   - input gain (the drive, +12 dB) and the pre-shaper as a LookupTableTransform of our curve,
+//     blended by the colour;
+//   - a detector copy through its own IIR chain (two Butterworth sections and the peak), as our
+//     detector chain;
+//   - look-ahead limiter stage 1 on the signal, measured on the detector copy: a delay of L
+//     samples, the running maximum of the look-ahead window (van Herk / Gil-Werman, carried
+//     across blocks), a gain target min(1, ceiling / peak) followed by a one-pole attack/release
+//     smoother;
+//   - the audible IIR chain (two sections and the peak);
+//   - the harmonic path: low-pass, low shelf, the harmonic curve as a LookupTableTransform, gain,
+//     DC high-pass (three IIR sections), added back;
+//   - look-ahead limiter stage 2 measuring its own input; the clip stage at -0.01 dB;
+//   - in HQ: the same 169-tap filters as our converters, as polyphase pairs (two branches each
+//     way, block FIR loops in float) around the chain at 96 kHz, and a host-rate clip;
+//   - output gain (the makeup) and a DryWetMixer whose dry path is delayed by the same latency.
+// It leaves out what only the product needs (parameter smoothing, meters, the order blend of
+// fractional slopes, the on/off crossfade), so it is the cheaper side in equal conditions.
+//
 // BM_HolderShell runs the holder around an engine that only copies, to show what the holder
-// itself costs.
-// Settings: the product's default values with "Lim/Sat Threshold" at -12 dB (the limiter works
-// on the loud input), the peer at the same threshold and makeup.
-// The counter audio_s_per_s is seconds of audio processed per second of wall time.
+// itself costs. The counter audio_s_per_s is seconds of audio processed per second of wall time;
+// compare sides within one run.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include <juce_dsp/juce_dsp.h>
 
 #include "dsp/QVRPublicDSP.h"
+#include "dsp/QVRSRC.h"
+#include "dsp/QVRSaturationCurves.h"
 #include "product/QVRParameterSpec.h"
 #include "vector/QVRDispatch.h"
 
 namespace
 {
 constexpr double kRate = 48000.0;
-constexpr uint32_t kBlock = 512;
 constexpr float kThresholdDb = -12.0f;
+constexpr float kSlopeDbPerOctave = 24.0f;
 constexpr float kFilterHz = 2000.0f;
 constexpr float kResonanceDb = 6.0f;
+constexpr float kColourPercent = 100.0f;
+constexpr float kCeiling = 0.98855309f;   // -0.1 dB
+constexpr float kClipLevel = 0.99884937f; // -0.01 dB
 
-void fillInput (QVRChannelBuffer<float>& input)
+void fillInput (QVRChannelBuffer<float>& input, uint32_t frames)
 {
     std::mt19937 random (1);
     std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
     for (uint32_t c = 0; c < input.getNumChannels(); ++c)
-        for (uint32_t i = 0; i < kBlock; ++i)
+        for (uint32_t i = 0; i < frames; ++i)
             input.getChannel (c)[i] = 0.8f * std::sin (0.05f * float (i) * float (c + 1)) + 0.2f * uniform (random);
 }
 
-void setCounters (benchmark::State& state, uint64_t blocks)
+void setCounters (benchmark::State& state, uint64_t blocks, uint32_t block)
 {
-    state.counters["audio_s_per_s"] = benchmark::Counter (double (blocks) * kBlock / kRate, benchmark::Counter::kIsRate);
+    state.counters["audio_s_per_s"] = benchmark::Counter (double (blocks) * block / kRate, benchmark::Counter::kIsRate);
 }
+
+QVRAbstractDSP::HostConfig hostConfig (uint32_t block)
+{
+    QVRAbstractDSP::HostConfig config;
+    config.maxBlockSize = block;
+    config.sampleRate = kRate;
+    config.numInputs = 2;
+    config.numOutputs = 2;
+    return config;
+}
+
+/** L at a rate, as the engine rounds it. */
+uint32_t lookAheadAt (double rate) { return (uint32_t) std::lround (rate * 128.0 / 44100.0); }
 
 //==============================================================================
 void BM_Holder (benchmark::State& state)
 {
     const bool hq = state.range (0) != 0;
-    QVRAbstractDSP::HostConfig config;
-    config.maxBlockSize = kBlock;
-    config.sampleRate = kRate;
-    config.numInputs = 2;
-    config.numOutputs = 2;
-    QVRPublicDSP holder (config, hq);
+    const auto block = (uint32_t) state.range (1);
+    QVRPublicDSP holder (hostConfig (block), hq);
 
     float values[kNumParameters];
     for (size_t i = 0; i < kNumParameters; ++i)
         values[i] = kDSPParameterSpecTable[i].defaultValue;
+    values[kParamFilterType] = 0.0f;
+    values[kParamFilterFreq] = kFilterHz;
+    values[kParamFilterSlope] = kSlopeDbPerOctave;
+    values[kParamFilterResonance] = kResonanceDb;
     values[kParamLimSatThreshold] = kThresholdDb;
+    values[kParamLimSatColor] = kColourPercent;
     values[kParamHQMode] = hq ? 1.0f : 0.0f;
 
-    QVRChannelBuffer<float> input (2, kBlock), output (2, kBlock);
-    fillInput (input);
+    QVRChannelBuffer<float> input (2, block), output (2, block);
+    fillInput (input, block);
 
     uint64_t blocks = 0;
     for (auto _ : state)
     {
         for (uint32_t i = 0; i < kNumParameters; ++i)
             holder.setParameter (i, values[i]);
-        holder.process (input, output, kBlock, false);
+        holder.process (input, output, block, false);
         benchmark::DoNotOptimize (output.getChannel (0)[0]);
         ++blocks;
     }
-    setCounters (state, blocks);
+    setCounters (state, blocks, block);
     state.SetLabel (std::string (hq ? "HQ " : "normal ") + vQVR_backendName (vQVR_activeSIMD));
 }
 
@@ -99,130 +141,347 @@ public:
 void BM_HolderShell (benchmark::State& state)
 {
     const bool hq = state.range (0) != 0;
-    QVRAbstractDSP::HostConfig config;
-    config.maxBlockSize = kBlock;
-    config.sampleRate = kRate;
-    config.numInputs = 2;
-    config.numOutputs = 2;
-    QVRPublicDSP holder (config, hq, [] (const QVRAbstractDSP::HostConfig& c, uint32_t factor) -> std::shared_ptr<QVRAbstractDSP>
+    const auto block = (uint32_t) state.range (1);
+    QVRPublicDSP holder (hostConfig (block), hq, [] (const QVRAbstractDSP::HostConfig& c, uint32_t factor) -> std::shared_ptr<QVRAbstractDSP>
                          { return std::make_shared<CopyEngine> (c, factor); });
 
-    QVRChannelBuffer<float> input (2, kBlock), output (2, kBlock);
-    fillInput (input);
+    QVRChannelBuffer<float> input (2, block), output (2, block);
+    fillInput (input, block);
     uint64_t blocks = 0;
     for (auto _ : state)
     {
         for (uint32_t i = 0; i < kNumParameters; ++i)
             holder.setParameter (i, i == kParamHQMode ? (hq ? 1.0f : 0.0f) : kDSPParameterSpecTable[i].defaultValue);
-        holder.process (input, output, kBlock, false);
+        holder.process (input, output, block, false);
         benchmark::DoNotOptimize (output.getChannel (0)[0]);
         ++blocks;
     }
-    setCounters (state, blocks);
+    setCounters (state, blocks, block);
     state.SetLabel (hq ? "HQ" : "normal");
 }
 
 //==============================================================================
-/** The peer chain at one rate. */
-struct PeerCore
-{
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+// The peer.
 
+using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+
+/** A look-ahead limiter stage of one channel: delay L, running maximum over the look-ahead window
+    (van Herk / Gil-Werman over the stream), target gain min(1, ceiling / peak), one-pole
+    attack/release smoothing. */
+class PeerLimiterChannel
+{
+public:
+    void prepare (uint32_t lookAhead, double rate)
+    {
+        window = lookAhead;
+        delay.assign (lookAhead, 0.0f);
+        segment.assign (lookAhead, 0.0f);
+        suffix.assign (lookAhead + 1, 0.0f);
+        attack = std::exp (-1000.0f / float (rate * 1.16));
+        release = std::exp (-1000.0f / float (rate * 200.0));
+    }
+
+    /** In place on x, measured on detector. */
+    void process (float* x, const float* detector, uint32_t n)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            // Running maximum of the last L detector magnitudes.
+            const float m = std::abs (detector[i]);
+            segment[position] = m;
+            prefix = std::max (prefix, m);
+            const float peak = std::max (suffix[position + 1], prefix);
+            if (++position == window)
+            {
+                float s = 0.0f;
+                for (uint32_t k = window; k-- > 0;)
+                    suffix[k] = s = std::max (s, segment[k]);
+                position = 0;
+                prefix = 0.0f;
+            }
+
+            const float target = peak > kCeiling ? kCeiling / peak : 1.0f;
+            const float c = target < gain ? attack : release;
+            gain = target + c * (gain - target);
+
+            const float delayed = delay[writeIndex];
+            delay[writeIndex] = x[i];
+            writeIndex = writeIndex + 1 == window ? 0 : writeIndex + 1;
+            x[i] = delayed * gain;
+        }
+    }
+
+private:
+    uint32_t window = 1, position = 0, writeIndex = 0;
+    float prefix = 0.0f, gain = 1.0f, attack = 0.0f, release = 0.0f;
+    std::vector<float> delay, segment, suffix;
+};
+
+/** A polyphase pair of FIR branches per channel, in float, whole blocks at a time with the taps
+    outermost so that the inner loops run over consecutive outputs and vectorise: up by 2 (each
+    input frame gives one output per branch) or down by 2 (the even and the odd input phases
+    through one branch each, summed). */
+class PeerConverter
+{
+public:
+    void prepare (const std::vector<float>& taps, uint32_t maxInput)
+    {
+        branches[0].clear();
+        branches[1].clear();
+        for (size_t t = 0; t < taps.size(); ++t)
+            branches[t % 2].push_back (taps[t]);
+        length = (uint32_t) branches[0].size();
+        for (auto& channel : history)
+            for (auto& phase : channel)
+                phase.assign (length - 1 + maxInput, 0.0f);
+        work[0].assign (maxInput, 0.0f);
+        work[1].assign (maxInput, 0.0f);
+    }
+
+    /** n input frames of channel c to 2n output frames. */
+    void up (uint32_t c, const float* in, float* out, uint32_t n)
+    {
+        float* x = append (history[c][0], in, 1, n);
+        for (uint32_t r = 0; r < 2; ++r)
+        {
+            filter (x, branches[r], work[r].data(), n);
+            for (uint32_t m = 0; m < n; ++m)
+                out[2 * m + r] = work[r][m];
+        }
+        keepTail (history[c][0], n);
+    }
+
+    /** 2n input frames of channel c to n output frames. */
+    void down (uint32_t c, const float* in, float* out, uint32_t n)
+    {
+        for (uint32_t r = 0; r < 2; ++r)
+        {
+            float* x = append (history[c][r], in + r, 2, n);
+            filter (x, branches[r], work[r].data(), n);
+            keepTail (history[c][r], n);
+        }
+        for (uint32_t m = 0; m < n; ++m)
+            out[m] = work[0][m] + work[1][m];
+    }
+
+private:
+    /** Appends n frames (every step-th of in) after the history; returns the first new one. */
+    float* append (std::vector<float>& buffer, const float* in, uint32_t step, uint32_t n) const
+    {
+        float* x = buffer.data() + length - 1;
+        for (uint32_t m = 0; m < n; ++m)
+            x[m] = in[step * m];
+        return x;
+    }
+
+    void keepTail (std::vector<float>& buffer, uint32_t n) const
+    {
+        std::copy_n (buffer.data() + n, length - 1, buffer.data());
+    }
+
+    /** y[m] = sum_j g[j] x[m - j]. */
+    static void filter (const float* x, const std::vector<float>& g, float* y, uint32_t n)
+    {
+        std::fill_n (y, n, 0.0f);
+        for (size_t j = 0; j < g.size(); ++j)
+        {
+            const float gj = g[j];
+            const float* shifted = x - j;
+            for (uint32_t m = 0; m < n; ++m)
+                y[m] += gj * shifted[m];
+        }
+    }
+
+    std::array<std::vector<float>, 2> branches;
+    uint32_t length = 1;
+    std::array<std::array<std::vector<float>, 2>, 2> history;
+    std::array<std::vector<float>, 2> work;
+};
+
+/** Our converter's filter for a conversion, in its natural order. */
+std::vector<float> converterTaps (double from, double to, uint32_t block)
+{
+    QVRSRC<double> src;
+    src.setup (&block, nullptr, 1, 0, QVRSRC<double>::linearPhase, from, to);
+    const auto& filter = src.getFilter();
+    std::vector<float> taps (filter.size());
+    for (uint32_t t = 0; t < filter.size(); ++t)
+        taps[t] = (float) filter[filter.size() - 1 - t];
+    return taps;
+}
+
+/** The peer's chain at one rate, in place on a block of two channels. */
+class PeerChain
+{
+public:
     void prepare (double rate, uint32_t block)
     {
         const juce::dsp::ProcessSpec spec { rate, block, 2 };
-        const auto lowPass = juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderButterworthMethod (kFilterHz, rate, 3);
-        const auto peak = juce::dsp::IIR::Coefficients<float>::makePeakFilter (rate, kFilterHz, 1.0f,
+        const auto lowPass = juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderButterworthMethod (kFilterHz, rate, 4);
+        const auto peak = juce::dsp::IIR::Coefficients<float>::makePeakFilter (rate, kFilterHz, 1.5f,
                                                                                 juce::Decibels::decibelsToGain (kResonanceDb));
-        for (size_t chain = 0; chain < 2; ++chain)
+        for (auto* chain : { &detectorChain, &audioChain })
         {
-            for (size_t s = 0; s < 2; ++s)
-            {
-                auto& f = sections[3 * chain + s];
-                f.state = lowPass[(int) s];
+            (*chain)[0].state = lowPass[0];
+            (*chain)[1].state = lowPass[1];
+            (*chain)[2].state = peak;
+            for (auto& f : *chain)
                 f.prepare (spec);
-            }
-            auto& p = sections[3 * chain + 2];
-            p.state = peak;
-            p.prepare (spec);
         }
-        limiter.setThreshold (kThresholdDb);
-        limiter.setRelease (100.0f);
-        limiter.prepare (spec);
+        harmonic[0].state = juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (rate, 2000.0f);
+        harmonic[1].state = juce::dsp::IIR::Coefficients<float>::makeLowShelf (rate, 200.0f, 0.25f, juce::Decibels::decibelsToGain (12.0f));
+        harmonic[2].state = juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass (rate, 6.0f);
+        for (auto& f : harmonic)
+            f.prepare (spec);
+
+        const uint32_t lookAhead = lookAheadAt (rate);
+        for (auto& stage : limiter)
+            for (auto& channel : stage)
+                channel.prepare (lookAhead, rate);
+
+        detector.setSize (2, (int) block);
+        harmonicSignal.setSize (2, (int) block);
+        preShaper.initialise ([] (float x)
+                              { return (float) kPreShaperCurve[(size_t) std::clamp (std::lround (x * kPreShaperCurveScale + kPreShaperCurveOffset), 0L, 2047L)]; },
+                              -4.0f, 4.0f, kPreShaperCurveSize);
+        harmonicCurve.initialise ([] (float x)
+                                  { return (float) kHarmonicCurve[(size_t) std::clamp (std::lround (x * kHarmonicCurveScale + kHarmonicCurveOffset), 0L, 4095L)]; },
+                                  -16.0f, 16.0f, kHarmonicCurveSize);
     }
 
     void process (juce::dsp::AudioBlock<float>& block)
     {
-        juce::dsp::ProcessContextReplacing<float> context (block);
-        for (auto& f : sections)
-            f.process (context);
-        limiter.process (context);
+        const auto n = (uint32_t) block.getNumSamples();
+        constexpr float shaperAmount = 0.125f, harmonicAmount = 0.5f;
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            float* x = block.getChannelPointer (c);
+            for (uint32_t i = 0; i < n; ++i)
+                x[i] += shaperAmount * (preShaper.processSample (x[i]) - x[i]);
+            detector.copyFrom ((int) c, 0, x, (int) n);
+        }
+
+        auto detectorBlock = juce::dsp::AudioBlock<float> (detector).getSubBlock (0, n);
+        runChain (detectorChain, detectorBlock);
+        for (size_t c = 0; c < 2; ++c)
+            limiter[0][c].process (block.getChannelPointer (c), detector.getReadPointer ((int) c), n);
+
+        runChain (audioChain, block);
+
+        for (size_t c = 0; c < 2; ++c)
+            harmonicSignal.copyFrom ((int) c, 0, block.getChannelPointer (c), (int) n);
+        auto harmonicBlock = juce::dsp::AudioBlock<float> (harmonicSignal).getSubBlock (0, n);
+        juce::dsp::ProcessContextReplacing<float> harmonicContext (harmonicBlock);
+        harmonic[0].process (harmonicContext);
+        harmonic[1].process (harmonicContext);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            float* h = harmonicBlock.getChannelPointer (c);
+            harmonicCurve.process (h, h, n);
+            juce::FloatVectorOperations::multiply (h, harmonicAmount, (int) n);
+        }
+        harmonic[2].process (harmonicContext);
+        block.add (harmonicBlock);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            float* x = block.getChannelPointer (c);
+            limiter[1][c].process (x, x, n);
+            juce::FloatVectorOperations::clip (x, x, -kClipLevel, kClipLevel, (int) n);
+        }
     }
 
-    Filter sections[6];
-    juce::dsp::Limiter<float> limiter;
+private:
+    static void runChain (std::array<Filter, 3>& chain, juce::dsp::AudioBlock<float>& block)
+    {
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        for (auto& f : chain)
+            f.process (context);
+    }
+
+    std::array<Filter, 3> detectorChain, audioChain, harmonic;
+    std::array<std::array<PeerLimiterChannel, 2>, 2> limiter;
+    juce::AudioBuffer<float> detector, harmonicSignal;
+    juce::dsp::LookupTableTransform<float> preShaper, harmonicCurve;
 };
 
 void BM_JucePeer (benchmark::State& state)
 {
     const bool hq = state.range (0) != 0;
-    const juce::dsp::ProcessSpec spec { kRate, kBlock, 2 };
+    const auto block = (uint32_t) state.range (1);
+    const juce::dsp::ProcessSpec spec { kRate, block, 2 };
 
     juce::dsp::Gain<float> inputGain, outputGain;
-    inputGain.setGainDecibels (0.0f);
-    outputGain.setGainDecibels (-kThresholdDb); // makeup, as the engine applies it
+    inputGain.setGainDecibels (-kThresholdDb); // the drive into the limiter
+    outputGain.setGainDecibels (kThresholdDb); // the makeup
     inputGain.prepare (spec);
     outputGain.prepare (spec);
 
-    juce::dsp::Oversampling<float> oversampling (2, 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
-    oversampling.initProcessing (kBlock);
+    PeerChain chain;
+    chain.prepare (hq ? 2 * kRate : kRate, hq ? 2 * block : block);
 
-    PeerCore core;
-    core.prepare (hq ? 2 * kRate : kRate, hq ? 2 * kBlock : kBlock);
+    PeerConverter up, down;
+    juce::AudioBuffer<float> oversampled (2, (int) (2 * block));
+    if (hq)
+    {
+        up.prepare (converterTaps (kRate, 2 * kRate, block), block);
+        down.prepare (converterTaps (2 * kRate, kRate, 2 * block), 2 * block);
+    }
 
+    // Latency: two look-ahead stages, in HQ at twice the rate, plus the converters' half filters.
+    const uint32_t converterLatency = hq ? 84 : 0;
+    const uint32_t latency = (hq ? lookAheadAt (2 * kRate) : 2 * lookAheadAt (kRate)) + converterLatency;
     juce::dsp::DryWetMixer<float> mixer (1024);
     mixer.prepare (spec);
     mixer.setWetMixProportion (1.0f);
-    mixer.setWetLatency (hq ? oversampling.getLatencyInSamples() : 0.0f);
+    mixer.setWetLatency ((float) latency);
 
-    juce::AudioBuffer<float> buffer (2, (int) kBlock), source (2, (int) kBlock);
-    QVRChannelBuffer<float> input (2, kBlock);
-    fillInput (input);
+    juce::AudioBuffer<float> buffer (2, (int) block), source (2, (int) block);
+    QVRChannelBuffer<float> input (2, block);
+    fillInput (input, block);
     for (int c = 0; c < 2; ++c)
-        source.copyFrom (c, 0, input.getChannel ((uint32_t) c), (int) kBlock);
+        source.copyFrom (c, 0, input.getChannel ((uint32_t) c), (int) block);
 
     uint64_t blocks = 0;
     for (auto _ : state)
     {
         for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, source, c, 0, (int) kBlock);
-        juce::dsp::AudioBlock<float> block (buffer);
-        juce::dsp::ProcessContextReplacing<float> context (block);
+            buffer.copyFrom (c, 0, source, c, 0, (int) block);
+        juce::dsp::AudioBlock<float> audio (buffer);
+        juce::dsp::ProcessContextReplacing<float> context (audio);
 
-        mixer.pushDrySamples (block);
+        mixer.pushDrySamples (audio);
         inputGain.process (context);
         if (hq)
         {
-            auto oversampled = oversampling.processSamplesUp (block);
-            core.process (oversampled);
-            oversampling.processSamplesDown (block);
+            for (uint32_t c = 0; c < 2; ++c)
+                up.up (c, buffer.getReadPointer ((int) c), oversampled.getWritePointer ((int) c), block);
+            auto inner = juce::dsp::AudioBlock<float> (oversampled).getSubBlock (0, 2 * block);
+            chain.process (inner);
+            for (uint32_t c = 0; c < 2; ++c)
+            {
+                down.down (c, oversampled.getReadPointer ((int) c), buffer.getWritePointer ((int) c), block);
+                juce::FloatVectorOperations::clip (buffer.getWritePointer ((int) c), buffer.getReadPointer ((int) c),
+                                                   -kClipLevel, kClipLevel, (int) block);
+            }
         }
         else
         {
-            core.process (block);
+            chain.process (audio);
         }
         outputGain.process (context);
-        mixer.mixWetSamples (block);
+        mixer.mixWetSamples (audio);
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
         ++blocks;
     }
-    setCounters (state, blocks);
+    setCounters (state, blocks, block);
     state.SetLabel (hq ? "HQ" : "normal");
 }
 } // namespace
 
-// Side by side: normal, then HQ, for each.
-BENCHMARK (BM_Holder)->Arg (0)->Arg (1);
-BENCHMARK (BM_JucePeer)->Arg (0)->Arg (1);
-BENCHMARK (BM_HolderShell)->Arg (0)->Arg (1);
+// Side by side: {normal, HQ} x {512, 64 frames}, ours then the peer.
+BENCHMARK (BM_Holder)->ArgsProduct ({ { 0, 1 }, { 512, 64 } });
+BENCHMARK (BM_JucePeer)->ArgsProduct ({ { 0, 1 }, { 512, 64 } });
+BENCHMARK (BM_HolderShell)->ArgsProduct ({ { 0, 1 }, { 512, 64 } });
