@@ -190,8 +190,9 @@ struct LMXParameterInfo
     float tapScale = 0.0f;
     /** Steps are ten times finer while the absolute value is below 10 (mirrors the DSP record). */
     uint8_t finerBelowTen = 0;
-    /** A size in layout units handed to the slider and range-control constructors. */
-    int32_t textWidth = 0;
+    /** Width of a slider's handle in layout units, handed to the slider and range-control
+        constructors; wide enough for the parameter's widest value text with its unit. */
+    int32_t knobWidth = 0;
 
     //==============================================================================
     // Values and texts

@@ -50,7 +50,7 @@ namespace
         int32_t valueKind, momentary, skew, unitKind, controlKind, controlStyle, textVariant, group, focusOrder;
         uint8_t dragHorizontal;
         float tapScale;
-        int32_t textWidth, auxInt;
+        int32_t knobWidth, auxInt;
         uint8_t menuFlag;
     };
 
@@ -206,7 +206,7 @@ namespace
         info.group = behaviour.group;
         info.tapScale = behaviour.tapScale;
         info.finerBelowTen = spec.finerBelowTen;
-        info.textWidth = behaviour.textWidth;
+        info.knobWidth = behaviour.knobWidth;
         info.unitText = kTexts[i].unitText;
         info.format = kTexts[i].format;
         info.valueCount = id.valueCount;
