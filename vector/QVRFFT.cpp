@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/accelerate/DirectFFT.h"
 #include "platform/accelerate/vDSP.h"
 #include "vector/QVRVectorFunctions.h"
 
@@ -77,23 +78,6 @@ void realInverseIntoWork(FFTData<Real, double>& d, const double* inReal, const d
     const DSPDoubleSplitComplex work = record(d.work);
     const DSPDoubleSplitComplex temp = record(d.temp);
     vDSP_fft_zroptD(d.fftSetup, &in, 1, &work, 1, &temp, d.log2n, FFT_INVERSE);
-}
-
-void complexTransform(FFTData<Complex, float>& d, const float* inReal, const float* inImag, float* outReal, float* outImag,
-                      FFTDirection direction)
-{
-    const DSPSplitComplex in = constRecord(inReal, inImag);
-    const DSPSplitComplex out { outReal, outImag };
-    const DSPSplitComplex temp = record(d.temp);
-    vDSP_fft_zopt(d.fftSetup, &in, 1, &out, 1, &temp, d.log2n, direction);
-}
-void complexTransform(FFTData<Complex, double>& d, const double* inReal, const double* inImag, double* outReal,
-                      double* outImag, FFTDirection direction)
-{
-    const DSPDoubleSplitComplex in = constRecord(inReal, inImag);
-    const DSPDoubleSplitComplex out { outReal, outImag };
-    const DSPDoubleSplitComplex temp = record(d.temp);
-    vDSP_fft_zoptD(d.fftSetup, &in, 1, &out, 1, &temp, d.log2n, direction);
 }
 
 /** 1/N in the sample type: 1 divided by N converted to T. */
@@ -179,6 +163,15 @@ FFTData<D, T>::FFTData(uint32_t length)
         const uint32_t workValues = (this->N & ~uint32_t(1)) + 2;
         this->work.realp = allocateValues<T>(workValues);
         this->work.imagp = allocateValues<T>(workValues);
+        if constexpr (D == Real)
+        {
+            if (length >= 4)
+                direct = std::make_unique<qvr::accelerate::DirectRealFFT<T>>(length);
+        }
+        else
+        {
+            direct = std::make_unique<qvr::accelerate::DirectComplexFFT<T>>(length);
+        }
     }
     catch (...)
     {
@@ -200,6 +193,7 @@ void FFTData<D, T>::releaseBuffersAndSetup() noexcept
     std::free(this->work.imagp);
     std::free(this->temp.realp);
     std::free(this->temp.imagp);
+    direct.reset();
     this->work = {};
     this->temp = {};
     if (fftSetup != nullptr)
@@ -221,6 +215,7 @@ void FFTData<D, T>::init(uint32_t k)
 //==============================================================================
 // Fwd_RtoC
 
+
 template <typename T>
 Fwd_RtoC<T>::Fwd_RtoC(uint32_t length) : fftData(std::make_unique<FFTData<Real, T>>(length))
 {
@@ -229,21 +224,29 @@ Fwd_RtoC<T>::Fwd_RtoC(uint32_t length) : fftData(std::make_unique<FFTData<Real, 
 template <typename T>
 void Fwd_RtoC<T>::execute(const T* input, T* outReal, T* outImag)
 {
-    forwardRealHalved(*fftData, input, outReal, outImag);
+    if (fftData->direct != nullptr)
+        fftData->direct->forward(input, outReal, outImag, T(1));
+    else
+        forwardRealHalved(*fftData, input, outReal, outImag);
 }
 
 template <typename T>
 void Fwd_RtoC<T>::executeRaw(const T* input, T* outReal, T* outImag)
 {
-    forwardRealHalved(*fftData, input, outReal, outImag);
+    execute(input, outReal, outImag);
 }
 
 template <typename T>
 void Fwd_RtoC<T>::executeTrue(const T* input, T* outReal, T* outImag)
 {
+    const T scale = reciprocalLength<T>(fftData->N);
+    if (fftData->direct != nullptr)
+    {
+        fftData->direct->forward(input, outReal, outImag, scale);
+        return;
+    }
     forwardRealHalved(*fftData, input, outReal, outImag);
     const uint32_t half = fftData->N / 2;
-    const T scale = reciprocalLength<T>(fftData->N);
     vQVR_vsMul(outReal, scale, outReal, half);
     vQVR_vsMul(outImag, scale, outImag, half);
 }
@@ -271,6 +274,11 @@ Inv_CtoR<T>::Inv_CtoR(uint32_t length) : fftData(std::make_unique<FFTData<Real, 
 template <typename T>
 void Inv_CtoR<T>::execute(const T* inReal, const T* inImag, T* output)
 {
+    if (fftData->direct != nullptr)
+    {
+        fftData->direct->inverse(inReal, inImag, output, reciprocalLength<T>(fftData->N));
+        return;
+    }
     inverseRealRaw(*fftData, inReal, inImag, output);
     vQVR_vsMul(output, reciprocalLength<T>(fftData->N), output, fftData->N);
 }
@@ -278,14 +286,16 @@ void Inv_CtoR<T>::execute(const T* inReal, const T* inImag, T* output)
 template <typename T>
 void Inv_CtoR<T>::executeRaw(const T* inReal, const T* inImag, T* output)
 {
-    inverseRealRaw(*fftData, inReal, inImag, output);
+    if (fftData->direct != nullptr)
+        fftData->direct->inverse(inReal, inImag, output, T(1));
+    else
+        inverseRealRaw(*fftData, inReal, inImag, output);
 }
 
 template <typename T>
 void Inv_CtoR<T>::executeTrue(const T* inReal, const T* inImag, T* output)
 {
-    inverseRealRaw(*fftData, inReal, inImag, output);
-    vQVR_vsMul(output, T(1), output, fftData->N);
+    executeRaw(inReal, inImag, output);
 }
 
 template <typename T>
@@ -308,29 +318,27 @@ T Inv_CtoR<T>::getScale(Scaling scaling) const
 // Fwd_CtoC and Inv_CtoC
 
 template <typename T>
-Fwd_CtoC<T>::Fwd_CtoC(uint32_t length) : fftData(std::make_unique<FFTData<Complex, T>>(length))
+Fwd_CtoC<T>::Fwd_CtoC(uint32_t length)
+    : fftData(std::make_unique<FFTData<Complex, T>>(length))
 {
 }
 
 template <typename T>
 void Fwd_CtoC<T>::execute(const T* inReal, const T* inImag, T* outReal, T* outImag)
 {
-    complexTransform(*fftData, inReal, inImag, outReal, outImag, FFT_FORWARD);
+    fftData->direct->transform(inReal, inImag, outReal, outImag, false, T(1));
 }
 
 template <typename T>
 void Fwd_CtoC<T>::executeRaw(const T* inReal, const T* inImag, T* outReal, T* outImag)
 {
-    complexTransform(*fftData, inReal, inImag, outReal, outImag, FFT_FORWARD);
+    fftData->direct->transform(inReal, inImag, outReal, outImag, false, T(1));
 }
 
 template <typename T>
 void Fwd_CtoC<T>::executeTrue(const T* inReal, const T* inImag, T* outReal, T* outImag)
 {
-    complexTransform(*fftData, inReal, inImag, outReal, outImag, FFT_FORWARD);
-    const T scale = reciprocalLength<T>(fftData->N);
-    vQVR_vsMul(outReal, scale, outReal, fftData->N);
-    vQVR_vsMul(outImag, scale, outImag, fftData->N);
+    fftData->direct->transform(inReal, inImag, outReal, outImag, false, reciprocalLength<T>(fftData->N));
 }
 
 template <typename T>
@@ -340,31 +348,27 @@ T Fwd_CtoC<T>::getScale(Scaling scaling) const
 }
 
 template <typename T>
-Inv_CtoC<T>::Inv_CtoC(uint32_t length) : fftData(std::make_unique<FFTData<Complex, T>>(length))
+Inv_CtoC<T>::Inv_CtoC(uint32_t length)
+    : fftData(std::make_unique<FFTData<Complex, T>>(length))
 {
 }
 
 template <typename T>
 void Inv_CtoC<T>::execute(const T* inReal, const T* inImag, T* outReal, T* outImag)
 {
-    complexTransform(*fftData, inReal, inImag, outReal, outImag, FFT_INVERSE);
-    const T scale = reciprocalLength<T>(fftData->N);
-    vQVR_vsMul(outReal, scale, outReal, fftData->N);
-    vQVR_vsMul(outImag, scale, outImag, fftData->N);
+    fftData->direct->transform(inReal, inImag, outReal, outImag, true, reciprocalLength<T>(fftData->N));
 }
 
 template <typename T>
 void Inv_CtoC<T>::executeRaw(const T* inReal, const T* inImag, T* outReal, T* outImag)
 {
-    complexTransform(*fftData, inReal, inImag, outReal, outImag, FFT_INVERSE);
+    fftData->direct->transform(inReal, inImag, outReal, outImag, true, T(1));
 }
 
 template <typename T>
 void Inv_CtoC<T>::executeTrue(const T* inReal, const T* inImag, T* outReal, T* outImag)
 {
-    complexTransform(*fftData, inReal, inImag, outReal, outImag, FFT_INVERSE);
-    vQVR_vsMul(outReal, T(1), outReal, fftData->N);
-    vQVR_vsMul(outImag, T(1), outImag, fftData->N);
+    fftData->direct->transform(inReal, inImag, outReal, outImag, true, T(1));
 }
 
 template <typename T>
@@ -375,21 +379,42 @@ T Inv_CtoC<T>::getScale(Scaling scaling) const
 
 //==============================================================================
 
+namespace
+{
+template <typename T>
+void forwardFree(FFTData<Real, T>* data, const T* input, T* outReal, T* outImag)
+{
+    if (data->direct != nullptr)
+        data->direct->forward(input, outReal, outImag, T(1));
+    else
+        forwardRealHalved(*data, input, outReal, outImag);
+}
+
+template <typename T>
+void inverseFree(FFTData<Real, T>* data, const T* inReal, const T* inImag, T* output)
+{
+    if (data->direct != nullptr)
+        data->direct->inverse(inReal, inImag, output, T(1));
+    else
+        inverseRealRaw(*data, inReal, inImag, output);
+}
+} // namespace
+
 void Fwd_RtoC_execute(FFTData<Real, float>* data, const float* input, float* outReal, float* outImag)
 {
-    forwardRealHalved(*data, input, outReal, outImag);
+    forwardFree(data, input, outReal, outImag);
 }
 void Fwd_RtoC_execute(FFTData<Real, double>* data, const double* input, double* outReal, double* outImag)
 {
-    forwardRealHalved(*data, input, outReal, outImag);
+    forwardFree(data, input, outReal, outImag);
 }
 void Inv_CtoR_execute(FFTData<Real, float>* data, const float* inReal, const float* inImag, float* output)
 {
-    inverseRealRaw(*data, inReal, inImag, output);
+    inverseFree(data, inReal, inImag, output);
 }
 void Inv_CtoR_execute(FFTData<Real, double>* data, const double* inReal, const double* inImag, double* output)
 {
-    inverseRealRaw(*data, inReal, inImag, output);
+    inverseFree(data, inReal, inImag, output);
 }
 
 template class FFTData<Real, float>;

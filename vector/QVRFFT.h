@@ -3,7 +3,9 @@
 //
 // A data object (FFTData) holds everything one length needs: the length and its base-2
 // logarithm, the platform setup, and preallocated work and scratch buffers, so a transform
-// allocates nothing. Four wrappers own one data object each and run one kind of transform:
+// allocates nothing. Four wrappers own one data object each and run one kind of transform, each
+// through an FFTW plan made once for its own layout (platform/accelerate/DirectFFT.h), so FFTW
+// reads the callers' real arrays in place and only the split-complex halves are copied:
 //   Fwd_RtoC  N real samples  -> packed half spectrum (N/2 real and N/2 imaginary values)
 //   Inv_CtoR  packed half spectrum -> N real samples
 //   Fwd_CtoC, Inv_CtoC  N complex points on split arrays, forward and inverse.
@@ -29,6 +31,14 @@
 #include "platform/accelerate/vDSPTypes.h"
 #include "vector/QVRArray.h"
 #include "vector/QVRVectorTypes.h"
+
+namespace qvr::accelerate
+{
+template <typename T>
+class DirectRealFFT;
+template <typename T>
+class DirectComplexFFT;
+} // namespace qvr::accelerate
 
 namespace vQVR_FFT
 {
@@ -93,6 +103,9 @@ public:
     PlatformSetup<T> fftSetup = nullptr; ///< radix-2 setup for log2n
     /** Real data only: N zeroed values, owned, unused by the transforms here. */
     [[no_unique_address]] std::conditional_t<D == Real, QVRArray<T>, NoScratch> scratch;
+    /** The FFTW plans of the wrappers' layouts (null for real lengths below 4, which keep the
+        platform path). */
+    std::unique_ptr<std::conditional_t<D == Real, qvr::accelerate::DirectRealFFT<T>, qvr::accelerate::DirectComplexFFT<T>>> direct;
 
 private:
     void releaseBuffersAndSetup() noexcept;

@@ -29,6 +29,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/accelerate/FFTWPlanner.h"
 #include "platform/accelerate/vDSP.h"
 
 namespace
@@ -36,7 +37,15 @@ namespace
 /** Guards every call into the FFTW planners (float and double). Constant-initialised, so it is
     usable from any static initialiser or destructor. */
 constinit std::mutex plannerMutex;
+} // namespace
 
+std::mutex& qvr::accelerate::fftwPlannerMutex() noexcept
+{
+    return plannerMutex;
+}
+
+namespace
+{
 constexpr vDSP_Length maxLog2n = 30;
 
 template <typename T>

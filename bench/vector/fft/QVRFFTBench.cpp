@@ -1,12 +1,17 @@
 // Forward plus inverse transforms at 1024 and 4096 points: the library's wrappers (real and
-// complex, float and double) side by side with a plain iterative radix-2 FFT on split arrays with
-// precomputed twiddles, the textbook baseline a hand-written implementation would start from.
+// complex, float and double) side by side with raw FFTW plans of the same lengths and layouts
+// (real-to-complex and complex-to-real; split-array complex plans made on the very arrays they
+// run on, the inverse by swapping the halves), executed without any copy or scaling, and with a
+// plain iterative radix-2 FFT on split arrays with precomputed twiddles, the textbook baseline a
+// hand-written implementation would start from. The wrappers' round trip includes its 1/N.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <numbers>
 #include <vector>
+
+#include <fftw3.h>
 
 #include "vector/QVRFFT.h"
 
@@ -112,6 +117,83 @@ void wrappersComplex(benchmark::State& state)
 }
 
 template <typename T>
+struct Fftw;
+
+template <>
+struct Fftw<double>
+{
+    using Plan = fftw_plan;
+    using Complex = fftw_complex;
+    static Plan r2c(int n, double* in, Complex* out) { return fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE); }
+    static Plan c2r(int n, Complex* in, double* out) { return fftw_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE); }
+    static Plan split(int n, double* ri, double* ii, double* ro, double* io)
+    {
+        fftw_iodim dim { n, 1, 1 };
+        return fftw_plan_guru_split_dft(1, &dim, 0, nullptr, ri, ii, ro, io, FFTW_ESTIMATE);
+    }
+    static void execute(Plan p) { fftw_execute(p); }
+    static void destroy(Plan p) { fftw_destroy_plan(p); }
+};
+
+template <>
+struct Fftw<float>
+{
+    using Plan = fftwf_plan;
+    using Complex = fftwf_complex;
+    static Plan r2c(int n, float* in, Complex* out) { return fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE); }
+    static Plan c2r(int n, Complex* in, float* out) { return fftwf_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE); }
+    static Plan split(int n, float* ri, float* ii, float* ro, float* io)
+    {
+        fftwf_iodim dim { n, 1, 1 };
+        return fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, ri, ii, ro, io, FFTW_ESTIMATE);
+    }
+    static void execute(Plan p) { fftwf_execute(p); }
+    static void destroy(Plan p) { fftwf_destroy_plan(p); }
+};
+
+template <typename T>
+void rawFftwReal(benchmark::State& state)
+{
+    using F = Fftw<T>;
+    const auto n = static_cast<int>(state.range(0));
+    const auto length = static_cast<size_t>(n);
+    auto x = testSignal<T>(length);
+    std::vector<T> y(length);
+    std::vector<typename F::Complex> spectrum(length / 2 + 1);
+    const auto forward = F::r2c(n, x.data(), spectrum.data());
+    const auto inverse = F::c2r(n, spectrum.data(), y.data());
+    for (auto _ : state)
+    {
+        F::execute(forward);
+        F::execute(inverse);
+        benchmark::DoNotOptimize(y.data());
+    }
+    F::destroy(forward);
+    F::destroy(inverse);
+}
+
+template <typename T>
+void rawFftwComplex(benchmark::State& state)
+{
+    using F = Fftw<T>;
+    const auto n = static_cast<int>(state.range(0));
+    const auto length = static_cast<size_t>(n);
+    auto re = testSignal<T>(length);
+    auto im = testSignal<T>(length);
+    std::vector<T> sRe(length), sIm(length), yRe(length), yIm(length);
+    const auto forward = F::split(n, re.data(), im.data(), sRe.data(), sIm.data());
+    const auto inverse = F::split(n, sIm.data(), sRe.data(), yIm.data(), yRe.data());
+    for (auto _ : state)
+    {
+        F::execute(forward);
+        F::execute(inverse);
+        benchmark::DoNotOptimize(yRe.data());
+    }
+    F::destroy(forward);
+    F::destroy(inverse);
+}
+
+template <typename T>
 void radix2Complex(benchmark::State& state)
 {
     const auto n = static_cast<size_t>(state.range(0));
@@ -137,5 +219,9 @@ BENCHMARK(wrappersReal<float>)->Arg(1024)->Arg(4096);
 BENCHMARK(wrappersReal<double>)->Arg(1024)->Arg(4096);
 BENCHMARK(wrappersComplex<float>)->Arg(1024)->Arg(4096);
 BENCHMARK(wrappersComplex<double>)->Arg(1024)->Arg(4096);
+BENCHMARK(rawFftwReal<float>)->Arg(1024)->Arg(4096);
+BENCHMARK(rawFftwReal<double>)->Arg(1024)->Arg(4096);
+BENCHMARK(rawFftwComplex<float>)->Arg(1024)->Arg(4096);
+BENCHMARK(rawFftwComplex<double>)->Arg(1024)->Arg(4096);
 BENCHMARK(radix2Complex<float>)->Arg(1024)->Arg(4096);
 BENCHMARK(radix2Complex<double>)->Arg(1024)->Arg(4096);

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+/** FFTW plans for the layouts the vector library's FFT wrappers hand over, so that FFTW reads and
+    writes the callers' arrays itself where it can.
+
+    The vDSP-style transforms (vDSP.h) take split-complex arrays wherever the data lie, which FFTW
+    plans cannot be re-pointed at, so they copy through one interleaved work array. The wrappers
+    know more: a real forward transform reads N contiguous real samples, exactly what an FFTW
+    real-to-complex plan reads, and a real inverse writes N contiguous samples. DirectRealFFT
+    plans both once; executing them on the callers' arrays needs only the same alignment as at
+    planning (otherwise the samples pass through an aligned buffer). The packed half spectrum
+    (DC in re[0], the real Nyquist term in im[0]) is one pass over FFTW's half spectrum, with the
+    wrapper's scale folded in. DirectComplexFFT cannot re-point FFTW at the callers' split pairs
+    (a split plan needs the planned distance between the halves), so it copies into and out of
+    its own buffer either way, and plans the split or the interleaved transform, whichever FFTW
+    estimates cheaper (the scale folded into the copy out).
+
+    Construction plans (under the process-wide planner lock) and allocates: message thread or
+    worker; it throws std::bad_alloc when FFTW cannot plan or allocate. The transforms allocate
+    nothing and take no lock; one thread at a time per object.
+*/
+namespace qvr::accelerate
+{
+template <typename T>
+class DirectRealFFT
+{
+public:
+    /** n a power of two, 4 or more. */
+    explicit DirectRealFFT (uint32_t n);
+    ~DirectRealFFT();
+    DirectRealFFT (const DirectRealFFT&) = delete;
+    DirectRealFFT& operator= (const DirectRealFFT&) = delete;
+
+    /** The packed half spectrum of input times scale. */
+    void forward (const T* input, T* outReal, T* outImag, T scale) noexcept;
+    /** N samples from the packed half spectrum times scale (the unscaled inverse DFT: N times
+        the signal of a plain DFT). */
+    void inverse (const T* inReal, const T* inImag, T* output, T scale) noexcept;
+
+private:
+    struct Plans;
+    uint32_t n;
+    Plans* plans;
+};
+
+template <typename T>
+class DirectComplexFFT
+{
+public:
+    /** n a power of two, 1 or more. */
+    explicit DirectComplexFFT (uint32_t n);
+    ~DirectComplexFFT();
+    DirectComplexFFT (const DirectComplexFFT&) = delete;
+    DirectComplexFFT& operator= (const DirectComplexFFT&) = delete;
+
+    /** The DFT (inverse: with the positive exponent, unnormalised) of n split points, times
+        scale. Inputs and outputs may be the same arrays. */
+    void transform (const T* inReal, const T* inImag, T* outReal, T* outImag, bool inverse, T scale) noexcept;
+
+private:
+    struct Plans;
+    uint32_t n;
+    Plans* plans;
+};
+
+extern template class DirectRealFFT<float>;
+extern template class DirectRealFFT<double>;
+extern template class DirectComplexFFT<float>;
+extern template class DirectComplexFFT<double>;
+} // namespace qvr::accelerate
