@@ -172,7 +172,12 @@ void SingleQuadRender::drawTexture (const LMXTexture& texture)
 }
 
 //==============================================================================
-LMXGLCompositor::LMXGLCompositor() : quad (std::make_shared<SingleQuadRender>()) {}
+LMXGLCompositor::LMXGLCompositor() : quad (std::make_shared<SingleQuadRender>())
+{
+    GLint limit = 0;
+    glGetIntegerv (GL_MAX_TEXTURE_SIZE, &limit);
+    maxTextureSize = limit;
+}
 
 void LMXGLCompositor::track (std::shared_ptr<LMXGPUReleasable> object)
 {

@@ -84,7 +84,7 @@ public:
 class LMXGLCompositor
 {
 public:
-    /** Makes the quad drawer (program and buffers). */
+    /** Makes the quad drawer (program and buffers) and reads the context's texture size limit. */
     LMXGLCompositor();
     ~LMXGLCompositor() = default;
 
@@ -119,6 +119,8 @@ public:
     float displayScale = 1.0f;
     /** The editor's window scale. */
     float windowScale = 1.0f;
+    /** GL_MAX_TEXTURE_SIZE of the context: render nodes never ask for larger textures. */
+    int32_t maxTextureSize = 0;
 
 private:
     void bind (const LMXRenderTarget& target);
