@@ -118,7 +118,11 @@ bool LMXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 String LMXAudioProcessor::getUnsupportedMessage() const
 {
-    return engineSupported ? String() : String (vQVR_unsupportedMessage());
+    if (! engineSupported)
+        return String (vQVR_unsupportedMessage());
+
+    const std::lock_guard lock (engineProblemMutex);
+    return engineProblem;
 }
 
 //==============================================================================

@@ -160,8 +160,16 @@ public:
     /** False on a processor without the vector back-end the engine needs; the instance then
         passes audio through. Any thread. */
     bool isEngineSupported() const noexcept { return engineSupported; }
-    /** Why the engine cannot run here; empty when it can. */
+    /** Why audio passes through without an engine: the processor lacks the instruction sets,
+        the host asked for a sample rate outside the engine's range, or the latest prepare
+        failed. Empty while an engine runs or none was asked for yet. Any thread. */
     String getUnsupportedMessage() const;
+
+    /** The sample rates an engine is built for (Hz): well below and above every audio device's
+        rate (8 kHz to 768 kHz), and clear of the rates at which the engine's look-ahead or its
+        memory break down. A NaN lies outside. */
+    static constexpr double kLowestSampleRate = 1000.0;
+    static constexpr double kHighestSampleRate = 1.0e6;
 
     //==============================================================================
     // Prepare and reset
@@ -169,7 +177,10 @@ public:
     /** Keeps the engine holder and resets it when the host configuration is unchanged;
         otherwise builds a new one (in the high-quality mode when "HQ Mode" is on), reports its
         latency, sizes the buffers, applies the parameters' channel rules and runs the work
-        queued for the audio thread. A failure leaves no engine: audio passes through. */
+        queued for the audio thread. A sample rate outside kLowestSampleRate ..
+        kHighestSampleRate (a NaN, an infinity, 0, a negative rate included), or a failure,
+        leaves no engine: audio passes through, the host hears a latency of 0 and
+        getUnsupportedMessage says why. */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
 
     /** Keeps everything until the next prepare or destruction. */
@@ -293,6 +304,9 @@ private:
 
     /** Everything of prepare that can fail, with the host configuration built. */
     void prepareEngine (const HostConfig& config);
+    /** Releases the engine holder and its buffers (audio then passes through) and records why. */
+    void dropEngine (const String& why);
+    void setEngineProblem (const String& why);
     HostConfig makeHostConfig (double sampleRate, int maximumBlockSize) const;
     void applyChannelRules (const HostConfig& config);
     void runQueuedWorkForAudioThread();
@@ -328,6 +342,11 @@ private:
     std::shared_ptr<QVRPublicDSP> dsp;
     /** Held while prepare builds a new engine holder and swaps it in. */
     std::mutex dspMutex;
+
+    /** Why the latest prepare left no engine; empty otherwise. Written by prepare, read by
+        the diagnostics on another thread. */
+    String engineProblem;
+    mutable std::mutex engineProblemMutex;
 
     std::unique_ptr<QVRChannelBuffer<float>> inputBuffer;
     std::unique_ptr<QVRChannelBuffer<float>> outputBuffer;

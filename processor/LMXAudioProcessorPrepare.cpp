@@ -13,6 +13,15 @@ namespace
 
     /** The channel rule modes that hold a parameter at the rule's value. */
     bool holdsValue (int32_t mode) { return mode == 0 || mode == 2; }
+
+    /** A rate an engine can be built for. A NaN, an infinity, 0 or a negative rate (a host
+        that has not settled its device yet, a damaged session) builds filters whose output is
+        not finite; below about 170 Hz the limiters' look-ahead windows shrink to nothing and
+        the engine reads out of bounds; far above any audio rate its buffers outgrow the memory. */
+    bool isUsableSampleRate (double sampleRate)
+    {
+        return sampleRate >= LMXAudioProcessor::kLowestSampleRate && sampleRate <= LMXAudioProcessor::kHighestSampleRate;
+    }
 }
 
 //==============================================================================
@@ -56,6 +65,14 @@ void LMXAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     if (! engineSupported)
         return;
 
+    if (! isUsableSampleRate (sampleRate))
+    {
+        dropEngine ("The host asked for a sample rate of " + String (sampleRate) + " Hz; the engine runs from "
+                    + String (kLowestSampleRate) + " to " + String (kHighestSampleRate)
+                    + " Hz, so audio passes through unprocessed.");
+        return;
+    }
+
     try
     {
         const auto config = makeHostConfig (sampleRate, maximumExpectedSamplesPerBlock);
@@ -70,8 +87,20 @@ void LMXAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
         }
 
         prepareEngine (config);
+        setEngineProblem ({});
+    }
+    catch (const std::exception& e)
+    {
+        dropEngine ("The engine could not be built (" + String (e.what()) + "); audio passes through unprocessed.");
     }
     catch (...)
+    {
+        dropEngine ("The engine could not be built; audio passes through unprocessed.");
+    }
+}
+
+void LMXAudioProcessor::dropEngine (const String& why)
+{
     {
         // Without an engine every block passes its input through untouched.
         const std::lock_guard lock (dspMutex);
@@ -79,6 +108,23 @@ void LMXAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
         inputBuffer.reset();
         outputBuffer.reset();
     }
+
+    try
+    {
+        setEngineProblem (why);
+        setLatencySamples (0);
+        updateAudioParamsForUI (false);
+    }
+    catch (...)
+    {
+        // Only the report failed (out of memory); the engine is gone all the same.
+    }
+}
+
+void LMXAudioProcessor::setEngineProblem (const String& why)
+{
+    const std::lock_guard lock (engineProblemMutex);
+    engineProblem = why;
 }
 
 void LMXAudioProcessor::prepareEngine (const HostConfig& config)

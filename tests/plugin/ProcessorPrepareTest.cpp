@@ -3,6 +3,7 @@
 // a prepare that fails.
 
 #include <cmath>
+#include <limits>
 
 #include "ProcessorTestSupport.h"
 
@@ -235,6 +236,81 @@ TEST_F (ProcessorPrepareTest, APrepareThatFailsLeavesNoEngineAndAudioPassesThrou
     processor->log->gain = 0.5f;
     processor->processBlock (buffer, midi);
     EXPECT_FLOAT_EQ (buffer.getSample (1, 100), 0.5f * original.getSample (1, 100));
+}
+
+TEST_F (ProcessorPrepareTest, ASampleRateTheEngineCannotRunAtLeavesNoEngineAndSaysWhy)
+{
+    // The product's own engine: at these rates it produced output that was not finite, read out
+    // of bounds (below about 170 Hz its look-ahead windows are empty) or ran out of memory.
+    const double rates[] = {
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), 0.0, -48000.0, 1e-300, 100.0,
+        std::nextafter (juce::LMXAudioProcessor::kLowestSampleRate, 0.0),
+        std::nextafter (juce::LMXAudioProcessor::kHighestSampleRate, 1e300), 1e12,
+    };
+
+    for (const double rate : rates)
+    {
+        juce::LMXAudioProcessor real;
+        real.prepareToPlay (48000.0, 256);
+        ASSERT_NE (real.getEngineHolder(), nullptr);
+        ASSERT_GT (real.getLatencySamples(), 0);
+        EXPECT_EQ (real.getUnsupportedMessage(), "");
+
+        real.prepareToPlay (rate, 256);
+        EXPECT_EQ (real.getEngineHolder(), nullptr) << rate;
+        EXPECT_EQ (real.getLatencySamples(), 0) << rate << ": nothing delays the audio now";
+        EXPECT_TRUE (real.getUnsupportedMessage().contains ("sample rate")) << rate << ": " << real.getUnsupportedMessage();
+
+        for (int block = 0; block < 4; ++block)
+        {
+            auto buffer = makeRampBuffer (2, 256);
+            const auto original = buffer;
+            juce::MidiBuffer midi;
+            real.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i)) << rate;
+        }
+
+        // The next usable prepare brings the engine back and the report goes.
+        real.prepareToPlay (44100.0, 256);
+        EXPECT_NE (real.getEngineHolder(), nullptr) << rate;
+        EXPECT_EQ (real.getUnsupportedMessage(), "") << rate;
+    }
+
+    // The ends of the range themselves run, with finite output.
+    for (const double rate : { juce::LMXAudioProcessor::kLowestSampleRate, juce::LMXAudioProcessor::kHighestSampleRate })
+    {
+        juce::LMXAudioProcessor real;
+        real.prepareToPlay (rate, 256);
+        ASSERT_NE (real.getEngineHolder(), nullptr) << rate;
+        for (int block = 0; block < 8; ++block)
+        {
+            auto buffer = makeRampBuffer (2, 256);
+            juce::MidiBuffer midi;
+            real.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << rate;
+        }
+    }
+}
+
+TEST_F (ProcessorPrepareTest, APrepareThatFailsSaysWhyAndReportsNoLatency)
+{
+    processor->prepareToPlay (48000.0, 128);
+    ASSERT_EQ (processor->getLatencySamples(), 32);
+
+    processor->failToBuild = true;
+    processor->prepareToPlay (96000.0, 128);
+    EXPECT_EQ (processor->getLatencySamples(), 0);
+    EXPECT_TRUE (processor->getUnsupportedMessage().contains ("could not be built")) << processor->getUnsupportedMessage();
+
+    processor->failToBuild = false;
+    processor->prepareToPlay (96000.0, 128);
+    EXPECT_EQ (processor->getUnsupportedMessage(), "");
+    EXPECT_EQ (processor->getLatencySamples(), 32);
 }
 
 TEST_F (ProcessorPrepareTest, TheProcessorAloneOwnsTheHolderSoItGoesWithTheNextPrepareOrTheProcessor)
