@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gui/toolkit/LMXFocusRingDrawing.h"
+#include "platform/skia/core/SkCanvasRecorder.h"
 #include "platform/skia/core/SkPathMeasure.h"
 #include "platform/skia/core/SkSurface.h"
 
@@ -260,6 +261,70 @@ TEST_F (FocusRingPixels, InvisibleRingAndTransform)
     EXPECT_EQ (alphaAt (4, 18), 0u);
     EXPECT_GT (alphaAt (24, 18), 100u);
     EXPECT_GT (alphaAt (71, 18), 100u);
+}
+
+
+//==============================================================================
+// Structure: one stroked path per ring, in the layer's frame, with the dash fitted to it.
+TEST (LMXFocusRingRecording, OneDashedStrokeInTheOwnersFrame)
+{
+    SkCanvasRecorder recorder (100, 60);
+    auto d = ring (0, 0, 0, 30, 10, 0, 3);
+    d.colour = { 0.2f, 0.4f, 0.6f, 0.8f };
+    d.strokeWidth = 1.5f;
+    d.transform = AffineTransform::scale (2.0f);
+    float phase = -0.5f;
+    Ring::paint (*recorder.canvas(), d, phase);
+
+    const auto draws = recorder.draws();
+    ASSERT_EQ (draws.size(), 1u);
+    const auto& call = draws[0];
+    EXPECT_EQ (call.kind, SkDrawCall::Kind::kDrawPath);
+    EXPECT_TRUE (call.path == Ring::makePath (d));
+    EXPECT_TRUE (call.paint.isAntiAlias());
+    EXPECT_EQ (call.paint.getStyle(), SkPaint::kStroke_Style);
+    EXPECT_FLOAT_EQ (call.paint.getStrokeWidth(), 1.5f);
+    const auto c = call.paint.getColor4f();
+    EXPECT_FLOAT_EQ (c.fR, 0.2f);
+    EXPECT_FLOAT_EQ (c.fG, 0.4f);
+    EXPECT_FLOAT_EQ (c.fB, 0.6f);
+    EXPECT_FLOAT_EQ (c.fA, 0.65f * 0.8f);
+
+    // Layer margin first, then the ring's own transform.
+    EXPECT_TRUE (call.matrix == SkMatrix::MakeAll (2, 0, 8, 0, 2, 8, 0, 0, 1));
+
+    // The 36 x 16 rectangle is 104 long: 104 / 7 = 14.86 -> 15 periods of 104 / 15.
+    ASSERT_NE (call.paint.getPathEffect(), nullptr);
+    SkScalar intervals[2] = {};
+    SkPathEffect::DashInfo info;
+    info.fIntervals = intervals;
+    info.fCount = 2;
+    ASSERT_EQ (call.paint.getPathEffect()->asADash (&info), SkPathEffect::kDash_DashType);
+    const float stretch = 104.0f / 105.0f;
+    EXPECT_NEAR (intervals[0], 4 * stretch, 1e-4);
+    EXPECT_NEAR (intervals[1], 3 * stretch, 1e-4);
+    const float period = 7 * stretch;
+    const float expectedPhase = period * (-0.5f - 1.0f / 90.0f);
+    EXPECT_NEAR (std::fmod (info.fPhase - expectedPhase + 10 * period, period), 0.0f, 1e-3)
+        << "phase after this frame's advance, up to whole periods";
+    EXPECT_FLOAT_EQ (phase, -0.5f - 1.0f / 90.0f);
+
+    EXPECT_EQ (recorder.canvas()->getSaveCount(), 1);
+}
+
+TEST (LMXFocusRingRecording, ShortPathIsSolidAndHiddenRingDrawsNothing)
+{
+    SkCanvasRecorder recorder (100, 60);
+    auto d = ring (1, 0, 0, 2, 2);
+    float phase = 0.0f;
+    Ring::paint (*recorder.canvas(), d, phase);
+    ASSERT_EQ (recorder.draws().size(), 1u);
+    EXPECT_EQ (recorder.draws()[0].paint.getPathEffect(), nullptr) << "2.8 long: under half a period";
+
+    recorder.clear();
+    d.visible = false;
+    Ring::paint (*recorder.canvas(), d, phase);
+    EXPECT_TRUE (recorder.calls().empty());
 }
 
 } // namespace
