@@ -2,7 +2,11 @@
 """Builds the editor's resources into a folder.
 
     make_resources.py resources OUT   fonts, drawing data, overlay, text fonts, licences
-    make_resources.py pictures OUT    PNG pictures of the design (reads OUT's resources)
+    make_resources.py pictures OUT LAYERS
+                                      PNG pictures of the design (reads OUT's resources and
+                                      the layers the editor's code painted into LAYERS:
+                                      layout-light.png, controls-light.png, and the same
+                                      for dark, at scale 2)
 
 Everything comes from this folder's sources and Debian's font packages, and the
 same inputs give the same bytes.
@@ -58,12 +62,13 @@ def build_resources(out):
             f.write('\n')
 
 
-def build_pictures(out):
+def build_pictures(out, layers):
     with open(os.path.join(out, EMBEDDED[0]), 'rb') as f:
         doc = json.loads(gzip.decompress(f.read()))
     pic = render.EditorPicture(doc, os.path.join(out, EMBEDDED[1]), os.path.join(out, EMBEDDED[2]))
-    pic.render('light', os.path.join(out, PICTURES[0]))
-    pic.render('dark', os.path.join(out, PICTURES[1]))
+    for theme, picture in (('light', PICTURES[0]), ('dark', PICTURES[1])):
+        pic.render(theme, os.path.join(out, picture), os.path.join(layers, 'layout-%s.png' % theme),
+                   os.path.join(layers, 'controls-%s.png' % theme))
     render.glyph_sheet(os.path.join(out, EMBEDDED[1]), os.path.join(out, EMBEDDED[2]),
                        os.path.join(out, PICTURES[2]))
 
@@ -72,11 +77,14 @@ def main(argv):
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument('what', choices=['resources', 'pictures'])
     ap.add_argument('out')
+    ap.add_argument('layers', nargs='?', help='for pictures: the painted layers')
     args = ap.parse_args(argv)
     if args.what == 'resources':
         build_resources(args.out)
+    elif args.layers is None:
+        ap.error('pictures needs the folder of painted layers')
     else:
-        build_pictures(args.out)
+        build_pictures(args.out, args.layers)
     return 0
 
 

@@ -1,11 +1,19 @@
 """Pictures of the resources, drawn with Cairo, so that a person can judge the
-design: the whole editor in both themes (the drawing document as the editor
-paints it, with stand-ins for the controls, meters and graphs that the code
-draws over it), and a sheet of every icon and unit glyph of both fonts.
+design: the whole editor in both themes, and a sheet of every icon and unit
+glyph of both fonts.
 
-The drawing document is painted as the toolkit paints it: style by theme key
-with "default" as fallback, solid fills, strokes, blurred shadows clipped to
-their rectangle (an element with a shadow gets no solid fill), non-zero winding.
+The editor picture is layered as the editor composites its frame: the layout
+layers (backgrounds and group labels), the meters and graphs, then the
+controls. The drawing-data parts (the layout layers and every control's
+background and label drawings) are painted by the editor's own code
+(tools/qvr_render_layers) and read here as PNG files; what the code of the
+controls, meters, graphs and toolbars will draw over them is drawn here as
+stand-ins.
+
+draw_list draws drawing elements with Cairo the way the toolkit does (style by
+theme key with "default" as fallback, solid fills, strokes, blurred shadows
+clipped to their rectangle, non-zero winding); the stand-ins use it for the
+value-name drawings that the toggles and choices place themselves.
 """
 
 import math
@@ -204,26 +212,30 @@ class EditorPicture:
         self.sym = Glyphs(symbols_otf)
         self.text = Glyphs(INTER_VAR, {'wght': 600, 'slnt': 0})
 
-    def render(self, theme, out_png, scale=2.0):
+    def render(self, theme, out_png, layout_png, controls_png, scale=2.0):
+        """layout_png and controls_png: the layers the editor's code painted at this scale."""
         dark = theme == 'dark'
         key = 'dark' if dark else 'default'
         surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, int(L.WIDTH * scale), int(L.HEIGHT * scale))
         ctx = cairo.Context(surf)
-        ctx.scale(scale, scale)
         ctx.set_source_rgb(0.2, 0.2, 0.2)
         ctx.paint()
-        d = self.doc
-        # the advanced pane's layer first, the main layer over it
-        draw_list(ctx, d['bg-adv'], key)
-        draw_list(ctx, d['clump-labels-adv'].get('en'), key)
-        draw_list(ctx, d['bg'], key)
-        draw_list(ctx, d['clump-labels'].get('en'), key)
-        self.sketches(ctx, dark)
+        for layer in (layout_png, None, controls_png):
+            if layer is None:
+                ctx.save()
+                ctx.scale(scale, scale)
+                self.sketches(ctx, dark)
+                ctx.restore()
+                continue
+            painted = cairo.ImageSurface.create_from_png(layer)
+            if (painted.get_width(), painted.get_height()) != (surf.get_width(), surf.get_height()):
+                raise ValueError('%s is not %dx%d' % (layer, surf.get_width(), surf.get_height()))
+            ctx.set_source_surface(painted, 0, 0)
+            ctx.paint()
+        ctx.scale(scale, scale)
         for c in L.CONTROLS:
             ctx.save()
             ctx.translate(c.bounds[0], c.bounds[1])
-            draw_list(ctx, d['param-bgs'].get(str(c.index)), key)
-            draw_list(ctx, d['param-labels'].get(str(c.index), {}).get('en'), key)
             self.control(ctx, c, dark, key)
             ctx.restore()
         self.toolbars(ctx, dark)
