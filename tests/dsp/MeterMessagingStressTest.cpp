@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -63,11 +64,21 @@ TEST (MeterMessagingStress, WriterAndConsumerSideRaceFree)
                                 std::make_unique<AtomicFIFODataStore<SharedMeterTypes::DataPoint<float>>> (46));
     messaging.setDisabled (false);
 
+    // The writer goes on past its blocks until the consumer has received both kinds of data:
+    // the scheduler may run the whole writer while the consumer sleeps, or between a consumer's
+    // re-registration and its next dispatch. The deadline only ends a test that is failing.
+    std::atomic<bool> consumerHasSeenData { false };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    auto writerMustGoOn = [&] (int b)
+    {
+        return b < kWriterBlocks || (! consumerHasSeenData && std::chrono::steady_clock::now() < deadline);
+    };
+
     std::atomic<bool> writerDone { false };
     std::thread writer ([&]
     {
         QVRChannelBuffer<float> block (2, 64);
-        for (int b = 0; b < kWriterBlocks; ++b)
+        for (int b = 0; writerMustGoOn (b); ++b)
         {
             const float stamp = float (b);
             for (uint32_t c = 0; c < 2; ++c)
@@ -84,6 +95,8 @@ TEST (MeterMessagingStress, WriterAndConsumerSideRaceFree)
     for (int round = 0; round < kConsumerRounds || ! writerDone; ++round)
     {
         messaging.dispatchToConsumers();
+        if (checker->blocks > 0 && valuesSeen > 0)
+            consumerHasSeenData = true;
         if (round % 7 == 0)
         {
             // Re-registration replaces the queue the writer may be filling right now.

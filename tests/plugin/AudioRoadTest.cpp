@@ -170,7 +170,7 @@ TEST_F (AudioRoadTest, AnEmptyBlockRunsNoSegmentButStillTellsTheHost)
     EXPECT_TRUE (calls.empty());
     EXPECT_EQ (processor->parameters[kFilterFreq]->getPlainValue(), before) << "no segment applies the change";
 
-    pumpMessages();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return listener.eventsFor (static_cast<int> (kFilterFreq)).size() >= 3; }));
     const auto heard = listener.eventsFor (static_cast<int> (kFilterFreq));
     ASSERT_EQ (heard.size(), 3u);
     EXPECT_EQ (heard[0].kind, 'b');
@@ -193,7 +193,7 @@ TEST_F (AudioRoadTest, AMappedChangeReachesTheHostAsOneGestureOnTheMessageThread
     processBlock (256, midi);
     EXPECT_TRUE (listener.events.empty()) << "the audio thread tells no listener itself";
 
-    pumpMessages();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return listener.eventsFor (static_cast<int> (kFilterFreq)).size() >= 3; }));
     const auto heard = listener.eventsFor (static_cast<int> (kFilterFreq));
     ASSERT_EQ (heard.size(), 3u);
     EXPECT_EQ (heard[2].value, processor->parameters[kFilterFreq]->getValue());
@@ -476,7 +476,10 @@ TEST_F (AudioRoadTest, SwitchingHQModeWhilePlayingReportsTheNewLatencyAndConfigu
 
     processor->parameters[13]->setValue (1.0f);
     const auto& holder = *processor->getEngineHolder();
-    for (int block = 0; block < 20000 && ! (holder.isHqActive() && ! holder.isSwapPending()); ++block)
+    // Blocks go on until the worker has built the standby and released the old engine; how
+    // many that takes depends on the machine's load, so the end is a deadline of seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! (holder.isHqActive() && ! holder.isSwapPending()) && std::chrono::steady_clock::now() < deadline)
     {
         processBlock (256);
         std::this_thread::yield();

@@ -162,6 +162,20 @@ protected:
         processor.midiLearnArmed = true;
     }
 
+    /** Learns one more controller and waits until it reached the plug-in state. Assignments
+        travel through one queue in order, so once this one has arrived, any assignment learned
+        before it would have arrived too: a test can then see that none was. */
+    void learnSentinel()
+    {
+        arm (kMasterMix);
+        juce::MidiBuffer midi;
+        addController (midi, 0, kSentinelController, 64);
+        processWith (midi);
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return processor.pluginState.getMidiMap().count ({ kMidiController, kSentinelController }) == 1; }));
+    }
+
+    static constexpr int kSentinelController = 119;
+
     ScopedTemporaryHome home;
     RecordingProcessor processor;
     int mapChanges = 0;
@@ -176,7 +190,7 @@ TEST_F (MidiLearnTest, TheNextUnmappedMessageIsAssignedToTheFocusedParameterAndM
 
     EXPECT_FLOAT_EQ (processor.parameters[kResonance]->getPlainValue(), 18.0f) << "the learned message already applies";
 
-    pumpMessages();
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return mapChanges == 1; }));
     const auto map = processor.pluginState.getMidiMap();
     ASSERT_EQ (map.size(), 1u);
     EXPECT_EQ (map.at ({ kMidiController, 74 }), kResonance);
@@ -199,10 +213,10 @@ TEST_F (MidiLearnTest, OnlyTheLastLearnableMessageOfABlockIsLearned)
     addController (midi, 10, 30, 64);
     addController (midi, 20, 31, 64);
     processWith (midi);
-    pumpMessages();
+    learnSentinel();
 
     const auto map = processor.pluginState.getMidiMap();
-    ASSERT_EQ (map.size(), 1u);
+    ASSERT_EQ (map.size(), 2u);
     EXPECT_EQ (map.count ({ kMidiController, 31 }), 1u);
 }
 
@@ -227,10 +241,10 @@ TEST_F (MidiLearnTest, HQModeAndProgramChangesAreNeverLearned)
 
     arm (99);
     processWith (midi);
-    pumpMessages();
+    learnSentinel();
 
-    EXPECT_TRUE (processor.pluginState.getMidiMap().empty());
-    EXPECT_EQ (mapChanges, 0);
+    EXPECT_EQ (processor.pluginState.getMidiMap().size(), 1u) << "only the sentinel";
+    EXPECT_EQ (mapChanges, 1);
     EXPECT_EQ (processor.parameters[kHQMode]->getPlainValue(), 0.0f);
 }
 
@@ -244,9 +258,9 @@ TEST_F (MidiLearnTest, NothingIsLearnedWithoutBothArmedAndATarget)
     processor.midiLearnTarget = -1;
     processor.midiLearnArmed = true;
     processWith (midi);
-    pumpMessages();
+    learnSentinel();
 
-    EXPECT_TRUE (processor.pluginState.getMidiMap().empty());
+    EXPECT_EQ (processor.pluginState.getMidiMap().size(), 1u) << "only the sentinel";
 }
 
 TEST_F (MidiLearnTest, KeyPressureOnAKeyMappedToASwitchIsReassignedToTheTarget)
@@ -259,7 +273,7 @@ TEST_F (MidiLearnTest, KeyPressureOnAKeyMappedToASwitchIsReassignedToTheTarget)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::aftertouchChange (1, 60, 127), 12);
     processWith (midi);
-    pumpMessages();
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return mapChanges == 1; }));
 
     EXPECT_EQ (processor.pluginState.getMidiMap().at ({ kMidiNote, 60 }), kMasterMix);
     EXPECT_FLOAT_EQ (processor.parameters[kMasterMix]->getPlainValue(), 100.0f);
@@ -275,7 +289,7 @@ TEST_F (MidiLearnTest, LearningAddsKeysForTheSameTargetBlockByBlock)
         addController (midi, 0, controller, 64);
         processWith (midi);
     }
-    pumpMessages();
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return processor.pluginState.getMidiMap().size() == 3; }));
 
     const auto map = processor.pluginState.getMidiMap();
     EXPECT_EQ (map.size(), 3u);

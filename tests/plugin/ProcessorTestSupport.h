@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <unistd.h>
 #include <functional>
@@ -41,10 +42,26 @@ private:
 inline ::testing::Environment* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
 
 /** Runs the message loop for a moment, so that queued updates (the asynchronous queue's
-    callables, the parameter manager's parked values) are delivered. */
-inline void pumpMessages (int milliseconds = 30)
+    callables, the parameter manager's parked values) can be delivered. It waits for nothing:
+    a test that needs an update to have arrived uses pumpMessagesUntil. */
+inline void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Runs the message loop until the condition holds or a deadline of seconds has passed, and
+    returns whether it holds. A loaded machine only makes the wait longer. */
+template <typename Condition>
+bool pumpMessagesUntil (Condition condition, std::chrono::seconds deadline = std::chrono::seconds (20))
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    return true;
 }
 
 /** Points HOME at an empty temporary folder for its lifetime: no test reads or writes the

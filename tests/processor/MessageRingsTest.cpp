@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -162,12 +163,14 @@ TEST (LMXTripleBuffer, ARecordTakenStaysUnchangedWhileTheWriterGoesOn)
 class LockFreeAsyncUpdateQueueTest : public ::testing::Test
 {
 protected:
-    /** Runs the message loop until the condition holds or a second has passed. */
+    /** Runs the message loop until the condition holds or a deadline of seconds has passed
+        (a loaded machine may take far longer than usual to deliver). */
     template <typename Condition>
     bool dispatchUntil (Condition condition)
     {
-        for (int i = 0; i < 100 && ! condition(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (! condition() && std::chrono::steady_clock::now() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         return condition();
     }
 

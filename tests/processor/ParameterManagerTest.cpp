@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +16,18 @@
 namespace
 {
 using juce::LMXAudioParameter;
+
+/** Runs the message loop until the condition holds or a deadline of seconds has passed (a
+    loaded machine may take far longer than usual to deliver). */
+template <typename Condition>
+bool dispatchUntil (Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! condition() && std::chrono::steady_clock::now() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    return condition();
+}
+
 using qvrtest::TestProcessor;
 
 /** Stands in for the preset controller: the current preset and its modified flag. */
@@ -312,8 +325,7 @@ TEST_F (ParameterManagerTest, ValuesFromAnotherThreadReachTheEditorOnTheMessageT
     });
     host.join();
 
-    for (int i = 0; i < 200 && (valueLog.values.empty() || valueLog.values.back().second != 0.42f); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    ASSERT_TRUE (dispatchUntil ([&] { return ! valueLog.values.empty() && valueLog.values.back().second == 0.42f; }));
 
     ASSERT_FALSE (valueLog.values.empty());
     EXPECT_FALSE (valueLog.offMessageThread);
@@ -343,8 +355,7 @@ TEST_F (ParameterManagerTest, ValuesFromAnotherThreadWhileTheMessageThreadRuns)
     }
     host.join();
 
-    for (int i = 0; i < 200 && (valueLog.values.empty() || valueLog.values.back().second != 0.42f); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    ASSERT_TRUE (dispatchUntil ([&] { return ! valueLog.values.empty() && valueLog.values.back().second == 0.42f; }));
     ASSERT_FALSE (valueLog.values.empty());
     EXPECT_FALSE (valueLog.offMessageThread);
     EXPECT_EQ (valueLog.values.back().second, 0.42f);

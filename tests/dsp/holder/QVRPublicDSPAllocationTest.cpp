@@ -192,10 +192,13 @@ TEST_P (AudioThreadAllocations, NoneInSteadyProcessingInEitherMode)
 }
 
 /** Runs blocks, pausing briefly between them as a host would, until the holder runs the mode
-    asked for (or 4000 blocks have passed), then 30 more for the fade back in. */
+    asked for, then 30 more for the fade back in. How many blocks pass before the worker has
+    built the standby depends on the machine's load, so the end is a deadline of seconds, not
+    a count of blocks. */
 void runThroughSwitch (AudioRoad& road, bool hq)
 {
-    for (int b = 0; b < 4000 && road.holder.isHqActive() != hq; ++b)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (road.holder.isHqActive() != hq && std::chrono::steady_clock::now() < deadline)
     {
         road.run (1);
         std::this_thread::sleep_for (std::chrono::microseconds (100));

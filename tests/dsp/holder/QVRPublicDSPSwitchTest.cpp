@@ -344,7 +344,10 @@ TEST (QVRPublicDSPSwitch, AnHqChangeInTheFirstBlockAfterResetIsBuiltOnTheWorker)
 
     // The first block after the reset, as the processor runs it: values, then the block.
     holder.setParameter (QVRPublicDSP::hqModeIndex, 1.0f);
-    for (int block = 0; block < 2000 && ! holder.isHqActive(); ++block)
+    // Blocks go on, as a host's would, until the worker has built the standby; how many that
+    // takes depends on the machine's load, so the end is a deadline of seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! holder.isHqActive() && std::chrono::steady_clock::now() < deadline)
     {
         runBlocks (holder, runner, trace, 512, 512);
         std::this_thread::sleep_for (std::chrono::microseconds (200));
