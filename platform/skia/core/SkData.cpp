@@ -1,6 +1,7 @@
 #include "platform/skia/core/SkData.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 
@@ -14,6 +15,9 @@ sk_sp<SkData> SkData::MakeWithCopy(const void* data, size_t size) {
 
 sk_sp<SkData> SkData::MakeFromFileName(const char path[]) {
     if (!path) return nullptr;
+    // A folder opens as a stream too, and then claims to be as long as a stream can be.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return nullptr;
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return nullptr;
     const std::streamoff size = file.tellg();

@@ -14,7 +14,7 @@ public:
     /** Copies size bytes; a null pointer with size 0 gives empty data. Null when
         data is null with a non-zero size. */
     static sk_sp<SkData> MakeWithCopy(const void* data, size_t size);
-    /** Reads a whole file; null when it cannot be opened or read. */
+    /** Reads a whole file; null when it cannot be opened or read, or is not a file (a folder). */
     static sk_sp<SkData> MakeFromFileName(const char path[]);
     static sk_sp<SkData> MakeEmpty();
 

@@ -36,6 +36,8 @@ TEST(SkTypefaceTest, LoadsFilesAndDataAndRefusesJunk) {
     EXPECT_EQ(SkTypeface::MakeFromData(SkData::MakeWithCopy(junk, sizeof(junk))), nullptr);
     EXPECT_EQ(SkTypeface::MakeFromData(nullptr), nullptr);
     EXPECT_EQ(SkTypeface::MakeFromFile("/nonexistent/font.ttf"), nullptr);
+    EXPECT_EQ(SkTypeface::MakeFromFile("/usr/share/fonts"), nullptr);  // a folder
+    EXPECT_EQ(SkData::MakeFromFileName("/usr/share/fonts"), nullptr);
     EXPECT_EQ(SkTypeface::MakeFromFile(skia_test::kDejaVuPath, 3), nullptr);  // a single-face file
     EXPECT_TRUE(SkTypeface::MakeDefault());
 }
