@@ -1,10 +1,14 @@
-// Unit symbols as glyphs of the symbol fonts, curly quotes, and the display scale of a
-// component that is not on screen.
+// Unit symbols as glyphs of the symbol fonts, curly quotes, and how many pixels a component's
+// unit covers on its display.
 
 #include "gui/toolkit/LMXFonts.h"
 #include "gui/toolkit/LMXTextHelpers.h"
 
+#include "support/GuiTestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -66,15 +70,48 @@ TEST (LMXTextHelpersTest, QuotedWrapsInCurlyQuotes)
                String::fromUTF8 ("\xE2\x80\x9CPr\xC3\xA9r\xC3\xA9glage\xE2\x80\x9D"));
 }
 
-TEST (LMXTextHelpersTest, DisplayScaleIsZeroOffScreen)
+class LMXDisplayScaleTest : public qvr_test::JuceGuiTest
 {
-    ScopedJuceInitialiser_GUI juce;
+protected:
+    void TearDown() override { Desktop::getInstance().setGlobalScaleFactor (1.0f); }
+};
+
+TEST_F (LMXDisplayScaleTest, PixelsPerUnitOfAComponentInAWindow)
+{
     EXPECT_EQ (LMXHelpers::getDisplayScale (nullptr), 0.0f);
     Component alone;
     alone.setBounds (0, 0, 100, 40);
     EXPECT_EQ (LMXHelpers::getDisplayScale (&alone), 0.0f) << "no window";
-    Component empty;
+
+    Component window;
+    window.setBounds (20, 20, 300, 200);
+    window.addToDesktop (0);
+    Component child, scaledParent, scaledChild, empty;
+    child.setBounds (10, 10, 100, 40);
+    scaledParent.setBounds (0, 60, 200, 100);
+    scaledParent.setTransform (AffineTransform::scale (2.0f));
+    scaledChild.setBounds (0, 0, 50, 20);
+    window.addAndMakeVisible (child);
+    window.addAndMakeVisible (scaledParent);
+    scaledParent.addAndMakeVisible (scaledChild);
+    window.addAndMakeVisible (empty);
+    ASSERT_NE (window.getPeer(), nullptr);
+
+    const float display = (float) Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds())->scale;
+    EXPECT_FLOAT_EQ (LMXHelpers::getDisplayScale (&child), display);
+    EXPECT_FLOAT_EQ (LMXHelpers::getDisplayScale (&scaledChild), 2 * display) << "a parent's transform counts";
     EXPECT_EQ (LMXHelpers::getDisplayScale (&empty), 0.0f) << "no width";
+
+    // A display of scale 2: JUCE's global scale doubles every display's.
+    Desktop::getInstance().setGlobalScaleFactor (2.0f);
+    const float doubled = (float) Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds())->scale;
+    ASSERT_FLOAT_EQ (doubled, 2 * display);
+    EXPECT_FLOAT_EQ (LMXHelpers::getDisplayScale (&child), doubled);
+
+    // Widths that are not whole pixels round up.
+    child.setTransform (AffineTransform::scale (1.003f));
+    EXPECT_FLOAT_EQ (LMXHelpers::getDisplayScale (&child), std::ceil (100 * 1.003f * doubled) / 100);
+    window.removeFromDesktop();
 }
 
 } // namespace
