@@ -208,6 +208,25 @@ void QVRSRC<T>::allocate()
     mPolyphaseTaps = QVRArray<T> (mNumTaps, true);
     primeRing();
 
+    if (mConversion == conversionDown && ! mIsFractional)
+    {
+        // The integer down-conversion's polyphase form: the D input phases of the window, each
+        // correlated with every D-th tap (all taps but the outermost, see processDown).
+        const auto D = static_cast<uint32_t> (mRatio);
+        const uint32_t taps = mNumTaps - 1;
+        mBranchLength = (taps + D - 1) / D;
+        mBranchTaps = QVRArray<T> (D * mBranchLength, true);
+        mBranchTapCounts.assign (D, 0);
+        for (uint32_t r = 0; r < D; ++r)
+        {
+            const uint32_t count = r < taps ? (taps - r + D - 1) / D : 0;
+            stridedCopy (count, mFilter.data() + r, static_cast<int> (D), mBranchTaps.data() + r * mBranchLength, 1);
+            mBranchTapCounts[r] = count;
+        }
+        mPhaseLength = mMaxDestLength + ratioCeiling + mBranchLength;
+        mPhases = QVRArray<T> (2 * D * mPhaseLength + 2 * mDestBufferLength, true);
+    }
+
     if (mConversion == conversionUp && ! mIsFractional)
     {
         // The R branches of the polyphase up-conversion: branch r computes the outputs mR + r
@@ -340,8 +359,8 @@ void QVRSRC<T>::processUp (uint32_t sourceLength, QVRChannelBuffer<float>& out, 
     {
         // Polyphase: with s[kR] = x[k] and zeros between, output mR + r of the zero-stuffed
         // filter is sum_j x[m + j + (r > 0)] h'[jR + (R - r) mod R], a plain correlation of the
-        // buffered frames with branch r's taps; the products with the stuffed zeros are never
-        // formed. The newest frame waits for the next call (its window is not complete yet),
+        // buffered frames with branch r's taps (vectorised across the outputs, two channels per
+        // call); the products with the stuffed zeros are never formed. The newest frame waits for the next call (its window is not complete yet),
         // which is why the ring keeps ceil(P / R) frames of history.
         const uint32_t perBranch = c / R;
         T* branch0 = mDestBuffer->getChannel (0);
@@ -354,8 +373,8 @@ void QVRSRC<T>::processUp (uint32_t sourceLength, QVRChannelBuffer<float>& out, 
             uint32_t channel = 0;
             for (; channel + 1 < channels; channel += 2)
             {
-                vQVR_vDownsample2 (mSourceCirc->readWindow (channel) + offset, mSourceCirc->readWindow (channel + 1) + offset,
-                                   1, taps, tapCount, branch0, branch1, perBranch);
+                vQVR_vCorrelate2 (mSourceCirc->readWindow (channel) + offset, mSourceCirc->readWindow (channel + 1) + offset,
+                                  taps, tapCount, branch0, branch1, perBranch);
                 interleave (branch0, out.getChannel (channel) + r, R, perBranch);
                 interleave (branch1, out.getChannel (channel + 1) + r, R, perBranch);
             }
@@ -404,21 +423,52 @@ void QVRSRC<T>::processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out
         // frames beyond the history are a multiple of D (every even block when halving), and read
         // whatever a previous lap left in the ring's mirror. The last tap (the window's outermost,
         // far below the stop band) is therefore left out, so every output depends only on input.
-        const uint32_t taps = mNumTaps - 1;
         const uint32_t offset = D + 1;
         uint32_t channel = 0;
         for (; channel + 1 < mNumChannels; channel += 2)
-            vQVR_vDownsample2 (mSourceCirc->readWindow (channel) + offset, mSourceCirc->readWindow (channel + 1) + offset,
-                               static_cast<int> (D), mFilter.data(), taps, mDestBuffer->getChannel (channel),
-                               mDestBuffer->getChannel (channel + 1), c);
+            downPair (mSourceCirc->readWindow (channel) + offset, mSourceCirc->readWindow (channel + 1) + offset,
+                      mDestBuffer->getChannel (channel), mDestBuffer->getChannel (channel + 1), c);
         if (channel < mNumChannels)
-            vQVR_vDownsample (mSourceCirc->readWindow (channel) + offset, static_cast<int> (D), mFilter.data(), taps,
-                              mDestBuffer->getChannel (channel), c);
+        {
+            // The last odd channel pairs with itself; the second result is scratch.
+            T* scratch = mPhases.data() + 2 * D * mPhaseLength + mDestBufferLength;
+            downPair (mSourceCirc->readWindow (channel) + offset, mSourceCirc->readWindow (channel) + offset,
+                      mDestBuffer->getChannel (channel), scratch, c);
+        }
 
         out.copyFrom (*mDestBuffer, c);
     }
 
     mSourceCirc->consume (D * c);
+}
+
+template <typename T>
+void QVRSRC<T>::downPair (const T* x1, const T* x2, T* out1, T* out2, uint32_t c)
+{
+    // y[i] = sum_t x[iD + t] h'[t] = sum_r sum_q x_r[i + q] h'[qD + r], with the phases
+    // x_r[k] = x[kD + r]: each phase is gathered once, then correlated with its taps.
+    const auto D = static_cast<uint32_t> (mRatio);
+    T* phases = mPhases.data();
+    T* partial1 = phases + 2 * D * mPhaseLength;
+    T* partial2 = partial1 + mDestBufferLength;
+    for (uint32_t r = 0; r < D; ++r)
+    {
+        const uint32_t tapCount = mBranchTapCounts[r];
+        const uint32_t frames = c + (tapCount > 0 ? tapCount - 1 : 0);
+        T* p1 = phases + (2 * r) * mPhaseLength;
+        T* p2 = p1 + mPhaseLength;
+        stridedCopy (frames, x1 + r, static_cast<int> (D), p1, 1);
+        stridedCopy (frames, x2 + r, static_cast<int> (D), p2, 1);
+        const T* taps = mBranchTaps.data() + r * mBranchLength;
+        if (r == 0)
+        {
+            vQVR_vCorrelate2 (p1, p2, taps, tapCount, out1, out2, c);
+            continue;
+        }
+        vQVR_vCorrelate2 (p1, p2, taps, tapCount, partial1, partial2, c);
+        vQVR_vAdd (partial1, out1, c);
+        vQVR_vAdd (partial2, out2, c);
+    }
 }
 
 template <typename T>

@@ -22,7 +22,8 @@
     - integer up by R: the zero-stuffed y[i] = sum_p s[i + p] h'[p] with s[kR] = x[k], computed
       as R polyphase branches (correlations of x with every R-th tap) that never form the
       products with the stuffed zeros;
-    - integer down by D: decimating dot products, y[i] = sum_t x[iD + t] h'[t];
+    - integer down by D: y[i] = sum_t x[iD + t] h'[t], as D correlations of the input's phases
+      with every D-th tap, summed;
     - fractional L/M: polyphase dot products, output m = sum_q x[v + q] h'[u + qL] with
       v = ceil(mM / L) and u = vL - mM.
     h' is h reversed in time (mFilter). The input ring is primed with zeros (the history) so that
@@ -143,6 +144,8 @@ private:
     void processFractional (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength);
     void processUp (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength);
     void processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength);
+    /** c outputs of the integer down-conversion for two windows (may be the same). */
+    void downPair (const T* x1, const T* x2, T* out1, T* out2, uint32_t c);
 
     bool mSilent = false;
     bool mDetectSilence = false;
@@ -172,11 +175,14 @@ private:
     uint32_t mHistoryLength = 0;
     uint32_t mSourcePos = 0;
     uint32_t mDestPos = 0;
-    /** Integer up-conversion: R branches of mBranchLength taps each (the first
-        mBranchTapCounts[r] used). */
+    /** Integer up- and down-conversion: R (or D) polyphase branches of mBranchLength taps each
+        (the first mBranchTapCounts[r] used). */
     QVRArray<T> mBranchTaps;
     uint32_t mBranchLength = 0;
     std::vector<uint32_t> mBranchTapCounts;
+    /** Integer down-conversion: the input phases of two channels and two partial sums. */
+    QVRArray<T> mPhases;
+    uint32_t mPhaseLength = 0;
 };
 
 extern template class QVRSRC<float>;

@@ -491,4 +491,17 @@ public:
         line in QVRDispatch.cpp (baseline ISA), so its code exists once and no instruction-set
         translation unit carries a copy the linker could pick. */
     virtual ~QVRSIMD();
+
+    //==============================================================================
+    // Operations added after the destructor keep every earlier slot where it was.
+
+    /** Slot 147. out1[i] = Σ_j x1[i + j]·taps[j] and out2[i] = Σ_j x2[i + j]·taps[j] for i < n,
+        j < m: each output summed from +0 in ascending tap order with the class's multiply-add
+        (fused on the FMA classes), the outputs computed side by side in the lanes, so a long
+        filter costs one multiply-add per tap and output with no horizontal sums. The outputs
+        must not overlap the inputs. */
+    virtual void vCorrelate2(const float* x1, const float* x2, const float* taps, uint32_t m, float* out1, float* out2, uint32_t n) const = 0;
+
+    /** Slot 148. vCorrelate2 in double. */
+    virtual void vCorrelate2(const double* x1, const double* x2, const double* taps, uint32_t m, double* out1, double* out2, uint32_t n) const = 0;
 };

@@ -492,6 +492,53 @@ void vDownsample2(const T* x1, const T* x2, int32_t step, const T* taps, uint32_
     downsampleTail(x2, step, taps, m, out2, groupsEnd, n);
 }
 
+/** vCorrelate2: blocks of 4 vectors of consecutive outputs per input, every output summed from
+    +0 in ascending tap order as acc + x·tap (product rounded, then the sum). */
+template <typename T>
+void vCorrelate2(const T* x1, const T* x2, const T* taps, uint32_t m, T* out1, T* out2, uint32_t n)
+{
+    constexpr uint32_t L = kLanes<T>, U = 4;
+    uint32_t i = 0;
+    for (; i + U * L <= n; i += U * L)
+    {
+        Vec<T> a1[U], a2[U];
+        for (uint32_t u = 0; u < U; ++u) a1[u] = a2[u] = zero<T>();
+        for (uint32_t j = 0; j < m; ++j)
+        {
+            const Vec<T> t = splat<T>(taps[j]);
+            for (uint32_t u = 0; u < U; ++u)
+            {
+                a1[u] = add(a1[u], mul(load<false>(x1 + i + u * L + j), t));
+                a2[u] = add(a2[u], mul(load<false>(x2 + i + u * L + j), t));
+            }
+        }
+        for (uint32_t u = 0; u < U; ++u) { store<false>(out1 + i + u * L, a1[u]); store<false>(out2 + i + u * L, a2[u]); }
+    }
+    for (; i + L <= n; i += L)
+    {
+        Vec<T> a1 = zero<T>(), a2 = zero<T>();
+        for (uint32_t j = 0; j < m; ++j)
+        {
+            const Vec<T> t = splat<T>(taps[j]);
+            a1 = add(a1, mul(load<false>(x1 + i + j), t));
+            a2 = add(a2, mul(load<false>(x2 + i + j), t));
+        }
+        store<false>(out1 + i, a1);
+        store<false>(out2 + i, a2);
+    }
+    for (; i < n; ++i)
+    {
+        T s1 = T(0), s2 = T(0);
+        for (uint32_t j = 0; j < m; ++j)
+        {
+            s1 = s1 + x1[i + j] * taps[j];
+            s2 = s2 + x2[i + j] * taps[j];
+        }
+        out1[i] = s1;
+        out2[i] = s2;
+    }
+}
+
 template <typename T> void vFill(T* out, T v, uint32_t n)
 {
     constexpr uint32_t B = blockOf<T>(4, 2);
@@ -1920,4 +1967,14 @@ void QVRSSE41::zvMulAdd2(const float* ar, const float* ai, const float* br, cons
 void QVRSSE41::zvMulAdd2(const double* ar, const double* ai, const double* br, const double* bi, const double* fr, const double* fi, double* dr, double* di, double* er, double* ei, uint32_t n) const
 {
     sse41::zvMulAdd2(ar, ai, br, bi, fr, fi, dr, di, er, ei, n);
+}
+
+void QVRSSE41::vCorrelate2(const float* x1, const float* x2, const float* taps, uint32_t m, float* out1, float* out2, uint32_t n) const
+{
+    sse41::vCorrelate2(x1, x2, taps, m, out1, out2, n);
+}
+
+void QVRSSE41::vCorrelate2(const double* x1, const double* x2, const double* taps, uint32_t m, double* out1, double* out2, uint32_t n) const
+{
+    sse41::vCorrelate2(x1, x2, taps, m, out1, out2, n);
 }

@@ -120,6 +120,10 @@ inline void vQVR_dotProduct2(const double* a, const double* b, const double* c, 
 /** out[i] = taps . in[i*step .. i*step + tapCount). */
 inline void vQVR_vDownsample(const float* in, int step, const float* taps, uint32_t tapCount, float* out, uint32_t n) { vQVR_activeSIMD->vDownsample(in, step, taps, tapCount, out, n); }
 inline void vQVR_vDownsample(const double* in, int step, const double* taps, uint32_t tapCount, double* out, uint32_t n) { vQVR_activeSIMD->vDownsample(in, step, taps, tapCount, out, n); }
+/** out1[i] = Σ_j x1[i + j]·taps[j] and likewise for x2 (j < m, i < n), vectorised across the
+    outputs: the fast form of vQVR_vDownsample2 with step 1 for long filters. */
+inline void vQVR_vCorrelate2(const float* x1, const float* x2, const float* taps, uint32_t m, float* out1, float* out2, uint32_t n) { vQVR_activeSIMD->vCorrelate2(x1, x2, taps, m, out1, out2, n); }
+inline void vQVR_vCorrelate2(const double* x1, const double* x2, const double* taps, uint32_t m, double* out1, double* out2, uint32_t n) { vQVR_activeSIMD->vCorrelate2(x1, x2, taps, m, out1, out2, n); }
 /** vQVR_vDownsample on two inputs with the same taps. */
 inline void vQVR_vDownsample2(const float* in1, const float* in2, int step, const float* taps, uint32_t tapCount, float* out1, float* out2, uint32_t n) { vQVR_activeSIMD->vDownsample2(in1, in2, step, taps, tapCount, out1, out2, n); }
 inline void vQVR_vDownsample2(const double* in1, const double* in2, int step, const double* taps, uint32_t tapCount, double* out1, double* out2, uint32_t n) { vQVR_activeSIMD->vDownsample2(in1, in2, step, taps, tapCount, out1, out2, n); }

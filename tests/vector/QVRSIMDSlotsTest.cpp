@@ -168,6 +168,9 @@ TEST(QVRSIMDSlots, EveryOperationSitsInItsSlot)
     EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(const double*, const double*, const double*, const double*, double*, double*, uint32_t) const>(&QVRSIMD::zvMulAdd)), 142u) << "zvMulAdd";
     EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(const float*, const float*, const float*, const float*, const float*, const float*, float*, float*, float*, float*, uint32_t) const>(&QVRSIMD::zvMulAdd2)), 143u) << "zvMulAdd2";
     EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(const double*, const double*, const double*, const double*, const double*, const double*, double*, double*, double*, double*, uint32_t) const>(&QVRSIMD::zvMulAdd2)), 144u) << "zvMulAdd2";
+    // Slots 145 and 146 are the destructor's; later operations follow it.
+    EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(const float*, const float*, const float*, uint32_t, float*, float*, uint32_t) const>(&QVRSIMD::vCorrelate2)), 147u) << "vCorrelate2";
+    EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(const double*, const double*, const double*, uint32_t, double*, double*, uint32_t) const>(&QVRSIMD::vCorrelate2)), 148u) << "vCorrelate2";
 }
 
 TEST(QVRSIMDSlots, InterfaceHasNoData)

@@ -1475,6 +1475,56 @@ template <typename T> void vDownsample2(const T* x1, const T* x2, int32_t d, con
     }
 }
 
+/** vCorrelate2: blocks of 4 vectors of consecutive outputs per input; every output summed from
+    +0 in ascending tap order with madd. */
+template <typename T> void vCorrelate2(const T* x1, const T* x2, const T* h, uint32_t m, T* y1, T* y2, uint32_t n)
+{
+    constexpr uint32_t L = kLanes<T>, U = 4;
+    uint32_t i = 0;
+    for (; i + U * L <= n; i += U * L)
+    {
+        Vec<T> a1[U], a2[U];
+        for (uint32_t u = 0; u < U; ++u) a1[u] = a2[u] = zero<T>();
+        for (uint32_t j = 0; j < m; ++j)
+        {
+            const Vec<T> t = splat<T>(h[j]);
+            for (uint32_t u = 0; u < U; ++u)
+            {
+                a1[u] = madd(load<false>(x1 + i + u * L + j), t, a1[u]);
+                a2[u] = madd(load<false>(x2 + i + u * L + j), t, a2[u]);
+            }
+        }
+        for (uint32_t u = 0; u < U; ++u)
+        {
+            store<false>(y1 + i + u * L, a1[u]);
+            store<false>(y2 + i + u * L, a2[u]);
+        }
+    }
+    for (; i + L <= n; i += L)
+    {
+        Vec<T> a1 = zero<T>(), a2 = zero<T>();
+        for (uint32_t j = 0; j < m; ++j)
+        {
+            const Vec<T> t = splat<T>(h[j]);
+            a1 = madd(load<false>(x1 + i + j), t, a1);
+            a2 = madd(load<false>(x2 + i + j), t, a2);
+        }
+        store<false>(y1 + i, a1);
+        store<false>(y2 + i, a2);
+    }
+    for (; i < n; ++i)
+    {
+        T s1 = T(0), s2 = T(0);
+        for (uint32_t j = 0; j < m; ++j)
+        {
+            s1 = madd(x1[i + j], h[j], s1);
+            s2 = madd(x2[i + j], h[j], s2);
+        }
+        y1[i] = s1;
+        y2[i] = s2;
+    }
+}
+
 /** One element of the polynomial: not Horner's rule. The powers grow by repeated
     multiplication and the terms are added from the constant term upwards:
     acc = cf[m−1]; pw = x; for k = m−2 .. 0: acc = pw·cf[k] + acc, pw = x·pw. */

@@ -734,3 +734,13 @@ void QVR_AVX_CLASS::zvMulAdd2(const double* ar, const double* ai, const double* 
 {
     K::zvMulAdd2(ar, ai, br, bi, fr, fi, dr, di, er, ei, n);
 }
+
+void QVR_AVX_CLASS::vCorrelate2(const float* x1, const float* x2, const float* taps, uint32_t m, float* out1, float* out2, uint32_t n) const
+{
+    K::vCorrelate2(x1, x2, taps, m, out1, out2, n);
+}
+
+void QVR_AVX_CLASS::vCorrelate2(const double* x1, const double* x2, const double* taps, uint32_t m, double* out1, double* out2, uint32_t n) const
+{
+    K::vCorrelate2(x1, x2, taps, m, out1, out2, n);
+}

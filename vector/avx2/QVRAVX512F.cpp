@@ -777,3 +777,13 @@ void QVRAVX512F::zvMulAdd2(const double* ar, const double* ai, const double* br,
 {
     k::zvMulAdd2<k::D512>(ar, ai, br, bi, fr, fi, dr, di, er, ei, n);
 }
+
+void QVRAVX512F::vCorrelate2(const float* x1, const float* x2, const float* taps, uint32_t m, float* out1, float* out2, uint32_t n) const
+{
+    k::vCorrelate2<k::F512>(x1, x2, taps, m, out1, out2, n);
+}
+
+void QVRAVX512F::vCorrelate2(const double* x1, const double* x2, const double* taps, uint32_t m, double* out1, double* out2, uint32_t n) const
+{
+    k::vCorrelate2<k::D512>(x1, x2, taps, m, out1, out2, n);
+}

@@ -314,8 +314,10 @@ TEST(QVRAVXCode, EverySlotRunsTheClassesOwnKernel)
         std::unique_ptr<QVRSIMD> object(GetSIMDFor(7, c.fma)); // made, never called: any processor
         ASSERT_STREQ(vQVR_backendName(object.get()), c.name);
         void* const* table = *reinterpret_cast<void* const* const*>(object.get());
-        for (unsigned slot = 0; slot < 145; ++slot)
+        for (unsigned slot = 0; slot < 149; ++slot)
         {
+            if (slot == 145 || slot == 146)
+                continue; // the destructors, defined once for every class
             const auto it = byAddress.find(reinterpret_cast<uintptr_t>(table[slot]) - base);
             ASSERT_NE(it, byAddress.end()) << c.name << " slot " << slot << " points at no function";
             EXPECT_TRUE(startsWith(it->second, c.memberPrefix)) << c.name << " slot " << slot << " is " << it->second;
