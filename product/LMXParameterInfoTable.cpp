@@ -55,18 +55,18 @@ namespace
     };
 
     constexpr BehaviourRow kBehaviour[kNumParameters] = {
-        // kind mom skew unit ctrl style text group focus horiz tap    width auxInt menu
+        // kind mom skew unit ctrl style text group focus horiz tap    knob  auxInt menu
         { 1,   0,  0,   2,   1,   5,    0,   1,    10,   1,    0,     46,   -1,    0 },  // 0 Master On/Off
         { 1,   0,  0,   0,   7,   1,    0,   0,    0,    1,    0,     210,  -1,    0 },  // 1 Filter Type
-        { 0,   0,  1,   5,   0,   0,    0,   0,    1,    1,    0,     47,   -1,    0 },  // 2 Filter Freq
-        { 0,   0,  0,   11,  0,   0,    0,   0,    2,    1,    0,     46,   -1,    0 },  // 3 Filter Slope
-        { 0,   0,  0,   4,   0,   0,    0,   0,    3,    1,    0,     46,   -1,    0 },  // 4 Filter Resonance
-        { 0,   0,  0,   1,   0,   0,    0,   0,    4,    0,    0,     40,   -1,    0 },  // 5 Filter Mix
+        { 0,   0,  1,   5,   0,   0,    0,   0,    1,    1,    0,     55,   -1,    0 },  // 2 Filter Freq
+        { 0,   0,  0,   11,  0,   0,    0,   0,    2,    1,    0,     49,   -1,    0 },  // 3 Filter Slope
+        { 0,   0,  0,   4,   0,   0,    0,   0,    3,    1,    0,     50,   -1,    0 },  // 4 Filter Resonance
+        { 0,   0,  0,   1,   0,   0,    0,   0,    4,    0,    0,     42,   -1,    0 },  // 5 Filter Mix
         { 1,   0,  0,   2,   7,   7,    0,   0,    5,    1,    0,     17,   -1,    0 },  // 6 Lim/Sat On/Off
-        { 0,   0,  0,   4,   0,   0,    0,   0,    6,    0,    0,     51,   -1,    0 },  // 7 Lim/Sat Threshold
-        { 0,   0,  0,   1,   0,   0,    0,   0,    7,    0,    0,     41,   -1,    0 },  // 8 Lim/Sat Color
-        { 0,   0,  0,   4,   0,   0,    0,   0,    8,    0,    0,     51,   -1,    0 },  // 9 Output Gain
-        { 0,   0,  0,   1,   0,   0,    0,   0,    9,    1,    0,     40,   -1,    0 },  // 10 Master Mix
+        { 0,   0,  0,   4,   0,   0,    0,   0,    6,    0,    0,     56,   -1,    0 },  // 7 Lim/Sat Threshold
+        { 0,   0,  0,   1,   0,   0,    0,   0,    7,    0,    0,     42,   -1,    0 },  // 8 Lim/Sat Color
+        { 0,   0,  0,   4,   0,   0,    0,   0,    8,    0,    0,     56,   -1,    0 },  // 9 Output Gain
+        { 0,   0,  0,   1,   0,   0,    0,   0,    9,    1,    0,     42,   -1,    0 },  // 10 Master Mix
         { 0,   0,  0,   4,   6,   1,    0,   2,    11,   1,    0,     52,   0,     1 },  // 11 Lim/Sat Auto Gain
         { 1,   0,  0,   0,   7,   1,    0,   2,    12,   1,    0,     92,   0,     0 },  // 12 Lim/Sat Stereo Link
         { 1,   0,  0,   0,   2,   0,    0,   2,    14,   1,    0,     30,   -1,    1 },  // 13 HQ Mode
