@@ -2,17 +2,20 @@
 
 #include "gui/toolkit/LMXGenericFormFocusTraverser.h"
 
+#include "support/GuiTestSupport.h"
+
 namespace juce
 {
 namespace
 {
 
 // Components only: no window is needed to ask a traverser for an order.
-class GenericFormFocusTraverserTest : public ::testing::Test
+class GenericFormFocusTraverserTest : public qvr_test::JuceGuiTest
 {
 protected:
     void SetUp() override
     {
+        qvr_test::JuceGuiTest::SetUp();
         for (int i = 0; i < 3; ++i)
         {
             auto c = std::make_shared<Component> ("field" + String (i));
@@ -23,7 +26,6 @@ protected:
 
     Component* field (int i) const { return fields[static_cast<size_t> (i)].get(); }
 
-    ScopedJuceInitialiser_GUI juce;
     std::vector<std::shared_ptr<Component>> fields;
 };
 

@@ -8,15 +8,15 @@
 #include "platform/skia/core/SkCanvasRecorder.h"
 #include "product/LMXParameterInfo.h"
 
+#include "support/GuiTestSupport.h"
+
 namespace juce
 {
 namespace
 {
 
-class LookAndFeelTest : public ::testing::Test
+class LookAndFeelTest : public qvr_test::JuceGuiTest
 {
-protected:
-    ScopedJuceInitialiser_GUI juce;
 };
 
 //==============================================================================
@@ -541,18 +541,6 @@ TEST_F (LookAndFeelTest, TooltipDrawsItsBackgroundAndText)
 
 using SharedLookAndFeel = LMXSharedInstance<LMXLookAndFeelWrapper>;
 
-bool pumpUntil (std::function<bool()> condition)
-{
-    const auto deadline = Time::getMillisecondCounterHiRes() + 5000.0;
-    while (! condition())
-    {
-        if (Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-        MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
 TEST_F (LookAndFeelTest, WrapperIsJucesDefaultWhileItLives)
 {
     {
@@ -581,7 +569,7 @@ TEST_F (LookAndFeelTest, LastReleaseOnAnotherThreadDestroysOnTheMessageThread)
     renderThread.join();
     EXPECT_NE (watch.get(), nullptr) << "not destroyed on the releasing thread";
 
-    EXPECT_TRUE (pumpUntil ([&] { return watch.get() == nullptr; })) << "destroyed by the message loop";
+    EXPECT_TRUE (qvr_test::waitUntil ([&] { return watch.get() == nullptr; })) << "destroyed by the message loop";
 }
 
 TEST_F (LookAndFeelTest, LateReleaseLeavesANewerDefaultAlone)
@@ -596,7 +584,7 @@ TEST_F (LookAndFeelTest, LateReleaseLeavesANewerDefaultAlone)
     ASSERT_NE (&current->lookAndFeel, watchOld.get());
     EXPECT_EQ (&LookAndFeel::getDefaultLookAndFeel(), &current->lookAndFeel);
 
-    ASSERT_TRUE (pumpUntil ([&] { return watchOld.get() == nullptr; }));
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return watchOld.get() == nullptr; }));
     EXPECT_EQ (&LookAndFeel::getDefaultLookAndFeel(), &current->lookAndFeel)
         << "the late release must not take the default away from the live instance";
 }

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "gui/toolkit/LMXLookAndFeel.h"
+#include "gui/toolkit/LMXSharedInstance.h"
 #include "gui/toolkit/LMXTooltipWindow.h"
+
+#include "support/GuiTestSupport.h"
+#include "support/Screenshot.h"
 
 namespace juce
 {
 namespace
 {
 
-class TooltipWindowTest : public ::testing::Test
-{
-protected:
-    ScopedJuceInitialiser_GUI juce;
-};
+using TooltipWindowTest = qvr_test::JuceGuiTest;
 
 TEST_F (TooltipWindowTest, TwelveUnitsAtEveryEdgeNeverHit)
 {
@@ -44,6 +45,28 @@ TEST_F (TooltipWindowTest, InsideTheLiveAreaJuceDecides)
     EXPECT_TRUE (window.hitTest (30, 30));
     window.setInterceptsMouseClicks (false, false);
     EXPECT_FALSE (window.hitTest (30, 30)) << "JUCE's own hit test still applies";
+}
+
+// The tip as the editor shows it: a desktop window measured, placed and drawn by the
+// look-and-feel.
+TEST_F (TooltipWindowTest, ScreenshotsInBothThemes)
+{
+    auto shared = LMXSharedInstance<LMXLookAndFeelWrapper>::get();
+    for (const int scheme : { 0, 1 })
+    {
+        shared->lookAndFeel.setColourScheme (scheme);
+        LMXTooltipWindow window (nullptr, 700);
+        window.displayTip ({ 200, 200 }, "Filter Freq");
+        ASSERT_TRUE (window.isVisible());
+        EXPECT_EQ (window.getPosition(), Point<int> (208, 218)) << "8 right of and 18 below the pointer";
+
+        const auto shot = window.createComponentSnapshot (window.getLocalBounds(), true, 2.0f);
+        EXPECT_FALSE (qvr_test::writeScreenshot (scheme == 1 ? "tooltip_dark" : "tooltip_light", shot).empty());
+        const auto background = scheme == 1 ? Colour (0xFF383838) : Colour (0xFFF2F2F2);
+        EXPECT_EQ (shot.getPixelAt (1, 1), background);
+        window.hideTip();
+    }
+    shared->lookAndFeel.setColourScheme (0);
 }
 
 } // namespace
