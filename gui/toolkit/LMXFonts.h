@@ -18,7 +18,10 @@ namespace juce
     kept until the plug-in is unloaded; each request returns a new reference to the same object.
 
     Every function may be called from the message and render threads at once: the one-time
-    set-ups are guarded, and typefaces and the collection never change once made.
+    set-ups are guarded, and typefaces and the collection never change once made. The first
+    request of a text font reads it from the disk and may install it there, once per process:
+    an editor asks for its fonts on the message thread before its first frame, so that the
+    render thread never waits for the disk.
 */
 
 /** The typeface of the id (id 0's for ids outside 0..13), or null when its font cannot be read
