@@ -50,17 +50,34 @@ void QVR0031DSP::applyPreShaper (uint32_t n)
 void QVR0031DSP::runHarmonicPath (uint32_t n)
 {
     // The filters run every block, even while the path is faded out, so that their state is
-    // current when the limiter switch fades it back in.
-    for (uint32_t j = 0; j < mainBuffer.getNumChannels(); ++j)
+    // current when the limiter switch fades it back in. Each filter stage runs for all channels
+    // before the next (pairs of channels through one two-channel pass).
+    const uint32_t channels = mainBuffer.getNumChannels();
+    const auto filterAll = [this, channels, n] (QVRBiquadM<double>& filter)
+    {
+        uint32_t j = 0;
+        for (; j + 1 < channels; j += 2)
+            QVRBiquad<double>::processPair (filter[j], filter[j + 1], harmonicBuffer.getChannel (j),
+                                            harmonicBuffer.getChannel (j + 1), n);
+        if (j < channels)
+            filter[j].process (harmonicBuffer.getChannel (j), n);
+    };
+
+    for (uint32_t j = 0; j < channels; ++j)
+        std::copy_n (mainBuffer.getChannel (j), n, harmonicBuffer.getChannel (j));
+    filterAll (harmonicLowPass);
+    filterAll (harmonicShelf);
+    for (uint32_t j = 0; j < channels; ++j)
+    {
+        double* h = harmonicBuffer.getChannel (j);
+        vQVR_vTabi (h, kHarmonicCurveScale, kHarmonicCurveOffset, kHarmonicCurve.data(), kHarmonicCurveLookupLength, h, n);
+        applyGain (harmonicAmount, h, n);
+    }
+    filterAll (harmonicHighPass);
+    for (uint32_t j = 0; j < channels; ++j)
     {
         double* h = harmonicBuffer.getChannel (j);
         double* x = mainBuffer.getChannel (j);
-        std::copy_n (x, n, h);
-        harmonicLowPass[j].process (h, n);
-        harmonicShelf[j].process (h, n);
-        vQVR_vTabi (h, kHarmonicCurveScale, kHarmonicCurveOffset, kHarmonicCurve.data(), kHarmonicCurveLookupLength, h, n);
-        applyGain (harmonicAmount, h, n);
-        harmonicHighPass[j].process (h, n);
         vQVR_vAdd (x, h, n);
         blendInto (h, x, limiterOn, n);
     }

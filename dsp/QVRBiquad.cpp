@@ -1,4 +1,5 @@
 #include "dsp/QVRBiquad.h"
+#include "vector/QVRVectorFunctions.h"
 
 #include <algorithm>
 
@@ -53,6 +54,28 @@ void QVRBiquad<T>::process (T* io, uint32_t numSamples)
         pending = false;
     }
     active.process (io, numSamples);
+}
+
+template <typename T>
+void QVRBiquad<T>::processPair (QVRBiquad& first, QVRBiquad& second, T* ioFirst, T* ioSecond, uint32_t numSamples)
+{
+    auto& a = first.active;
+    auto& b = second.active;
+    const bool sameDesign = a.numSections == b.numSections
+                         && std::equal (a.coefficients.data(), a.coefficients.data() + 6 * a.numSections, b.coefficients.data());
+    if (! (first.isSteady() && second.isSteady() && sameDesign && first.crossfade == second.crossfade))
+    {
+        first.process (ioFirst, numSamples);
+        second.process (ioSecond, numSamples);
+        return;
+    }
+
+    vQVR_vBiquadProcess2 (ioFirst, ioSecond, numSamples, a.coefficients.data(), a.delays.data(), b.delays.data(), a.numSections);
+    if (first.crossfade)
+    {
+        first.fade->advance (1); // settled: only disarms a pending reset, as process does
+        second.fade->advance (1);
+    }
 }
 
 template <typename T>

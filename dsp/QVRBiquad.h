@@ -44,6 +44,12 @@ public:
     /** The crossfading path of process (crossfade on). Per block, audio thread. */
     void processCrossfade (T* io, uint32_t numSamples);
 
+    /** first.process (ioFirst) and second.process (ioSecond) for two biquads of one design (the
+        channels of a QVRBiquadM): when neither has a design waiting or a fade running, both
+        cascades run in one pass of the vector library's two-channel kernel, with the same
+        results. Per block, audio thread. */
+    static void processPair (QVRBiquad& first, QVRBiquad& second, T* ioFirst, T* ioSecond, uint32_t numSamples);
+
     /** Zeroes the state of the cascades; with crossfade, the next fade's target is taken at once.
         A running fade runs on. Audio thread. */
     void reset() override;
@@ -58,6 +64,9 @@ public:
     const vQVR_biquad::Vectorized<T>& getIncoming() const noexcept { return incoming; }
 
 private:
+    /** No design waiting and no fade running: process only runs the active cascade. */
+    bool isSteady() const noexcept { return ! pending && (fade == nullptr || ! fade->isEasing()); }
+
     uint32_t maxSections;
     bool crossfade;
     uint32_t stagedSections = 0;

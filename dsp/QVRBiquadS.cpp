@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "vector/QVRVectorFunctions.h"
+
 namespace
 {
 // Glide speeds (per second) and full-range spans of the four smoothers.
@@ -301,12 +303,27 @@ void QVRBiquadS<T>::processPerSample (QVRChannelBuffer<T>& io, uint32_t channels
 }
 
 template <typename T>
+void QVRBiquadS<T>::FilterBank::processBlock (T* const* signals, uint32_t channels, uint32_t numSamples)
+{
+    // Every channel's block filter runs the same coefficients: pairs of channels go through the
+    // vector library's two-channel cascade, whose recursions overlap.
+    uint32_t c = 0;
+    for (; c + 1 < channels; c += 2)
+    {
+        auto& first = blockFilters[c];
+        vQVR_vBiquadProcess2 (signals[c], signals[c + 1], numSamples, first.coefficients.data(), first.delays.data(),
+                              blockFilters[c + 1].delays.data(), first.numSections);
+    }
+    if (c < channels)
+        blockFilters[c].process (signals[c], numSamples);
+}
+
+template <typename T>
 void QVRBiquadS<T>::processBlock (QVRChannelBuffer<T>& io, uint32_t channels, uint32_t numSamples)
 {
     if (! orderBlend)
     {
-        for (uint32_t c = 0; c < channels; ++c)
-            bankA.blockFilters[c].process (io.getChannel (c), numSamples);
+        bankA.processBlock (io.getChannels(), channels, numSamples);
         return;
     }
 
@@ -318,19 +335,18 @@ void QVRBiquadS<T>::processBlock (QVRChannelBuffer<T>& io, uint32_t channels, ui
         FilterBank& running = weight >= T (1) - kIdleShare ? bankA : bankB;
         (&running == &bankA ? bankB : bankA).idle = true;
         running.idle = false;
-        for (uint32_t c = 0; c < channels; ++c)
-            running.blockFilters[c].process (io.getChannel (c), numSamples);
+        running.processBlock (io.getChannels(), channels, numSamples);
         return;
     }
 
     bankA.idle = bankB.idle = false;
     secondary.copyFrom (io, numSamples);
+    bankA.processBlock (io.getChannels(), channels, numSamples);
+    bankB.processBlock (secondary.getChannels(), channels, numSamples);
     for (uint32_t c = 0; c < channels; ++c)
     {
         T* a = io.getChannel (c);
-        T* b = secondary.getChannel (c);
-        bankA.blockFilters[c].process (a, numSamples);
-        bankB.blockFilters[c].process (b, numSamples);
+        const T* b = secondary.getChannel (c);
         // b + w (a - b)
         for (uint32_t i = 0; i < numSamples; ++i)
             a[i] = b[i] + weight * (a[i] - b[i]);

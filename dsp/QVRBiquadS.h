@@ -85,6 +85,8 @@ private:
 
         /** Redesigns the target for the owner's type; nothing when nothing changed. */
         void recompute (QVRBiquadS& owner, double frequency, double gain, double q, double order);
+        /** The block filters over the first `channels` signals, in place. */
+        void processBlock (T* const* signals, uint32_t channels, uint32_t numSamples);
 
         std::vector<vQVR_biquad::Vectorized<T>> blockFilters;
         std::vector<vQVR_biquad::Scalar<T>> sampleFilters;

@@ -504,4 +504,12 @@ public:
 
     /** Slot 148. vCorrelate2 in double. */
     virtual void vCorrelate2(const double* x1, const double* x2, const double* taps, uint32_t m, double* out1, double* out2, uint32_t n) const = 0;
+
+    /** Slot 149. vBiquadProcess of two channels with the same coefficients and their own state
+        (delays1, delays2) in one pass: each channel's samples and state come out bit for bit as
+        vBiquadProcess leaves them, while the two independent recursions overlap in time. */
+    virtual void vBiquadProcess2(double* x1, double* x2, uint32_t n, const double* coeff, double* delays1, double* delays2, uint32_t sections) const = 0;
+
+    /** Slot 150. vBiquadProcess2 in float. */
+    virtual void vBiquadProcess2(float* x1, float* x2, uint32_t n, const float* coeff, float* delays1, float* delays2, uint32_t sections) const = 0;
 };

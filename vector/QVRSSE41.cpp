@@ -220,6 +220,45 @@ void biquadFixed(T* x, uint32_t n, const T* coeff, T* delays, uint32_t sections)
     for (uint32_t k = 0; k < count; ++k) { delays[2 * k] = s0[k]; delays[2 * k + 1] = s1[k]; }
 }
 
+/** biquadFixed of two channels with the same coefficients: the same operations per channel, the
+    two recursions interleaved sample by sample so that they overlap. */
+template <uint32_t S, typename T>
+void biquadFixed2(T* x, T* xb, uint32_t n, const T* coeff, T* delays, T* delaysB, uint32_t sections)
+{
+    const uint32_t count = S ? S : sections;
+    T b0[S ? S : 16], b1[S ? S : 16], b2[S ? S : 16], a1[S ? S : 16], a2[S ? S : 16];
+    T s0[S ? S : 16], s1[S ? S : 16], t0[S ? S : 16], t1[S ? S : 16];
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        b0[k] = coeff[6 * k]; b1[k] = coeff[6 * k + 1]; b2[k] = coeff[6 * k + 2];
+        a1[k] = coeff[6 * k + 4]; a2[k] = coeff[6 * k + 5];
+        s0[k] = delays[2 * k]; s1[k] = delays[2 * k + 1];
+        t0[k] = delaysB[2 * k]; t1[k] = delaysB[2 * k + 1];
+    }
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        T v = x[i], w = xb[i];
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            const T y = b0[k] * v + s0[k];
+            s0[k] = (b1[k] * v + s1[k]) - a1[k] * y;
+            s1[k] = b2[k] * v - a2[k] * y;
+            v = y;
+            const T z = b0[k] * w + t0[k];
+            t0[k] = (b1[k] * w + t1[k]) - a1[k] * z;
+            t1[k] = b2[k] * w - a2[k] * z;
+            w = z;
+        }
+        x[i] = v;
+        xb[i] = w;
+    }
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        delays[2 * k] = s0[k]; delays[2 * k + 1] = s1[k];
+        delaysB[2 * k] = t0[k]; delaysB[2 * k + 1] = t1[k];
+    }
+}
+
 /** Transposed direct form II, one sample at a time through every section; not vectorised. */
 template <typename T>
 void vBiquadProcess(T* x, uint32_t n, const T* coeff, T* delays, uint32_t sections)
@@ -490,6 +529,24 @@ void vDownsample2(const T* x1, const T* x2, int32_t step, const T* taps, uint32_
     }
     downsampleTail(x1, step, taps, m, out1, groupsEnd, n);
     downsampleTail(x2, step, taps, m, out2, groupsEnd, n);
+}
+
+/** Two channels through one cascade: the engine's section counts interleaved, anything longer
+    one channel after the other (the same results either way). */
+template <typename T>
+void vBiquadProcess2(T* x1, T* x2, uint32_t n, const T* coeff, T* d1, T* d2, uint32_t sections)
+{
+    if (n == 0 || sections == 0) return;
+    switch (sections)
+    {
+        case 1: return biquadFixed2<1>(x1, x2, n, coeff, d1, d2, sections);
+        case 2: return biquadFixed2<2>(x1, x2, n, coeff, d1, d2, sections);
+        case 3: return biquadFixed2<3>(x1, x2, n, coeff, d1, d2, sections);
+        case 4: return biquadFixed2<4>(x1, x2, n, coeff, d1, d2, sections);
+        default: break;
+    }
+    vBiquadProcess(x1, n, coeff, d1, sections);
+    vBiquadProcess(x2, n, coeff, d2, sections);
 }
 
 /** vCorrelate2: blocks of 4 vectors of consecutive outputs per input, every output summed from
@@ -1977,4 +2034,14 @@ void QVRSSE41::vCorrelate2(const float* x1, const float* x2, const float* taps, 
 void QVRSSE41::vCorrelate2(const double* x1, const double* x2, const double* taps, uint32_t m, double* out1, double* out2, uint32_t n) const
 {
     sse41::vCorrelate2(x1, x2, taps, m, out1, out2, n);
+}
+
+void QVRSSE41::vBiquadProcess2(double* x1, double* x2, uint32_t n, const double* coeff, double* delays1, double* delays2, uint32_t sections) const
+{
+    sse41::vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections);
+}
+
+void QVRSSE41::vBiquadProcess2(float* x1, float* x2, uint32_t n, const float* coeff, float* delays1, float* delays2, uint32_t sections) const
+{
+    sse41::vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections);
 }

@@ -124,6 +124,9 @@ inline void vQVR_vDownsample(const double* in, int step, const double* taps, uin
     outputs: the fast form of vQVR_vDownsample2 with step 1 for long filters. */
 inline void vQVR_vCorrelate2(const float* x1, const float* x2, const float* taps, uint32_t m, float* out1, float* out2, uint32_t n) { vQVR_activeSIMD->vCorrelate2(x1, x2, taps, m, out1, out2, n); }
 inline void vQVR_vCorrelate2(const double* x1, const double* x2, const double* taps, uint32_t m, double* out1, double* out2, uint32_t n) { vQVR_activeSIMD->vCorrelate2(x1, x2, taps, m, out1, out2, n); }
+/** vQVR_vBiquadProcess on two channels with one set of coefficients, their states apart. */
+inline void vQVR_vBiquadProcess2(double* x1, double* x2, uint32_t n, const double* coeff, double* delays1, double* delays2, uint32_t sections) { vQVR_activeSIMD->vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections); }
+inline void vQVR_vBiquadProcess2(float* x1, float* x2, uint32_t n, const float* coeff, float* delays1, float* delays2, uint32_t sections) { vQVR_activeSIMD->vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections); }
 /** vQVR_vDownsample on two inputs with the same taps. */
 inline void vQVR_vDownsample2(const float* in1, const float* in2, int step, const float* taps, uint32_t tapCount, float* out1, float* out2, uint32_t n) { vQVR_activeSIMD->vDownsample2(in1, in2, step, taps, tapCount, out1, out2, n); }
 inline void vQVR_vDownsample2(const double* in1, const double* in2, int step, const double* taps, uint32_t tapCount, double* out1, double* out2, uint32_t n) { vQVR_activeSIMD->vDownsample2(in1, in2, step, taps, tapCount, out1, out2, n); }

@@ -171,6 +171,8 @@ TEST(QVRSIMDSlots, EveryOperationSitsInItsSlot)
     // Slots 145 and 146 are the destructor's; later operations follow it.
     EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(const float*, const float*, const float*, uint32_t, float*, float*, uint32_t) const>(&QVRSIMD::vCorrelate2)), 147u) << "vCorrelate2";
     EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(const double*, const double*, const double*, uint32_t, double*, double*, uint32_t) const>(&QVRSIMD::vCorrelate2)), 148u) << "vCorrelate2";
+    EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(double*, double*, uint32_t, const double*, double*, double*, uint32_t) const>(&QVRSIMD::vBiquadProcess2)), 149u) << "vBiquadProcess2";
+    EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(float*, float*, uint32_t, const float*, float*, float*, uint32_t) const>(&QVRSIMD::vBiquadProcess2)), 150u) << "vBiquadProcess2";
 }
 
 TEST(QVRSIMDSlots, InterfaceHasNoData)

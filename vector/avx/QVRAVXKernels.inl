@@ -270,6 +270,43 @@ template <uint32_t S, typename T> void biquadCascade(T* data, uint32_t n, const 
     }
 }
 
+/** biquadCascade of two channels with the same coefficients, the two recursions interleaved
+    sample by sample so that they overlap; each channel sees exactly biquadCascade's operations. */
+template <uint32_t S, typename T> void biquadCascade2(T* data, T* dataB, uint32_t n, const T* coeff, T* state, T* stateB)
+{
+    T b0[S], b1[S], b2[S], a1[S], a2[S], z1[S], z2[S], w1[S], w2[S];
+    for (uint32_t j = 0; j < S; ++j)
+    {
+        b0[j] = coeff[6 * j];
+        b1[j] = coeff[6 * j + 1];
+        b2[j] = coeff[6 * j + 2];
+        a1[j] = coeff[6 * j + 4];
+        a2[j] = coeff[6 * j + 5];
+        z1[j] = state[2 * j];
+        z2[j] = state[2 * j + 1];
+        w1[j] = stateB[2 * j];
+        w2[j] = stateB[2 * j + 1];
+    }
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        T x = data[i], y = dataB[i];
+        for (uint32_t j = 0; j < S; ++j)
+        {
+            x = biquadSection(x, b0[j], b1[j], b2[j], a1[j], a2[j], z1[j], z2[j]);
+            y = biquadSection(y, b0[j], b1[j], b2[j], a1[j], a2[j], w1[j], w2[j]);
+        }
+        data[i] = x;
+        dataB[i] = y;
+    }
+    for (uint32_t j = 0; j < S; ++j)
+    {
+        state[2 * j] = z1[j];
+        state[2 * j + 1] = z2[j];
+        stateB[2 * j] = w1[j];
+        stateB[2 * j + 1] = w2[j];
+    }
+}
+
 /** A cascade over data in place, one sample at a time through every section, sections in
     order, the state carried from call to call; scalar, because the recursion is sequential in
     both samples and sections. */
@@ -1473,6 +1510,23 @@ template <typename T> void vDownsample2(const T* x1, const T* x2, int32_t d, con
         y1[i] = s1;
         y2[i] = s2;
     }
+}
+
+/** Two channels through one cascade: the engine's section counts interleaved, anything longer
+    one channel after the other (the same results either way). */
+template <typename T> void vBiquadProcess2(T* x1, T* x2, uint32_t n, const T* coeff, T* d1, T* d2, uint32_t sections)
+{
+    if (n == 0 || sections == 0) return;
+    switch (sections)
+    {
+        case 1: return biquadCascade2<1>(x1, x2, n, coeff, d1, d2);
+        case 2: return biquadCascade2<2>(x1, x2, n, coeff, d1, d2);
+        case 3: return biquadCascade2<3>(x1, x2, n, coeff, d1, d2);
+        case 4: return biquadCascade2<4>(x1, x2, n, coeff, d1, d2);
+        default: break;
+    }
+    vBiquadProcess(x1, n, coeff, d1, sections);
+    vBiquadProcess(x2, n, coeff, d2, sections);
 }
 
 /** vCorrelate2: blocks of 4 vectors of consecutive outputs per input; every output summed from

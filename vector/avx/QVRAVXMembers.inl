@@ -744,3 +744,13 @@ void QVR_AVX_CLASS::vCorrelate2(const double* x1, const double* x2, const double
 {
     K::vCorrelate2(x1, x2, taps, m, out1, out2, n);
 }
+
+void QVR_AVX_CLASS::vBiquadProcess2(double* x1, double* x2, uint32_t n, const double* coeff, double* delays1, double* delays2, uint32_t sections) const
+{
+    K::vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections);
+}
+
+void QVR_AVX_CLASS::vBiquadProcess2(float* x1, float* x2, uint32_t n, const float* coeff, float* delays1, float* delays2, uint32_t sections) const
+{
+    K::vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections);
+}

@@ -787,3 +787,13 @@ void QVRAVX512F::vCorrelate2(const double* x1, const double* x2, const double* t
 {
     k::vCorrelate2<k::D512>(x1, x2, taps, m, out1, out2, n);
 }
+
+void QVRAVX512F::vBiquadProcess2(double* x1, double* x2, uint32_t n, const double* coeff, double* delays1, double* delays2, uint32_t sections) const
+{
+    k::vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections);
+}
+
+void QVRAVX512F::vBiquadProcess2(float* x1, float* x2, uint32_t n, const float* coeff, float* delays1, float* delays2, uint32_t sections) const
+{
+    k::vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections);
+}

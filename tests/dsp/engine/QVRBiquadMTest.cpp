@@ -1,7 +1,7 @@
 // The multichannel biquad of the harmonic path: every channel runs the one design with its own
 // state (checked against a direct double-precision model of the first-order bilinear low-pass),
 // a reset through the owner's resetter reaches every channel, and the crossfade flag reaches
-// every channel's biquad.
+// every channel's biquad; two channels processed as a pair equal each processed alone.
 
 #include "dsp/QVRBiquadM.h"
 
@@ -134,5 +134,41 @@ TEST (QVRBiquadM, TheCrossfadeFlagReachesEveryChannel)
         stereo.run (left, right, { kBlock });
         for (uint32_t c = 0; c < 2; ++c)
             EXPECT_EQ (stereo.filter[c].isFading(), crossfade) << "channel " << c << (crossfade ? ", crossfade" : "");
+    }
+}
+
+TEST (QVRBiquadM, ChannelPairsRunAsEachChannelAlone)
+{
+    // processPair against process on twins, through the first design, a settled stretch, a
+    // second design (a fade with crossfade, a switch without) and a reset: bit for bit.
+    for (const bool crossfade : { false, true })
+    {
+        StereoFilter paired (crossfade), alone (crossfade);
+        std::vector<double> pl = sine (3000, 440.0), pr = sine (3000, 5000.0);
+        std::vector<double> al = pl, ar = pr;
+        BiquadSection<double> shelf[1];
+        const uint32_t shelfSections = designBiquadCascade<double> (shelf, kFilterLowShelf, false, kRate, 200.0, 12.0, 0.25, 0.0);
+
+        size_t done = 0;
+        for (uint32_t block = 0; done < pl.size(); ++block)
+        {
+            if (block == 6)
+            {
+                paired.filter.setDesign (shelf, shelfSections);
+                alone.filter.setDesign (shelf, shelfSections);
+            }
+            if (block == 14)
+            {
+                paired.resetter->resetAll();
+                alone.resetter->resetAll();
+            }
+            const uint32_t n = (uint32_t) std::min<size_t> (block % 3 == 0 ? 1 : 97, pl.size() - done);
+            QVRBiquad<double>::processPair (paired.filter[0], paired.filter[1], pl.data() + done, pr.data() + done, n);
+            alone.filter[0].process (al.data() + done, n);
+            alone.filter[1].process (ar.data() + done, n);
+            done += n;
+        }
+        EXPECT_EQ (pl, al) << (crossfade ? "crossfade" : "switch");
+        EXPECT_EQ (pr, ar) << (crossfade ? "crossfade" : "switch");
     }
 }
