@@ -199,6 +199,12 @@ void QVRPublicDSP::setParameter (uint32_t index, float value)
     if (index != hqModeIndex)
         return;
 
+    // Offline, whether this change finds the worker still building or releasing an engine (and
+    // so is dropped) must not depend on wall-clock time: the host waits for every block anyway,
+    // so wait for the worker first and decide on the session alone.
+    if (active->nonRealtime && swapPending)
+        worker.waitUntilIdle();
+
     const bool wanted = hqAvailable && active->parameters[hqModeIndex].value == 1.0f;
 
     if (wanted != hqWanted && ! swapPending)
@@ -428,6 +434,12 @@ void QVRPublicDSP::processBlock (uint32_t numSamples, bool flag)
 
     bypassMixer.captureDry (hostMainInput, numSamples);
     bypassMixer.getFader().step (numSamples);
+
+    // Offline, silent blocks while the worker builds the standby would make each render of the
+    // same session different: wait for it instead (waiting is allowed when not in real time),
+    // so that the switch takes exactly its two fades.
+    if (active->nonRealtime && swapPending && ! upcomingReady && swapFade.getValue() == 0.0f)
+        worker.waitUntilIdle();
 
     swapInUpcomingDSP (true, true);
 

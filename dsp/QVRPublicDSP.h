@@ -30,14 +30,20 @@
     `inactive` until the worker drops it. While the standby is being built the path stays
     silent; a change of "HQ Mode" that arrives while a switch is under way is not queued.
 
+    When the active engine renders offline (its non-realtime flag, set by the processor's
+    prepare), the block path instead waits for the worker: a block that finds the fade at 0
+    waits for the standby, and an "HQ Mode" change waits for a running build or release before
+    it is judged. So a switch takes exactly its two fades and every render of the same session
+    gives the same output, however long the worker takes.
+
     Configurations the converters cannot run (below 8 kHz) get no converters, no oversampled
     engine and no high-quality mode; a maximum block size of 0 is taken as 1.
 
     Threads: construction, reset and destruction on the message thread (the processor's prepare
     and reset, never while it processes); process, processBlock, setParameter and setIsPlaying on
     the audio thread, which never allocates, locks or frees here, except that handing a job to the
-    worker waits while the worker's previous job runs. The read-outs are atomics that any thread
-    may read.
+    worker waits while the worker's previous job runs (and, offline only, the waits above). The
+    read-outs are atomics that any thread may read.
 */
 class QVRPublicDSP
 {

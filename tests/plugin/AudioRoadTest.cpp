@@ -494,3 +494,51 @@ TEST_F (AudioRoadTest, SwitchingHQModeWhilePlayingReportsTheNewLatencyAndConfigu
     EXPECT_EQ (record->internalBlockSize, 512u);
     EXPECT_EQ (record->latencySamples, 40 / 2 + 84);
 }
+
+TEST (OfflineRender, AnHQSwitchGivesTheSameOutputOnEveryRenderWithoutSilentBlocks)
+{
+    // The product's own engine, rendered offline three times with "HQ Mode" switched on during
+    // the render: the standby engine is built on the worker while blocks rush past, and each
+    // render used to fall silent for as long as that build happened to take.
+    ScopedTemporaryHome home;
+    constexpr int blockSize = 512;
+    constexpr int blocks = 60;
+    constexpr int switchBlock = 8;
+
+    auto render = []
+    {
+        juce::LMXAudioProcessor processor;
+        processor.setNonRealtime (true);
+        processor.prepareToPlay (48000.0, blockSize);
+
+        std::vector<float> output;
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b == switchBlock)
+                processor.parameters[13]->setValueNotifyingHost (1.0f);
+
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (c, i, 0.5f * std::sin (0.02f * static_cast<float> ((b * blockSize + i) * (c + 1))));
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+        EXPECT_TRUE (processor.getEngineHolder()->isHqActive());
+        return output;
+    };
+
+    const auto first = render();
+    EXPECT_EQ (render(), first);
+    EXPECT_EQ (render(), first);
+
+    // Silent: only where the fades meet, never a whole block.
+    int longestSilence = 0;
+    for (int i = 0, run = 0; i < static_cast<int> (first.size()); ++i)
+    {
+        run = first[static_cast<std::size_t> (i)] == 0.0f ? run + 1 : 0;
+        longestSilence = std::max (longestSilence, run);
+    }
+    EXPECT_LT (longestSilence, blockSize);
+}
