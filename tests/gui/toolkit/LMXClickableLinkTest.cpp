@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace juce;
 using widget_test::mouseAt;
 
@@ -100,5 +103,40 @@ TEST_F (ClickableLinkTest, theTextIsCentredAboveAFaintUnderline)
     EXPECT_NEAR (lines[0].points[1].x(), texts[0].origin.x() + bounds.width(), 0.01f);
     EXPECT_NEAR (lines[0].points[0].y(), texts[0].origin.y() + 3.0f, 0.01f) << "3 units under the baseline";
     EXPECT_EQ (lines[0].points[0].y(), lines[0].points[1].y());
+}
+} // namespace
+
+namespace
+{
+// The render thread shapes the link's text while the message thread sets new links and shapes
+// text of its own: run under TSan.
+TEST_F (ClickableLinkTest, theRenderThreadShapesWhileTheMessageThreadSetsLinks)
+{
+    widget_test::applyNode (*link, 0);
+    std::atomic<bool> stop { false };
+    std::atomic<int> frames { 0 };
+    std::thread renderThread ([&] {
+        skia_test::Raster raster (60, 30);
+        while (! stop.load())
+        {
+            widget_test::paintFrame (*link, raster.canvas());
+            frames.fetch_add (1);
+        }
+    });
+
+    const LMXTextStyle style (0, 0xFFFFFFFFu, 1, 0xFF111111u, 0, 14.0f);
+    for (int i = 0; i < 200; ++i)
+    {
+        link->setLink (std::to_string (i), "https://www.example.com/" + std::to_string (i));
+        LMXTextLayout layout;
+        shapeText (layout, "message " + std::to_string (i), style, { 0, 0 });
+    }
+
+    const int seen = frames.load();
+    while (frames.load() < seen + 2)
+        std::this_thread::yield();
+    stop.store (true);
+    renderThread.join();
+    EXPECT_GT (frames.load(), 0);
 }
 } // namespace

@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <optional>
+#include <atomic>
+#include <thread>
 
 using namespace juce;
 using widget_test::DesktopWindow;
@@ -741,5 +743,52 @@ TEST_F (ButtonTest, pathToSkPathKeepsEverySubPath)
     EXPECT_EQ (verbs, expected);
     EXPECT_EQ (converted.getBounds(), SkRect::MakeLTRB (0, 0, 24, 24));
     EXPECT_TRUE (LMXTextButton::pathToSkPath (Path()).isEmpty());
+}
+} // namespace
+
+namespace
+{
+// The render thread paints and advances the animations while the message thread clicks,
+// flashes, replaces contents and updates: run under TSan.
+TEST_F (ButtonTest, theRenderThreadPaintsWhileTheMessageThreadChangesTheButton)
+{
+    LMXTextButton button (0, 3);
+    button.setSize (60, 24);
+    button.setText ("One", captionStyle(), false);
+    widget_test::applyNode (button, 0);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> frames { 0 };
+    std::thread renderThread ([&] {
+        skia_test::Raster raster (60, 24);
+        while (! stop.load())
+        {
+            widget_test::paintFrame (button, raster.canvas());
+            frames.fetch_add (1);
+        }
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        click (button);
+        if (i % 10 == 0)
+            button.flash();
+        if (i % 15 == 0)
+            button.setStateText ((unsigned) (i % 3), "State " + std::to_string (i), captionStyle(), true);
+        if (i % 20 == 0)
+        {
+            auto staged = button.painter->data.scopedPublish();
+            staged->shape = i % 4;
+            staged->shadow = ! staged->shadow;
+        }
+        button.update (false);
+    }
+
+    const int seen = frames.load();
+    while (frames.load() < seen + 2)
+        std::this_thread::yield();
+    stop.store (true);
+    renderThread.join();
+    EXPECT_GT (frames.load(), 0);
 }
 } // namespace

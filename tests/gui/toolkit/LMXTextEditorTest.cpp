@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace juce;
 using widget_test::DesktopWindow;
 using widget_test::mouseAt;
@@ -527,5 +530,47 @@ TEST_F (TextEditorTest, aThrowingListenerNeverReachesJuce)
     field->textChanged.connect ([] { throw std::runtime_error ("listener failed"); });
     EXPECT_NO_THROW (field->keyPressed (KeyPress ('a', 0, 'a')));
     EXPECT_EQ (field->getText(), "a") << "the edit itself is kept";
+}
+} // namespace
+
+namespace
+{
+// The render thread paints while the message thread types, moves and selects: run under TSan.
+TEST_F (TextEditorTest, theRenderThreadPaintsWhileTheMessageThreadEdits)
+{
+    auto field = makeField (120, 30);
+    field->setPlaceholder ("Name", kPlaceholder);
+    widget_test::applyNode (*field, 1);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> frames { 0 };
+    std::thread renderThread ([&] {
+        skia_test::Raster raster (120, 30);
+        while (! stop.load())
+        {
+            widget_test::paintFrame (*field, raster.canvas());
+            frames.fetch_add (1);
+        }
+    });
+
+    for (int i = 0; i < 300; ++i)
+    {
+        field->keyPressed (KeyPress ('a' + (i % 26), 0, (juce_wchar) ('a' + (i % 26))));
+        if (i % 7 == 0)
+            field->keyPressed (KeyPress (KeyPress::leftKey, ModifierKeys::shiftModifier, 0));
+        if (i % 11 == 0)
+            field->keyPressed (KeyPress (KeyPress::backspaceKey));
+        if (i % 50 == 0)
+            field->setText ({});
+        field->update (false);
+    }
+
+    // Let the render thread see the last state at least once before stopping it.
+    const int seen = frames.load();
+    while (frames.load() < seen + 2)
+        std::this_thread::yield();
+    stop.store (true);
+    renderThread.join();
+    EXPECT_GT (frames.load(), 0);
 }
 } // namespace
