@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-std::vector<char> readFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
+std::vector<char> readFile (const char* path)
+{
+    std::ifstream in (path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct Resource {
+struct Resource
+{
     const char* name;
     const char* fileName;
     const char* generatedFile;
@@ -37,43 +40,49 @@ const Resource kResources[] = {
      BinaryData::CustomEmbedFont_ttfSize},
 };
 
-TEST(BinaryDataTest, TheTableListsTheFourResourcesInOrder) {
-    ASSERT_EQ(BinaryData::namedResourceListSize, 4);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_STREQ(BinaryData::namedResourceList[i], kResources[i].name);
-        EXPECT_STREQ(BinaryData::originalFilenames[i], kResources[i].fileName);
+TEST (BinaryData, TheTableListsTheFourResourcesInOrder)
+{
+    ASSERT_EQ (BinaryData::namedResourceListSize, 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_STREQ (BinaryData::namedResourceList[i], kResources[i].name);
+        EXPECT_STREQ (BinaryData::originalFilenames[i], kResources[i].fileName);
     }
 }
 
-TEST(BinaryDataTest, EachResourceHoldsTheGeneratedFileByName) {
-    for (const Resource& r : kResources) {
-        SCOPED_TRACE(r.name);
-        const std::vector<char> file = readFile(r.generatedFile);
-        ASSERT_FALSE(file.empty());
+TEST (BinaryData, EachResourceHoldsTheGeneratedFileByName)
+{
+    for (const Resource& r : kResources)
+    {
+        SCOPED_TRACE (r.name);
+        const std::vector<char> file = readFile (r.generatedFile);
+        ASSERT_FALSE (file.empty());
         int size = -1;
-        const char* bytes = BinaryData::getNamedResource(r.name, size);
-        ASSERT_NE(bytes, nullptr);
-        EXPECT_EQ(bytes, r.symbol);
-        EXPECT_EQ(size, r.symbolSize);
-        ASSERT_EQ(size_t(size), file.size());
-        EXPECT_EQ(std::memcmp(bytes, file.data(), file.size()), 0);
-        EXPECT_STREQ(BinaryData::getNamedResourceOriginalFilename(r.name), r.fileName);
+        const char* bytes = BinaryData::getNamedResource (r.name, size);
+        ASSERT_NE (bytes, nullptr);
+        EXPECT_EQ (bytes, r.symbol);
+        EXPECT_EQ (size, r.symbolSize);
+        ASSERT_EQ (size_t(size), file.size());
+        EXPECT_EQ (std::memcmp (bytes, file.data(), file.size()), 0);
+        EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename (r.name), r.fileName);
     }
     // The drawing data is gzip (magic 1f 8b), the fonts are sfnt files.
-    EXPECT_EQ(static_cast<unsigned char>(BinaryData::LMDrawing_json_gz[0]), 0x1f);
-    EXPECT_EQ(static_cast<unsigned char>(BinaryData::LMDrawing_json_gz[1]), 0x8b);
-    EXPECT_EQ(std::memcmp(BinaryData::PluginSymbols_otf, "OTTO", 4), 0);
+    EXPECT_EQ (static_cast<unsigned char> (BinaryData::LMDrawing_json_gz[0]), 0x1f);
+    EXPECT_EQ (static_cast<unsigned char> (BinaryData::LMDrawing_json_gz[1]), 0x8b);
+    EXPECT_EQ (std::memcmp (BinaryData::PluginSymbols_otf, "OTTO", 4), 0);
 }
 
-TEST(BinaryDataTest, UnknownNamesGiveNothing) {
+TEST (BinaryData, UnknownNamesGiveNothing)
+{
     // A file name is not a resource name; neither is a near miss or the empty name.
-    for (const char* name : {"", "LMDrawing.json.gz", "LMDrawing_json", "lmdrawing_json_gz", "LMDrawing_json_gz "}) {
-        SCOPED_TRACE(name);
+    for (const char* name : {"", "LMDrawing.json.gz", "LMDrawing_json", "lmdrawing_json_gz", "LMDrawing_json_gz "})
+    {
+        SCOPED_TRACE (name);
         int size = 99;
-        EXPECT_EQ(BinaryData::getNamedResource(name, size), nullptr);
-        EXPECT_EQ(size, 0);
-        EXPECT_EQ(BinaryData::getNamedResourceOriginalFilename(name), nullptr);
+        EXPECT_EQ (BinaryData::getNamedResource (name, size), nullptr);
+        EXPECT_EQ (size, 0);
+        EXPECT_EQ (BinaryData::getNamedResourceOriginalFilename (name), nullptr);
     }
 }
 
-}  // namespace
+} // namespace
