@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "gui/toolkit/LMXAtomicSharedPtr.h"
 #include "gui/toolkit/LMXColorPalette.h"
 #include "gui/toolkit/LMXRenderNode.h"
 #include "platform/skia/core/SkRefCnt.h"
@@ -39,9 +40,9 @@ struct LMXLookAndFeelLink
 
     Who touches what: fields marked "render thread" are written and read only there. The only
     fields the message thread shares are `dirty` (any thread stores true; the render thread
-    takes it by exchange), `painter` and `paletteOverride` (atomic shared pointers: a reader
-    always gets a complete object that stays alive while it holds it) and the palette colours
-    (32-bit atomics).
+    takes it by exchange), `painter` and `paletteOverride` (atomically loaded and stored shared
+    pointers: a reader always gets a complete object that stays alive while it holds it) and the
+    palette colours (32-bit atomics).
 */
 class LMXScaffold
 {
@@ -120,7 +121,7 @@ public:
     /** Sub-pixel offset of the last paint. Render thread. */
     QVRChecked<juce::Point<float>> paintedOffset;
     /** The current painter; set by the message thread, loaded by the render thread. */
-    std::atomic<std::shared_ptr<LMXPainterBase>> painter;
+    LMXAtomicSharedPtr<LMXPainterBase> painter;
     /** The node's texture; the compositor owns it. Render thread. */
     std::weak_ptr<LMXTexture> texture;
     /** The node's layer, present while its opacity is below 1. Render thread. */
@@ -128,7 +129,7 @@ public:
     /** Serialises `setColour` so that two writers do not lose each other's additions. */
     std::mutex mutex;
     /** The component's own colours; written under `mutex`, read by any thread. */
-    std::atomic<std::shared_ptr<LMXColorPalette>> paletteOverride;
+    LMXAtomicSharedPtr<LMXColorPalette> paletteOverride;
     /** The process-wide look-and-feel. Read only. */
     std::shared_ptr<LMXLookAndFeelWrapper> lookAndFeel;
     /** The look-and-feel's palette (inside `lookAndFeel`); null without one. Read only. */

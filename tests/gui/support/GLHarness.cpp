@@ -38,40 +38,49 @@ struct GLHarness::Native
     }
 };
 
+std::string GLHarness::lastFailure;
+
 std::unique_ptr<GLHarness> GLHarness::create (int width, int height)
 {
+    const auto fail = [] (const char* why) {
+        lastFailure = why;
+        return std::unique_ptr<GLHarness>();
+    };
+
     if (! hasDisplay())
-        return nullptr;
+        return fail ("no X display");
 
     auto native = std::make_unique<Native>();
-    native->display = XOpenDisplay (nullptr);
+    native->display = static_cast<Display*> (openDisplay());
     if (native->display == nullptr)
-        return nullptr;
+        return fail ("XOpenDisplay failed");
 
     const int attributes[] = { GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 8,
                                GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, 0 };
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig (native->display, DefaultScreen (native->display), attributes, &count);
     if (configs == nullptr || count == 0)
-        return nullptr;
+        return fail ("no RGBA pbuffer configuration");
     const GLXFBConfig config = configs[0];
     XFree (configs);
 
     const auto createContext = reinterpret_cast<CreateContextAttribs> (
         glXGetProcAddressARB (reinterpret_cast<const GLubyte*> ("glXCreateContextAttribsARB")));
     if (createContext == nullptr)
-        return nullptr;
+        return fail ("no glXCreateContextAttribsARB");
 
     const int contextAttributes[] = { kContextMajorVersion, 3, kContextMinorVersion, 3,
                                       kContextProfileMask, kContextCoreProfile, 0 };
     native->context = createContext (native->display, config, nullptr, True, contextAttributes);
     const int pbufferAttributes[] = { GLX_PBUFFER_WIDTH, width, GLX_PBUFFER_HEIGHT, height, 0 };
     native->pbuffer = glXCreatePbuffer (native->display, config, pbufferAttributes);
-    if (native->context == nullptr || native->pbuffer == 0)
-        return nullptr;
+    if (native->context == nullptr)
+        return fail ("no OpenGL 3.3 core context");
+    if (native->pbuffer == 0)
+        return fail ("no pbuffer");
 
     if (! glXMakeContextCurrent (native->display, native->pbuffer, native->pbuffer, native->context))
-        return nullptr;
+        return fail ("glXMakeContextCurrent failed");
 
     return std::unique_ptr<GLHarness> (new GLHarness (std::move (native), width, height));
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Screenshot.h"
 
@@ -18,6 +19,9 @@ public:
     /** A context with a width x height RGBA framebuffer, made current; null when the display
         offers no such context (the caller skips). */
     static std::unique_ptr<GLHarness> create (int width, int height);
+
+    /** Why the last `create` returned null. */
+    static std::string lastFailure;
 
     ~GLHarness();
 

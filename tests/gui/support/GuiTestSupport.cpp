@@ -1,6 +1,8 @@
 #include "GuiTestSupport.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <mutex>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,17 +23,29 @@ namespace
     }
 } // namespace
 
-bool hasDisplay()
+void* openDisplay()
 {
     initialiseXlib();
-    static const bool available = [] {
-        Display* display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return false;
-        XCloseDisplay (display);
-        return true;
-    }();
-    return available;
+    // The X server resets itself whenever its last client leaves, and refuses connections while
+    // it does; other test programs come and go on the same server, so try for a while.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds (10);
+    for (;;)
+    {
+        if (Display* display = XOpenDisplay (nullptr))
+            return display;
+        if (std::getenv ("DISPLAY") == nullptr || Clock::now() >= deadline)
+            return nullptr;
+        std::this_thread::yield();
+    }
+}
+
+bool hasDisplay()
+{
+    // This connection stays open for the whole process, so that the server does not reset
+    // between one window or context and the next.
+    static Display* const keptOpen = static_cast<Display*> (openDisplay());
+    return keptOpen != nullptr;
 }
 
 void ensureJuceGui()
@@ -40,9 +54,14 @@ void ensureJuceGui()
     std::call_once (once, [] {
         initialiseXlib();
         // Kept for the whole process: JUCE's desktop and message manager do not come back up
-        // cleanly after a shutdown, and tests in one program share them.
-        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused (gui);
+        // cleanly after a shutdown, and tests in one program share them. Shut down at exit,
+        // before the statics that JUCE's threads still use are destroyed.
+        static juce::ScopedJuceInitialiser_GUI* gui = nullptr;
+        gui = new juce::ScopedJuceInitialiser_GUI();
+        std::atexit ([] {
+            delete gui;
+            gui = nullptr;
+        });
         XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     });
 }

@@ -15,6 +15,10 @@ namespace qvr_test
     properties JUCE sets, which would otherwise end the process. */
 bool hasDisplay();
 
+/** A new connection to the X display (a `Display*`), retried for a few seconds while the server
+    refuses connections; null without a display. */
+void* openDisplay();
+
 /** Initialises JUCE's GUI (message manager, desktop) once per process on the calling thread,
     which becomes JUCE's message thread; it stays up until the process ends. Needs a display. */
 void ensureJuceGui();

@@ -12,6 +12,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -28,7 +30,7 @@ protected:
     {
         gl = GLHarness::create (kSize, kSize);
         if (gl == nullptr)
-            GTEST_SKIP() << "no OpenGL 3.3 context on this display";
+            GTEST_SKIP() << "no OpenGL context: " << GLHarness::lastFailure;
         compositor = std::make_unique<LMXGLCompositor>();
     }
 
@@ -301,6 +303,51 @@ TEST_F (GLLayer, ReleaseWaitsForTheFramesLastPop)
     EXPECT_NE (kept->textureId, 0u);
     EXPECT_EQ (compositor->pendingReleases.size(), 2u) << "kept texture and layer, in order";
     EXPECT_EQ (compositor->pendingReleases[0], kept);
+}
+
+TEST_F (GLLayer, ReleaseRequestsFromAnotherThreadLandAtFrameEnds)
+{
+    // The message thread (here: a second thread) asks for releases while the render thread
+    // draws frames; every object asked for goes at a frame's end, none before its request.
+    std::vector<std::weak_ptr<LMXTexture>> textures;
+    std::vector<GLuint> names;
+    for (int i = 0; i < 64; ++i)
+    {
+        auto t = solid (2, 2, { 0, 0, 0, 255 });
+        textures.push_back (t);
+        names.push_back (t->textureId);
+    }
+
+    std::atomic<int> requested { 0 };
+    std::thread messageThread ([&] {
+        for (auto& weak : textures)
+        {
+            if (const auto t = weak.lock())
+                t->requestRelease();
+            requested.fetch_add (1);
+            std::this_thread::yield();
+        }
+    });
+
+    LMXRenderTarget window (LMXRenderTarget::Wrapped { 0 }, kSize, kSize);
+    while (requested.load() < static_cast<int> (textures.size()))
+    {
+        compositor->pushRenderTarget (&window);
+        for (const auto& weak : textures)
+            if (const auto t = weak.lock())
+                compositor->quad->drawTexture (*t);
+        compositor->popRenderTarget();
+    }
+    messageThread.join();
+    compositor->pushRenderTarget (&window);
+    compositor->popRenderTarget();
+
+    EXPECT_TRUE (compositor->pendingReleases.empty());
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        EXPECT_TRUE (textures[i].expired());
+        EXPECT_FALSE (glIsTexture (names[i]));
+    }
 }
 
 TEST_F (GLLayer, ReattachingAResizedTargetReplacesItsColourTextureAtOnce)

@@ -90,7 +90,7 @@ protected:
     {
         gl = GLHarness::create (kWidth, kHeight);
         if (gl == nullptr)
-            GTEST_SKIP() << "no OpenGL 3.3 context on this display";
+            GTEST_SKIP() << "no OpenGL context: " << GLHarness::lastFailure;
         compositor = std::make_unique<LMXGLCompositor>();
     }
 
