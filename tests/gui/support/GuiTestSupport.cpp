@@ -53,15 +53,16 @@ void ensureJuceGui()
     static std::once_flag once;
     std::call_once (once, [] {
         initialiseXlib();
-        // Kept for the whole process: JUCE's desktop and message manager do not come back up
-        // cleanly after a shutdown, and tests in one program share them. Shut down at exit,
-        // before the statics that JUCE's threads still use are destroyed.
-        static juce::ScopedJuceInitialiser_GUI* gui = nullptr;
-        gui = new juce::ScopedJuceInitialiser_GUI();
-        std::atexit ([] {
-            delete gui;
-            gui = nullptr;
-        });
+        // Kept until the test program ends: JUCE's desktop and message manager do not come
+        // back up cleanly after a shutdown, and the tests of one program share them. Shut
+        // down when the last test has run, while everything JUCE's threads use still exists
+        // (at exit, its timer thread would outlive the statics it locks).
+        struct ShutdownAtProgramEnd : ::testing::EmptyTestEventListener
+        {
+            void OnTestProgramEnd (const ::testing::UnitTest&) override { gui.reset(); }
+            std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        };
+        ::testing::UnitTest::GetInstance()->listeners().Append (new ShutdownAtProgramEnd());
         XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     });
 }
