@@ -1,5 +1,9 @@
 #include "presets/LMXPresetDocument.h"
 
+#include <algorithm>
+
+#include "util/QVRJsonNumbers.h"
+
 namespace LMXPresetDocument
 {
 std::string serialise (const nlohmann::json& document)
@@ -42,6 +46,123 @@ bool migrate (nlohmann::json& document)
     return true;
 }
 
+//==============================================================================
+namespace
+{
+    using Json = nlohmann::json;
+
+    /** A member that must be a text; missing counts as wrong. */
+    std::string requiredText (const Json& object, const char* key, const char* owner)
+    {
+        if (! object.is_object())
+            throw MalformedEntry (std::string ("a ") + owner + " is not an object");
+
+        const auto member = object.find (key);
+        if (member == object.end() || ! member->is_string())
+            throw MalformedEntry (std::string ("the \"") + key + "\" of a " + owner + " is not a text");
+
+        return member->get<std::string>();
+    }
+
+    /** Whether a product entry's "favorite" counts as absent. */
+    bool isAbsentFavourite (const Json& value)
+    {
+        return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
+    }
+
+    /** One member of a "channels" pair as a channel count: a number truncated toward zero, true
+        1, false 0. A number with no int32 value (1e30, an overflowed literal) is malformed like
+        any other type. */
+    std::int32_t channelCount (const Json& value)
+    {
+        if (value.is_boolean())
+            return value.get<bool>() ? 1 : 0;
+
+        if (const auto count = QVRJsonNumbers::toTruncatedInt32 (value))
+            return *count;
+
+        throw MalformedEntry ("a channel count of a preset is not a number");
+    }
+
+    StoredPreset readPreset (const Json& object)
+    {
+        StoredPreset preset;
+        preset.object = &object;
+        preset.name = requiredText (object, "name", "preset");
+
+        if (const auto note = object.find ("note"); note != object.end() && ! note->is_null())
+        {
+            if (! note->is_string())
+                throw MalformedEntry ("the \"note\" of a preset is not a text");
+            preset.note = note->get<std::string>();
+        }
+
+        if (const auto uuid = object.find ("uuid"); uuid != object.end())
+        {
+            if (! uuid->is_string())
+                throw MalformedEntry ("the \"uuid\" of a preset is not a text");
+            preset.uuid = uuid->get<std::string>();
+        }
+
+        // Elements that are not two-member arrays are passed over, except two-member objects.
+        if (const auto channels = object.find ("channels"); channels != object.end() && ! channels->is_null())
+        {
+            for (const auto& element : *channels)
+            {
+                if (element.is_array() && element.size() == 2)
+                    preset.channels.emplace_back (channelCount (element[0]), channelCount (element[1]));
+                else if (element.is_object() && element.size() == 2)
+                    throw MalformedEntry ("a channel pair of a preset is an object");
+            }
+        }
+
+        return preset;
+    }
+} // namespace
+
+bool StoredPreset::isMadeFor (std::int32_t inputs, std::int32_t outputs) const
+{
+    return channels.empty() || std::find (channels.begin(), channels.end(), std::make_pair (inputs, outputs)) != channels.end();
+}
+
+void readProductEntry (const nlohmann::json& document, const std::function<void (const std::string&)>& onFavourite,
+                       const std::function<void (StoredSection&&)>& onSection)
+{
+    if (! document.is_object())
+        return;
+
+    const auto entry = document.find (kProductKey);
+    if (entry == document.end() || ! entry->is_object())
+        return;
+
+    if (const auto favourite = entry->find ("favorite"); favourite != entry->end() && ! isAbsentFavourite (*favourite))
+    {
+        if (! favourite->is_string())
+            throw MalformedEntry ("the \"favorite\" is not a text");
+        if (onFavourite)
+            onFavourite (favourite->get<std::string>());
+    }
+
+    const auto sectionList = entry->find ("sections");
+    if (sectionList == entry->end())
+        return;
+
+    // Iterated as the JSON library iterates any value: an array's elements, an object's member
+    // values, null as nothing and any other value as itself.
+    for (const auto& sectionObject : *sectionList)
+    {
+        StoredSection section;
+        section.name = requiredText (sectionObject, "section", "section");
+
+        if (const auto presetList = sectionObject.find ("presets"); presetList != sectionObject.end())
+            for (const auto& presetObject : *presetList)
+                section.presets.push_back (readPreset (presetObject));
+
+        if (onSection)
+            onSection (std::move (section));
+    }
+}
+
 std::optional<std::string> findEditingProblem (const nlohmann::json& document)
 {
     if (document.is_null())
@@ -79,6 +200,16 @@ std::optional<std::string> findEditingProblem (const nlohmann::json& document)
         for (const auto& preset : *presets)
             if (! preset.is_object())
                 return "a preset is not an object";
+    }
+
+    // A file the library stops reading half-way would hide what an edit writes into it.
+    try
+    {
+        readProductEntry (document, {}, {});
+    }
+    catch (const MalformedEntry& e)
+    {
+        return e.what();
     }
 
     return std::nullopt;

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -42,9 +47,56 @@ bool needsMigration (const nlohmann::json& document);
     unless needsMigration. Returns whether it changed the document. */
 bool migrate (nlohmann::json& document);
 
+//==============================================================================
+/** One preset of the product entry, with the members the library reads. Texts are UTF-8. */
+struct StoredPreset
+{
+    std::string name;
+    /** Empty when "note" is absent or null. */
+    std::string note;
+    /** Empty when "uuid" is absent. */
+    std::string uuid;
+    /** The [inputs, outputs] pairs "channels" lists (numbers truncated, true 1, false 0); none:
+        made for every channel configuration. */
+    std::vector<std::pair<std::int32_t, std::int32_t>> channels;
+    /** The preset object itself, for its "values"; valid while the document lives. */
+    const nlohmann::json* object = nullptr;
+
+    /** Whether the preset is shown with these main-bus channel counts. */
+    bool isMadeFor (std::int32_t inputs, std::int32_t outputs) const;
+};
+
+/** One section of the product entry, read completely. */
+struct StoredSection
+{
+    std::string name;
+    std::vector<StoredPreset> presets;
+};
+
+/** The first member of a product entry that the library cannot read; the message says which. */
+class MalformedEntry : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/** Walks the product entry of a parsed preset file the way the preset library loads it: the
+    favourite first (when it does not count as absent), then every section, handed over once
+    it was read completely. Throws MalformedEntry at the first member the library cannot read
+    (a "favorite", "section" or "name" that is not a text, a "note" that is neither a text nor
+    null, a "uuid" that is not a text, a section or preset that is not an object, a channel
+    count that is neither a number with an int32 value nor a boolean, a channel pair that is
+    an object); what was handed over before stays. Does nothing for a document without a
+    product entry object. The library (loadPresetLibrary) and the check before every edit
+    (findEditingProblem) both read through here, so they can never disagree. */
+void readProductEntry (const nlohmann::json& document, const std::function<void (const std::string&)>& onFavourite,
+                       const std::function<void (StoredSection&&)>& onSection);
+
 /** Why the editing operations cannot work on a document without risking another product's
-    data or our own: none when the document is null or has the shape they walk through (a root
-    object; a product entry that is absent, null or an object; its "sections" absent, null or
-    an array of objects; each section's "presets" absent, null or an array of objects). */
+    data or our own, or without the result being a file the library cannot read: none when the
+    document is null, or has the shape they walk through (a root object; a product entry that
+    is absent, null or an object; its "sections" absent, null or an array of objects; each
+    section's "presets" absent, null or an array of objects) and readProductEntry reads its
+    product entry to the end. */
 std::optional<std::string> findEditingProblem (const nlohmann::json& document);
 } // namespace LMXPresetDocument

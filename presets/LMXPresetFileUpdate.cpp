@@ -73,7 +73,11 @@ void LMXPresetFileUpdate::write (const nlohmann::json& document)
     }
 
     if (const int error = QVRFileReplacement::replaceAtomically (file.getFullPathName().toStdString(), text, 0644))
+    {
+        if (error == EACCES)
+            fail (file, "The presets file cannot be written: it is read-only, so it was left as it is");
         fail (file, "The presets file cannot be written: " + describeErrno (error));
+    }
 }
 
 juce::File LMXPresetFileUpdate::keepAside() const

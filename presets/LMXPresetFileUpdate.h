@@ -57,9 +57,10 @@ public:
     std::string readBytes() const;
 
     /** Replaces the file with the document in the serialised form of the preset files
-        (LMXPresetDocument::serialise), keeping the old file's permissions. Throws
+        (LMXPresetDocument::serialise), keeping the old file's permissions; a file reached
+        through a symbolic link is replaced where it lies, and the link stays. Throws
         LMXPresetFileError when the document cannot be serialised or the file cannot be
-        replaced; the old file is then untouched. */
+        replaced (a read-only file included); the old file is then untouched. */
     void write (const nlohmann::json& document);
 
     /** Copies the file, as it is, beside itself ("<name>.damaged", or "<name> (2).damaged" and

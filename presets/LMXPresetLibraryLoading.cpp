@@ -20,68 +20,9 @@ namespace
 {
     using Json = nlohmann::json;
 
-    /** Thrown for content that ends the reading of a file. */
-    class MalformedPresetFile : public std::runtime_error
-    {
-    public:
-        using std::runtime_error::runtime_error;
-    };
-
     juce::String toJuceString (const std::string& utf8)
     {
         return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
-    }
-
-    /** A member that must be a string; throws when it is missing or of another type. */
-    juce::String requiredString (const Json& object, const char* key)
-    {
-        return toJuceString (object.at (key).get<std::string>());
-    }
-
-    /** Whether a product entry's "favorite" counts as absent. */
-    bool isAbsentFavourite (const Json& value)
-    {
-        return value.is_null() || ((value.is_object() || value.is_array()) && value.empty());
-    }
-
-    /** One member of a "channels" pair as a channel count: numbers as toTruncatedInt32 reads
-        them, booleans count 1 and 0. A number with no int32 value (1e30, an overflowed literal)
-        ends the reading of the file like any other wrong type. */
-    int32_t channelCount (const Json& value)
-    {
-        if (value.is_boolean())
-            return value.get<bool>() ? 1 : 0;
-        if (const auto count = QVRJsonNumbers::toTruncatedInt32 (value))
-            return *count;
-
-        throw MalformedPresetFile ("a channel count is not a number");
-    }
-
-    /** Whether a preset's "channels" allow the given main-bus channel counts: yes when it
-        lists no usable pair at all. */
-    bool isMadeForChannels (const Json& preset, int32_t inputs, int32_t outputs)
-    {
-        const auto channels = preset.find ("channels");
-        if (channels == preset.end() || channels->is_null())
-            return true;
-
-        bool anyPair = false;
-        bool matches = false;
-        for (const auto& element : *channels)
-        {
-            if (element.is_array() && element.size() == 2)
-            {
-                const auto pair = std::make_pair (channelCount (element[0]), channelCount (element[1]));
-                anyPair = true;
-                matches = matches || pair == std::make_pair (inputs, outputs);
-            }
-            else if (element.is_object() && element.size() == 2)
-            {
-                throw MalformedPresetFile ("a channel pair is an object");
-            }
-        }
-
-        return ! anyPair || matches;
     }
 
     /** A stored number as single precision; numbers beyond its range become its largest
@@ -254,66 +195,47 @@ void LMXPresetController::readPresetFile (const LMXPresetFile& file, std::vector
     if (! document.is_object() || ! document.contains (LMXPresetDocument::kProductKey))
         return;
 
-    const auto& entry = document[LMXPresetDocument::kProductKey];
-    if (! entry.is_object())
-        return;
-
-    if (const auto favourite = entry.find ("favorite"); favourite != entry.end() && ! isAbsentFavourite (*favourite))
-        favourites.push_back (favourite->get<std::string>());
-
-    const auto sectionList = entry.find ("sections");
-    if (sectionList == entry.end())
-        return;
-
     const auto inputs = processor->getMainBusNumInputChannels();
     const auto outputs = processor->getMainBusNumOutputChannels();
 
-    for (const auto& section : *sectionList)
-    {
-        const auto name = requiredString (section, "section");
-
-        // The section's records join the list only once the whole section was read, so that
-        // a fault inside it cannot leave records whose section index names another section.
-        std::vector<LMXPresetRecord> records;
-        const auto sectionIndex = static_cast<int32_t> (sections.size());
-
-        if (const auto presetList = section.find ("presets"); presetList != section.end())
+    // Records join the list only with their whole section, so that a fault inside a section
+    // cannot leave records whose section index names another section.
+    LMXPresetDocument::readProductEntry (
+        document,
+        [&favourites] (const std::string& favourite) { favourites.push_back (favourite); },
+        [&] (LMXPresetDocument::StoredSection&& section)
         {
-            for (const auto& preset : *presetList)
+            std::vector<LMXPresetRecord> records;
+            const auto sectionIndex = static_cast<int32_t> (sections.size());
+
+            for (const auto& preset : section.presets)
             {
-                LMXPresetRecord record;
-                record.sectionIndex = sectionIndex;
-                record.name = requiredString (preset, "name");
-
-                if (const auto note = preset.find ("note"); note != preset.end() && ! note->is_null())
-                    record.note = toJuceString (note->get<std::string>());
-
-                if (const auto uuid = preset.find ("uuid"); uuid != preset.end())
-                    record.uuid = toJuceString (uuid->get<std::string>());
-
-                record.source = file.isUserFile;
-
-                if (! isMadeForChannels (preset, inputs, outputs))
+                if (! preset.isMadeFor (inputs, outputs))
                     continue;
 
-                record.values = readValues (preset);
+                LMXPresetRecord record;
+                record.sectionIndex = sectionIndex;
+                record.name = toJuceString (preset.name);
+                record.note = toJuceString (preset.note);
+                record.uuid = toJuceString (preset.uuid);
+                record.source = file.isUserFile;
+                record.values = readValues (*preset.object);
                 applyPresetLinks (record.values);
                 records.push_back (std::move (record));
             }
-        }
 
-        if (records.empty())
-            continue;
+            if (records.empty())
+                return;
 
-        LMXPresetSection listed;
-        listed.name = name;
-        listed.firstPreset = static_cast<int32_t> (presets.size());
-        listed.presetCount = static_cast<int32_t> (records.size());
-        listed.endPreset = listed.firstPreset + listed.presetCount;
-        listed.source = file.isUserFile;
-        sections.push_back (listed);
+            LMXPresetSection listed;
+            listed.name = toJuceString (section.name);
+            listed.firstPreset = static_cast<int32_t> (presets.size());
+            listed.presetCount = static_cast<int32_t> (records.size());
+            listed.endPreset = listed.firstPreset + listed.presetCount;
+            listed.source = file.isUserFile;
+            sections.push_back (listed);
 
-        for (auto& record : records)
-            presets.push_back (std::move (record));
-    }
+            for (auto& record : records)
+                presets.push_back (std::move (record));
+        });
 }

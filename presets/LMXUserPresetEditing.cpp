@@ -128,6 +128,11 @@ bool LMXPresetController::rewriteUserFile (MissingUserFile whenMissing, const st
     if (! changed)
         return false;
 
+    // What is written must read back completely, or the change would never show in the library.
+    if (const auto problem = LMXPresetDocument::findEditingProblem (document))
+        throw LMXPresetFileError (("The presets cannot be saved (" + juce::String (*problem) + "); the file "
+                                   + file.getFullPathName() + " was left as it is").toStdString());
+
     update.write (document);
     return true;
 }

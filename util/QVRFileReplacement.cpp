@@ -67,13 +67,51 @@ ExclusiveLock::~ExclusiveLock()
 }
 
 //==============================================================================
-int replaceAtomically (const std::filesystem::path& file, std::string_view bytes, mode_t newFilePermissions)
+int resolveLinks (const std::filesystem::path& file, std::filesystem::path& target)
 {
+    constexpr int maxLinks = 40;   // as the kernel's own limit on a path's links
+    target = file;
+
+    for (int links = 0;; ++links)
+    {
+        struct stat info {};
+        if (::lstat (target.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return 0;
+        if (links == maxLinks)
+            return ELOOP;
+
+        std::string destination (static_cast<std::size_t> (info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+        const auto length = ::readlink (target.c_str(), destination.data(), destination.size());
+        if (length < 0)
+            return errno;
+        if (static_cast<std::size_t> (length) >= destination.size())
+            return ENAMETOOLONG;   // the link changed while it was read
+        destination.resize (static_cast<std::size_t> (length));
+
+        const std::filesystem::path next (destination);
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+}
+
+int replaceAtomically (const std::filesystem::path& link, std::string_view bytes, mode_t newFilePermissions)
+{
+    // Renaming over a symbolic link would replace the link itself and leave the file it leads
+    // to (in a synchronised folder, say) behind, no longer updated.
+    std::filesystem::path file;
+    if (const int error = resolveLinks (link, file))
+        return error;
+
     // A replacement takes the old file's permissions, so a file the user made private stays so.
+    // A file the user made read-only is not to be replaced at all, though the folder would
+    // allow the rename.
     mode_t permissions = newFilePermissions;
     struct stat existing {};
     if (::stat (file.c_str(), &existing) == 0)
+    {
         permissions = existing.st_mode & 07777;
+        if ((permissions & 0222) == 0 || ::access (file.c_str(), W_OK) != 0)
+            return EACCES;
+    }
 
     // Hidden, in the same folder (a rename never crosses file systems), and unique.
     std::string name = ".";

@@ -42,8 +42,17 @@ namespace QVRFileReplacement
         int failure = 0;
     };
 
-    /** Replaces the file with the bytes in one step. A file that exists keeps its permission
-        bits; a new one gets newFilePermissions. Returns 0, or the errno of the step that
-        failed, in which case the old file is untouched and no temporary file is left. */
+    /** The file a path names once symbolic links are followed, each link's target read
+        relative to the link's folder; the path itself when it is no link or does not exist (a
+        link to a missing file names that missing file). Returns 0, or ELOOP after 40 links, or
+        the errno of a link that cannot be read; the result goes to `target`. */
+    int resolveLinks (const std::filesystem::path& file, std::filesystem::path& target);
+
+    /** Replaces the file with the bytes in one step. A symbolic link stays a link: the file it
+        leads to is replaced, beside itself. A file that exists keeps its permission bits; a new
+        one gets newFilePermissions. A file that is read-only (no write permission for anyone,
+        or none for this process) is refused with EACCES, however writable its folder is.
+        Returns 0, or the errno of the step that failed, in which case the old file is untouched
+        and no temporary file is left. */
     int replaceAtomically (const std::filesystem::path& file, std::string_view bytes, mode_t newFilePermissions);
 }

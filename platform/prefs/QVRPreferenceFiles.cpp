@@ -49,6 +49,7 @@ namespace
     {
         std::mutex mutex;
         std::map<std::string, Domain> domains;    // by file path: tests move the folder
+        std::map<std::string, std::filesystem::path> keptAside;   // by file path: the latest copy
     };
 
     Store& store()
@@ -113,12 +114,15 @@ namespace
     {
         Json values = Json::object();
         FileIdentity identity;
+        /** The bytes of a file that is neither empty nor a JSON object; empty otherwise. */
+        std::string damagedText;
     };
 
-    /** Reads a domain file. A missing file is an empty domain; a file that is not
-        a JSON object is treated the same, so a damaged file can be replaced by the
-        next synchronize instead of blocking every write. None when the file exists
-        but cannot be read: replacing it then could lose other processes' values. */
+    /** Reads a domain file. A missing or empty file is an empty domain; a file that
+        is not a JSON object is treated the same (its bytes kept in damagedText), so a
+        damaged file does not block every write: the next synchronize keeps a copy of
+        it and then replaces it. None when the file exists but cannot be read:
+        replacing it then could lose other processes' values. */
     std::optional<FileContents> readDomainFile (const std::filesystem::path& path)
     {
         FileContents contents;
@@ -154,8 +158,58 @@ namespace
         auto parsed = Json::parse (text, nullptr, false);
         if (! parsed.is_discarded() && parsed.is_object())
             contents.values = std::move (parsed);
+        else if (! text.empty())
+            contents.damagedText = std::move (text);
 
         return contents;
+    }
+
+    std::optional<std::string> readWholeFile (const std::filesystem::path& path)
+    {
+        FileDescriptor file (::open (path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (! file.isValid())
+            return std::nullopt;
+
+        std::string text;
+        char buffer[8192];
+        for (;;)
+        {
+            const auto count = ::read (file.get(), buffer, sizeof (buffer));
+            if (count == 0)
+                return text;
+            if (count < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return std::nullopt;
+            }
+            text.append (buffer, size_t (count));
+        }
+    }
+
+    /** Copies a damaged domain file's bytes beside it, as "<file>.damaged" (or
+        "<file> (2).damaged" and so on when that holds other bytes; one that holds the
+        same bytes is reused), so the settings in it are not lost when the domain is
+        rewritten. Returns the copy, or none when it could not be written. */
+    std::optional<std::filesystem::path> keepAside (const std::filesystem::path& path, const std::string& bytes)
+    {
+        for (int number = 1; number < 1000; ++number)
+        {
+            auto copy = path;
+            copy += number == 1 ? std::string (".damaged") : " (" + std::to_string (number) + ").damaged";
+
+            struct stat info {};
+            if (::lstat (copy.c_str(), &info) != 0)
+            {
+                if (errno != ENOENT || QVRFileReplacement::replaceAtomically (copy, bytes, 0600) != 0)
+                    return std::nullopt;
+                return copy;
+            }
+
+            if (readWholeFile (copy) == bytes)
+                return copy;
+        }
+        return std::nullopt;
     }
 
     FileIdentity currentIdentity (const std::filesystem::path& path)
@@ -189,6 +243,19 @@ std::optional<ValueType> typeOf (const nlohmann::json& value)
         return ValueType::string;
     if (value.is_boolean())
         return ValueType::boolean;
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> damagedFileKeptAs (const std::string& appId)
+{
+    const auto path = domainFile (appId);
+    if (! path)
+        return std::nullopt;
+
+    auto& s = store();
+    std::lock_guard lock (s.mutex);
+    if (const auto found = s.keptAside.find (path->string()); found != s.keptAside.end())
+        return found->second;
     return std::nullopt;
 }
 
@@ -269,6 +336,16 @@ bool appSynchronize (const std::string& appId)
 
     if (! domain.pending.empty())
     {
+        // The user's settings in a damaged file are not ours to throw away: a copy
+        // stays beside it, or the file is not replaced at all.
+        if (! contents->damagedText.empty())
+        {
+            const auto copy = keepAside (*path, contents->damagedText);
+            if (! copy)
+                return false;
+            s.keptAside[path->string()] = *copy;
+        }
+
         for (const auto& [key, value] : domain.pending)
             contents->values[key] = value;
 

@@ -20,9 +20,15 @@
     then renamed). So two plug-in instances, or two hosts, writing different keys
     never lose each other's values, and a reader never sees half a file.
 
-    A file that is missing or not a JSON object reads as an empty domain. Keys,
-    application ids and string values are UTF-8; an application id must be usable
-    as a file name (not empty, no '/', not "." or "..").
+    A file that is missing, empty or not a JSON object reads as an empty domain. A
+    damaged file (one that holds bytes but is not a JSON object: cut short, edited by
+    hand) is never simply overwritten: before the synchronize that replaces it, its
+    bytes are kept beside it as "<file>.damaged" (" (2).damaged" and so on when that
+    name holds other bytes), and damagedFileKeptAs names the copy; when no copy can be
+    written the file is not replaced and the values stay pending. Keys, application
+    ids and string values are UTF-8; an application id must be usable as a file name
+    (not empty, no '/', not "." or ".."). A domain file reached through a symbolic
+    link is replaced where it lies; a read-only one is never replaced.
 
     All functions are thread-safe (one mutex per process) and may block on file
     input and output: call them from the message thread or a worker, never from
@@ -53,8 +59,13 @@ bool setAppValue (const std::string& appId, const std::string& key, const nlohma
 
 /** Writes this process's pending values into the domain file and takes in what
     other processes have written. Returns false when the file could not be read
-    or written; pending values then stay pending. */
+    or written (or is read-only, or is damaged and no copy of it could be kept);
+    pending values then stay pending. */
 bool appSynchronize (const std::string& appId);
+
+/** Where this process last kept a damaged domain file before replacing it; none
+    when it has not had to. For the diagnostics, which tell the user. */
+std::optional<std::filesystem::path> damagedFileKeptAs (const std::string& appId);
 
 /** The folder that holds the domain files, as the environment names it now. */
 std::filesystem::path folder();

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "PresetTestSupport.h"
 #include "presets/LMXPresetDocument.h"
@@ -461,6 +463,21 @@ TEST_F (UserPresetEditing, DamagedUserFileIsNeverWrittenButKeptAsideAndReported)
         { "presets is a text", R"({"FW3X": {"sections": [{"section": "User", "presets": "p"}]}})" },
         { "a preset is a number", R"({"FW3X": {"sections": [{"section": "User", "presets": [1]}]}})" },
         { "invalid UTF-8", "{\"FW3X\": {\"sections\": [{\"section\": \"\xff\"}]}}" },
+
+        // Shapes the editing walk could work on, but the library stops reading at: a preset
+        // saved into such a file would never show.
+        { "a preset's name is a number", R"({"FW3X": {"sections": [{"section": "User", "presets": [{"name": 5, "uuid": "a"}]}]}})" },
+        { "a preset without a name", R"({"FW3X": {"sections": [{"section": "User", "presets": [{"uuid": "a"}]}]}})" },
+        { "a section without a name", R"({"FW3X": {"sections": [{"presets": []}]}})" },
+        { "a section's name is null", R"({"FW3X": {"sections": [{"section": null, "presets": []}]}})" },
+        { "the favourite is a number", R"({"FW3X": {"favorite": 3, "sections": [{"section": "User", "presets": []}]}})" },
+        { "a note is a number", R"({"FW3X": {"sections": [{"section": "User", "presets": [{"name": "A", "note": 1}]}]}})" },
+        { "a uuid is null", R"({"FW3X": {"sections": [{"section": "User", "presets": [{"name": "A", "uuid": null}]}]}})" },
+        { "a channel count is a text", R"({"FW3X": {"sections": [{"section": "User", "presets": [{"name": "A", "channels": [["2", 2]]}]}]}})" },
+        { "a channel count beyond int32", R"({"FW3X": {"sections": [{"section": "User", "presets": [{"name": "A", "channels": [[1e30, 2]]}]}]}})" },
+        { "a channel pair is an object", R"({"FW3X": {"sections": [{"section": "User", "presets": [{"name": "A", "channels": [{"i": 2, "o": 2}]}]}]}})" },
+        { "damage in a later section",
+          R"({"FW3X": {"sections": [{"section": "User", "presets": [{"name": "A", "uuid": "a"}]}, {"section": "More", "presets": [{"name": false}]}]}})" },
     };
 
     for (const auto& row : rows)
@@ -499,6 +516,32 @@ TEST_F (UserPresetEditing, DamagedUserFileIsNeverWrittenButKeptAsideAndReported)
     }
 }
 
+TEST_F (UserPresetEditing, ASaveIntoAFileTheLibraryCannotReadWholeFailsInsteadOfVanishing)
+{
+    // The library drops the user file at the preset whose name is not a text; a save that
+    // reported success here would leave the user looking for a preset that never appears.
+    const std::string bytes = R"({"FW3X": {"sections": [{"section": "User", "presets": [{"name": ["A"], "uuid": "a"}]}]}})";
+    writeBytes (userFile(), bytes);
+    load();
+    EXPECT_LT (indexOf ("A"), 0);
+    const auto presetCount = controller->getPresets().size();
+
+    try
+    {
+        controller->saveNewUserPreset ("Mine", "", "", makeValues (900.0f));
+        ADD_FAILURE() << "the save reported success";
+    }
+    catch (const LMXPresetFileError& e)
+    {
+        EXPECT_THAT (e.what(), testing::HasSubstr ("\"name\" of a preset is not a text"));
+        EXPECT_THAT (e.what(), testing::HasSubstr (".damaged"));
+    }
+
+    EXPECT_EQ (userBytes(), bytes);
+    EXPECT_EQ (controller->getPresets().size(), presetCount);
+    EXPECT_LT (indexOf ("Mine"), 0);
+}
+
 TEST_F (UserPresetEditing, EarlierCopyWithOtherContentIsKeptToo)
 {
     writeBytes (userFile().getSiblingFile ("QvrUserPresets.json.damaged"), "older damage");
@@ -522,6 +565,114 @@ TEST_F (UserPresetEditing, RewriteKeepsThePermissionsTheUserGaveTheFile)
     struct stat info {};
     ASSERT_EQ (::stat (userFile().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 07777, 0600u);
+}
+
+//==============================================================================
+/** How the user file reaches its content: through a link to a file kept elsewhere (a
+    synchronised folder, say), absolute or relative, directly or through a second link. */
+struct LinkRow
+{
+    const char* what;
+    bool relative;
+    bool twoLinks;
+};
+
+TEST_F (UserPresetEditing, AUserFileThatIsASymbolicLinkStaysALinkAndTheFileItLeadsToIsReplaced)
+{
+    const LinkRow rows[] = {
+        { "absolute link", false, false },
+        { "relative link", true, false },
+        { "link to a link", false, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto synced = home.getChildFile (std::string ("Sync ") + row.what + "/Presets.json");
+        writeBytes (synced, makeProductFile ({ makeStoredSection ("User", { makeStoredPreset ("A", "a") }) }).dump (2));
+        ASSERT_EQ (::chmod (synced.getFullPathName().toRawUTF8(), 0640), 0);
+
+        auto leadsTo = synced;
+        if (row.twoLinks)
+        {
+            leadsTo = home.getChildFile (std::string ("Links ") + row.what + "/presets-link.json");
+            ASSERT_TRUE (leadsTo.getParentDirectory().createDirectory().wasOk());
+            ASSERT_EQ (::symlink (synced.getFullPathName().toRawUTF8(), leadsTo.getFullPathName().toRawUTF8()), 0);
+        }
+
+        userFile().deleteFile();
+        ASSERT_TRUE (userFile().getParentDirectory().createDirectory().wasOk());
+        const auto linkText = row.relative ? leadsTo.getRelativePathFrom (userFile().getParentDirectory()) : leadsTo.getFullPathName();
+        ASSERT_EQ (::symlink (linkText.toRawUTF8(), userFile().getFullPathName().toRawUTF8()), 0) << row.what;
+        load();
+
+        controller->saveNewUserPreset ("Saved", "", "", makeValues (900.0f));
+        controller->deleteUserPreset (at ("A"));
+
+        struct stat info {};
+        ASSERT_EQ (::lstat (userFile().getFullPathName().toRawUTF8(), &info), 0) << row.what;
+        EXPECT_TRUE (S_ISLNK (info.st_mode)) << row.what << ": the link was replaced by a file";
+        EXPECT_EQ (namesIn (userPresetsOf (Json::parse (readBytes (synced)))), (std::vector<std::string> { "Saved" })) << row.what;
+        ASSERT_EQ (::stat (synced.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, 0640u) << row.what;
+        EXPECT_EQ (synced.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+            << row.what << ": no temporary file is left beside the file the link leads to";
+        EXPECT_GE (indexOf ("Saved"), 0) << row.what;
+    }
+}
+
+TEST_F (UserPresetEditing, ALinkThatLeadsToItselfIsReportedAndNothingIsWritten)
+{
+    ASSERT_TRUE (userFile().getParentDirectory().createDirectory().wasOk());
+    const auto other = userFile().getSiblingFile ("other.json");
+    ASSERT_EQ (::symlink (other.getFullPathName().toRawUTF8(), userFile().getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (userFile().getFullPathName().toRawUTF8(), other.getFullPathName().toRawUTF8()), 0);
+    load();
+
+    EXPECT_THROW (controller->saveNewUserPreset ("X", "", "", makeValues (900.0f)), LMXPresetFileError);
+
+    struct stat info {};
+    ASSERT_EQ (::lstat (userFile().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISLNK (info.st_mode));
+    ASSERT_EQ (::lstat (other.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISLNK (info.st_mode));
+}
+
+TEST_F (UserPresetEditing, AReadOnlyUserFileIsRefusedWithAClearErrorThoughItsFolderIsWritable)
+{
+    writeTwoSectionUserFile();
+    ASSERT_EQ (::chmod (userFile().getFullPathName().toRawUTF8(), 0444), 0);
+    load();
+    const auto before = userBytes();
+    const auto presetCount = controller->getPresets().size();
+    SignalLog log (*controller);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> operations {
+        { "save", [this] { controller->saveNewUserPreset ("X", "", "", makeValues (900.0f)); } },
+        { "edit", [this] { controller->editUserPreset ("b", "Renamed", ""); } },
+        { "favourite", [this] { controller->setFavoritePreset (at ("F2")); } },
+        { "delete", [this] { controller->deleteUserPreset (at ("B")); } },
+        { "move", [this] { controller->moveUserPreset (at ("B"), 0); } },
+    };
+
+    for (const auto& [name, operation] : operations)
+    {
+        try
+        {
+            operation();
+            ADD_FAILURE() << name << " rewrote a read-only file";
+        }
+        catch (const LMXPresetFileError& e)
+        {
+            EXPECT_THAT (e.what(), testing::HasSubstr ("read-only")) << name;
+        }
+    }
+
+    EXPECT_EQ (userBytes(), before);
+    struct stat info {};
+    ASSERT_EQ (::stat (userFile().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0444u);
+    EXPECT_EQ (controller->getPresets().size(), presetCount);
+    EXPECT_TRUE (log.events.empty());
 }
 
 TEST_F (UserPresetEditing, EmptyUserFileIsStartedAfresh)

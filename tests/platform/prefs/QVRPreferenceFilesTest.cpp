@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -18,6 +19,12 @@ class QVRPreferenceFilesTest : public TempConfigFolder
 {
 protected:
     const std::string domain = "com.example.test";
+
+    static std::string readText (const std::filesystem::path& path)
+    {
+        std::ifstream in (path, std::ios::binary);
+        return std::string (std::istreambuf_iterator<char> (in), {});
+    }
 
     std::set<std::string> folderContents() const
     {
@@ -88,6 +95,63 @@ TEST_F (QVRPreferenceFilesTest, DamagedFileReadsAsEmptyAndTheNextSynchronizeRepl
         ASSERT_TRUE (Files::appSynchronize (domain));
         EXPECT_EQ (readFile (domain), nlohmann::json::parse (R"({ "key": "fresh" })"));
     }
+}
+
+TEST_F (QVRPreferenceFilesTest, ADamagedFileIsKeptAsideBeforeTheSynchronizeThatReplacesIt)
+{
+    // Three settings and a trailing comma: not JSON, but every setting is still there to see.
+    const std::string damaged = "{ \"A\": 1, \"B\": \"x\", \"C\": true, }";
+    replaceFile (domain, damaged);
+    EXPECT_EQ (Files::copyAppValue (domain, "A"), std::nullopt);
+    EXPECT_EQ (Files::damagedFileKeptAs (domain), std::nullopt);
+
+    ASSERT_TRUE (Files::setAppValue (domain, "Z0", 0));
+    ASSERT_TRUE (Files::appSynchronize (domain));
+
+    const auto copy = folder / (domain + ".json.damaged");
+    EXPECT_EQ (readText (copy), damaged);
+    EXPECT_EQ (Files::damagedFileKeptAs (domain), copy);
+    EXPECT_EQ (readFile (domain), nlohmann::json::parse (R"({ "Z0": 0 })"));
+
+    // Other damage later gets a copy of its own; the same damage again reuses its copy.
+    replaceFile (domain, "[1, 2]");
+    ASSERT_TRUE (Files::setAppValue (domain, "Z1", 1));
+    ASSERT_TRUE (Files::appSynchronize (domain));
+    const auto second = folder / (domain + ".json (2).damaged");
+    EXPECT_EQ (readText (second), "[1, 2]");
+    EXPECT_EQ (readText (copy), damaged);
+
+    replaceFile (domain, damaged);
+    ASSERT_TRUE (Files::setAppValue (domain, "Z2", 2));
+    ASSERT_TRUE (Files::appSynchronize (domain));
+    EXPECT_EQ (Files::damagedFileKeptAs (domain), copy);
+    EXPECT_EQ (folderContents(), (std::set<std::string> { domain + ".json", domain + ".json.lock", domain + ".json.damaged",
+                                                          domain + ".json (2).damaged" }));
+}
+
+TEST_F (QVRPreferenceFilesTest, AReadOnlyFileIsNeverReplacedAndALinkedOneIsReplacedWhereItLies)
+{
+    replaceFile (domain, R"({ "other": 1 })");
+    std::filesystem::permissions (fileOf (domain), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+
+    ASSERT_TRUE (Files::setAppValue (domain, "mine", 2));
+    EXPECT_FALSE (Files::appSynchronize (domain));
+    EXPECT_EQ (readFile (domain), nlohmann::json::parse (R"({ "other": 1 })"));
+    EXPECT_EQ (Files::copyAppValue (domain, "mine"), nlohmann::json (2)) << "still pending";
+
+    // Kept in another folder and linked into the configuration folder.
+    std::filesystem::remove (fileOf (domain));
+    const auto elsewhere = folder / "elsewhere";
+    std::filesystem::create_directory (elsewhere);
+    {
+        std::ofstream out (elsewhere / "prefs.json");
+        out << R"({ "other": 1 })";
+    }
+    std::filesystem::create_symlink ("elsewhere/prefs.json", fileOf (domain));
+
+    EXPECT_TRUE (Files::appSynchronize (domain));
+    EXPECT_TRUE (std::filesystem::is_symlink (fileOf (domain)));
+    EXPECT_EQ (readFile (domain), nlohmann::json::parse (R"({ "other": 1, "mine": 2 })"));
 }
 
 TEST_F (QVRPreferenceFilesTest, UnreadableFileIsNotOverwrittenAndPendingValuesStay)
