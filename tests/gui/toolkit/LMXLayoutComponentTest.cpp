@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_opengl/juce_opengl.h>
+
 #include <atomic>
 #include <thread>
 
 #include "support/GuiTestSupport.h"
+#include "support/JuceGLWindow.h"
 #include "support/Screenshot.h"
 #include "ScopedEnvironment.h"
 #include "TemporaryFolder.h"
@@ -281,6 +284,64 @@ TEST_F (LMXLayoutComponentTest, PaintsTheBackgroundAndLabelsInBothThemes)
                     ++inked;
         EXPECT_GT (inked, 100);
     }
+}
+
+TEST_F (LMXLayoutComponentTest, PaintsIntoAnOpenGLImageOnTheRenderThreadAsTheEditorDoes)
+{
+    // The editor paints the layers with JUCE into OpenGL framebuffer images on its render
+    // thread and copies those to the window. The same here, compared with a software paint.
+    auto main = makeLayer (LMXLanguage::English, 1, 0);
+    auto advanced = makeLayer (LMXLanguage::English, 1, 1);
+    const auto reference = paintEditorBackground (*main, *advanced);
+
+    std::atomic<bool> painted { false };
+    qvr_test::JuceGLWindow window (kWidth, kHeight, { nullptr, [&] (int width, int height)
+    {
+        auto* context = OpenGLContext::getCurrentContext();
+        if (context == nullptr)
+            return;
+        const auto scale = float (width) / float (kWidth);
+        Image layers (OpenGLImageType().create (Image::ARGB, width, height, true));
+        {
+            Graphics g (layers);
+            g.addTransform (AffineTransform::scale (scale));
+            advanced->paintEntireComponent (g, false);
+            main->paintEntireComponent (g, false);
+        }
+        OpenGLHelpers::clear (Colours::black);
+        std::unique_ptr<LowLevelGraphicsContext> target (createOpenGLGraphicsContext (*context, width, height));
+        Graphics window (*target);
+        window.drawImageAt (layers, 0, 0);
+        painted = true;
+    }, nullptr });
+
+    const auto frame = window.readNextFrame();
+    ASSERT_TRUE (painted.load());
+    ASSERT_GT (frame.width, 0);
+    EXPECT_FALSE (qvr_test::writeScreenshot ("layout-dark-opengl", frame).empty());
+
+    // Same picture: sampled where the reference is flat (away from edges and text, whose
+    // anti-aliasing may differ by a level or two between the two paths).
+    const float toReference = float (reference.getWidth()) / float (frame.width);
+    int compared = 0, off = 0;
+    for (int y = 4; y < frame.height - 4; y += 9)
+        for (int x = 4; x < frame.width - 4; x += 9)
+        {
+            const int rx = int ((float (x) + 0.5f) * toReference), ry = int ((float (y) + 0.5f) * toReference);
+            const auto c = reference.getPixelAt (rx, ry);
+            bool flat = true;
+            for (int dy = -3; dy <= 3 && flat; ++dy)
+                for (int dx = -3; dx <= 3 && flat; ++dx)
+                    flat = reference.getPixelAt (rx + dx, ry + dy) == c;
+            if (! flat)
+                continue;
+            ++compared;
+            const auto p = frame.at (x, y);
+            if (std::abs (p.r - c.getRed()) > 2 || std::abs (p.g - c.getGreen()) > 2 || std::abs (p.b - c.getBlue()) > 2)
+                ++off;
+        }
+    EXPECT_GT (compared, 1000);
+    EXPECT_EQ (off, 0);
 }
 
 TEST_F (LMXLayoutComponentTest, FrenchGroupLabelsReplaceTheEnglishOnes)
