@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/toolkit/LMXAtomicSharedPtr.h"
 #include "gui/toolkit/LMXComponent.h"
 #include "gui/toolkit/LMXTextLayout.h"
 #include "gui/toolkit/LMXTextStyle.h"
@@ -34,7 +35,7 @@ public:
         /** The text must be shaped again. */
         std::atomic<bool> changed { false };
         /** The text to show; replaced whole by `setLink`. */
-        std::atomic<std::shared_ptr<std::string>> text;
+        LMXAtomicSharedPtr<std::string> text;
         /** The shaped text. Render thread only. */
         LMXTextLayout layout;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/toolkit/LMXAtomicSharedPtr.h"
 #include "gui/toolkit/LMXComponent.h"
 #include "gui/toolkit/LMXTextStyle.h"
 
@@ -35,7 +36,7 @@ public:
         void paint (SkCanvas* canvas) override;
 
         /** The paragraph on show; replaced whole, so a frame keeps the one it started with. */
-        std::atomic<std::shared_ptr<LMXParagraph>> shown;
+        LMXAtomicSharedPtr<LMXParagraph> shown;
     };
 
     LMXTextBlock();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/toolkit/LMXAtomicSharedPtr.h"
 #include "gui/toolkit/LMXComponent.h"
 #include "gui/toolkit/LMXTooltipClient.h"
 #include "gui/toolkit/QVRDataMover.h"
@@ -126,7 +127,7 @@ public:
             smoothing. Render thread only. */
         float onAmount = 0.0f;
         /** The shown state's content; replaced whole by the message thread. */
-        std::atomic<std::shared_ptr<ButtonData>> content;
+        LMXAtomicSharedPtr<ButtonData> content;
 
     private:
         void paintShape (SkCanvas* canvas, const Data& d, float width, float height, bool focused);

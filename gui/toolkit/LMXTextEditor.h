@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/toolkit/LMXAtomicSharedPtr.h"
 #include "gui/toolkit/LMXComponent.h"
 #include "gui/toolkit/LMXTextEditingModel.h"
 #include "gui/toolkit/LMXTextStyle.h"
@@ -79,7 +80,7 @@ public:
         /** Geometry from the message thread. */
         QVRDataMover<Data> data;
         /** The laid-out text last handed over; replaced whole. */
-        std::atomic<std::shared_ptr<LMXParagraph>> paragraph;
+        LMXAtomicSharedPtr<LMXParagraph> paragraph;
     };
 
     //==============================================================================
