@@ -84,7 +84,10 @@ public:
     //==============================================================================
     /** The look-ahead gain computer of one limiter stage and channel. detector holds L + n
         samples (the look-ahead window); envelope (dB) is read and updated; gainsDb receives n
-        gains in dB (0 or below); attackMs is the stage's attack time. Per block, audio thread. */
+        gains in dB (0 or below); attackMs is the stage's attack time (a stage's own time steps
+        through its tabulated law, any other through the exact law). The stages themselves keep
+        their look-ahead maxima from block to block instead of rescanning a window, with the same
+        results. Per block, audio thread. */
     void computeLimiterGain (const double* detector, double& envelope, double* gainsDb,
                              uint32_t numSamples, double attackMs);
 
