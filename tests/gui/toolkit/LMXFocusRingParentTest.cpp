@@ -5,6 +5,8 @@
 #include "gui/toolkit/LMXLookAndFeel.h"
 #include "gui/toolkit/LMXSharedInstance.h"
 
+#include <thread>
+
 #include "WidgetTestSupport.h"
 
 namespace juce
@@ -43,6 +45,8 @@ protected:
         window->addAndMakeVisible (second);
         window->addAndMakeVisible (plain);
         window->addAndMakeVisible (layer);
+        second.getFocusRingData()->x = 30;
+        second.getFocusRingData()->width = 60;
     }
 
     void TearDown() override { window.reset(); }
@@ -187,6 +191,44 @@ TEST_F (FocusRingLayerTest, DestroyedOwnerStaysARecordUntilTheNextTick)
 
     EXPECT_EQ (frame(), nullptr);
     EXPECT_FALSE (layer.painter->shown.visible);
+}
+
+// The editor's tick and the render thread at once: the render thread only ever sees whole
+// records that the message thread handed over (run under ThreadSanitizer).
+TEST_F (FocusRingLayerTest, RenderThreadReadsWhileTheEditorTicks)
+{
+    std::atomic<LMXFocusRingParent::Target> handedOver;
+    std::atomic<bool> done { false };
+    std::atomic<int> frames { 0 }, torn { 0 };
+
+    std::thread renderThread ([&] {
+        skia_test::Raster raster (80, 60);
+        while (! done.load())
+        {
+            layer.showFrameTarget (handedOver.load());
+            const auto& shown = layer.painter->shown;
+            if (shown.visible && shown.width != shown.x * 2.0f)
+                ++torn;
+            layer.painter->paint (raster.canvas());
+            ++frames;
+        }
+    });
+
+    for (int tick = 0; tick < 2000; ++tick)
+    {
+        auto& ring = *first.getFocusRingData();
+        ring.x = (float) (tick % 10);
+        ring.width = ring.x * 2.0f;
+        auto* owner = tick % 7 == 0 ? static_cast<Component*> (&second) : static_cast<Component*> (&first);
+        handedOver.store (layer.setFocusTarget (owner, owner == &second ? second.getFocusRingData() : first.getFocusRingData()));
+        layer.update (false);
+    }
+    while (frames.load() < 100)
+        std::this_thread::yield();
+    done.store (true);
+    renderThread.join();
+
+    EXPECT_EQ (torn.load(), 0);
 }
 
 TEST_F (FocusRingLayerTest, TakesNoClicks)
