@@ -57,7 +57,6 @@ void LMXControl::construct()
     setTooltipText (String (CharPointer_UTF8 (info.name != nullptr ? info.name : "")));
 
     installPainter (std::make_shared<Painter> (*this, Painter::kNumAnimations, record, displayedValue.load()));
-    painter->animations[Painter::pulseAnimation].setDuration (90.0f);
 
     for (auto& entry : blockedBy)
         entry.store (false);
@@ -73,7 +72,11 @@ LMXControl::~LMXControl()
 void LMXControl::installPainter (std::shared_ptr<Painter> newPainter)
 {
     painter = std::move (newPainter);
+    painter->animations[Painter::pulseAnimation].setDuration (90.0f);
     setPainter (painter);
+
+    // A concrete control's painter builds its text and drawings from scratch.
+    requestRepaint();
 }
 
 void LMXControl::requestRepaint() noexcept

@@ -1,0 +1,261 @@
+#include "ControlTestSupport.h"
+
+#include <set>
+
+#include "gui/controls/LMXToggle.h"
+#include "platform/skia/core/SkCanvasRecorder.h"
+
+using namespace juce;
+using qvr_test::mouseEvent;
+using qvr_test::TestEditor;
+
+namespace
+{
+    constexpr uint32_t kFilterType = 1;
+    constexpr uint32_t kLimSatOnOff = 6;
+    constexpr uint32_t kStereoLink = 12;
+
+    class Toggle : public qvr_test::ControlTest
+    {
+    protected:
+        std::unique_ptr<LMXToggle> make (uint32_t index)
+        {
+            const auto& record = kParameterInfoTable[index];
+            auto toggle = std::make_unique<LMXToggle> (&parameter (index), index, record.valueRects);
+            toggle->setBounds (Rectangle<float> (record.bounds.x, record.bounds.y, record.bounds.width, record.bounds.height).toNearestInt());
+            toggle->setClock ([this] { return clockMs; });
+            toggle->setKeyStateQuery ([this] (int code) { return down.count (code) != 0; });
+            return toggle;
+        }
+
+        /** The centre of state i's rectangle in the toggle's coordinates. */
+        static Point<float> stateCentre (const LMXToggle& toggle, int i) { return toggle.getState().stateRectangles.at (size_t (i)).getCentre(); }
+
+        void sync (LMXToggle& toggle)
+        {
+            const auto index = toggle.getParameterIndex();
+            toggle.setDisplayedValue (index, parameter (index).getValue());
+        }
+
+        void click (LMXToggle& toggle, Point<float> at, int64_t t, int modifiers = 0)
+        {
+            toggle.mouseDown (mouseEvent (toggle, at, qvr_test::buttons (modifiers), t, 1, false, at));
+            toggle.mouseUp (mouseEvent (toggle, at, qvr_test::buttons (modifiers), t + 60, 1, false, at));
+            sync (toggle);
+        }
+
+        bool press (LMXToggle& toggle, int code)
+        {
+            down.insert (code);
+            const auto handled = toggle.keyPressed (KeyPress (code), &toggle);
+            sync (toggle);
+            return handled;
+        }
+
+        void release (LMXToggle& toggle, int code)
+        {
+            down.erase (code);
+            toggle.keyStateChanged (false, &toggle);
+        }
+
+        int64_t clockMs = 50000;
+        std::set<int> down;
+    };
+}
+
+//==============================================================================
+TEST_F (Toggle, StateRectanglesAreTheRecordsInTheControlsCoordinates)
+{
+    const auto type = make (kFilterType);
+    ASSERT_EQ (type->getState().stateRectangles.size(), 4u);
+    EXPECT_EQ (type->getState().stateRectangles[1], Rectangle<float> (71.5f, 7, 41.5f, 22));
+    EXPECT_TRUE (type->getState().labelMode);
+
+    const auto limSat = make (kLimSatOnOff);   // style 7: the switch
+    EXPECT_FALSE (limSat->getState().labelMode);
+    EXPECT_EQ (limSat->getState().stateRectangles[0], Rectangle<float> (107, 16.5f, 17, 17));
+}
+
+TEST_F (Toggle, ClicksSelectOtherStatesAndLeaveTheCurrentOne)
+{
+    const auto type = make (kFilterType);
+    host.events.clear();
+
+    click (*type, stateCentre (*type, 2), 1000);
+    EXPECT_EQ (parameter (kFilterType).getPlainValue(), 2.0f);
+    EXPECT_EQ (gestureBegins (1), 1);
+    EXPECT_EQ (gestureEnds (1), 1);
+
+    click (*type, stateCentre (*type, 2), 2000);   // the current state of four: nothing
+    EXPECT_EQ (parameter (kFilterType).getPlainValue(), 2.0f);
+
+    click (*type, { 170.0f, 18.0f }, 3000);        // between rectangles: nothing
+    EXPECT_EQ (parameter (kFilterType).getPlainValue(), 2.0f);
+
+    // Dragging across the row selects the state under the pointer.
+    const auto from = stateCentre (*type, 0);
+    type->mouseDown (mouseEvent (*type, from, qvr_test::buttons (0), 4000, 1, false, from));
+    for (const int i : { 1, 2, 3 })
+    {
+        type->mouseDrag (mouseEvent (*type, stateCentre (*type, i), qvr_test::buttons (0), 4000 + 50 * i, 1, true, from));
+        EXPECT_EQ (parameter (kFilterType).getPlainValue(), float (i));
+    }
+    type->mouseUp (mouseEvent (*type, stateCentre (*type, 3), qvr_test::buttons (0), 4300, 1, true, from));
+}
+
+TEST_F (Toggle, TwoStateTogglesFlipOnReleaseExceptForTheFocusingClick)
+{
+    const auto limSat = make (kLimSatOnOff);   // on by default
+    ASSERT_EQ (parameter (kLimSatOnOff).getPlainValue(), 1.0f);
+
+    // Anywhere outside the current state's rectangle: the switch flips at once.
+    click (*limSat, stateCentre (*limSat, 0), 1000);
+    EXPECT_EQ (parameter (kLimSatOnOff).getPlainValue(), 0.0f);
+
+    // On the current state: on release.
+    click (*limSat, stateCentre (*limSat, 0), 2000);
+    EXPECT_EQ (parameter (kLimSatOnOff).getPlainValue(), 1.0f);
+
+    // The click that gave the toggle the keyboard focus 50 ms before does not flip it...
+    TestEditor editor (*processor);
+    editor.addAndMakeVisible (*limSat);
+    ASSERT_TRUE (TestEditor::focus (editor));
+    limSat->focusGained (Component::focusChangedByMouseClick);   // stamped at the clock's 50000
+    click (*limSat, stateCentre (*limSat, 1), 50050);
+    EXPECT_EQ (parameter (kLimSatOnOff).getPlainValue(), 1.0f);
+
+    // ... one 51 ms after does.
+    click (*limSat, stateCentre (*limSat, 1), 50051);
+    EXPECT_EQ (parameter (kLimSatOnOff).getPlainValue(), 0.0f);
+}
+
+//==============================================================================
+TEST_F (Toggle, ReturnAdvancesAndWraps)
+{
+    TestEditor editor (*processor);
+    const auto type = make (kFilterType);
+    editor.addAndMakeVisible (*type);
+    ASSERT_TRUE (TestEditor::focus (*type));
+
+    for (const float expected : { 1.0f, 2.0f, 3.0f, 0.0f })
+    {
+        EXPECT_TRUE (press (*type, KeyPress::returnKey));
+        release (*type, KeyPress::returnKey);
+        EXPECT_EQ (parameter (kFilterType).getPlainValue(), expected);
+        EXPECT_EQ (parameter (kFilterType).getGestureCount (LMXControl::kKeySource), 0);
+    }
+
+    // Typing 3 selects the third state, BP.
+    type->keyPressed (KeyPress ('3', 0, '3'), type.get());
+    EXPECT_EQ (parameter (kFilterType).getPlainValue(), 2.0f);
+}
+
+TEST_F (Toggle, ArrowsFollowTheRectanglesOnScreenOrFlipTwoStates)
+{
+    TestEditor editor (*processor);
+    const auto type = make (kFilterType);
+    const auto link = make (kStereoLink);
+    editor.addAndMakeVisible (*type);
+    editor.addAndMakeVisible (*link);
+
+    ASSERT_TRUE (TestEditor::focus (*type));
+    press (*type, KeyPress::leftKey);   // at the first state Left does nothing
+    release (*type, KeyPress::leftKey);
+    EXPECT_EQ (parameter (kFilterType).getPlainValue(), 0.0f);
+    press (*type, KeyPress::rightKey);
+    release (*type, KeyPress::rightKey);
+    press (*type, KeyPress::rightKey);
+    release (*type, KeyPress::rightKey);
+    EXPECT_EQ (parameter (kFilterType).getPlainValue(), 2.0f);
+    press (*type, KeyPress::leftKey);
+    release (*type, KeyPress::leftKey);
+    EXPECT_EQ (parameter (kFilterType).getPlainValue(), 1.0f);
+    EXPECT_EQ (parameter (kFilterType).getGestureCount (LMXControl::kKeySource), 0);
+
+    ASSERT_TRUE (TestEditor::focus (*link));
+    for (const int key : { KeyPress::upKey, KeyPress::downKey, KeyPress::leftKey, KeyPress::rightKey })
+    {
+        const auto before = parameter (kStereoLink).getPlainValue();
+        press (*link, key);
+        release (*link, key);
+        EXPECT_EQ (parameter (kStereoLink).getPlainValue(), 1.0f - before) << key;
+    }
+}
+
+//==============================================================================
+TEST_F (Toggle, TheSelectionFrameSlidesIn75MsAndTheFocusRingFollows)
+{
+    const auto type = make (kFilterType);
+    type->update (true);
+    EXPECT_EQ (type->getHighlight(), type->getState().stateRectangles[0]);
+
+    parameter (kFilterType).setValue (LMXValueSteps::normalise (kFilterType, 3.0f));
+    sync (*type);
+    const auto target = type->getState().stateRectangles[3];
+
+    // 75 ms is 4.5 frames: smoothing on 5 frames, then on target.
+    SkCanvasRecorder recorder (300, 100);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        type->update (true);
+        EXPECT_GT (std::abs (type->getHighlight().getX() - target.getX()), 0.1f) << frame;
+        type->getPainter()->paint (recorder.canvas());
+        type->getPainter()->advanceAnimations();
+    }
+    type->update (true);
+    EXPECT_EQ (type->getHighlight(), target);
+
+    const auto& ring = *type->getFocusRingData();
+    EXPECT_EQ (ring.x, target.getX());
+    EXPECT_EQ (ring.width, target.getWidth());
+    EXPECT_TRUE (ring.visible);
+}
+
+TEST_F (Toggle, TheSwitchsOffColourFollowsTheTheme)
+{
+    const auto knobColour = [&] (int theme)
+    {
+        const auto limSat = make (kLimSatOnOff);
+        parameter (kLimSatOnOff).setValue (0.0f);
+        sync (*limSat);
+        limSat->setLanguage ({ LMXLanguage::English, theme }, 0);
+        for (int i = 0; i < 20; ++i)
+        {
+            limSat->update (true);
+            SkCanvasRecorder scratch (200, 50);
+            limSat->getPainter()->paint (scratch.canvas());
+            limSat->getPainter()->advanceAnimations();
+        }
+
+        SkCanvasRecorder recorder (200, 50);
+        limSat->getPainter()->paint (recorder.canvas());
+        for (const auto& call : recorder.calls())
+            if (call.kind == SkDrawCall::Kind::kDrawCircle && call.paint.getStyle() == SkPaint::kFill_Style)
+                return Colour (call.paint.getColor());
+        return Colour();
+    };
+
+    // The record colour at a fifth of its saturation, at brightness 0.8 (light) or 0.25 (dark).
+    EXPECT_NEAR (knobColour (0).getBrightness(), 0.8f, 0.01f);
+    EXPECT_NEAR (knobColour (1).getBrightness(), 0.25f, 0.01f);
+    EXPECT_NEAR (knobColour (0).getSaturation(), Colour (0xFF008896).getSaturation() * 0.2f, 0.02f);
+}
+
+TEST_F (Toggle, TheTooltipNamesTheStateUnderThePointer)
+{
+    const auto type = make (kFilterType);
+    type->mouseMove (mouseEvent (*type, stateCentre (*type, 0), {}, 1000));
+    EXPECT_EQ (type->getTooltipText(), "Filter Type: LO");
+    type->mouseMove (mouseEvent (*type, stateCentre (*type, 3), {}, 1010));
+    EXPECT_EQ (type->getTooltipText(), "Filter Type: Off");
+    type->mouseMove (mouseEvent (*type, { 170.0f, 18.0f }, {}, 1020));   // between: unchanged
+    EXPECT_EQ (type->getTooltipText(), "Filter Type: Off");
+}
+
+TEST_F (Toggle, LabelsAreBuiltForEveryStateInLabelMode)
+{
+    const auto type = make (kFilterType);
+    EXPECT_EQ (type->getControlPainter().labels.size(), 4u);
+    const auto limSat = make (kLimSatOnOff);
+    EXPECT_TRUE (limSat->getControlPainter().labels.empty());
+}
