@@ -381,10 +381,10 @@ TEST (ParameterInfoTable, GeometryLiesInTheLayoutSpace)
 
     const auto& filterMix = kParameterInfoTable[kParamFilterMix];
     EXPECT_EQ (filterMix.bounds, (LMXLayoutRect { 190, 36, 60, 204 }));
-    EXPECT_EQ (filterMix.innerRect, (LMXLayoutRect { 0, 18, 60, 153 }));
+    EXPECT_EQ (filterMix.innerRect, (LMXLayoutRect { 8, 18, 50, 153 }));
     EXPECT_EQ (filterMix.lightColour, (std::array<float, 3> { 0.0f, 136.0f / 255.0f, 150.0f / 255.0f }));
     EXPECT_EQ (filterMix.darkColour, (std::array<float, 3> { 7.0f / 255.0f, 130.0f / 255.0f, 142.0f / 255.0f }));
-    EXPECT_EQ (kParameterInfoTable[kParamOutputGain].innerRect, (LMXLayoutRect { 0, 18, 64, 168 }));
+    EXPECT_EQ (kParameterInfoTable[kParamOutputGain].innerRect, (LMXLayoutRect { 13, 18, 51, 168 }));
 }
 
 TEST (ParameterInfoTable, InactivityLinks)

@@ -19,6 +19,7 @@ import collections
 import gzip
 import hashlib
 import json
+import math
 
 from . import geometry as g
 from . import icons
@@ -246,10 +247,14 @@ class Builder:
                 p.add(self.text(text, LABEL, x, y, align))
             out.append(self.element(p, fill_style(LIGHT.text2), fill_style(DARK.text2), '%s label' % c.name))
         if i == 10:
-            # the ends of the master mix read DRY and WET, on the 0 % and 100 % marks
-            y = c.track[1] + c.track[3] / 2.0 + 8.5 + self.cap(SCALE)
-            for text, x in (('DRY', 90), ('WET', 350)):
-                out.append(self.element(self.text(text, LABEL, x, y, 'center'), fill_style(LIGHT.text2),
+            # the ends of the master mix read DRY and WET, beside the track's ends on its line, just
+            # out of reach of the leaning handle standing at either end
+            tx, ty, tw, th = c.track
+            lean = math.radians(44.0)
+            reach = c.handle / 2.0 * math.cos(lean) + 10.0 * math.sin(lean) + 3.5
+            y = ty + th / 2.0 + self.cap(LABEL) / 2.0
+            for text, x, align in (('DRY', tx - reach, 'right'), ('WET', tx + tw + reach, 'left')):
+                out.append(self.element(self.text(text, LABEL, x, y, align), fill_style(LIGHT.text2),
                                         fill_style(DARK.text2), '%s %s' % (c.name, text.lower())))
         return out
 
@@ -328,7 +333,8 @@ class Builder:
                 else:
                     p.add(self.text(text, SCALE, mid, 63.5, 'center'))
             else:
-                p.add(self.text(text, SCALE, along - 9.5, mid + cap / 2.0, 'right'))
+                # right of the labels lies the handle's whole width: the value never covers them
+                p.add(self.text(text, SCALE, along - (c.handle / 2.0 + 1.5), mid + cap / 2.0, 'right'))
         return p
 
     def _auto_gain_scale(self, c):

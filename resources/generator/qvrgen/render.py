@@ -277,11 +277,12 @@ class EditorPicture:
         ctx.set_line_width(1)
         ctx.stroke()
         ctx.restore()
-        # level indicator on the sidechain meter's left edge
+        # level indicator pointing at the sidechain meter's bar from the left
+        bx = L.METER_BARS['sidechain'][0]
         ly = 110 + 97 * (1 - 0.62)
-        ctx.move_to(250, ly - 4.5)
-        ctx.line_to(259, ly)
-        ctx.line_to(250, ly + 4.5)
+        ctx.move_to(bx - 9, ly - 4.5)
+        ctx.line_to(bx, ly)
+        ctx.line_to(bx - 9, ly + 4.5)
         ctx.close_path()
         ctx.set_source_rgba(*(meter[:3] + (0.9,)))
         ctx.fill()
@@ -348,7 +349,7 @@ class EditorPicture:
             ctx.save()
             body.to_cairo(ctx)
             ctx.clip()
-            size = 17.0 if c.index != 9 else 17.0
+            size = 13.0   # the parameter records' value text size of every slider
             draw_line_in_box(ctx, self.value_runs(c, dark, text, unit, size, (1, 1, 1, 1)),
                              (-hw / 2.0, -hh / 2.0, hw, hh))
             ctx.restore()

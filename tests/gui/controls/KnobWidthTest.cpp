@@ -78,6 +78,8 @@ TEST_F (KnobWidth, EverySlidersWidestValueFitsItsHandle)
 
         EXPECT_LE (widest + 2.0f * kHandlePadding, static_cast<float> (record.knobWidth))
             << record.name << ": \"" << widestText << "\" is " << widest << " wide";
+        // Not much wider either: the handle is what covers the track and its labels.
+        EXPECT_GT (widest + 2.0f * kHandlePadding + 1.0f, static_cast<float> (record.knobWidth)) << record.name;
     }
 
     EXPECT_EQ (sliders, 8);

@@ -109,9 +109,9 @@ TEST_F (SliderControl, HorizontalHandlesLeanBy44DegreesVerticalOnesStandOnTheTra
     EXPECT_NEAR (along.x, 10.0f * std::cos (kLean), 1.0e-4f);
     EXPECT_NEAR (along.y, 10.0f * std::sin (kLean), 1.0e-4f);
 
-    const auto mix = makeSlider (5);   // vertical, track (0, 18, 60, 153)
+    const auto mix = makeSlider (5);   // vertical, track (8, 18, 50, 153)
     const auto upright = LMXSlider::computeKnobGeometry (mix->getGeometry(), true, -20.0f, 40.0f, 20.0f, 0.0f);
-    EXPECT_EQ (upright, AffineTransform::translation (30.0f, 0.0f));
+    EXPECT_EQ (upright, AffineTransform::translation (33.0f, 0.0f));
 
     // The range roles sit above and below a band of 11 around the track's middle.
     auto lower = mix->getGeometry();
