@@ -5,6 +5,8 @@
 #include <tuple>
 #include <utility>
 
+#include "gui/toolkit/LMXColourIds.h"
+#include "gui/toolkit/LMXDrawableCustomComponent.h"
 #include "gui/toolkit/LMXFontId.h"
 #include "gui/toolkit/LMXLanguage.h"
 #include "gui/toolkit/LMXSharedInstance.h"
@@ -72,6 +74,8 @@ LMXIndexedControl::LMXIndexedControl (LMXAudioParameter* p, const LMXParameterIn
 
 void LMXIndexedControl::construct()
 {
+    menuDrawing = LMXSharedInstance<LMDrawingJSON>::get();
+
     const auto& body = info.innerRect;
     bodyBounds = { body.x, body.y, body.width, body.height };
 
@@ -319,7 +323,19 @@ void LMXIndexedControl::valueChanged()
 }
 
 //==============================================================================
-void LMXIndexedControl::showChoiceMenu()
+void LMXIndexedControl::recolourForMenu (LMDrawableList& drawing, uint32_t ink)
+{
+    // Gradients and shadows keep their colours.
+    for (auto& drawable : drawing.drawables)
+    {
+        if (drawable.fillColour != 0)
+            drawable.fillColour = ink;
+        if (drawable.strokeColour.isValid())
+            drawable.strokeColour.set (ink);
+    }
+}
+
+PopupMenu LMXIndexedControl::buildChoiceMenu()
 {
     const auto current = currentIndex();
     const auto& staged = painter->dataMover.staging;
@@ -333,8 +349,31 @@ void LMXIndexedControl::showChoiceMenu()
 
         const auto value = static_cast<float> (v);
         const auto text = LMXParameterText::formatValue (parameterIndex, false, staged.language, false, value).text;
-        menu.addItem (v + 1, text, parameter->isValueAllowed (value), v == current);
+
+        LMDrawableList drawing;
+        getValueString (drawing, *menuDrawing, parameterIndex, v, staged.language, staged.theme);
+        if (! drawing.empty() && info.menuFlag != 0)
+        {
+            recolourForMenu (drawing, scaffold->findColour (mainTextColourId));
+
+            PopupMenu::Item item (text);
+            item.itemID = v + 1;
+            item.isEnabled = parameter->isValueAllowed (value);
+            item.isTicked = v == current;
+            addDrawableChoice (menu, std::move (item), drawing, drawing);
+        }
+        else
+        {
+            menu.addItem (v + 1, text, parameter->isValueAllowed (value), v == current);
+        }
     }
+    return menu;
+}
+
+void LMXIndexedControl::showChoiceMenu()
+{
+    const auto current = currentIndex();
+    auto menu = buildChoiceMenu();
 
     // Showing the list again (the value changed while it was open) replaces the open ones; their
     // dismissal is ours, and their callbacks know it by their older serial.

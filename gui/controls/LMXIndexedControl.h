@@ -62,6 +62,14 @@ public:
     /** Builds and shows the list of choices, the current one ticked. */
     void showChoiceMenu();
 
+    /** The list: one item per whole value (id value + 1), enabled when the parameter allows it,
+        the current one ticked; the value's drawing in the menu's text colour where the record
+        asks for drawings and the value has one, its text otherwise. */
+    PopupMenu buildChoiceMenu();
+
+    /** Gives every solid fill and outline of a drawing the colour. */
+    static void recolourForMenu (LMDrawableList& drawing, uint32_t ink);
+
     /** The end of a list shown with `serial`: a chosen item sets its value; a dismissal within
         499 ms of the opening press resets to the default in single-click entry mode, unless a
         newer list replaced this one. Nothing for a control that no longer exists. */
@@ -105,6 +113,7 @@ private:
     bool opensList() const noexcept;
 
     Component menuAnchor;
+    std::shared_ptr<LMDrawingJSON> menuDrawing;
     Rectangle<float> bodyBounds;
     std::shared_ptr<ControlPainter> controlPainter;
     Rectangle<float> stepDownZone;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "gui/controls/LMXIndexedControl.h"
+#include "gui/toolkit/LMXDrawableCustomComponent.h"
 #include "gui/toolkit/LMXSharedInstance.h"
 #include "platform/skia/core/SkCanvasRecorder.h"
 
@@ -312,4 +313,69 @@ TEST_F (IndexedControl, TheTooltipNamesTheValueOnlyOverTheBody)
     EXPECT_EQ (master.getTooltipText(), "Master On/Off: On");
     master.mouseMove (mouseEvent (master, { 1, 1 }, {}, 1010));
     EXPECT_EQ (master.getTooltipText(), "Master On/Off");
+}
+
+TEST_F (IndexedControl, TheListHasOneItemPerValueWithDrawingsInTheMenusTextColour)
+{
+    auto& list = addList();   // "HQ Mode" asks for drawings in its list
+    parameter (kHQ).setValue (1.0f);
+    sync (list);
+
+    std::vector<int> ids;
+    std::vector<bool> ticked;
+    int drawn = 0;
+    const auto menu = list.buildChoiceMenu();
+    for (PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        ids.push_back (item.itemID);
+        ticked.push_back (item.isTicked);
+        EXPECT_TRUE (item.isEnabled);
+        if (dynamic_cast<LMXDrawableCustomComponent*> (item.customComponent.get()) != nullptr)
+            ++drawn;
+    }
+    EXPECT_EQ (ids, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (ticked, (std::vector<bool> { false, true }));
+    EXPECT_EQ (drawn, 2);
+
+    // A value the parameter refuses is offered but disabled; a record without the flag lists text.
+    parameter (kHQ).addExcludedValue (0.0f);
+    auto record = kParameterInfoTable[kHQ];
+    record.controlKind = 13;
+    record.menuFlag = 0;
+    auto& plain = add (std::make_unique<LMXIndexedControl> (&parameter (kHQ), record));
+    int textItems = 0;
+    const auto textMenu = plain.buildChoiceMenu();
+    for (PopupMenu::MenuItemIterator it (textMenu); it.next();)
+    {
+        const auto& item = it.getItem();
+        EXPECT_EQ (item.customComponent, nullptr);
+        EXPECT_EQ (item.isEnabled, item.itemID != 1);
+        EXPECT_EQ (item.text, item.itemID == 1 ? "Off" : "On");
+        ++textItems;
+    }
+    EXPECT_EQ (textItems, 2);
+}
+
+TEST_F (IndexedControl, RecolouringKeepsGradientsAndShadows)
+{
+    auto drawing = LMXSharedInstance<LMDrawingJSON>::get();
+    LMDrawableList list;
+    LMXIndexedControl::getValueString (list, *drawing, kHQ, 1, 0, 0);
+    ASSERT_FALSE (list.empty());
+
+    LMDrawable gradient;
+    gradient.fillColour = 0;
+    gradient.fillShader = list.drawables[0].fillShader;
+    LMDrawable outlined;
+    outlined.fillColour = 0xFF123456;
+    outlined.strokeColour.set (0xFF654321);
+    outlined.shadow.set ({ 0x80000000, 2, 0, 1 });
+    list.drawables = { gradient, outlined };
+
+    LMXIndexedControl::recolourForMenu (list, 0xFFABCDEF);
+    EXPECT_EQ (list.drawables[0].fillColour, 0u);          // a gradient alone stays a gradient
+    EXPECT_EQ (list.drawables[1].fillColour, 0xFFABCDEFu);
+    EXPECT_EQ (list.drawables[1].strokeColour.get(), 0xFFABCDEFu);
+    EXPECT_EQ (list.drawables[1].shadow.get().colour, 0x80000000u);
 }
