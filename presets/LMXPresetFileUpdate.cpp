@@ -1,5 +1,6 @@
 #include "presets/LMXPresetFileUpdate.h"
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -8,6 +9,9 @@
 
 namespace
 {
+    /** The errno every write fails with while a ScopedWriteFailure lives; 0 otherwise. */
+    std::atomic<int> injectedWriteFailure { 0 };
+
     juce::String describeErrno (int error)
     {
         return juce::String (std::generic_category().message (error));
@@ -72,7 +76,11 @@ void LMXPresetFileUpdate::write (const nlohmann::json& document)
         fail (file, juce::String ("The presets cannot be written: ") + e.what());
     }
 
-    if (const int error = QVRFileReplacement::replaceAtomically (file.getFullPathName().toStdString(), text, 0644))
+    int error = injectedWriteFailure.load();
+    if (error == 0)
+        error = QVRFileReplacement::replaceAtomically (file.getFullPathName().toStdString(), text, 0644);
+
+    if (error != 0)
     {
         if (error == EACCES)
             fail (file, "The presets file cannot be written: it is read-only, so it was left as it is");
@@ -99,4 +107,16 @@ juce::File LMXPresetFileUpdate::keepAside() const
         if (copy.hasIdenticalContentTo (file))
             return copy;
     }
+}
+
+//==============================================================================
+LMXPresetFileUpdate::ScopedWriteFailure::ScopedWriteFailure (int error) noexcept
+{
+    jassert (injectedWriteFailure.load() == 0);
+    injectedWriteFailure.store (error);
+}
+
+LMXPresetFileUpdate::ScopedWriteFailure::~ScopedWriteFailure()
+{
+    injectedWriteFailure.store (0);
 }

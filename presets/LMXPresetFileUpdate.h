@@ -71,6 +71,21 @@ public:
     /** The file whose lock a preset file's rewrites share. */
     static juce::File getLockFile (const juce::File& file);
 
+    /** While one lives, every `write` in this process fails with the errno it was given
+        (ENOSPC for a full disk, EROFS for a read-only folder, ...) as the replacement of the
+        file would, and leaves the file as it was. The running user cannot make every such
+        failure happen for real (root writes into read-only folders), so tests of what the
+        callers show and keep when a write fails inject it here. One at a time; message thread. */
+    class ScopedWriteFailure
+    {
+    public:
+        explicit ScopedWriteFailure (int error) noexcept;
+        ~ScopedWriteFailure();
+
+        ScopedWriteFailure (const ScopedWriteFailure&) = delete;
+        ScopedWriteFailure& operator= (const ScopedWriteFailure&) = delete;
+    };
+
 private:
     juce::File file;
     std::unique_ptr<QVRFileReplacement::ExclusiveLock> lock;
