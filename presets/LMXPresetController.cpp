@@ -23,6 +23,12 @@ QVRChecked<uint32_t> LMXPresetController::findPreset (const juce::String& uuid) 
     return {};
 }
 
+void LMXPresetController::setSectionExpanded (uint32_t sectionIndex, bool expanded) noexcept
+{
+    if (sectionIndex < sections.size())
+        sections[sectionIndex].expanded = expanded;
+}
+
 bool LMXPresetController::selectPreset (uint32_t index, bool notify, bool applyValues)
 {
     // A position from before the last reload: nothing sensible to select.

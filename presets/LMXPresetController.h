@@ -90,6 +90,10 @@ public:
         user preset this machine does not have). */
     bool selectPresetByUuid (const std::string& uuid);
 
+    /** Index of the first preset with that uuid (exact comparison); invalid when no preset has
+        it. */
+    QVRChecked<uint32_t> findPresetIndex (const juce::String& uuid) const { return findPreset (uuid); }
+
     /** Makes the preset with that uuid current again without touching the parameters, and
         sets `modified`; for undo and A/B. Nothing happens for an unknown uuid. */
     void restoreCurrentPreset (const juce::String& uuid, bool modified) override;
@@ -168,6 +172,11 @@ public:
         `favoriteChanged`. Nothing happens when it already is. */
     void setFavoritePreset (uint32_t index);
 
+    /** setFavoritePreset of the first preset with that uuid. Returns false and changes nothing
+        when no preset has it: uuids outlive reloads (a menu opened before another instance
+        deleted the preset) and travel in projects from other machines. */
+    bool setFavoriteByUuid (const juce::String& uuid);
+
     /** Writes a preset into the first user section, creating the file and the section when
         needed, reloads, makes the preset current with its values applied and emits
         `modifiedChanged` (false). */
@@ -184,6 +193,11 @@ public:
     QVRChecked<uint32_t> getCurrentPreset() const noexcept { return currentPreset; }
 
     const std::vector<LMXPresetSection>& getSections() const noexcept { return sections; }
+
+    /** Opens or closes a section as the preset list shows it. The flag is kept by section name
+        across reloads, and selecting a preset opens its section again. Nothing happens for an
+        index outside the section list; emits nothing. */
+    void setSectionExpanded (uint32_t sectionIndex, bool expanded) noexcept;
     const std::vector<LMXPresetRecord>& getPresets() const noexcept { return presets; }
     const std::vector<LMXPresetFile>& getFiles() const noexcept { return files; }
 

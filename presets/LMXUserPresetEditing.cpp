@@ -319,3 +319,13 @@ void LMXPresetController::setFavoritePreset (uint32_t index)
     loadPresetLibrary();
     favoriteChanged.emit();
 }
+
+bool LMXPresetController::setFavoriteByUuid (const juce::String& uuid)
+{
+    const auto found = findPreset (uuid);
+    if (! found.isValid())
+        return false;
+
+    setFavoritePreset (found.value);
+    return true;
+}
