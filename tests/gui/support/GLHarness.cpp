@@ -34,7 +34,7 @@ struct GLHarness::Native
             glXDestroyPbuffer (display, pbuffer);
         if (context != nullptr)
             glXDestroyContext (display, context);
-        XCloseDisplay (display);
+        // The display is the process's shared connection: it stays open.
     }
 };
 
@@ -51,9 +51,9 @@ std::unique_ptr<GLHarness> GLHarness::create (int width, int height)
         return fail ("no X display");
 
     auto native = std::make_unique<Native>();
-    native->display = static_cast<Display*> (openDisplay());
+    native->display = static_cast<Display*> (sharedDisplay());
     if (native->display == nullptr)
-        return fail ("XOpenDisplay failed");
+        return fail ("no X display");
 
     const int attributes[] = { GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 8,
                                GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, 0 };
@@ -82,6 +82,7 @@ std::unique_ptr<GLHarness> GLHarness::create (int width, int height)
     if (! glXMakeContextCurrent (native->display, native->pbuffer, native->pbuffer, native->context))
         return fail ("glXMakeContextCurrent failed");
 
+    keepGLDriverLoaded();
     return std::unique_ptr<GLHarness> (new GLHarness (std::move (native), width, height));
 }
 

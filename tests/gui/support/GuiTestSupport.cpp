@@ -2,12 +2,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <mutex>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace qvr_test
 {
@@ -40,12 +44,26 @@ void* openDisplay()
     }
 }
 
-bool hasDisplay()
+void* sharedDisplay()
 {
     // This connection stays open for the whole process, so that the server does not reset
-    // between one window or context and the next.
+    // between one window or context and the next, and Mesa keeps its driver loaded.
     static Display* const keptOpen = static_cast<Display*> (openDisplay());
-    return keptOpen != nullptr;
+    return keptOpen;
+}
+
+bool hasDisplay() { return sharedDisplay() != nullptr; }
+
+void keepGLDriverLoaded()
+{
+    dl_iterate_phdr (
+        [] (dl_phdr_info* info, size_t, void*) {
+            const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (path.find ("_dri.so") != std::string::npos)
+                dlopen (path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 void ensureJuceGui()

@@ -15,9 +15,19 @@ namespace qvr_test
     properties JUCE sets, which would otherwise end the process. */
 bool hasDisplay();
 
+/** The process's own connection to the X display (a `Display*`), opened once and never closed;
+    null without a display. */
+void* sharedDisplay();
+
 /** A new connection to the X display (a `Display*`), retried for a few seconds while the server
     refuses connections; null without a display. */
 void* openDisplay();
+
+/** Keeps the OpenGL driver that the process loaded in memory until it ends. Closing the last
+    context or display would unload it, and LeakSanitizer could then no longer say whose
+    allocations it finds at exit (it suppresses the driver's own by name). Call with a context
+    current. */
+void keepGLDriverLoaded();
 
 /** Initialises JUCE's GUI (message manager, desktop) once per process on the calling thread,
     which becomes JUCE's message thread; it stays up until the process ends. Needs a display. */

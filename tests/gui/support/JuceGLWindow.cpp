@@ -14,6 +14,7 @@ struct JuceGLWindow::Impl final : juce::Component, juce::OpenGLRenderer
 
     void newOpenGLContextCreated() override
     {
+        keepGLDriverLoaded();
         if (callbacks.contextCreated)
             callbacks.contextCreated();
     }
