@@ -1,0 +1,393 @@
+// The settings link: writing the current values as a web address, and pasting one back as a
+// single undo step that never lets a bad text reset or poison the parameters.
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "editor/LMXSettingsLink.h"
+#include "product/QVRProductConstants.h"
+
+#include "ActionsTestSupport.h"
+
+namespace
+{
+using LMXSettingsLink::formatSettingsURL;
+using LMXSettingsLink::formatValue;
+using LMXSettingsLink::PlainValues;
+
+// The record defaults of the 18 parameters in index order.
+constexpr PlainValues kDefaults { 1, 0, 2000, 18, 6, 100, 1, 0, 100, 0, 100, 0, 0, 0, 250, 0, 0, 0 };
+
+const juce::String kBase = juce::String (kProductPageURL) + "/3.15.0";
+
+enum : uint32_t
+{
+    kPower = 0, kType = 1, kFreq = 2, kSlope = 3, kRes = 4, kMix = 5, kLim = 6, kThr = 7,
+    kColor = 8, kOut = 9, kMasterMix = 10, kAuto = 11, kLink = 12, kHQ = 13, kGlide = 14,
+    kResetMeters = 15, kInTrim = 16, kOutTrim = 17
+};
+
+//==============================================================================
+TEST (SettingsLinkFormat, ValuesInGeneralNotationWithSixSignificantDigits)
+{
+    const std::pair<float, const char*> cases[] = {
+        { 2000.0f, "2000" },     { 18.5f, "18.5" },        { -6.5f, "-6.5" },   { 0.1f, "0.1" },
+        { 1000.0f, "1000" },     { 1234.5678f, "1234.57" }, { 0.0f, "0" },      { -36.0f, "-36" },
+        { 123456.0f, "123456" }, { 1234567.0f, "1.23457e+06" }, { 0.0001f, "0.0001" },
+        { 0.00001f, "1e-05" },   { 19999.5f, "19999.5" },  { 2.5e-5f, "2.5e-05" },
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ (formatValue (value), juce::String (text)) << value;
+}
+
+TEST (SettingsLinkFormat, AllDefaultsGiveTheBaseAlone)
+{
+    EXPECT_EQ (formatSettingsURL (kDefaults), kBase);
+    EXPECT_FALSE (formatSettingsURL (kDefaults).containsChar ('?'));
+}
+
+TEST (SettingsLinkFormat, OnlyParametersAwayFromTheirDefaultInIndexOrder)
+{
+    struct Case
+    {
+        std::vector<std::pair<uint32_t, float>> changes;
+        const char* query;
+    };
+    const Case cases[] = {
+        { { { kFreq, 1000.0f }, { kRes, 3.0f } }, "?frq=1000&res=3" },
+        { { { kRes, 3.0f }, { kFreq, 1000.0f } }, "?frq=1000&res=3" },
+        // "Master On/Off" is never written, so the base stays bare.
+        { { { kPower, 0.0f } }, "" },
+        { { { kPower, 0.0f }, { kOutTrim, -6.5f } }, "?ppog=-6.5" },
+        { { { kType, 3.0f }, { kThr, -12.5f }, { kHQ, 1.0f }, { kGlide, 1000.0f } }, "?typ=3&thr=-12.5&hq=1&gt=1000" },
+        // A hair away from the default is written with six digits; the default itself is not.
+        { { { kSlope, 18.000001f } }, "?slp=18" },
+        { { { kFreq, 1234.5678f } }, "?frq=1234.57" },
+        // A NaN is never equal to the default.
+        { { { kMix, std::numeric_limits<float>::quiet_NaN() } }, "?mix=nan" },
+    };
+    for (const auto& c : cases)
+    {
+        auto values = kDefaults;
+        for (const auto& [index, value] : c.changes)
+            values[index] = value;
+        EXPECT_EQ (formatSettingsURL (values), kBase + c.query) << c.query;
+    }
+
+    // Every key once, in index order.
+    PlainValues far {};
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+        far[i] = kDefaults[i] + 1.0f;
+    EXPECT_EQ (formatSettingsURL (far),
+               kBase + "?typ=1&frq=2001&slp=19&res=7&mix=101&lim=2&thr=1&clr=101&out=1&mmx=101&auto=1&sl=1&hq=1"
+                       "&gt=251&rstm=1&ppig=1&ppog=1");
+}
+
+/** A decimal comma in the C++ global locale (every machine can make this one). */
+struct CommaDecimal : std::numpunct<char>
+{
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+/** Sets the process locale to one with a decimal comma for its lifetime, when the machine has
+    one; restores both the C and the C++ locale. */
+class ScopedCommaLocale
+{
+public:
+    ScopedCommaLocale()
+    {
+        saved = std::setlocale (LC_ALL, nullptr);
+        for (const char* name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR" })
+            if (std::setlocale (LC_ALL, name) != nullptr)
+            {
+                cLocaleChanged = true;
+                break;
+            }
+        savedGlobal = std::locale::global (std::locale (std::locale::classic(), new CommaDecimal));
+    }
+
+    ~ScopedCommaLocale()
+    {
+        std::locale::global (savedGlobal);
+        std::setlocale (LC_ALL, saved.c_str());
+    }
+
+    bool cLocaleChanged = false;
+
+private:
+    std::string saved;
+    std::locale savedGlobal;
+};
+
+TEST (SettingsLinkFormat, TheProcessLocaleDoesNotChangeTheText)
+{
+    auto values = kDefaults;
+    values[kRes] = 3.5f;
+    values[kOutTrim] = -12345.5f;
+    values[kThr] = -0.25f;
+
+    const ScopedCommaLocale comma;
+    EXPECT_EQ (formatSettingsURL (values), kBase + "?res=3.5&thr=-0.25&ppog=-12345.5");
+
+    const auto parsed = LMXSettingsLink::parseSettingsURL (kBase + "?res=3.5&thr=-0.25");
+    ASSERT_TRUE (parsed.has_value());
+    EXPECT_FLOAT_EQ (*parsed->normalised[kRes], 3.5f / 18.0f);
+    EXPECT_FLOAT_EQ (*parsed->normalised[kThr], (-0.25f + 36.0f) / 36.0f);
+
+    if (! comma.cLocaleChanged)
+        std::cout << "[ note ] no decimal-comma C locale on this machine; only the C++ locale was changed\n";
+}
+
+//==============================================================================
+TEST (SettingsLinkParse, WhatATextNames)
+{
+    struct Case
+    {
+        const char* query;
+        std::vector<std::pair<uint32_t, float>> named;   // plain values
+    };
+    const Case cases[] = {
+        { "?frq=1000&res=3", { { kFreq, 1000.0f }, { kRes, 3.0f } } },
+        { "?frq:1000/res:3", { { kFreq, 1000.0f }, { kRes, 3.0f } } },
+        // Each form reads only its own pieces.
+        { "?frq=1000&res:3", { { kFreq, 1000.0f } } },
+        // Keys are case-sensitive.
+        { "?FRQ=1000&res=3", { { kRes, 3.0f } } },
+        // The last piece of a key wins; the slash form comes after the ampersand form.
+        { "?frq=1000&frq=500", { { kFreq, 500.0f } } },
+        { "?frq=1000&res=3/frq:300", { { kFreq, 300.0f }, { kRes, 3.0f } } },
+        // Text without a number reads 0; leading white space is skipped; the number ends at the
+        // first character that cannot continue it.
+        { "?mix=abc", { { kMix, 0.0f } } },
+        { "?mix=%20%2050", { { kMix, 0.0f } } },
+        { "?mix= 50&res=4.5dB", { { kMix, 50.0f }, { kRes, 4.5f } } },
+        { "?mix", { { kMix, 0.0f } } },
+        // A text after a second "?" is not read.
+        { "?res=3?frq=1000", { { kRes, 3.0f } } },
+        // Unknown keys are ignored.
+        { "?foo=1&res=3&=5", { { kRes, 3.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = LMXSettingsLink::parseSettingsURL (kBase + c.query);
+        ASSERT_TRUE (parsed.has_value()) << c.query;
+
+        std::array<std::optional<float>, kNumParameters> expected {};
+        for (const auto& [index, value] : c.named)
+            expected[index] = normaliseParameterValue (index, value);
+
+        for (uint32_t i = 0; i < kNumParameters; ++i)
+        {
+            ASSERT_EQ (parsed->normalised[i].has_value(), expected[i].has_value()) << c.query << " index " << i;
+            if (expected[i].has_value())
+            {
+                EXPECT_FLOAT_EQ (*parsed->normalised[i], *expected[i]) << c.query << " index " << i;
+            }
+        }
+    }
+}
+
+TEST (SettingsLinkParse, NamedValuesAreLimitedToTheRange)
+{
+    const auto parsed = LMXSettingsLink::parseSettingsURL (kBase + "?thr=-50&mix=250&frq=5&power=7");
+    ASSERT_TRUE (parsed.has_value());
+    EXPECT_EQ (*parsed->normalised[kThr], 0.0f);
+    EXPECT_EQ (*parsed->normalised[kMix], 1.0f);
+    EXPECT_EQ (*parsed->normalised[kFreq], 0.0f);
+    EXPECT_EQ (*parsed->normalised[kPower], 1.0f);
+}
+
+TEST (SettingsLinkParse, TextsThatAreNoUsableLinkOfThisProductNameNothing)
+{
+    const juce::String refused[] = {
+        "",
+        "   ",
+        "Hello, this is just a sentence with frq=1000 in it.",
+        "?frq=1000&res=3",
+        kBase,
+        kBase + "?",
+        kBase + "?FRQ=1000",
+        kBase + "?frq=nan",
+        kBase + "?frq=NaN&res=-nan",
+        kBase + "?frq=inf",
+        kBase + "?res=-inf",
+        kBase + "?frq=1e999",
+        kBase + "?out=1e39",           // finite as a double, infinite as a float
+        kBase + "?frq=0",               // no logarithm of 0
+        kBase + "?frq=-5",              // nor of a negative frequency
+        kBase + "?frq:nan/res:inf",
+        "https://www.example.com/products/other/3.15.0?frq=1000&res=3",
+        "https://www.example.com/products/fenwax/3.15.0?frq=1000",
+        "mailto:someone@example.com?frq=1000",
+    };
+    for (const auto& text : refused)
+        EXPECT_FALSE (LMXSettingsLink::parseSettingsURL (text).has_value()) << text;
+
+    // Other versions of this product's links are read; so is a link with white space around it.
+    EXPECT_TRUE (LMXSettingsLink::parseSettingsURL (juce::String (kProductPageURL) + "/3.14.2?res=3").has_value());
+    EXPECT_TRUE (LMXSettingsLink::parseSettingsURL ("  " + kBase + "?res=3\n").has_value());
+}
+
+TEST (SettingsLinkParse, AnUnusablePieceLeavesTheOthers)
+{
+    const auto parsed = LMXSettingsLink::parseSettingsURL (kBase + "?frq=nan&res=3&mix=inf&out=1e999&thr=-6");
+    ASSERT_TRUE (parsed.has_value());
+    EXPECT_FALSE (parsed->normalised[kFreq].has_value());
+    EXPECT_FALSE (parsed->normalised[kMix].has_value());
+    EXPECT_FALSE (parsed->normalised[kOut].has_value());
+    EXPECT_FLOAT_EQ (*parsed->normalised[kRes], 3.0f / 18.0f);
+    EXPECT_FLOAT_EQ (*parsed->normalised[kThr], 30.0f / 36.0f);
+
+    // An unusable later piece keeps what an earlier one named.
+    const auto kept = LMXSettingsLink::parseSettingsURL (kBase + "?frq=1000&frq=nan");
+    ASSERT_TRUE (kept.has_value());
+    EXPECT_FLOAT_EQ (*kept->normalised[kFreq], normaliseParameterValue (kFreq, 1000.0f));
+}
+
+//==============================================================================
+class SettingsLinkPaste : public actions_test::ProcessorTest
+{
+protected:
+    /** A state away from the defaults everywhere the test looks. */
+    void setUserSettings()
+    {
+        setPlain (kPower, 0.0f);
+        setPlain (kFreq, 500.0f);
+        setPlain (kRes, 10.0f);
+        setPlain (kMix, 40.0f);
+        setPlain (kThr, -6.0f);
+        setPlain (kGlide, 800.0f);
+    }
+
+    PlainValues currentValues() const
+    {
+        PlainValues v {};
+        for (uint32_t i = 0; i < kNumParameters; ++i)
+            v[i] = plain (i);
+        return v;
+    }
+};
+
+TEST_F (SettingsLinkPaste, NamedValuesAreSetAndEveryOtherParameterReturnsToItsDefault)
+{
+    setUserSettings();
+    ASSERT_TRUE (pasteSettingsURL (*processor, kBase + "?frq=1000&res=3&thr=-50&mix=abc"));
+
+    auto expected = kDefaults;
+    expected[kFreq] = 1000.0f;
+    expected[kRes] = 3.0f;
+    expected[kThr] = -36.0f;   // -50 lies below the range
+    expected[kMix] = 0.0f;     // "abc" reads as 0
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+        EXPECT_NEAR (plain (i), expected[i], 1.0e-3f) << "index " << i;
+
+    EXPECT_EQ (plain (kPower), 1.0f) << "a link never names \"Master On/Off\", so pasting switches the effect on";
+}
+
+TEST_F (SettingsLinkPaste, BothQueryFormsGiveTheSameValues)
+{
+    ASSERT_TRUE (pasteSettingsURL (*processor, kBase + "?frq=1000&res=3"));
+    const auto ampersand = currentValues();
+
+    setUserSettings();
+    ASSERT_TRUE (pasteSettingsURL (*processor, kBase + "?frq:1000/res:3"));
+    EXPECT_EQ (currentValues(), ampersand);
+
+    // Mixed forms name only the ampersand piece here.
+    ASSERT_TRUE (pasteSettingsURL (*processor, kBase + "?frq=1000&res:3"));
+    EXPECT_NEAR (plain (kFreq), 1000.0f, 1.0e-3f);
+    EXPECT_EQ (plain (kRes), 6.0f);
+}
+
+TEST_F (SettingsLinkPaste, ACopiedLinkPastesBackToTheSameValues)
+{
+    setPlain (kType, 2.0f);
+    setPlain (kFreq, 1200.0f);
+    setPlain (kSlope, 42.5f);
+    setPlain (kThr, -7.5f);
+    setPlain (kOutTrim, -3.5f);
+    setPlain (kHQ, 1.0f);
+    const auto before = currentValues();
+    const auto link = makeSettingsURL (*processor);
+    EXPECT_EQ (link, kBase + "?typ=2&frq=1200&slp=42.5&thr=-7.5&hq=1&ppog=-3.5");
+
+    for (uint32_t i = 1; i < kNumParameters; ++i)
+        setPlain (i, kDefaults[i]);
+    ASSERT_TRUE (pasteSettingsURL (*processor, link));
+    EXPECT_EQ (currentValues(), before);
+}
+
+TEST_F (SettingsLinkPaste, TheWholePasteIsOneUndoStep)
+{
+    setUserSettings();
+    const auto before = currentValues();
+    const auto stepsBefore = processor->undoManager.getNumSteps();
+
+    ASSERT_TRUE (pasteSettingsURL (*processor, kBase + "?frq=1000&res=3"));
+    EXPECT_EQ (processor->undoManager.getNumSteps(), stepsBefore + 1);
+    const auto pasted = currentValues();
+
+    ASSERT_TRUE (processor->undoManager.undo());
+    EXPECT_EQ (currentValues(), before) << "one undo brings back all 18 values";
+
+    ASSERT_TRUE (processor->undoManager.redo());
+    EXPECT_EQ (currentValues(), pasted);
+}
+
+TEST_F (SettingsLinkPaste, TextsThatAreNoUsableLinkChangeNothingAndRecordNothing)
+{
+    const juce::String refused[] = {
+        "",
+        "Hello, this is just a sentence.",
+        kBase,
+        kBase + "?frq=nan",
+        kBase + "?frq=inf",
+        kBase + "?frq=1e999",
+        kBase + "?frq=0",
+        kBase + "?frq=-5",
+        "https://www.example.com/products/other/3.15.0?frq=1000&res=3",
+    };
+
+    setUserSettings();
+    const auto before = currentValues();
+    const auto stepsBefore = processor->undoManager.getNumSteps();
+    const auto canUndoBefore = processor->undoManager.canUndo();
+
+    for (const auto& text : refused)
+    {
+        EXPECT_FALSE (pasteSettingsURL (*processor, text)) << text;
+        EXPECT_EQ (currentValues(), before) << text;
+        EXPECT_EQ (processor->undoManager.getNumSteps(), stepsBefore) << text;
+        EXPECT_EQ (processor->undoManager.canUndo(), canUndoBefore) << text;
+    }
+}
+
+TEST_F (SettingsLinkPaste, NoNonFiniteValueReachesAParameter)
+{
+    setUserSettings();
+    ASSERT_TRUE (pasteSettingsURL (*processor, kBase + "?frq=nan&res=3&out=inf&thr=1e999&mix=-nan"));
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+    {
+        EXPECT_TRUE (std::isfinite (plain (i))) << "index " << i;
+        EXPECT_TRUE (std::isfinite (processor->parameters[i]->getValue())) << "index " << i;
+    }
+    EXPECT_EQ (plain (kFreq), 2000.0f) << "an unusable piece counts as not named";
+    EXPECT_EQ (plain (kRes), 3.0f);
+
+    // The saved state carries finite values only.
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    ASSERT_NE (xml, nullptr);
+    for (int a = 0; a < xml->getNumAttributes(); ++a)
+        EXPECT_TRUE (std::isfinite (xml->getAttributeValue (a).getDoubleValue())) << xml->getAttributeName (a);
+}
+
+} // namespace
