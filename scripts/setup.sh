@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config ccache git
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libsoxr-dev
+  # a comma-decimal locale for the tests of locale-independent number texts
+  locales
   # JUCE and what it links
   juce-modules-source libgl-dev libgl1-mesa-dri
   # libraries of our own code

@@ -43,4 +43,19 @@ namespace LMXLanguage
             return {};
         return codes[index];
     }
+
+    /** The name under which the preferences store a language: "English", "Korean", "Japanese",
+        "Portuguese", "French", "Italian", "Spanish", "Arabic", "ChineseSimplified",
+        "ChineseTraditional", "Asemic", "Hebrew" and "None" for 0 to 12; any other value gives
+        the empty string. Any thread. */
+    inline std::string getLanguageName (Language language)
+    {
+        static const char* const names[] = { "English", "Korean", "Japanese", "Portuguese", "French",
+                                             "Italian", "Spanish", "Arabic", "ChineseSimplified",
+                                             "ChineseTraditional", "Asemic", "Hebrew", "None" };
+        const auto index = static_cast<int32_t> (language);
+        if (index < 0 || index >= static_cast<int32_t> (std::size (names)))
+            return {};
+        return names[index];
+    }
 }
