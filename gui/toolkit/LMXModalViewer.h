@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,8 +42,19 @@ public:
         /** Extra values for the content, such as the preset name of an update dialog (key 3). */
         std::map<int, var> keyedValues;
 
-        /** Stores the text under the key. */
+        /** Stores the text under the key as a string value, replacing whatever the key held (an
+            integer too). An empty text is stored as an empty string, not as a void value. */
         void set (int key, const String& text) { keyedValues[key] = var (text); }
+
+        /** The same for UTF-8 text: preset names and notes come as std::string, and may hold any
+            character, so the bytes are read as UTF-8, never as ASCII. */
+        void set (int key, const std::string& utf8)
+        {
+            const auto length = std::min (utf8.size(), static_cast<size_t> (std::numeric_limits<int>::max()));
+            set (key, String::fromUTF8 (utf8.data(), static_cast<int> (length)));
+        }
+
+        void set (int key, const char* utf8) { set (key, String::fromUTF8 (utf8 != nullptr ? utf8 : "")); }
 
         bool operator== (const ModalSettings& other) const
         {
