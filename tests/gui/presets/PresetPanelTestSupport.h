@@ -17,9 +17,13 @@
 #include "gui/presets/LMXPresetView.h"
 #include "gui/toolkit/LMXLookAndFeel.h"
 #include "gui/toolkit/LMXModalViewer.h"
+#include "gui/toolkit/LMXPopupMenu.h"
 #include "gui/toolkit/LMXSharedInstance.h"
 #include "presets/PresetTestSupport.h"
 #include "support/GuiTestSupport.h"
+
+#include "platform/skia/core/SkCanvasRecorder.h"
+#include "platform/skia/core/SkTextBlob.h"
 
 namespace preset_panel_test
 {
@@ -40,6 +44,34 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<floa
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, 1,
                              dragged);
+}
+
+inline std::vector<SkGlyphID> glyphsOf (const SkDrawCall& call)
+{
+    std::vector<SkGlyphID> glyphs;
+    if (call.blob != nullptr)
+        for (const auto& run : call.blob->runs())
+            glyphs.insert (glyphs.end(), run->glyphs.begin(), run->glyphs.end());
+    return glyphs;
+}
+
+/** Whether a drawn blob shows the text: its glyphs are the text's glyphs in the blob's font. */
+inline bool shows (const SkDrawCall& call, const std::string& text)
+{
+    if (call.blob == nullptr || call.blob->runs().empty())
+        return false;
+    const auto& font = call.blob->runs().front()->font;
+    std::vector<SkGlyphID> expected ((size_t) font.countText (text.data(), text.size(), SkTextEncoding::kUTF8));
+    font.textToGlyphs (text.data(), text.size(), SkTextEncoding::kUTF8, expected.data(), (int) expected.size());
+    return glyphsOf (call) == expected;
+}
+
+/** The horizontal centre of the text a blob shows, by the advance of its text in its font. */
+inline float centreOf (const SkDrawCall& call, const std::string& text)
+{
+    const auto& font = call.blob->runs().front()->font;
+    const auto firstX = call.blob->runs().front()->positions.front().fX;
+    return call.origin.fX + firstX + font.measureText (text.data(), text.size(), SkTextEncoding::kUTF8) / 2.0f;
 }
 
 inline juce::ModifierKeys rightButton() { return juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier); }
@@ -78,7 +110,7 @@ protected:
         if (! qvr_test::hasDisplay())
             GTEST_SKIP() << "no X display";
         qvr_test::ensureJuceGui();
-        lookAndFeel = juce::LMXSharedInstance<juce::LMXLookAndFeelWrapper>::get();
+        lookAndFeel = LMXSharedInstance<juce::LMXLookAndFeelWrapper>::get();
         lookAndFeel->lookAndFeel.setColourScheme (0);
         PresetFixture::SetUp();
         writeStandardFiles();
@@ -108,7 +140,8 @@ protected:
     std::vector<std::string> userFileNames() const
     {
         std::vector<std::string> names;
-        for (const auto& p : readUser().at ("FW3X").at ("sections").at (0).at ("presets"))
+        const auto document = readUser();
+        for (const auto& p : document.at ("FW3X").at ("sections").at (0).at ("presets"))
             names.push_back (p.at ("name").get<std::string>());
         return names;
     }
@@ -116,7 +149,8 @@ protected:
     /** The stored preset of the user file with that name; null when none. */
     Json userFilePreset (const std::string& name) const
     {
-        for (const auto& p : readUser().at ("FW3X").at ("sections").at (0).at ("presets"))
+        const auto document = readUser();
+        for (const auto& p : document.at ("FW3X").at ("sections").at (0).at ("presets"))
             if (p.at ("name") == name)
                 return p;
         return nullptr;
