@@ -153,6 +153,8 @@ public:
 
     /** Dims the control while a modal view is open or its mode is unavailable. */
     void setDimmed (bool dimmed);
+    /** What the last `setDimmed` asked for; a dimmed control takes no focus by the Tab order. */
+    bool isDimmed() const noexcept { return painter->dataMover.staging.dimmed != 0; }
 
     /** Enabled while the parameter is enabled and following; blocks the control's own entry
         of `blockedBy` otherwise. */

@@ -87,6 +87,7 @@ public:
     void setFocusedRingId (int32_t id);
     /** While MIDI learn is on, the sketch's value changes are dropped. */
     void setMidiLearnActive (bool active) noexcept { midiLearnActive = active; }
+    bool isMidiLearnActive() const noexcept { return midiLearnActive; }
 
     /** A parameter's current and previous normalised values, as the editor displays them. */
     void setParameterValue (uint32_t index, float current, float previous);
