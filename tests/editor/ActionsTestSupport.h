@@ -11,6 +11,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/LMXEditorFocusTraverser.h"
+#include "gui/controls/LMXControl.h"
+#include "gui/toolkit/LMXComponent.h"
 #include "processor/LMXAudioProcessor.h"
 #include "product/LMXParameterInfo.h"
 #include "product/QVRParameterValues.h"
@@ -83,4 +86,72 @@ protected:
     std::unique_ptr<ScopedTemporaryHome> home;
     std::unique_ptr<juce::LMXAudioProcessor> processor;
 };
+//==============================================================================
+/** A parameter control with the base control's behaviour, finished as concrete controls
+    finish theirs. */
+class PlainControl : public juce::LMXControl
+{
+public:
+    PlainControl (juce::LMXAudioParameter* parameter, uint32_t index) : LMXControl (parameter, index, {})
+    {
+        updateMouseCursor();
+        updateEnabledState();
+        valueChanged();
+        update (true);
+    }
+};
+
+/** The editor's control area without the rest of the editor: a window of 622 x 346 on the
+    desktop with the main layer and the advanced pane, one control per parameter at its record's
+    place, and the editor's focus order. */
+class ControlsWindow : public juce::Component
+{
+public:
+    explicit ControlsWindow (juce::LMXAudioProcessor& processor)
+    {
+        setWantsKeyboardFocus (true);
+        setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+        setBounds (0, 0, 622, 346);
+
+        mainLayer.setBounds (0, 0, 502, 346);
+        advancedLayer.setBounds (502, 0, 120, 346);
+        addAndMakeVisible (mainLayer);
+        addAndMakeVisible (advancedLayer);
+
+        for (uint32_t i = 0; i < kNumParameters; ++i)
+        {
+            auto control = std::make_shared<PlainControl> (processor.parameters[i], i);
+            const auto& record = kParameterInfoTable[i];
+            auto& layer = record.group == kGroupAdvanced ? advancedLayer : mainLayer;
+            control->setBounds (juce::roundToInt (record.bounds.x) - layer.getX(), juce::roundToInt (record.bounds.y) - layer.getY(),
+                                juce::roundToInt (record.bounds.width), juce::roundToInt (record.bounds.height));
+            layer.addChild (control);
+            controls.push_back (control);
+        }
+
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~ControlsWindow() override { removeFromDesktop(); }
+
+    /** Opens or closes the advanced pane as the editor does: the pane's layer shown or hidden. */
+    void setAdvancedPaneOpen (bool open)
+    {
+        advancedPaneOpen = open;
+        advancedLayer.setVisible (open);
+    }
+
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override
+    {
+        return std::make_unique<juce::LMXEditorFocusTraverser> (this, &controls, advancedPaneOpen);
+    }
+
+    juce::LMXControl& control (uint32_t index) { return *controls[index]; }
+
+    juce::LMXMetaComponent mainLayer, advancedLayer;
+    std::vector<std::shared_ptr<juce::LMXControl>> controls;
+    bool advancedPaneOpen = true;
+};
+
 } // namespace actions_test
