@@ -270,6 +270,8 @@ public:
     const std::shared_ptr<Painter>& getPainter() const noexcept { return painter; }
     float getDisplayedValue() const noexcept { return displayedValue.load(); }
     bool isInactive() const noexcept { return inactive.load(); }
+    /** What the last `setVisible` asked for (the control stays hidden while its parameter is). */
+    bool isVisibilityRequested() const noexcept { return requestedVisible; }
     bool isPressed() const noexcept { return pressed; }
     bool isDragging() const noexcept { return dragging; }
     bool bipolar() const noexcept { return isBipolar; }
