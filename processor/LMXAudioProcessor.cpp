@@ -36,6 +36,13 @@ namespace
 }
 
 LMXAudioProcessor::EditorCallbacks LMXAudioProcessor::editorCallbacks {};
+std::atomic<LMXAudioProcessor::EditorFactory> LMXAudioProcessor::editorFactory { nullptr };
+
+AudioProcessorEditor* LMXAudioProcessor::createEditor()
+{
+    const auto factory = editorFactory.load();
+    return factory != nullptr ? factory (*this) : nullptr;
+}
 
 //==============================================================================
 AudioProcessor::BusesProperties LMXAudioProcessor::makeBusesProperties()

@@ -147,9 +147,17 @@ public:
     const String getProgramName (int) override { return {}; }
     void changeProgramName (int, const String&) override {}
 
-    /** No editor yet. */
-    bool hasEditor() const override { return false; }
-    AudioProcessorEditor* createEditor() override { return nullptr; }
+    /** Builds the editor of a processor. The plug-in installs the editor's factory before it
+        makes its first processor; a build without the editor (the processor's own tests)
+        installs none and has no editor. */
+    using EditorFactory = AudioProcessorEditor* (*) (LMXAudioProcessor&);
+    static std::atomic<EditorFactory> editorFactory;
+
+    /** True once the editor's factory is installed. */
+    bool hasEditor() const override { return editorFactory.load() != nullptr; }
+    /** A new editor, owned by the caller (the host wrapper); null without a factory. Message
+        thread. */
+    AudioProcessorEditor* createEditor() override;
 
     /** The control-surface page table file. */
     String getPageFileName() const { return "DigiPageTable.xml"; }
@@ -288,6 +296,11 @@ public:
     /** DSP load (measured here) and GPU load (measured by the editor). */
     std::shared_ptr<CPUUsage> dspUsage = std::make_shared<CPUUsage>();
     std::shared_ptr<CPUUsage> gpuUsage = std::make_shared<CPUUsage>();
+
+    /** The host's language code ("en", "fr-FR", "zh-Hans", ...), for an editor whose language
+        preference leaves the choice to the host. No host wrapper on this platform reports one,
+        so it stays "en". Message thread. */
+    String hostLanguage { "en" };
 
     /** MIDI learn on, and the parameter it assigns (-1 none); written by the editor, read
         once per block by the audio thread. */

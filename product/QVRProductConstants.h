@@ -34,6 +34,10 @@ inline const std::string kProductName = "Fenwa";
     carried by the settings link and the diagnostics report. */
 inline const std::string kProductVersion = "3.15.0";
 
+/** Whether this build has the editor's GPU drawing path (the meters drawn through the OpenGL
+    context); the GPU-acceleration preference defaults to it and cannot be on without it. */
+inline constexpr bool kGPUAvailable = true;
+
 /** The product's top-level key in the preset files, and its four-character code. */
 inline const std::string kPresetFileKey = "FW3X";
 
