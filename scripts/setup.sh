@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libsoxr-dev
   # a comma-decimal locale for the tests of locale-independent number texts
   locales
+  # the editor's end-to-end test drives the pointer through the X test extension
+  libxtst-dev
   # JUCE and what it links
   juce-modules-source libgl-dev libgl1-mesa-dri
   # libraries of our own code

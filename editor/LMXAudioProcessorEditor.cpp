@@ -1,0 +1,272 @@
+#include "editor/LMXAudioProcessorEditor.h"
+
+#include <mutex>
+
+#include "gui/toolkit/LMDrawingJSON.h"
+#include "gui/toolkit/LMXLookAndFeel.h"
+#include "gui/toolkit/LMXSharedInstance.h"
+#include "gui/toolkit/LMXTextButton.h"
+#include "presets/LMXParameterLockStates.h"
+#include "presets/LMXPresetController.h"
+#include "product/LMXParameterInfo.h"
+#include "product/QVRProductConstants.h"
+
+namespace juce
+{
+namespace
+{
+/** Keeps the parsed drawing data alive for as long as the processor, so that closing and
+    reopening the editor does not parse it again. Runs once per processor, before anything of
+    the first editor is built. */
+LMXAudioProcessor& retainDrawingJSON (LMXAudioProcessor& processor)
+{
+    std::call_once (processor.drawingDataOnce, [&processor] {
+        processor.drawingData = std::make_unique<std::shared_ptr<LMDrawingJSON>> (LMXSharedInstance<LMDrawingJSON>::get());
+    });
+    return processor;
+}
+
+LMXEditorPreferences readPreferencesWithGpuFallback()
+{
+    auto prefs = LMXEditorPreferences::read();
+    if (! kGPUAvailable && prefs.gpuAcceleration == 1)
+        prefs.storeGpuAcceleration (0);
+    return prefs;
+}
+
+int32_t themeFor (const LMXEditorPreferences& prefs, bool systemDark) noexcept
+{
+    if (prefs.darkMode == 2)
+        return systemDark ? 1 : 0;
+    return prefs.darkMode == 1 ? 1 : 0;
+}
+} // namespace
+
+//==============================================================================
+void LMXAudioProcessorEditor::TempoRecord::set (double newBpm) noexcept
+{
+    if (first)
+    {
+        bpm = previousBpm = newBpm;
+        changed = true;
+        first = false;
+        return;
+    }
+
+    if (bpm != newBpm)
+    {
+        const double old = bpm;
+        previousBpm = old;
+        bpm = newBpm;
+        rose = rose || newBpm > old;
+        fell = fell || old > newBpm;
+        changed = true;
+    }
+}
+
+//==============================================================================
+LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock& clock)
+    : AudioProcessorEditor (retainDrawingJSON (p)),
+      LMXTimer (clock),
+      systemDarkMode (Desktop::getInstance().isDarkModeActive()),
+      processor (&p),
+      userPrefs (readPreferencesWithGpuFallback()),
+      gpuMode (userPrefs.gpuAcceleration),
+      lookAndFeel (LMXSharedInstance<LMXLookAndFeelWrapper>::get()),
+      dspUsage (p.dspUsage),
+      gpuUsage (p.gpuUsage),
+      mainLayout (getEffectiveLanguage(), getEffectiveTheme(), 0),
+      advancedLayout (getEffectiveLanguage(), getEffectiveTheme(), 1),
+      presetController (p.presetController)
+{
+    installEditorCallbacks();
+
+    for (auto* layer : { &advancedLayer, &rootLayer, &mainLayer, &sideLayer, &bottomLayer })
+        layer->setInterceptsMouseClicks (false, true);
+
+    focusRingParent = std::make_shared<LMXFocusRingParent>();
+    focusRingParent->setInterceptsMouseClicks (false, false);
+
+    // The first frame paints the whole tree.
+    rootLayer.scaffold->markDirty();
+
+    const auto theme = getEffectiveTheme();
+    lookAndFeel->lookAndFeel.setColourScheme (theme);
+    lookAndFeel->lookAndFeel.setUIScalePercent (userPrefs.uiScale);
+
+    tooltipWindow.setOpaque (false);
+
+    Desktop::getInstance().addFocusChangeListener (this);
+    Desktop::getInstance().addDarkModeSettingListener (this);
+
+    modalViewer = std::make_unique<LMXModalViewer>();
+    modalViewer->setInterceptsMouseClicks (true, true);
+    modalViewer->setWantsKeyboardFocus (true);
+    if (const auto& dismiss = modalViewer->getDismissButton())
+        dismiss->showsTooltip = userPrefs.tooltips != 0;
+
+    processor->midiMapChanged.connect (this, &LMXAudioProcessorEditor::refreshMidiMapCache);
+
+    createControls();
+
+    openAdvancedPaneFromState();
+
+    for (const auto& record : kParameterInfoTable)
+    {
+        const auto index = static_cast<uint32_t> (record.index);
+        const float value = processor->parameters.at (index)->getValue();
+        updateParameterDisplay (index, value, value);
+    }
+
+    const bool wantsFocus = userPrefs.doubleClickKeyEntry != 1;
+    setWantsKeyboardFocus (wantsFocus);
+    setMouseClickGrabsKeyboardFocus (wantsFocus);
+
+    applyParameterLockStates (readParameterLockStates (processor->pluginState));
+    midiMapCache = processor->pluginState.getMidiMap();
+    tempo.set (120.0);
+
+    openGLContext.setRenderer (this);
+    openGLContext.setOpenGLVersionRequired (OpenGLContext::openGL3_2);
+    openGLContext.setComponentPaintingEnabled (false);
+    // JUCE asks the display for a multisampled format first and takes a plain one when there
+    // is none.
+    openGLContext.setMultisamplingEnabled (true);
+    OpenGLPixelFormat pixelFormat (8, 8, 16, 0);
+    pixelFormat.multisamplingLevel = 4;
+    openGLContext.setPixelFormat (pixelFormat);
+
+    // What the audio thread queued while no editor consumed the rings is stale.
+    processor->timerFIFO.discard();
+    processor->renderFIFO.discard();
+
+    openGLContext.attachTo (*this);
+
+    timerCallback();
+    startTimer (kFrameIntervalMs);
+}
+
+AudioProcessorEditor* LMXAudioProcessorEditor::create (LMXAudioProcessor& processor) noexcept
+{
+    try
+    {
+        return new LMXAudioProcessorEditor (processor);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+LMXAudioProcessorEditor::~LMXAudioProcessorEditor()
+{
+    stopTimer();
+
+    Desktop::getInstance().removeFocusChangeListener (this);
+    Desktop::getInstance().removeDarkModeSettingListener (this);
+
+    // The render thread stops here. Only then are the rings closed: a frame still running
+    // would otherwise open the render ring again, and the audio thread would keep queuing work
+    // for an editor that no longer exists.
+    openGLContext.detach();
+    processor->timerFIFO.close();
+    processor->renderFIFO.close();
+
+    PopupMenu::dismissAllActiveMenus();
+
+    for (int i = getNumChildComponents(); --i >= 0;)
+        removeChildComponent (i);
+}
+
+//==============================================================================
+void LMXAudioProcessorEditor::installEditorCallbacks()
+{
+    // Once per process, before any editor opens the rings through which the audio thread
+    // reaches these functions.
+    static std::once_flag once;
+    std::call_once (once, [] {
+        auto& callbacks = LMXAudioProcessor::editorCallbacks;
+        callbacks.hostTempo = [] (LMXAudioProcessorEditor* editor, double, double bpm) {
+            if (editor != nullptr)
+                editor->tempo.set (bpm);
+        };
+    });
+}
+
+LMXLanguage::Language LMXAudioProcessorEditor::effectiveLanguage (LMXLanguage::Language preference, const String& hostCode)
+{
+    auto language = preference;
+    if (language == LMXLanguage::NoLanguage)
+    {
+        static const std::pair<const char*, LMXLanguage::Language> byCode[] = {
+            { "en", LMXLanguage::English },  { "ko", LMXLanguage::Korean },     { "ja", LMXLanguage::Japanese },
+            { "pt", LMXLanguage::Portuguese }, { "fr", LMXLanguage::French },   { "it", LMXLanguage::Italian },
+            { "es", LMXLanguage::Spanish },  { "ar", LMXLanguage::Arabic },     { "he", LMXLanguage::Hebrew },
+            { "zh", LMXLanguage::ChineseSimplified },
+        };
+
+        language = LMXLanguage::English;
+        if (hostCode.length() >= 2)
+        {
+            const auto prefix = hostCode.substring (0, 2);
+            for (const auto& [code, candidate] : byCode)
+            {
+                if (prefix == code)
+                {
+                    language = candidate;
+                    break;
+                }
+            }
+        }
+    }
+
+    for (const auto offered : kAvailableLanguages)
+        if (offered == language)
+            return language;
+    return LMXLanguage::English;
+}
+
+LMXLanguage::Language LMXAudioProcessorEditor::getEffectiveLanguage() const
+{
+    return effectiveLanguage (userPrefs.language, processor->hostLanguage);
+}
+
+int32_t LMXAudioProcessorEditor::getEffectiveTheme() const noexcept
+{
+    return themeFor (userPrefs, systemDarkMode);
+}
+
+void LMXAudioProcessorEditor::refreshMidiMapCache()
+{
+    midiMapCache = processor->pluginState.getMidiMap();
+}
+
+void LMXAudioProcessorEditor::openAdvancedPaneFromState()
+{
+    const auto& state = processor->pluginState.getXml();
+    bool open = false;
+    if (state.hasAttribute ("AdvancedPaneOpen"))
+        open = state.getBoolAttribute ("AdvancedPaneOpen");
+    else if (state.getBoolAttribute ("AdvancedPaneIsOpen"))
+        open = true;
+    else
+        open = userPrefs.alwaysOpenAdvPane == 1;
+
+    setAdvancedPaneOpen (open, true);
+}
+
+//==============================================================================
+// Listener overrides that other parts of the editor fill in
+
+bool LMXAudioProcessorEditor::isInterestedInFileDrag (const StringArray&) { return false; }
+
+void LMXAudioProcessorEditor::filesDropped (const StringArray&, int, int) {}
+
+void LMXAudioProcessorEditor::globalFocusChanged (Component*) {}
+
+void LMXAudioProcessorEditor::darkModeSettingChanged()
+{
+    systemDarkMode = Desktop::getInstance().isDarkModeActive();
+}
+
+} // namespace juce

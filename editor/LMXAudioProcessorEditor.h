@@ -1,0 +1,378 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include "editor/LMXEditorPreferences.h"
+#include "editor/LMXPopupMenuHandler.h"
+#include "gui/controls/LMXControl.h"
+#include "gui/toolkit/LMXClock.h"
+#include "gui/toolkit/LMXComponent.h"
+#include "gui/toolkit/LMXFocusRingParent.h"
+#include "gui/toolkit/LMXGLCompositor.h"
+#include "gui/toolkit/LMXLanguage.h"
+#include "gui/toolkit/LMXLayoutComponent.h"
+#include "gui/toolkit/LMXModalViewer.h"
+#include "gui/toolkit/LMXRenderNode.h"
+#include "gui/toolkit/LMXTooltipWindow.h"
+#include "processor/LMXAudioProcessor.h"
+#include "processor/LMXTripleBuffer.h"
+#include "util/LMXSignals.h"
+#include "util/QVRChecked.h"
+
+class LMXPresetController;
+struct LMXParameterInfo;
+
+namespace juce
+{
+class LMXLookAndFeelWrapper;
+
+/** The plug-in's editor window.
+
+    The processor's `createEditor` makes one; the host wrapper owns it and destroys it when it
+    closes the window, possibly many times per processor. The editor owns the component tree
+    (layers, controls, panels, modal viewer, focus ring), the OpenGL context through which the
+    tree is drawn, and the frame timer that drives both.
+
+    Everything lives in one unscaled space of 622 x 346 units: the main controls (0, 0, 440,
+    294), the main toolbar (0, 294, 440, 30), the bottom strip (0, 324, 440, 22), the right strip
+    (440, 0, 62, 346) and the advanced pane (502, 0, 120, 346); with the pane closed the window
+    shows the first 502 units. The root layer carries the window scale as its transform.
+
+    One frame: the 16 ms timer on the message thread takes what the audio thread published
+    (ring tasks, audio configuration, changed parameter values), brings every control and layer
+    up to date, collects the render list of the component tree and hands it to the render
+    thread, and asks for a repaint when the last frame began at least 4 ms ago. On the render
+    thread `renderOpenGL` paints the background layers into an image when they changed, draws
+    it, and paints and composites every changed component.
+
+    The implementation is split by concern: construction and teardown
+    (LMXAudioProcessorEditor.cpp), the controls and panels (...Layout.cpp), the frame timer and
+    parameter display (...Frame.cpp), OpenGL rendering (...Render.cpp), window scale
+    (...WindowScale.cpp) and the actions the components' signals reach (...Actions.cpp).
+
+    Threads: construction, destruction, the timer and every JUCE callback but the three
+    `OpenGLRenderer` ones on the message thread; those three on JUCE's OpenGL render thread.
+    The threads share only atomics, the render-list hand-over (`frames`), the processor's
+    rings and hand-overs, and what the toolkit's painters carry.
+*/
+class LMXAudioProcessorEditor : public AudioProcessorEditor,
+                                public LMXPopupMenuHandler,
+                                public LMXSignals::Trackable,
+                                public FileDragAndDropTarget,
+                                public LMXTimer,
+                                public OpenGLRenderer,
+                                public FocusChangeListener,
+                                public DarkModeSettingListener
+{
+public:
+    //==============================================================================
+    // Types
+
+    /** The host tempo as the frame timer hands it to tempo-aware controls. */
+    struct TempoRecord
+    {
+        double bpm = 0.0;
+        double previousBpm = 0.0;
+        bool changed = true;
+        bool first = true;
+        bool rose = false;
+        bool fell = false;
+
+        /** Takes a tempo from the host: the first one sets both values; a different one
+            remembers the old value and which way it moved. */
+        void set (double newBpm) noexcept;
+    };
+
+    /** One frame as the timer hands it to the render thread. */
+    struct FrameRecord
+    {
+        /** Handed to the sketch as its pane offset; always 0. */
+        int32_t kind = 0;
+        /** Top-level nodes in painting order. */
+        std::vector<LMXRenderNode> renderList;
+        /** The focus-ring record current when the list was made. */
+        LMXFocusRingParent::Target focus;
+    };
+
+    /** The modal level shown: none, the preset browser, a preset dialog. */
+    enum class LMXModalState : int32_t
+    {
+        none = 0,
+        presetBrowser = 1,
+        presetDialog = 2
+    };
+
+    /** Unscaled editor sizes. */
+    static constexpr int kBaseWidthPaneOpen = 622;
+    static constexpr int kBaseWidthPaneClosed = 502;
+    static constexpr int kBaseHeight = 346;
+
+    /** The frame timer's period and the shortest time between the starts of two frames. */
+    static constexpr int kFrameIntervalMs = 16;
+    static constexpr int64_t kMinFrameSpacingNs = 4'000'000;
+
+    //==============================================================================
+    // Construction and teardown (LMXAudioProcessorEditor.cpp)
+
+    /** Builds the whole editor, runs one frame tick and starts the frame timer on `clock`.
+        Message thread. Throws what its parts throw (a bad parameter record, no preset name). */
+    explicit LMXAudioProcessorEditor (LMXAudioProcessor& processor, LMXClock& clock = LMXClock::system());
+
+    /** The processor's editor factory: a new editor, or null when building it failed (no
+        exception reaches the host wrapper). Message thread. */
+    static AudioProcessorEditor* create (LMXAudioProcessor& processor) noexcept;
+
+    /** Stops the timer, detaches the OpenGL context (the render thread stops), then closes the
+        processor's rings to the editor, dismisses open menus and takes the tree apart.
+        Message thread. */
+    ~LMXAudioProcessorEditor() override;
+
+    /** The language the editor shows: the language preference, or for "None" the host's
+        language; only the languages the editor offers, English for the others. */
+    LMXLanguage::Language getEffectiveLanguage() const;
+
+    /** The same rule for a preference value and a host language code. */
+    static LMXLanguage::Language effectiveLanguage (LMXLanguage::Language preference, const String& hostCode);
+
+    /** The theme the editor shows: the dark-mode preference, "Auto" replaced by the system's
+        appearance at construction; 1 dark, 0 light. */
+    int32_t getEffectiveTheme() const noexcept;
+
+    /** Replaces the MIDI-map cache by the plug-in state's map; slot of `midiMapChanged`. */
+    void refreshMidiMapCache();
+
+    //==============================================================================
+    // Controls and panels (LMXAudioProcessorEditorLayout.cpp)
+
+    /** Builds one control per parameter record, places them on their layers in keyboard-focus
+        order, applies the preferences and builds the panels around them. Called once by the
+        constructor. */
+    void createControls();
+
+    /** Sets a parameter from the heads-up read-out (an index out of range is ignored). */
+    void hudValueChanged (unsigned index, float normalised);
+
+    /** The control a record asks for (null for kinds without one). For a two-handle range the
+        control covers this record and the next. */
+    static std::shared_ptr<LMXControl> makeControl (const LMXParameterInfo& record, LMXAudioParameter* parameter);
+
+    /** The layer a control group belongs on; null for groups that are placed nowhere. Throws
+        std::out_of_range for group 4 with an extra-layer index beyond `extraLayers`. */
+    Component* layerForGroup (const LMXParameterInfo& record);
+
+    //==============================================================================
+    // Frame timer and parameter display (LMXAudioProcessorEditorFrame.cpp)
+
+    /** One frame tick. Message thread. */
+    void timerCallback() override;
+
+    /** Shows a parameter's value (normalised; `previous` is the value at the last display
+        update) in its control, the sketches and the read-out, updates dependent controls and
+        the preset's modified state. */
+    void updateParameterDisplay (unsigned index, float current, float previous);
+
+    /** Opens or closes the advanced pane; `force` also sets the pane's task button and runs
+        even when the state is unchanged. */
+    void setAdvancedPaneOpen (bool open, bool force);
+
+    /** Sets the controls' lock markers and records in the plug-in state the states they
+        accepted. */
+    void applyParameterLockStates (const std::array<bool, kNumParameters>& states);
+
+    /** Writes "AdvancedPaneOpen" and "AdvancedPaneIsOpen" ("1" or "0") into the plug-in state. */
+    static void writeAdvancedPaneState (LMXPluginState& state, bool open);
+
+    //==============================================================================
+    // OpenGL rendering (LMXAudioProcessorEditorRender.cpp), render thread
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    /** Releases the layout image, the multisample objects, the sketch's GPU state and the
+        compositor's GPU objects. */
+    void releaseGLState();
+
+    /** Whether a context of this version can draw the editor (3.2 or newer). */
+    static bool isSupportedGLVersion (int major, int minor) noexcept;
+
+    /** Paints the component and its children with JUCE graphics into the image, scaled. */
+    static void paintComponentIntoImage (Component& component, Image& image, float scale);
+
+    /** Draws nothing: everything goes through OpenGL. */
+    void paint (Graphics&) override {}
+
+    //==============================================================================
+    // Window scale (LMXAudioProcessorEditorWindowScale.cpp), message thread
+
+    /** Asks the host for the window at that scale with the pane open or closed; true when the
+        host gave that size, false when it kept another one (the editor then follows it). */
+    bool applyWindowScale (bool paneOpen, float scale);
+
+    /** The root layer takes the window scale. */
+    void resized() override;
+
+    //==============================================================================
+    // Actions reached through the components' signals (LMXAudioProcessorEditorActions.cpp)
+
+    void handleToolbarElement (int32_t elementId, unsigned state);
+    void handleToolbarElementReset (int32_t elementId);
+    void handleToolbarElementAlternate (int32_t elementId);
+    void handleTaskButton (int32_t buttonId, unsigned state);
+    void handleCompareButton (LMXControl::ABAction action);
+    void showModal (LMXModalState state, bool push, const LMXModalViewer::ModalSettings& settings);
+    void popModal();
+
+    //==============================================================================
+    // JUCE listeners
+
+    bool isInterestedInFileDrag (const StringArray& files) override;
+    void filesDropped (const StringArray& files, int x, int y) override;
+    void globalFocusChanged (Component* focusedComponent) override;
+    void darkModeSettingChanged() override;
+
+    //==============================================================================
+    // Read access (diagnostics, tests)
+
+    LMXAudioProcessor& getProcessor() const noexcept { return *processor; }
+    const LMXEditorPreferences& getPreferences() const noexcept { return userPrefs; }
+    int32_t getGpuMode() const noexcept { return gpuMode; }
+    const std::vector<std::shared_ptr<LMXControl>>& getControls() const noexcept { return controls; }
+    LMXMetaComponent& getRootLayer() noexcept { return rootLayer; }
+    LMXMetaComponent& getMainLayer() noexcept { return mainLayer; }
+    LMXMetaComponent& getSideLayer() noexcept { return sideLayer; }
+    LMXMetaComponent& getAdvancedLayer() noexcept { return advancedLayer; }
+    LMXMetaComponent& getBottomLayer() noexcept { return bottomLayer; }
+    LMXLayoutComponent& getMainLayout() noexcept { return mainLayout; }
+    LMXLayoutComponent& getAdvancedLayout() noexcept { return advancedLayout; }
+    LMXModalViewer& getModalViewer() noexcept { return *modalViewer; }
+    LMXFocusRingParent& getFocusRingParent() noexcept { return *focusRingParent; }
+    LMXTooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
+    OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }
+    const std::set<uint32_t>& getHiddenParameters() const noexcept { return hiddenParameters; }
+    const TempoRecord& getTempo() const noexcept { return tempo; }
+    const QVRChecked<LMXAudioProcessor::AudioParamsForUI>& getAudioParams() const noexcept { return audioParams; }
+    const LMXMidiMap& getMidiMapCache() const noexcept { return midiMapCache; }
+    bool isAdvancedPaneOpen() const noexcept { return advancedPaneOpen; }
+    bool isSystemDarkMode() const noexcept { return systemDarkMode; }
+    float getWindowScale() const noexcept { return windowScale.load(); }
+    /** 0 not known yet, 1 OpenGL failed, 2 drawing. */
+    int32_t getGLState() const noexcept { return glState.load(); }
+    bool isLayoutDirty() const noexcept { return layoutDirty.load(); }
+    /** Repaints the frame timer asked of the context. */
+    int64_t getRepaintRequestCount() const noexcept { return repaintRequests; }
+    /** Frames the render thread drew to the end. Any thread. */
+    int64_t getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
+    /** Times the layout image was painted. Any thread. */
+    int64_t getLayoutPaintCount() const noexcept { return layoutPaints.load(); }
+    int64_t getLastRenderStartNs() const noexcept { return lastRenderStart.load(); }
+
+    /** The OpenGL version the render thread found (0.0 until the first check). Any thread. */
+    std::pair<int, int> getGLVersion() const noexcept { return { glMajor.load(), glMinor.load() }; }
+
+private:
+    //==============================================================================
+    /** Whether two audio configurations differ in any field but the meter registry. */
+    static bool audioConfigurationDiffers (const LMXAudioProcessor::AudioParamsForUI& a,
+                                           const LMXAudioProcessor::AudioParamsForUI& b) noexcept;
+
+    /** Recomputes every control's active state from its parameter's flags. */
+    void updateControlsActiveState();
+
+    /** Construction steps that touch the processor's state. */
+    void openAdvancedPaneFromState();
+    void installEditorCallbacks();
+
+    /** Render-thread pieces of a frame. */
+    void runRenderTasks();
+    bool checkGLCapabilities();
+    bool repaintLayoutImage (int width, int height, float renderScale);
+    void drawLayoutImage();
+    void measureGpuStart();
+    void measureGpuEnd();
+
+    //==============================================================================
+    // Members, in the order they are built (and destroyed in reverse)
+
+    LMXMidiMap midiMapCache;
+    bool systemDarkMode = false;
+    LMXAudioProcessor* const processor;
+    LMXEditorPreferences userPrefs;
+    int32_t gpuMode = 0;
+    std::shared_ptr<LMXLookAndFeelWrapper> lookAndFeel;
+    TempoRecord tempo;
+    std::shared_ptr<LMXAudioProcessor::CPUUsage> dspUsage;
+    std::shared_ptr<LMXAudioProcessor::CPUUsage> gpuUsage;
+
+    OpenGLContext openGLContext;
+
+    // GL-side state, render thread only (but for the window-scale copy, which the sketch reads
+    // beside the context)
+    LMXGLExtensions glExtensions;
+    std::atomic<float> windowScaleForSketch { 1.0f };
+    Image layoutImage;
+    Image extraImage1, extraImage2;
+    int32_t multisampleCount = 4;
+    int32_t multisampleWidth = 0, multisampleHeight = 0;
+    uint32_t multisampleTexture = 0, multisampleFramebuffer = 0;
+
+    bool haveRenderParams = false;
+    std::vector<std::shared_ptr<Component>> extraLayers;
+    LMXMetaComponent advancedLayer;
+    LMXMetaComponent rootLayer;
+    LMXMetaComponent mainLayer;
+    LMXMetaComponent sideLayer;
+    LMXMetaComponent bottomLayer;
+    LMXLayoutComponent mainLayout;
+    LMXLayoutComponent advancedLayout;
+    std::unique_ptr<LMXModalViewer> modalViewer;
+    LMXTooltipWindow tooltipWindow { nullptr, 700 };
+    std::vector<std::shared_ptr<LMXControl>> controls;
+    std::set<uint32_t> hiddenParameters;
+    int32_t lastViewportWidth = 0, lastViewportHeight = 0;
+    std::shared_ptr<LMXPresetController> presetController;
+    bool advancedPaneOpen = false;
+
+    struct ModalEntry
+    {
+        LMXModalState state = LMXModalState::none;
+        LMXModalViewer::ModalSettings settings;
+    };
+    LMXModalState modalState = LMXModalState::none;
+    LMXModalViewer::ModalSettings modalSettings;
+    std::vector<ModalEntry> modalStack;
+
+    std::atomic<int32_t> glState { 0 };
+    std::atomic<bool> layoutDirty { false };
+    float lastRenderScale = 0.0f;
+    std::atomic<float> windowScale { 1.0f };
+    std::atomic<float> hostScale { 1.0f };
+    int32_t requestedWidth = 0, requestedHeight = 0;
+    int32_t framesWithoutSketch = 0;
+    QVRChecked<LMXAudioProcessor::AudioParamsForUI> audioParams;
+    std::unique_ptr<LMXGLCompositor> compositor;
+    std::shared_ptr<LMXFocusRingParent> focusRingParent;
+    LMXTripleBuffer<FrameRecord> frames;
+    std::atomic<int64_t> lastRenderStart { 0 };
+    bool midiLearnArmed = false;
+
+    // Read-outs
+    int64_t repaintRequests = 0;
+    std::atomic<int64_t> renderedFrames { 0 };
+    std::atomic<int64_t> layoutPaints { 0 };
+    std::atomic<int> glMajor { 0 }, glMinor { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LMXAudioProcessorEditor)
+};
+
+} // namespace juce

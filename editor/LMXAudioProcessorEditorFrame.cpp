@@ -1,0 +1,289 @@
+// The editor's frame tick on the message thread, and how a parameter's value reaches what
+// shows it: its control, the controls it dims, the sketches and the preset's modified state.
+
+#include "editor/LMXAudioProcessorEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/toolkit/LMXRenderNodes.h"
+#include "presets/LMXPresetController.h"
+#include "product/LMXParameterInfo.h"
+#include "product/QVRParameterValues.h"
+
+namespace juce
+{
+namespace
+{
+/** The legal plain value of a normalised one: the editor compares dim maps and value lists
+    with exactly the values the parameter can take. */
+float legalPlainValue (uint32_t index, float normalised) noexcept
+{
+    return legaliseParameterValue (index, denormaliseParameterValue (index, normalised));
+}
+
+bool listContains (const std::vector<int>& list, int value)
+{
+    return std::find (list.begin(), list.end(), value) != list.end();
+}
+} // namespace
+
+//==============================================================================
+bool LMXAudioProcessorEditor::audioConfigurationDiffers (const LMXAudioProcessor::AudioParamsForUI& a,
+                                                         const LMXAudioProcessor::AudioParamsForUI& b) noexcept
+{
+    return a.internalBlockSize != b.internalBlockSize || a.hostBlockSize != b.hostBlockSize
+        || a.internalSampleRate != b.internalSampleRate || a.hostSampleRate != b.hostSampleRate
+        || a.numInputs != b.numInputs || a.numOutputs != b.numOutputs || a.latencySamples != b.latencySamples
+        || a.inputLayout != b.inputLayout || a.outputLayout != b.outputLayout;
+}
+
+void LMXAudioProcessorEditor::updateControlsActiveState()
+{
+    for (const auto& control : controls)
+        control->updateEnabledState();
+}
+
+//==============================================================================
+void LMXAudioProcessorEditor::timerCallback()
+{
+    auto& clock = getClock();
+
+    // 1. Work the audio thread queued for the timer (host tempo).
+    processor->timerFIFO.open();
+    processor->timerFIFO.drain (this);
+
+    // 2, 3. The audio configuration: new, or the last one when this editor has none yet.
+    const auto* record = processor->timerAudioParams.read();
+    if (record == nullptr && ! audioParams.isValid())
+        record = processor->timerAudioParams.getLastRead();
+
+    if (record != nullptr && (! audioParams.isValid() || audioConfigurationDiffers (audioParams.get(), *record)))
+    {
+        auto copy = *record;
+        copy.meterMessaging.reset();
+        audioParams.set (copy);
+
+        std::set<uint32_t> hidden;
+        for (const auto& control : controls)
+        {
+            control->updateEnabledState();
+            control->setVisible (control->isVisibilityRequested());
+            if (control->getParameter()->isHidden())
+                hidden.insert (control->getParameterIndex());
+        }
+
+        if (hidden != hiddenParameters)
+        {
+            hiddenParameters = hidden;
+            mainLayout.setHiddenParameters (hiddenParameters);
+            advancedLayout.setHiddenParameters (hiddenParameters);
+            layoutDirty.store (true);
+        }
+    }
+
+    // 4. Values the parameters changed since the last tick.
+    bool relink = false;
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+    {
+        float current = 0.0f, previous = 0.0f;
+        if (processor->parameterUIs[i] != nullptr && processor->parameterUIs[i]->consumeChange (current, previous))
+        {
+            updateParameterDisplay (i, current, previous);
+            if (! kParameterInfoTable.at (i).followLinks.empty())
+                relink = true;
+        }
+    }
+
+    // 5. Tempo for the controls that take one.
+    if (tempo.changed)
+    {
+        for (const auto& control : controls)
+            if (control->tempoEntryAllowed())
+                control->hostTempo.set (tempo.bpm);
+    }
+
+    // 6. A linked parameter can change another one's enabled state.
+    if (relink)
+        updateControlsActiveState();
+
+    // 7. Per-frame updates of the showing layers.
+    for (auto* layer : { &mainLayer, &sideLayer, &advancedLayer, &bottomLayer })
+        if (layer->isShowing())
+            for (const auto& child : layer->children)
+                child->update (false);
+
+    // 8. The focus ring follows the keyboard focus.
+    auto focus = focusRingParent->followFocus (*this);
+
+    // 9. Panels over the layers, then the modal layer.
+    if (rootLayer.isShowing())
+        for (const auto& child : rootLayer.children)
+            child->update (false);
+    modalViewer->update (false);
+
+    // 10 - 12. The render list goes to the render thread, unless OpenGL failed for good.
+    if (glState.load() == 1)
+    {
+        if (openGLContext.isAttached())
+            openGLContext.detach();
+    }
+    else
+    {
+        FrameRecord frame;
+        QVRChecked<Rectangle<float>> noClip;
+        collectRenderNodes (frame.renderList, *this, noClip);
+        frame.focus = std::move (focus);
+        frames.write (frame);
+
+        // 13. A repaint, unless a frame started less than 4 ms ago (a slow render thread is
+        // not flooded with requests).
+        if (clock.nowNs() - lastRenderStart.load() >= kMinFrameSpacingNs && openGLContext.isAttached())
+        {
+            ++repaintRequests;
+            openGLContext.triggerRepaint();
+        }
+    }
+
+    // 14. The tempo change has been passed on.
+    tempo.changed = false;
+    tempo.rose = false;
+    tempo.fell = false;
+    tempo.previousBpm = tempo.bpm;
+}
+
+//==============================================================================
+void LMXAudioProcessorEditor::updateParameterDisplay (unsigned index, float current, float previous)
+{
+    juce::ignoreUnused (previous);
+
+    auto& control = *controls.at (index);
+    const bool changed = control.setDisplayedValue (index, current);
+
+    const auto& record = kParameterInfoTable.at (index);
+
+    // Values that show or hide other controls.
+    if (! record.showByValue.empty() && ! record.hideByValue.empty())
+    {
+        const auto u = static_cast<int64_t> (std::trunc (legalPlainValue (index, current)));
+        if (u >= 0 && static_cast<size_t> (u) < record.showByValue.size() && static_cast<size_t> (u) < record.hideByValue.size())
+        {
+            for (const auto hide : record.hideByValue[static_cast<size_t> (u)])
+                controls.at (static_cast<size_t> (hide))->setVisible (false);
+            for (const auto show : record.showByValue[static_cast<size_t> (u)])
+                controls.at (static_cast<size_t> (show))->setVisible (true);
+        }
+    }
+
+    // Values that make other controls inactive: the dim flags this parameter sets follow its
+    // value exactly; a value without an entry clears them all.
+    if (! record.inactiveWhen.empty())
+    {
+        const auto p = legalPlainValue (index, current);
+        const auto entry = record.inactiveWhen.find (p);
+        for (const auto d : record.inactiveTargets)
+        {
+            const bool dim = entry != record.inactiveWhen.end() && listContains (entry->second, d);
+            auto& target = *controls.at (static_cast<size_t> (d));
+            if (target.blockedBy.at (index).exchange (dim) != dim)
+                target.updateInactiveState();
+        }
+    }
+
+    // Controls whose activity also follows the activity of the controls that can dim them.
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+    {
+        for (const auto m : kParameterInfoTable.at (i).inactiveTargets)
+        {
+            auto& target = *controls.at (static_cast<size_t> (m));
+            if (kParameterInfoTable.at (static_cast<size_t> (m)).inactiveMode != 1)
+                continue;
+
+            const bool sourceActive = ! controls.at (i)->isInactive();
+            if (target.activationSources.at (i).exchange (sourceActive) != sourceActive)
+                target.updateInactiveState();
+        }
+    }
+
+    if (presetController != nullptr)
+        presetController->updateModifiedState (QVRChecked<int> (static_cast<int> (index)), QVRChecked<float> (current));
+
+    juce::ignoreUnused (changed);
+}
+
+//==============================================================================
+void LMXAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
+{
+    if (! force && open == advancedPaneOpen)
+        return;
+
+    const float scale = static_cast<float> (userPrefs.uiScale) / 100.0f;
+
+    if (open)
+    {
+        // The pane's controls appear at their current values, without animating there.
+        for (const auto& control : controls)
+        {
+            const auto group = control->getInfo().group;
+            if (group != 2 && group != 3)
+                continue;
+            control->scaffold->markDirty();
+            for (auto& animation : control->getPainter()->animations)
+                animation.skipNextStart = 1;
+        }
+
+        if (applyWindowScale (true, scale))
+        {
+            rootLayer.setBounds (0, 0, kBaseWidthPaneOpen, kBaseHeight);
+            advancedLayer.setVisible (true);
+            writeAdvancedPaneState (processor->pluginState, true);
+            advancedPaneOpen = true;
+        }
+    }
+    else
+    {
+        if (applyWindowScale (false, scale))
+        {
+            rootLayer.setBounds (0, 0, kBaseWidthPaneClosed, kBaseHeight);
+            advancedLayer.setVisible (false);
+            writeAdvancedPaneState (processor->pluginState, false);
+            advancedPaneOpen = false;
+        }
+
+        // The keyboard focus does not stay on a control that is no longer shown.
+        if (auto* focused = Component::getCurrentlyFocusedComponent();
+            focused != nullptr && isParentOf (focused) && advancedLayer.isParentOf (focused))
+        {
+            if (getWantsKeyboardFocus() && isEnabled())
+                grabKeyboardFocus();
+            else
+                focused->giveAwayKeyboardFocus();
+        }
+    }
+}
+
+void LMXAudioProcessorEditor::writeAdvancedPaneState (LMXPluginState& state, bool open)
+{
+    auto& xml = state.getXml();
+    xml.setAttribute ("AdvancedPaneOpen", open ? 1 : 0);
+    xml.setAttribute ("AdvancedPaneIsOpen", open ? 1 : 0);
+}
+
+//==============================================================================
+void LMXAudioProcessorEditor::applyParameterLockStates (const std::array<bool, kNumParameters>& states)
+{
+    std::array<bool, kNumParameters> accepted {};
+    bool anyRefused = false;
+    for (size_t i = 0; i < kNumParameters; ++i)
+    {
+        auto& control = *controls.at (i);
+        control.setLocked (states[i]);
+        accepted[i] = control.getPainter()->dataMover.staging.locked != 0;
+        anyRefused = anyRefused || accepted[i] != states[i];
+    }
+
+    if (anyRefused)
+        processor->pluginState.setParameterLockStates (accepted);
+}
+
+} // namespace juce

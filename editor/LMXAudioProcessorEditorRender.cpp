@@ -1,0 +1,270 @@
+// The editor's OpenGL callbacks on JUCE's render thread: one frame draws the grey clear, the
+// background layers (painted into an image only when they or the viewport changed), and every
+// painter-drawn component of the render list the frame timer handed over.
+
+#include "editor/LMXAudioProcessorEditor.h"
+
+#include <chrono>
+
+#include "gui/toolkit/LMXGPUObjects.h"
+#include "gui/toolkit/LMXRenderNodes.h"
+
+namespace juce
+{
+using namespace ::juce::gl;
+
+namespace
+{
+LMXCPUUsage::Clock::time_point timePointOf (int64_t ns)
+{
+    return LMXCPUUsage::Clock::time_point (std::chrono::duration_cast<LMXCPUUsage::Clock::duration> (std::chrono::nanoseconds (ns)));
+}
+} // namespace
+
+//==============================================================================
+bool LMXAudioProcessorEditor::isSupportedGLVersion (int major, int minor) noexcept
+{
+    return major > 3 || (major == 3 && minor >= 2);
+}
+
+void LMXAudioProcessorEditor::paintComponentIntoImage (Component& component, Image& image, float scale)
+{
+    Graphics g (image);
+    g.saveState();
+    g.addTransform (AffineTransform::scale (scale));
+    component.paintEntireComponent (g, true);
+    g.restoreState();
+}
+
+//==============================================================================
+void LMXAudioProcessorEditor::newOpenGLContextCreated()
+{
+    releaseGLState();
+    resolveGLExtensions (glExtensions);
+
+    compositor.reset();
+    try
+    {
+        compositor = std::make_unique<LMXGLCompositor>();
+        const float scale = windowScale.load();
+        compositor->windowScale = scale;
+        compositor->quad->scale = compositor->displayScale * scale;
+    }
+    catch (...)
+    {
+        // Without a compositor every frame draws only the clear and the backgrounds.
+        compositor.reset();
+    }
+
+    layoutDirty.store (true);
+}
+
+void LMXAudioProcessorEditor::openGLContextClosing()
+{
+    releaseGLState();
+    compositor.reset();
+}
+
+void LMXAudioProcessorEditor::releaseGLState()
+{
+    layoutImage = {};
+    extraImage1 = {};
+    extraImage2 = {};
+
+    if (OpenGLContext::getCurrentContext() != nullptr)
+    {
+        if (multisampleTexture != 0)
+            glDeleteTextures (1, &multisampleTexture);
+        if (multisampleFramebuffer != 0)
+            glDeleteFramebuffers (1, &multisampleFramebuffer);
+        multisampleTexture = 0;
+        multisampleFramebuffer = 0;
+    }
+    multisampleWidth = 0;
+    multisampleHeight = 0;
+
+    if (compositor != nullptr)
+        compositor->releaseGLResources();
+}
+
+//==============================================================================
+void LMXAudioProcessorEditor::measureGpuStart()
+{
+    if (gpuUsage != nullptr)
+        gpuUsage->begin (timePointOf (getClock().nowNs()));
+}
+
+void LMXAudioProcessorEditor::measureGpuEnd()
+{
+    // One frame's time in percent of a 60 Hz frame: the same rule as the DSP load over a
+    // "block" of one sample at 60 Hz.
+    if (gpuUsage != nullptr)
+        gpuUsage->end (timePointOf (getClock().nowNs()), 1, 60.0);
+}
+
+void LMXAudioProcessorEditor::runRenderTasks()
+{
+    processor->renderFIFO.open();
+    processor->renderFIFO.drain (this);
+}
+
+bool LMXAudioProcessorEditor::checkGLCapabilities()
+{
+    if (glState.load() == 2)
+        return true;
+
+    if (! openGLContext.isActive() || ! openGLContext.areShadersAvailable())
+        return false;
+
+    // The version as numbers: parsing the version text would depend on the process locale.
+    GLint major = 0, minor = 0;
+    glGetIntegerv (GL_MAJOR_VERSION, &major);
+    glGetIntegerv (GL_MINOR_VERSION, &minor);
+    glMajor.store (major);
+    glMinor.store (minor);
+    return isSupportedGLVersion (major, minor);
+}
+
+bool LMXAudioProcessorEditor::repaintLayoutImage (int width, int height, float renderScale)
+{
+    lastViewportWidth = width;
+    lastViewportHeight = height;
+    lastRenderScale = renderScale;
+
+    if (layoutImage.isValid() && layoutImage.getWidth() == width && layoutImage.getHeight() == height)
+        layoutImage.clear (layoutImage.getBounds());
+    else
+        layoutImage = Image (OpenGLImageType().create (Image::ARGB, width, height, true));
+
+    if (! layoutImage.isValid())
+        return false;
+
+    {
+        // JUCE makes its renderer for an OpenGL image here; an image that cannot take one
+        // cannot be drawn into.
+        auto context = layoutImage.createLowLevelContext();
+        if (context == nullptr)
+            return false;
+    }
+
+    const float s = windowScale.load() * renderScale;
+    paintComponentIntoImage (advancedLayout, layoutImage, s);
+    paintComponentIntoImage (mainLayout, layoutImage, s);
+    layoutPaints.fetch_add (1);
+
+    if (compositor != nullptr)
+    {
+        compositor->quad->viewportWidth = static_cast<uint32_t> (width);
+        compositor->quad->viewportHeight = static_cast<uint32_t> (height);
+    }
+    return true;
+}
+
+void LMXAudioProcessorEditor::drawLayoutImage()
+{
+    auto* frameBuffer = OpenGLImageType::getFrameBufferFrom (layoutImage);
+    if (frameBuffer == nullptr || frameBuffer->getTextureID() == 0)
+        return;
+
+    const auto w = layoutImage.getWidth();
+    const auto h = layoutImage.getHeight();
+    glBindFramebuffer (GL_FRAMEBUFFER, 0);
+    glBindTexture (GL_TEXTURE_2D, frameBuffer->getTextureID());
+    openGLContext.copyTexture ({ 0, 0, w, h }, { 0, 0, w, h }, w, h, false);
+    glBindTexture (GL_TEXTURE_2D, 0);
+}
+
+//==============================================================================
+void LMXAudioProcessorEditor::renderOpenGL()
+{
+    lastRenderStart.exchange (getClock().nowNs());
+    measureGpuStart();
+
+    try
+    {
+        runRenderTasks();
+
+        if (! checkGLCapabilities())
+        {
+            glState.exchange (1);
+            return;
+        }
+
+        GLint viewport[4] = {};
+        glGetIntegerv (GL_VIEWPORT, viewport);
+        const int w = viewport[2];
+        const int h = viewport[3];
+
+        const float scale = windowScale.load();
+        windowScaleForSketch.store (scale);
+        const auto renderScale = static_cast<float> (openGLContext.getRenderingScale());
+        if (compositor != nullptr)
+        {
+            compositor->displayScale = renderScale;
+            compositor->windowScale = scale;
+            compositor->quad->scale = renderScale * scale;
+        }
+
+        LMXRenderTarget windowTarget (LMXRenderTarget::Wrapped { 0 }, static_cast<float> (w), static_cast<float> (h));
+        if (compositor != nullptr)
+            compositor->pushRenderTarget (&windowTarget);
+
+        struct PopAtEnd
+        {
+            LMXGLCompositor* compositor;
+            ~PopAtEnd()
+            {
+                if (compositor != nullptr)
+                    compositor->popRenderTarget();
+            }
+        } popAtEnd { compositor.get() };
+
+        glEnable (GL_MULTISAMPLE);
+        glClearColor (0.2f, 0.2f, 0.2f, 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+        if (! layoutImage.isValid() || OpenGLImageType::getFrameBufferFrom (layoutImage) == nullptr)
+            layoutDirty.store (true);
+
+        const bool dirty = layoutDirty.exchange (false);
+        if (dirty || w != lastViewportWidth || h != lastViewportHeight || renderScale != lastRenderScale)
+        {
+            if (! repaintLayoutImage (w, h, renderScale))
+            {
+                glState.exchange (1);
+                return;
+            }
+        }
+
+        const bool drawSketch = ! modalViewer->isOpen() && glState.load() == 2;
+        juce::ignoreUnused (drawSketch);
+
+        const auto* frame = frames.read();
+        if (frame == nullptr)
+            frame = frames.getLastRead();
+        if (frame == nullptr)
+            return;
+
+        drawLayoutImage();
+
+        glEnable (GL_BLEND);
+        glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+        // A ring is shown only once its record has come through with a render list.
+        focusRingParent->showFrameTarget (frame->focus);
+
+        // Premultiplied composition, and the usual blending again afterwards.
+        composeRenderNodes (frame->renderList, compositor.get());
+
+        glState.exchange (2);
+        renderedFrames.fetch_add (1);
+    }
+    catch (...)
+    {
+        // Nothing leaves the render callback; the next frame tries again.
+    }
+
+    measureGpuEnd();
+}
+
+} // namespace juce

@@ -1,0 +1,85 @@
+#pragma once
+
+// The ground of the editor's tests: a real processor (with the factory presets beside the test
+// program), the user preferences the editor starts from, and an editor on a clock the test
+// steps by hand.
+
+#include <memory>
+
+#include "editor/LMXAudioProcessorEditor.h"
+#include "editor/LMXEditorPreferences.h"
+#include "processor/LMXAudioProcessor.h"
+#include "product/QVRProductConstants.h"
+#include "util/QVRPreferences.h"
+
+#include "support/GuiTestSupport.h"
+#include "support/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+namespace editor_test
+{
+/** Stores every preference the editor reads, as another editor would have left them. */
+inline void storePreferences (const LMXEditorPreferences& p)
+{
+    const auto maker = QVRPreferences::appId ("");
+    const auto product = QVRPreferences::appId (kProductCode);
+    QVRPreferences::Entry ("AlwaysOpenAdvPane", product).writeInt (p.alwaysOpenAdvPane);
+    QVRPreferences::Entry ("UIScale", product).writeInt (p.uiScale);
+    QVRPreferences::Entry ("DarkMode", maker).writeInt (p.darkMode);
+    QVRPreferences::Entry ("Metering", maker).writeInt (p.metering);
+    QVRPreferences::Entry ("DoubleClickKeyEntry", maker).writeInt (p.doubleClickKeyEntry);
+    QVRPreferences::Entry ("Scrolling", maker).writeInt (p.scrolling);
+    QVRPreferences::Entry ("Tooltips", maker).writeInt (p.tooltips);
+    QVRPreferences::Entry ("HoverMarkers", maker).writeInt (p.hoverMarkers);
+    QVRPreferences::Entry ("Granularity", maker).writeInt (p.granularity);
+    QVRPreferences::Entry ("GPUAcceleration", maker).writeInt (p.gpuAcceleration);
+    QVRPreferences::Entry ("Language", maker).writeString (LMXEditorPreferences::languageName (p.language));
+    QVRPreferences::synchronize (maker);
+    QVRPreferences::synchronize (product);
+}
+
+/** The preferences of a test: the defaults, light theme (so screenshots do not depend on the
+    desktop's appearance), English. */
+inline LMXEditorPreferences testPreferences()
+{
+    LMXEditorPreferences p;
+    p.darkMode = 0;
+    p.language = LMXLanguage::English;
+    return p;
+}
+
+/** A processor and, on demand, its editor on a manual clock. */
+class EditorTest : public qvr_test::JuceGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        qvr_test::JuceGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        storePreferences (testPreferences());
+        processor = std::make_unique<juce::LMXAudioProcessor>();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        qvr_test::dispatchPendingMessages();
+    }
+
+    juce::LMXAudioProcessorEditor& makeEditor()
+    {
+        editor = std::make_unique<juce::LMXAudioProcessorEditor> (*processor, clock);
+        return *editor;
+    }
+
+    /** One frame tick, 16 ms after the last. */
+    void tick() { clock.advanceMs (juce::LMXAudioProcessorEditor::kFrameIntervalMs); }
+
+    qvr_test::ManualClock clock;
+    std::unique_ptr<juce::LMXAudioProcessor> processor;
+    std::unique_ptr<juce::LMXAudioProcessorEditor> editor;
+};
+} // namespace editor_test

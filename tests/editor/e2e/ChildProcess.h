@@ -1,0 +1,61 @@
+#pragma once
+
+// A program the end-to-end tests start: its standard input is a pipe the test writes commands
+// into, and its standard output lines are collected by a reader thread.
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace editor_e2e
+{
+class ChildProcess
+{
+public:
+    /** Starts the program with the arguments and extra environment entries ("NAME=value"). */
+    ChildProcess (const std::string& program, const std::vector<std::string>& arguments,
+                  const std::map<std::string, std::string>& environment);
+
+    /** Ends the program (SIGKILL when it is still running) and waits for it. */
+    ~ChildProcess();
+
+    ChildProcess (const ChildProcess&) = delete;
+    ChildProcess& operator= (const ChildProcess&) = delete;
+
+    bool started() const noexcept { return pid > 0; }
+    int getPid() const noexcept { return pid; }
+
+    /** Writes one line to the program's standard input. */
+    void send (const std::string& line);
+
+    /** Every line written so far (standard output and standard error together). */
+    std::vector<std::string> lines() const;
+
+    /** Whether a line satisfying the test was written before the deadline. */
+    bool waitForLine (const std::function<bool (const std::string&)>& test, double deadlineSeconds) const;
+
+    /** Waits for the program to end by itself; its exit status, or -1 when it did not end
+        before the deadline or was killed by a signal. */
+    int waitForExit (double deadlineSeconds);
+
+    /** Everything written so far, for a failure message. */
+    std::string transcript() const;
+
+private:
+    void readLoop();
+
+    int pid = -1;
+    int inputFd = -1;
+    int outputFd = -1;
+    std::thread reader;
+    mutable std::mutex mutex;
+    std::vector<std::string> collected;
+    std::string partial;
+    std::atomic<bool> exited { false };
+    int exitStatus = -1;
+};
+} // namespace editor_e2e

@@ -1,0 +1,247 @@
+// qvr_editor_host: a small plug-in host for the editor's end-to-end test. It loads the built
+// plug-in through JUCE's own VST3 or LV2 hosting, plays a sine wave through it in real time on
+// an audio thread of its own (so the meters move), and shows the plug-in's editor in a window
+// named "Fenwa host" at the top-left corner of the screen.
+//
+// Usage: qvr_editor_host vst3 <path of Fenwa.vst3>
+//        qvr_editor_host lv2 <folder holding Fenwa.lv2> <plug-in URI>
+//
+// Standard output: "ready" once the editor shows, "param <index> <name> <value>" whenever the
+// host hears of a parameter change (values normalised), "editor open <w> <h>" and "editor
+// closed" as the editor comes and goes. Standard input: "close" closes the editor, "open" opens
+// it again, "quit" ends the program.
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+
+namespace
+{
+std::mutex outputMutex;
+
+void say (const juce::String& line)
+{
+    const std::lock_guard<std::mutex> lock (outputMutex);
+    std::cout << line << std::endl;
+}
+
+/** Tells the test about every parameter change the host hears of. */
+struct ParameterReporter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float value) override
+    {
+        const auto& list = processor->getParameters();
+        const auto name = juce::isPositiveAndBelow (index, list.size()) ? list[index]->getName (64) : juce::String ("?");
+        say ("param " + juce::String (index) + " " + name.replaceCharacter (' ', '_') + " " + juce::String (value, 6));
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+/** The host's window: the editor and nothing else, resized with it. */
+class HostWindow : public juce::Component
+{
+public:
+    explicit HostWindow (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        setName ("Fenwa host");
+        setOpaque (true);
+    }
+
+    ~HostWindow() override { closeEditor(); }
+
+    void openEditor()
+    {
+        if (editor != nullptr)
+            return;
+        editor.reset (plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+        {
+            say ("no editor");
+            return;
+        }
+        addAndMakeVisible (*editor);
+        editor->setTopLeftPosition (0, 0);
+        childBoundsChanged (editor.get());
+        if (! isOnDesktop())
+        {
+            setTopLeftPosition (0, 0);
+            addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+            setVisible (true);
+        }
+        say ("editor open " + juce::String (editor->getWidth()) + " " + juce::String (editor->getHeight()));
+    }
+
+    void closeEditor()
+    {
+        if (editor == nullptr)
+            return;
+        plugin.editorBeingDeleted (editor.get());
+        editor.reset();
+        say ("editor closed");
+    }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child != nullptr && child == editor.get())
+            setSize (child->getWidth(), child->getHeight());
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+private:
+    juce::AudioPluginInstance& plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+/** Plays a sine wave through the plug-in at real-time pace. */
+class AudioThread
+{
+public:
+    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioThread()
+    {
+        running.store (false);
+        thread.join();
+    }
+
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        const double step = 2.0 * juce::MathConstants<double>::pi * 220.0 / sampleRate;
+        const auto period = std::chrono::microseconds (static_cast<int64_t> (1.0e6 * blockSize / sampleRate));
+        auto next = std::chrono::steady_clock::now();
+
+        while (running.load())
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto v = static_cast<float> (0.5 * std::sin (phase));
+                phase += step;
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, v);
+            }
+            midi.clear();
+            plugin.processBlock (buffer, midi);
+
+            // The host's audio clock: one block per block duration.
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+int fail (const juce::String& message)
+{
+    std::cerr << message << std::endl;
+    return 1;
+}
+
+int runHost (const juce::StringArray& args)
+{
+    if (args.size() < 2)
+        return fail ("usage: qvr_editor_host vst3 <bundle> | lv2 <folder> <uri>");
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::String identifier;
+    if (args[0] == "lv2")
+    {
+        if (args.size() < 3)
+            return fail ("lv2 needs a folder and a URI");
+        format = std::make_unique<juce::LV2PluginFormat>();
+        format->searchPathsForPlugins (juce::FileSearchPath (args[1]), true, false);
+        identifier = args[2];
+    }
+    else
+    {
+        format = std::make_unique<juce::VST3PluginFormat>();
+        identifier = args[1];
+    }
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    format->findAllTypesForFile (types, identifier);
+    if (types.isEmpty())
+        return fail ("no plug-in found in " + identifier);
+
+    juce::String error;
+    auto plugin = format->createInstanceFromDescription (*types[0], AudioThread::sampleRate, AudioThread::blockSize, error);
+    if (plugin == nullptr)
+        return fail ("could not load the plug-in: " + error);
+
+    plugin->enableAllBuses();
+    plugin->setPlayConfigDetails (2, 2, AudioThread::sampleRate, AudioThread::blockSize);
+    plugin->prepareToPlay (AudioThread::sampleRate, AudioThread::blockSize);
+
+    ParameterReporter reporter;
+    plugin->addListener (&reporter);
+
+    auto window = std::make_unique<HostWindow> (*plugin);
+    auto audio = std::make_unique<AudioThread> (*plugin);
+    window->openEditor();
+    say ("ready");
+
+    std::atomic<bool> quit { false };
+    std::thread input ([&] {
+        std::string line;
+        while (std::getline (std::cin, line))
+        {
+            if (line == "quit")
+                break;
+            juce::MessageManager::callAsync ([&window, line] {
+                if (line == "close")
+                    window->closeEditor();
+                else if (line == "open")
+                    window->openEditor();
+            });
+        }
+        quit.store (true);
+    });
+
+    while (! quit.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    window->closeEditor();
+    audio.reset();
+    plugin->removeListener (&reporter);
+    window.reset();
+    plugin->releaseResources();
+    plugin.reset();
+    input.join();
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    // JUCE installs these only inside a JUCEApplication: bare Xvfb has no window manager and
+    // refuses a few of the properties JUCE sets.
+    XInitThreads();
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+    return runHost (args);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// Drives another program's window on the X display the way a user does: finds the window,
+// moves the pointer and presses its buttons through the XTEST extension, and reads the
+// screen back. For the end-to-end tests that open the editor in the Standalone and in a host.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "support/Screenshot.h"
+
+namespace editor_e2e
+{
+/** A rectangle in root-window (screen) coordinates. */
+struct ScreenRect
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    int centreX() const noexcept { return x + width / 2; }
+    int centreY() const noexcept { return y + height / 2; }
+};
+
+class XDriver
+{
+public:
+    /** Connects to $DISPLAY; `isOpen` says whether that worked and the server has XTEST. */
+    XDriver();
+    ~XDriver();
+
+    XDriver (const XDriver&) = delete;
+    XDriver& operator= (const XDriver&) = delete;
+
+    bool isOpen() const noexcept;
+
+    /** The largest mapped top-level window of the process (the _NET_WM_PID property JUCE
+        sets); 0 when it has none. */
+    unsigned long findTopLevel (int pid);
+
+    /** The largest mapped descendant of the window of exactly that size (the OpenGL window
+        JUCE puts over the editor), in screen coordinates. */
+    std::optional<ScreenRect> findChildOfSize (unsigned long window, int width, int height);
+
+    /** The window's area on the screen. */
+    std::optional<ScreenRect> areaOf (unsigned long window);
+
+    /** The mapped windows under the root with their names, areas and children, for a failure
+        message. */
+    std::string describeWindows();
+
+    /** Sends the window manager's close request, as a close button does. */
+    void requestClose (unsigned long window);
+
+    //==============================================================================
+    /** Pointer input, as a mouse gives it: each call is flushed to the server. */
+    void moveTo (int x, int y);
+    void press (int button = 1);
+    void release (int button = 1);
+    /** Press at the start, move in `steps` equal steps, release at the end. */
+    void drag (int x0, int y0, int x1, int y1, int steps = 12);
+    void click (int x, int y);
+
+    /** Waits until the server has handled everything sent so far. */
+    void sync();
+
+    //==============================================================================
+    /** The screen's pixels in the area, top row first. */
+    qvr_test::Pixels grab (const ScreenRect& area);
+
+private:
+    struct Impl;
+    Impl* impl = nullptr;
+};
+
+/** Mean absolute difference of two equally sized pictures over an area (0 to 255). */
+double meanDifference (const qvr_test::Pixels& a, const qvr_test::Pixels& b, const ScreenRect& areaInPictures);
+
+/** Whether the condition holds before the deadline, polled every few milliseconds (the other
+    processes need the processor meanwhile). */
+bool waitFor (const std::function<bool()>& condition, double deadlineSeconds);
+} // namespace editor_e2e
