@@ -26,19 +26,11 @@ LMXAudioProcessor& retainDrawingJSON (LMXAudioProcessor& processor)
     return processor;
 }
 
-LMXEditorPreferences readPreferencesWithGpuFallback()
+int32_t themeFor (const LMXUserPrefs& prefs, bool systemDark) noexcept
 {
-    auto prefs = LMXEditorPreferences::read();
-    if (! kGPUAvailable && prefs.gpuAcceleration == 1)
-        prefs.storeGpuAcceleration (0);
-    return prefs;
-}
-
-int32_t themeFor (const LMXEditorPreferences& prefs, bool systemDark) noexcept
-{
-    if (prefs.darkMode == 2)
+    if (prefs.darkMode.value == 2)
         return systemDark ? 1 : 0;
-    return prefs.darkMode == 1 ? 1 : 0;
+    return prefs.darkMode.value == 1 ? 1 : 0;
 }
 } // namespace
 
@@ -70,8 +62,8 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
       LMXTimer (clock),
       systemDarkMode (Desktop::getInstance().isDarkModeActive()),
       processor (&p),
-      userPrefs (readPreferencesWithGpuFallback()),
-      gpuMode (userPrefs.gpuAcceleration),
+      userPrefs (LMXUserPrefs::systemStore(), kGPUAvailable),
+      gpuMode (userPrefs.gpuAcceleration.value),
       lookAndFeel (LMXSharedInstance<LMXLookAndFeelWrapper>::get()),
       dspUsage (p.dspUsage),
       gpuUsage (p.gpuUsage),
@@ -79,6 +71,13 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
       advancedLayout (getEffectiveLanguage(), getEffectiveTheme(), 1),
       presetController (p.presetController)
 {
+    // A build without the GPU drawing path cannot keep a stored "Enabled".
+    if (! kGPUAvailable && userPrefs.gpuAcceleration.value == 1)
+    {
+        userPrefs.gpuAcceleration.set (0);
+        gpuMode = 0;
+    }
+
     installEditorCallbacks();
 
     for (auto* layer : { &advancedLayer, &rootLayer, &mainLayer, &sideLayer, &bottomLayer })
@@ -92,7 +91,7 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
 
     const auto theme = getEffectiveTheme();
     lookAndFeel->lookAndFeel.setColourScheme (theme);
-    lookAndFeel->lookAndFeel.setUIScalePercent (userPrefs.uiScale);
+    lookAndFeel->lookAndFeel.setUIScalePercent (userPrefs.uiScale.value);
 
     tooltipWindow.setOpaque (false);
 
@@ -103,7 +102,7 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
     modalViewer->setInterceptsMouseClicks (true, true);
     modalViewer->setWantsKeyboardFocus (true);
     if (const auto& dismiss = modalViewer->getDismissButton())
-        dismiss->showsTooltip = userPrefs.tooltips != 0;
+        dismiss->showsTooltip = userPrefs.tooltips.value != 0;
 
     processor->midiMapChanged.connect (this, &LMXAudioProcessorEditor::refreshMidiMapCache);
 
@@ -118,7 +117,7 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
         updateParameterDisplay (index, value, value);
     }
 
-    const bool wantsFocus = userPrefs.doubleClickKeyEntry != 1;
+    const bool wantsFocus = userPrefs.doubleClickKeyEntry.value != 1;
     setWantsKeyboardFocus (wantsFocus);
     setMouseClickGrabsKeyboardFocus (wantsFocus);
 
@@ -228,7 +227,7 @@ LMXLanguage::Language LMXAudioProcessorEditor::effectiveLanguage (LMXLanguage::L
 
 LMXLanguage::Language LMXAudioProcessorEditor::getEffectiveLanguage() const
 {
-    return effectiveLanguage (userPrefs.language, processor->hostLanguage);
+    return effectiveLanguage (userPrefs.language.value, processor->hostLanguage);
 }
 
 int32_t LMXAudioProcessorEditor::getEffectiveTheme() const noexcept
@@ -250,7 +249,7 @@ void LMXAudioProcessorEditor::openAdvancedPaneFromState()
     else if (state.getBoolAttribute ("AdvancedPaneIsOpen"))
         open = true;
     else
-        open = userPrefs.alwaysOpenAdvPane == 1;
+        open = userPrefs.alwaysOpenAdvPane.value == 1;
 
     setAdvancedPaneOpen (open, true);
 }

@@ -12,8 +12,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 
-#include "editor/LMXEditorPreferences.h"
 #include "editor/LMXPopupMenuHandler.h"
+#include "editor/LMXUserPrefs.h"
 #include "gui/controls/LMXControl.h"
 #include "gui/toolkit/LMXClock.h"
 #include "gui/toolkit/LMXComponent.h"
@@ -245,7 +245,7 @@ public:
     // Read access (diagnostics, tests)
 
     LMXAudioProcessor& getProcessor() const noexcept { return *processor; }
-    const LMXEditorPreferences& getPreferences() const noexcept { return userPrefs; }
+    const LMXUserPrefs& getPreferences() const noexcept { return userPrefs; }
     int32_t getGpuMode() const noexcept { return gpuMode; }
     const std::vector<std::shared_ptr<LMXControl>>& getControls() const noexcept { return controls; }
     LMXMetaComponent& getRootLayer() noexcept { return rootLayer; }
@@ -307,7 +307,7 @@ private:
     LMXMidiMap midiMapCache;
     bool systemDarkMode = false;
     LMXAudioProcessor* const processor;
-    LMXEditorPreferences userPrefs;
+    LMXUserPrefs userPrefs;
     int32_t gpuMode = 0;
     std::shared_ptr<LMXLookAndFeelWrapper> lookAndFeel;
     TempoRecord tempo;

@@ -217,7 +217,7 @@ void LMXAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
     if (! force && open == advancedPaneOpen)
         return;
 
-    const float scale = static_cast<float> (userPrefs.uiScale) / 100.0f;
+    const float scale = static_cast<float> (userPrefs.uiScale.value) / 100.0f;
 
     if (open)
     {

@@ -125,14 +125,14 @@ void LMXAudioProcessorEditor::createControls()
     for (const auto& control : controls)
     {
         const auto kind = control->getInfo().controlKind;
-        const bool doubleClick = userPrefs.doubleClickKeyEntry == 1;
-        control->doubleClickEntryPref.store (userPrefs.doubleClickKeyEntry);
+        const bool doubleClick = userPrefs.doubleClickKeyEntry.value == 1;
+        control->doubleClickEntryPref.store (userPrefs.doubleClickKeyEntry.value);
         control->setMouseClickGrabsKeyboardFocus (! doubleClick
                                                   && ! (control->midiLearnActive && control->getParameterIndex() == 13));
-        control->scrollEnabled.store ((kind == 0 || kind == 6 || kind == 13) && userPrefs.scrolling != 0);
-        control->tooltipsEnabled.store (userPrefs.tooltips != 0);
-        control->granularityCoarse.store (userPrefs.granularity == 1 ? 1 : 0);
-        control->setLanguage ({ language, theme }, userPrefs.hoverMarkers != 0 ? 1 : 0);
+        control->scrollEnabled.store ((kind == 0 || kind == 6 || kind == 13) && userPrefs.scrolling.value != 0);
+        control->tooltipsEnabled.store (userPrefs.tooltips.value != 0);
+        control->granularityCoarse.store (userPrefs.granularity.value == 1 ? 1 : 0);
+        control->setLanguage ({ language, theme }, userPrefs.hoverMarkers.value != 0 ? 1 : 0);
     }
 
     advancedLayer.setVisible (false);

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "editor/LMXAudioProcessorEditor.h"
-#include "editor/LMXEditorPreferences.h"
 #include "processor/LMXAudioProcessor.h"
 #include "product/QVRProductConstants.h"
 #include "util/QVRPreferences.h"
@@ -19,8 +18,24 @@
 
 namespace editor_test
 {
+/** The preference values a test starts an editor from. */
+struct Preferences
+{
+    int32_t alwaysOpenAdvPane = 0;
+    int32_t darkMode = 2;
+    int32_t metering = 1;
+    int32_t doubleClickKeyEntry = 0;
+    int32_t scrolling = 1;
+    int32_t tooltips = 1;
+    int32_t uiScale = 100;
+    LMXLanguage::Language language = LMXLanguage::NoLanguage;
+    int32_t hoverMarkers = 1;
+    int32_t granularity = 0;
+    int32_t gpuAcceleration = 1;
+};
+
 /** Stores every preference the editor reads, as another editor would have left them. */
-inline void storePreferences (const LMXEditorPreferences& p)
+inline void storePreferences (const Preferences& p)
 {
     const auto maker = QVRPreferences::appId ("");
     const auto product = QVRPreferences::appId (kProductCode);
@@ -34,16 +49,16 @@ inline void storePreferences (const LMXEditorPreferences& p)
     QVRPreferences::Entry ("HoverMarkers", maker).writeInt (p.hoverMarkers);
     QVRPreferences::Entry ("Granularity", maker).writeInt (p.granularity);
     QVRPreferences::Entry ("GPUAcceleration", maker).writeInt (p.gpuAcceleration);
-    QVRPreferences::Entry ("Language", maker).writeString (LMXEditorPreferences::languageName (p.language));
+    QVRPreferences::Entry ("Language", maker).writeString (LMXLanguage::getLanguageName (p.language));
     QVRPreferences::synchronize (maker);
     QVRPreferences::synchronize (product);
 }
 
 /** The preferences of a test: the defaults, light theme (so screenshots do not depend on the
     desktop's appearance), English. */
-inline LMXEditorPreferences testPreferences()
+inline Preferences testPreferences()
 {
-    LMXEditorPreferences p;
+    Preferences p;
     p.darkMode = 0;
     p.language = LMXLanguage::English;
     return p;
