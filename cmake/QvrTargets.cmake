@@ -3,6 +3,12 @@
 add_library(qvr_warnings INTERFACE)
 target_compile_options(qvr_warnings INTERFACE -Wall -Wextra)
 
+# The curve tables of the saturation stages are designed at compile time; clang's default limit
+# on constant evaluation (about a million steps) stops short of them, GCC's does not.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fconstexpr-steps=16777216)
+endif()
+
 # Vector code must round every operation exactly as written: no contraction
 # into fused multiply-add behind our back, and never -ffast-math.
 add_library(qvr_strict_fp INTERFACE)

@@ -6,15 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
-#include <stdexcept>
 #include <utility>
 
 #include "presets/LMXPresetDocument.h"
 #include "presets/LMXPresetFileUpdate.h"
 #include "presets/LMXPresetLocations.h"
 #include "product/QVRProduct.h"
-#include "util/QVRJsonNumbers.h"
 
 namespace
 {

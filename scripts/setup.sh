@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   # toolchain
   cmake ninja-build g++ pkg-config ccache git
-  # tests and benchmarks
+  # tests and benchmarks; clang and its sanitizer runtimes for the fuzz targets
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libsoxr-dev
+  clang libclang-rt-14-dev
   # a comma-decimal locale for the tests of locale-independent number texts
   locales
   # the editor's end-to-end test drives the pointer through the X test extension

@@ -1,0 +1,84 @@
+// The host state as a host hands it back: any bytes at all, restored into a processor with
+// setStateInformation. Besides crashes, hangs and sanitizer reports it checks that what the
+// processor then saves reads back into the same save (a restore of our own state changes
+// nothing), and that no parameter leaves 0..1.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "FuzzSupport.h"
+#include "presets/LMXParameterLockStates.h"
+#include "processor/LMXAudioProcessor.h"
+#include "processor/LMXHostStateReader.h"
+
+namespace
+{
+juce::LMXAudioProcessor* processor = nullptr;
+juce::MemoryBlock baseline;
+
+juce::MemoryBlock save()
+{
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+    return block;
+}
+
+void restore (const void* data, size_t size)
+{
+    processor->setStateInformation (data, static_cast<int> (size));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    qvr_fuzz::privateHome();
+    processor = new juce::LMXAudioProcessor();
+    baseline = save();
+    return 0;
+}
+
+/** Restores one block into the baseline processor and checks what it left behind. */
+static void restoreAndCheck (const void* data, size_t size)
+{
+    // Every restore starts from the same processor: the baseline holds all 18 values and a
+    // whole plug-in state, and a restore replaces both.
+    restore (baseline.getData(), baseline.getSize());
+
+    (void) LMXHostStateReader::readDocument (data, size);
+    restore (data, size);
+
+    // What a restore left behind is read the way the editor and the audio road read it.
+    (void) processor->pluginState.getMidiMap();
+    (void) readParameterLockStates (processor->pluginState);
+    for (const auto* parameter : processor->parameters)
+    {
+        const auto value = parameter->getValue();
+        qvr_fuzz::require (value >= 0.0f && value <= 1.0f);
+    }
+
+    const auto first = save();
+    qvr_fuzz::require (first.getSize() > 0);
+    restore (first.getData(), first.getSize());
+    qvr_fuzz::require (save() == first);
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    // The bytes as a host hands them back (wrapper included), and the bytes as the text inside
+    // JUCE's wrapper, which is where almost every input a mutation makes of a state lands.
+    restoreAndCheck (data, size);
+
+    juce::MemoryBlock wrapped;
+    {
+        juce::MemoryOutputStream out (wrapped, false);
+        out.writeInt (static_cast<int> (LMXHostStateReader::kMagicXmlNumber));
+        out.writeInt (static_cast<int> (size));
+        out.write (data, size);
+        out.writeByte (0);
+    }
+    restoreAndCheck (wrapped.getData(), wrapped.getSize());
+    return 0;
+}
