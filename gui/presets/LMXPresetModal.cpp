@@ -94,6 +94,8 @@ std::shared_ptr<LMXPresetModal> LMXPresetModal::create (std::shared_ptr<LMXPrese
         missingValue();
 
     const int requested = static_cast<int> (kindValue->second);
+    if (requested < saveKind || requested > replaceKind)
+        return nullptr;
     if (requested != saveKind && settings.keyedValues.count (uuidKey) == 0)
         missingValue();
 

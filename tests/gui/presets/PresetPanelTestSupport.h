@@ -182,6 +182,8 @@ public:
         values[2] = 2500.0f;
         if (view != nullptr)
             juce::connectPresetView (*view, *this);
+        // The dismiss button and Escape.
+        viewer.dismissed.connect ([this] { popModal(); });
     }
 
     ~TestHost() override { viewer.close(); }
