@@ -25,4 +25,20 @@ inline std::string fixed (double value, int decimals)
         return {};
     return std::string (buffer, result.ptr);
 }
+
+/** The value with at most `significantDigits` significant digits in the shorter of fixed and
+    scientific notation, trailing zeros dropped: what a default std::ostream writes (6 digits)
+    in the classic locale. 44.1 gives "44.1", 48 gives "48", 1e-05 gives "1e-05".
+
+    (JUCE's String (double) writes through a stream that takes the process's global C++ locale,
+    so a host that installs a comma locale would make it write "44,1".) */
+inline std::string general (double value, int significantDigits = 6)
+{
+    char buffer[64];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::general,
+                                       significantDigits < 1 ? 1 : significantDigits);
+    if (result.ec != std::errc())
+        return {};
+    return std::string (buffer, result.ptr);
+}
 } // namespace LMXNumberFormat

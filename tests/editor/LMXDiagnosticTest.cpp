@@ -1,0 +1,860 @@
+#include "editor/LMXDiagnostic.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/utsname.h>
+
+#include "gui/toolkit/LMXClipboard.h"
+#include "gui/toolkit/LMXLookAndFeel.h"
+#include "gui/toolkit/LMXPopupMenu.h"
+#include "gui/toolkit/LMXSharedInstance.h"
+#include "platform/prefs/TempConfigFolder.h"
+#include "platform/skia/SkiaTestSupport.h"
+#include "platform/skia/core/SkCanvasRecorder.h"
+#include "product/QVRProductConstants.h"
+#include "util/QVRPreferences.h"
+
+#include "CommaLocale.h"
+#include "support/GuiTestSupport.h"
+#include "support/ManualClock.h"
+#include "support/Screenshot.h"
+#include "toolkit/WidgetTestSupport.h"
+
+namespace test_support
+{
+/** The preference files in a fresh folder for the lifetime of the object. */
+class ScopedConfigFolder
+{
+public:
+    ScopedConfigFolder()
+    {
+        if (const char* previous = std::getenv ("XDG_CONFIG_HOME"))
+            saved = previous;
+        std::string pattern = (std::filesystem::temp_directory_path() / "qvr-prefs-XXXXXX").string();
+        if (::mkdtemp (pattern.data()) != nullptr)
+            folder = pattern;
+        ::setenv ("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+
+    ~ScopedConfigFolder()
+    {
+        if (saved)
+            ::setenv ("XDG_CONFIG_HOME", saved->c_str(), 1);
+        else
+            ::unsetenv ("XDG_CONFIG_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all (folder, ignored);
+    }
+
+    std::filesystem::path folder;
+
+private:
+    std::optional<std::string> saved;
+};
+} // namespace test_support
+
+namespace juce
+{
+namespace
+{
+using Info = LMXDiagnostic::Info;
+using CPUUsage = LMXAudioProcessor::CPUUsage;
+
+std::shared_ptr<CPUUsage> usage (float load)
+{
+    auto record = std::make_shared<CPUUsage>();
+    record->load = load;
+    return record;
+}
+
+/** A configuration as a prepared host publishes it. */
+LMXAudioProcessor::AudioParamsForUI hostConfiguration (double rate, uint32_t block, int32_t latency, int32_t in, int32_t out)
+{
+    LMXAudioProcessor::AudioParamsForUI params;
+    params.hostSampleRate = rate;
+    params.hostBlockSize = block;
+    params.latencySamples = latency;
+    params.inputLayout = in;
+    params.outputLayout = out;
+    return params;
+}
+
+std::vector<String> textsOf (const LMXDiagnostic::Report& report)
+{
+    std::vector<String> texts;
+    for (const auto& row : report)
+        texts.push_back (row.text);
+    return texts;
+}
+
+/** A full set of values as collectInfo gives them in the clipboard form. */
+Info fullInfo()
+{
+    return { { "architecture", "x86_64" }, { "version", "3.15.0" }, { "format", "VST3" },
+             { "sampleRate", "44.1" },     { "bufferSize", "512" },  { "channels", "Stereo -> Stereo" },
+             { "latency", "64" },          { "scale", "1.00" },      { "numFactoryPresets", "12" },
+             { "numUserPresets", "3" },    { "prefsTest", "Passed" }, { "daw", "Unknown" },
+             { "setting", "https://www.example.com/products/fenwa/3.15.0" },
+             { "model", "llvmpipe" },      { "os", "Linux 6.1" },    { "processor", "AMD EPYC" },
+             { "cores", "8" },             { "preferences", "Dark Mode: Auto\nLanguage: None\n" } };
+}
+
+//==============================================================================
+// The report
+
+TEST (DiagnosticReport, EmptyValuesShowQuestionMarksAndUnmeasuredLoadsLoading)
+{
+    const auto text = LMXDiagnostic::joinText (LMXDiagnostic::formatReport ({}, nullptr, nullptr, false));
+    const String expected = String ("# Fenwa Info\n"
+                                    "Architecture: ?\n"
+                                    "Build: ") + kBuildIdentifier + "\n"
+                            "Channels: ?\n"
+                            "DSP Usage: Loading...\n"
+                            "GPU Usage: Loading...\n"
+                            "DAW: ?\n"
+                            "Format: ?\n"
+                            "HiDPI: ?x\n"
+                            "Max Buffer Size: ?\n"
+                            "Presets: ? (Factory), ? (User)\n"
+                            "Version: ?\n"
+                            "Sample Rate: ? kHz\n"
+                            "Settings: ?\n"
+                            "\n"
+                            "### System Info\n"
+                            "Model: ?\n"
+                            "OS: ?\n"
+                            "Processor: ?\n"
+                            "Processor Cores: ?\n"
+                            "\n"
+                            "### Preferences\n"
+                            "?\n"
+                            "### Test\n"
+                            "Prefs Test: ?\n";
+    EXPECT_EQ (text, expected);
+    EXPECT_STRNE (kBuildIdentifier, "");
+}
+
+TEST (DiagnosticReport, ClipboardFormRowsInOrderWithTheLatencyLine)
+{
+    const auto report = LMXDiagnostic::formatReport (fullInfo(), usage (3.24f), usage (12.9f), false);
+    const String expected = String ("# Fenwa Info\n"
+                                    "Architecture: x86_64\n"
+                                    "Build: ") + kBuildIdentifier + "\n"
+                            "Channels: Stereo -> Stereo\n"
+                            "DSP Usage: 3.2%\n"
+                            "GPU Usage: 12%\n"
+                            "DAW: Unknown\n"
+                            "Format: VST3\n"
+                            "HiDPI: 1.00x\n"
+                            "Latency: 64 (1 ms)\n"
+                            "Max Buffer Size: 512\n"
+                            "Presets: 12 (Factory), 3 (User)\n"
+                            "Version: 3.15.0\n"
+                            "Sample Rate: 44.1 kHz\n"
+                            "Settings: https://www.example.com/products/fenwa/3.15.0\n"
+                            "\n"
+                            "### System Info\n"
+                            "Model: llvmpipe\n"
+                            "OS: Linux 6.1\n"
+                            "Processor: AMD EPYC\n"
+                            "Processor Cores: 8\n"
+                            "\n"
+                            "### Preferences\n"
+                            "Dark Mode: Auto\n"
+                            "Language: None\n"
+                            "\n"
+                            "### Test\n"
+                            "Prefs Test: Passed\n";
+    EXPECT_EQ (LMXDiagnostic::joinText (report), expected);
+
+    // The last run is the line feed after the test's value.
+    EXPECT_EQ (report.back().text, "\n");
+    EXPECT_EQ (report.back().style.fontId, LMXFontIds::textRegular);
+
+    // The latency line: label, bold value, italic left-aligned note, line feed.
+    const auto texts = textsOf (report);
+    const auto at = std::find (texts.begin(), texts.end(), String ("Latency: ")) - texts.begin();
+    ASSERT_LT (at + 3, static_cast<long> (report.size()));
+    EXPECT_EQ (report[at].style.fontId, LMXFontIds::textRegular);
+    EXPECT_EQ (report[at + 1].style.fontId, LMXFontIds::textBold);
+    EXPECT_EQ (report[at + 2].text, " (1 ms)");
+    EXPECT_EQ (report[at + 2].style.fontId, LMXFontIds::textItalic);
+    EXPECT_EQ (report[at + 2].style.justification, 0);
+    EXPECT_EQ (report[at + 3].text, "\n");
+}
+
+TEST (DiagnosticReport, PopupFormIsTheTitleTheSharedRowsAndTheCentredHint)
+{
+    const auto report = LMXDiagnostic::formatReport (fullInfo(), usage (0.0f), usage (0.99f), true);
+    const String expected = String ("Fenwa Info\n"
+                                    "Architecture: x86_64\n"
+                                    "Build: ") + kBuildIdentifier + "\n"
+                            "Channels: Stereo -> Stereo\n"
+                            "DSP Usage: 0.0%\n"
+                            "GPU Usage: < 1%\n"
+                            "Format: VST3\n"
+                            "HiDPI: 1.00x\n"
+                            "Latency: 64 (1 ms)\n"
+                            "Max Buffer Size: 512\n"
+                            "Version: 3.15.0\n"
+                            "Click to Copy to Clipboard";
+    EXPECT_EQ (LMXDiagnostic::joinText (report), expected);
+
+    // Styles: the heading and the hint centred in italics, labels regular, values bold.
+    const auto base = LMXDiagnostic::makeBaseStyle();
+    EXPECT_EQ (base.fontId, LMXFontIds::textRegular);
+    EXPECT_EQ (base.colour, 0xff000000u);
+    EXPECT_EQ (base.justification, 0);
+    EXPECT_EQ (base.outlineColour, 0xff111111u);
+    EXPECT_EQ (base.outlineWidth, 0);
+    EXPECT_EQ (base.size, 14.0f);
+
+    EXPECT_EQ (report.front().style.fontId, LMXFontIds::textItalic);
+    EXPECT_EQ (report.front().style.justification, 1);
+    EXPECT_EQ (report.back().text, "Click to Copy to Clipboard");
+    EXPECT_EQ (report.back().style.fontId, LMXFontIds::textItalic);
+    EXPECT_EQ (report.back().style.justification, 1);
+    EXPECT_EQ (report[1].text, "Architecture: ");
+    EXPECT_EQ (report[1].style.fontId, LMXFontIds::textRegular);
+    EXPECT_EQ (report[2].style.fontId, LMXFontIds::textBold);
+    EXPECT_EQ (report[2].style.justification, 0);
+    EXPECT_EQ (report[3].text, "\n");
+
+    // Keys the popup never shows, though the map has them.
+    const auto text = LMXDiagnostic::joinText (report);
+    for (const char* hidden : { "DAW", "Presets", "Sample Rate", "Settings", "System", "Preferences", "Prefs Test" })
+        EXPECT_FALSE (text.contains (hidden)) << hidden;
+}
+
+TEST (DiagnosticReport, LatencyLineOnlyWithBothRateAndLatency)
+{
+    auto info = fullInfo();
+    info.erase ("latency");
+    auto text = LMXDiagnostic::joinText (LMXDiagnostic::formatReport (info, nullptr, nullptr, false));
+    EXPECT_FALSE (text.contains ("Latency"));
+    EXPECT_TRUE (text.contains ("Sample Rate: 44.1 kHz\n"));
+
+    info = fullInfo();
+    info.erase ("sampleRate");
+    text = LMXDiagnostic::joinText (LMXDiagnostic::formatReport (info, nullptr, nullptr, true));
+    EXPECT_FALSE (text.contains ("Latency"));
+}
+
+TEST (DiagnosticReport, LatencyTexts)
+{
+    struct Case
+    {
+        const char* samples;
+        const char* rate;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "0", "44.1", "0" },      { "64", "44.1", "1" },   { "20", "48", "0.4" },   { "99", "1000", "0.10" },
+        { "5", "10", "0.5" },      { "5", "100", "0.05" },  { "145", "100", "1" },   { "250", "100", "3" },
+        { "2048", "48", "43" },    { "-64", "44.1", "-1" }, { "-20", "48", "0" },    { "1", "1000", "0.001" },
+        { "64", "0", "?" },        { "64", "?", "?" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (LMXDiagnostic::latencyText (c.samples, c.rate), c.text) << c.samples << " / " << c.rate;
+}
+
+TEST (DiagnosticReport, LoadTexts)
+{
+    EXPECT_EQ (LMXDiagnostic::dspLoadText (nullptr), "Loading...");
+    EXPECT_EQ (LMXDiagnostic::gpuLoadText (nullptr), "Loading...");
+
+    const std::vector<std::tuple<float, const char*, const char*>> cases = {
+        // load, DSP text, GPU text
+        { -1.0f, "Loading...", "Loading..." }, { -0.5f, "Loading...", "Loading..." },
+        { 0.0f, "0.0%", "< 1%" },               { 0.99f, "1.0%", "< 1%" },
+        { 1.0f, "1.0%", "1%" },                 { 3.24f, "3.2%", "3%" },
+        { 12.9f, "12.9%", "12%" },              { 99.96f, "100.0%", "99%" },
+        { 250.0f, "250.0%", "250%" },
+    };
+    for (const auto& [load, dsp, gpu] : cases)
+    {
+        const auto record = usage (load);
+        EXPECT_EQ (LMXDiagnostic::dspLoadText (record.get()), dsp) << load;
+        EXPECT_EQ (LMXDiagnostic::gpuLoadText (record.get()), gpu) << load;
+    }
+}
+
+TEST (DiagnosticReport, ACommaDecimalLocaleChangesNoText)
+{
+    const auto before = LMXDiagnostic::joinText (LMXDiagnostic::formatReport (fullInfo(), usage (3.24f), usage (12.9f), false));
+    test_support::ScopedCommaLocale comma;
+    if (comma.cLocaleActive)
+    {
+        EXPECT_EQ (test_support::ScopedCommaLocale::printfOneAndAHalf(), "1,5");
+    }
+    EXPECT_EQ (LMXDiagnostic::joinText (LMXDiagnostic::formatReport (fullInfo(), usage (3.24f), usage (12.9f), false)), before);
+    EXPECT_EQ (LMXDiagnostic::latencyText ("20", "48"), "0.4");
+    EXPECT_EQ (LMXDiagnostic::dspLoadText (usage (3.24f).get()), "3.2%");
+}
+
+//==============================================================================
+// Collecting the values
+
+class DiagnosticInfo : public TempConfigFolder
+{
+protected:
+    LMXDiagnostic::Sources sources (bool withConfiguration)
+    {
+        LMXDiagnostic::Sources s;
+        s.wrapperType = AudioProcessor::wrapperType_VST3;
+        if (withConfiguration)
+            s.audioParams.set (hostConfiguration (44100.0, 512, 64, 1, 6));
+        s.hostScale = 1.0f;
+        s.presetSources = { 0, 0, 0, 1, 1, 2 };
+        s.prefs = prefs.get();
+        s.settingsURL = [this] { ++settingsAsked; return String ("https://www.example.com/products/fenwa/3.15.0?frq=1000"); };
+        s.glRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+        s.hostDescription = "Unknown";
+        s.secondsSinceEpoch = [] { return int64_t { 1700000000 }; };
+        return s;
+    }
+
+    void SetUp() override
+    {
+        TempConfigFolder::SetUp();
+        prefs = std::make_unique<LMXUserPrefs>();
+    }
+
+    std::unique_ptr<LMXUserPrefs> prefs;
+    int settingsAsked = 0;
+};
+
+TEST_F (DiagnosticInfo, PopupFormHoldsTheSharedValuesOnly)
+{
+    const auto info = LMXDiagnostic::collectInfo (sources (true), true);
+    const Info expected = {
+        { "architecture", "x86_64" }, { "version", "3.15.0" },      { "format", "VST3" },
+        { "sampleRate", "44.1" },     { "bufferSize", "512" },      { "channels", "Stereo -> 5.1" },
+        { "latency", "64" },          { "scale", "1.00" },          { "numFactoryPresets", "3" },
+        { "numUserPresets", "2" },    { "prefsTest", "Passed" },
+    };
+    EXPECT_EQ (info, expected);
+    EXPECT_EQ (settingsAsked, 0);
+}
+
+TEST_F (DiagnosticInfo, ClipboardFormAddsHostSystemSettingsAndPreferences)
+{
+    const auto info = LMXDiagnostic::collectInfo (sources (true), false);
+    EXPECT_EQ (info.at ("daw"), "Unknown");
+    EXPECT_EQ (info.at ("setting"), "https://www.example.com/products/fenwa/3.15.0?frq=1000");
+    EXPECT_EQ (settingsAsked, 1);
+    EXPECT_EQ (info.at ("model"), "llvmpipe (LLVM 15.0.6, 256 bits)");
+
+    // The machine's own facts, as JUCE and the kernel give them here.
+    struct utsname names {};
+    ASSERT_EQ (::uname (&names), 0);
+    EXPECT_EQ (info.at ("os"), SystemStats::getOperatingSystemName() + " " + String::fromUTF8 (names.release));
+    EXPECT_EQ (info.at ("processor"), SystemStats::getCpuModel());
+    EXPECT_EQ (info.at ("cores"), String (SystemStats::getNumPhysicalCpus()));
+
+    EXPECT_EQ (info.at ("preferences"), "Advanced Pane: Closed in New Instances\n"
+                                        "Control Granularity: Standard\n"
+                                        "Dark Mode: Auto\n"
+                                        "Enable Hover Markers: Enabled\n"
+                                        "Enable Metering: Enabled\n"
+                                        "Enable Scroll Input: Enabled\n"
+                                        "Enable Tooltips: Enabled\n"
+                                        "GPU Acceleration: Enabled\n"
+                                        "Keyboard Focus: Single-Click\n"
+                                        "Language: None\n"
+                                        "Window Size: Standard (1.0x)\n");
+
+    // An unknown renderer, no host description: absent and "Unknown".
+    auto s = sources (true);
+    s.glRenderer = {};
+    s.hostDescription = {};
+    const auto other = LMXDiagnostic::collectInfo (s, false);
+    EXPECT_EQ (other.count ("model"), 0u);
+    EXPECT_EQ (other.at ("daw"), "Unknown");
+}
+
+TEST_F (DiagnosticInfo, HostConfigurationValues)
+{
+    struct Case
+    {
+        double rate;
+        int32_t in, out;
+        const char* sampleRate;
+        const char* channels;
+    };
+    const Case cases[] = {
+        { 44100.0, 1, 1, "44.1", "Stereo -> Stereo" }, { 48000.0, 0, 1, "48", "Mono -> Stereo" },
+        { 88200.0, 1, 6, "88.2", "Stereo -> 5.1" },    { 96000.0, 4, 12, "96", "Quad -> 7.0 SDDS" },
+        { 11025.0, 1, 1, "11.025", "Stereo -> Stereo" }, { 352800.0, 1, 1, "352.8", "Stereo -> Stereo" },
+        // Six significant digits, as a default stream writes them.
+        { 44123.456, 1, 1, "44.1235", "Stereo -> Stereo" },
+    };
+    for (const auto& c : cases)
+    {
+        auto s = sources (false);
+        s.audioParams.set (hostConfiguration (c.rate, 256, 0, c.in, c.out));
+        const auto info = LMXDiagnostic::collectInfo (s, true);
+        EXPECT_EQ (info.at ("sampleRate"), c.sampleRate);
+        EXPECT_EQ (info.at ("channels"), c.channels);
+        EXPECT_EQ (info.at ("latency"), "0");
+    }
+
+    // Before the first configuration none of the four is there.
+    const auto info = LMXDiagnostic::collectInfo (sources (false), false);
+    for (const char* key : { "sampleRate", "bufferSize", "channels", "latency" })
+        EXPECT_EQ (info.count (key), 0u) << key;
+}
+
+TEST_F (DiagnosticInfo, FormatsScaleAndPresetCounts)
+{
+    const std::vector<std::pair<int32_t, const char*>> formats = {
+        { 0, "Undefined" }, { 1, "VST" },  { 2, "VST3" }, { 3, "AU" },  { 4, "AUv3" }, { 5, "AAX" },
+        { 6, "Standalone" }, { 7, "Unity" }, { 8, "LV2" }, { 9, "" },  { -1, "" },
+    };
+    for (const auto& [type, name] : formats)
+    {
+        auto s = sources (false);
+        s.wrapperType = type;
+        EXPECT_EQ (LMXDiagnostic::collectInfo (s, true).at ("format"), name) << type;
+    }
+
+    auto s = sources (false);
+    s.hostScale = 1.5f;
+    s.presetSources = {};
+    auto info = LMXDiagnostic::collectInfo (s, true);
+    EXPECT_EQ (info.at ("scale"), "1.50");
+    EXPECT_EQ (info.at ("numFactoryPresets"), "0");
+    EXPECT_EQ (info.at ("numUserPresets"), "0");
+
+    test_support::ScopedCommaLocale comma;
+    s.audioParams.set (hostConfiguration (44100.0, 512, 64, 1, 1));
+    s.hostScale = 1.25f;
+    info = LMXDiagnostic::collectInfo (s, true);
+    EXPECT_EQ (info.at ("scale"), "1.25");
+    EXPECT_EQ (info.at ("sampleRate"), "44.1");
+}
+
+TEST_F (DiagnosticInfo, ChannelLayoutNames)
+{
+    const std::vector<std::pair<int, String>> cases = {
+        { 0, "Mono" }, { 1, "Stereo" }, { 2, "LCR" }, { 4, "Quad" }, { 6, "5.1" }, { 5, "5.0" },
+        { 12, "7.0 SDDS" }, { 17, "7.1 SDDS" }, { 24, "9.1.6" },
+        // Outside the table: JUCE's name of the empty set.
+        { -1, AudioChannelSet().getDescription() }, { 99, AudioChannelSet().getDescription() },
+    };
+    for (const auto& [layout, name] : cases)
+        EXPECT_EQ (LMXDiagnostic::channelLayoutName (layout), name) << layout;
+}
+
+TEST_F (DiagnosticInfo, PreferencesAreListedByLabelWithoutMissingOnes)
+{
+    prefs->darkMode.set (1);
+    prefs->uiScale.set (125);
+    prefs->map.erase (LMXUserPrefs::Prefs::Language);
+
+    // An id without a preference sorts with the empty label, and is not listed.
+    EXPECT_TRUE (LMXDiagnostic::byPreferenceLabel (*prefs, LMXUserPrefs::Prefs::Language, LMXUserPrefs::Prefs::AlwaysOpenAdvPane));
+    EXPECT_FALSE (LMXDiagnostic::byPreferenceLabel (*prefs, LMXUserPrefs::Prefs::AlwaysOpenAdvPane, LMXUserPrefs::Prefs::Language));
+    EXPECT_TRUE (LMXDiagnostic::byPreferenceLabel (*prefs, LMXUserPrefs::Prefs::GPUAcceleration, LMXUserPrefs::Prefs::DoubleClickKeyEntry));
+
+    const auto text = LMXDiagnostic::preferencesText (*prefs);
+    EXPECT_EQ (text, "Advanced Pane: Closed in New Instances\n"
+                     "Control Granularity: Standard\n"
+                     "Dark Mode: On\n"
+                     "Enable Hover Markers: Enabled\n"
+                     "Enable Metering: Enabled\n"
+                     "Enable Scroll Input: Enabled\n"
+                     "Enable Tooltips: Enabled\n"
+                     "GPU Acceleration: Enabled\n"
+                     "Keyboard Focus: Single-Click\n"
+                     "Window Size: Custom (1.3x)\n");
+}
+
+TEST_F (DiagnosticInfo, SelfTestWritesTheSecondsAndReadsThemBack)
+{
+    const auto maker = QVRPreferences::appId ("");
+    EXPECT_EQ (LMXDiagnostic::runPreferencesSelfTest (1700000000), "Passed");
+    // Twice within the same second: the same value, and both pass.
+    EXPECT_EQ (LMXDiagnostic::runPreferencesSelfTest (1700000000), "Passed");
+    const auto onDisk = readFile (maker);
+    EXPECT_EQ (onDisk.at ("Diagnostic"), "1700000000");
+
+    // The entry stays; a real clock gives a value near now.
+    const auto now = LMXDiagnostic::currentSeconds();
+    EXPECT_GT (now, int64_t { 1700000000 });
+    EXPECT_EQ (LMXDiagnostic::runPreferencesSelfTest (now), "Passed");
+}
+
+TEST_F (DiagnosticInfo, SelfTestFailsWhenTheStoreCannotKeepTheValue)
+{
+    // A read-only domain file: the value stays in this process but never reaches the file.
+    const auto maker = QVRPreferences::appId ("");
+    replaceFile (maker, R"({ "Diagnostic": "1" })");
+    std::filesystem::permissions (fileOf (maker), std::filesystem::perms::owner_read | std::filesystem::perms::group_read
+                                                      | std::filesystem::perms::others_read);
+
+    auto s = sources (true);
+    const auto info = LMXDiagnostic::collectInfo (s, false);
+    EXPECT_EQ (info.at ("prefsTest"), "Failed");
+
+    const auto text = LMXDiagnostic::joinText (LMXDiagnostic::formatReport (info, nullptr, nullptr, false));
+    EXPECT_TRUE (text.endsWith ("Prefs Test: Failed\n"));
+    // The popup form never shows the test.
+    EXPECT_FALSE (LMXDiagnostic::joinText (LMXDiagnostic::formatReport (info, nullptr, nullptr, true)).contains ("Failed"));
+}
+
+//==============================================================================
+// The menu item
+
+LMXDiagnostic::Report rowsWithJustifications (const std::vector<std::pair<const char*, int32_t>>& rows)
+{
+    LMXDiagnostic::Report report;
+    for (const auto& [text, justification] : rows)
+    {
+        auto style = LMXDiagnostic::makeBaseStyle();
+        style.justification = justification;
+        report.push_back ({ text, style });
+    }
+    return report;
+}
+
+std::vector<std::vector<String>> lineTexts (const LMXDiagnostic::Report& rows)
+{
+    std::vector<std::vector<String>> lines;
+    for (const auto& pieces : LMXDiagnostic::TextCaches::splitIntoLines (rows))
+    {
+        auto& line = lines.emplace_back();
+        for (const auto& piece : pieces)
+            line.push_back (piece.text);
+    }
+    return lines;
+}
+
+TEST (DiagnosticLines, RunsOfEqualJustificationShareALine)
+{
+    using Lines = std::vector<std::vector<String>>;
+
+    // left, left, centre, left, left: three lines.
+    EXPECT_EQ (lineTexts (rowsWithJustifications ({ { "a", 0 }, { "b", 0 }, { "T", 1 }, { "c", 0 }, { "d", 0 } })),
+               (Lines { { "a", "b" }, { "T" }, { "c", "d" } }));
+
+    // A heading contributes its title without the line feed; entries keep theirs inside the
+    // line; a last run gives only its text before the first line feed.
+    EXPECT_EQ (lineTexts (rowsWithJustifications ({ { "Title\n", 1 }, { "L: ", 0 }, { "v", 0 }, { "\n", 0 },
+                                                    { "M: ", 0 }, { "w", 0 }, { "abc\ndef", 0 } })),
+               (Lines { { "Title" }, { "L: ", "v", "\n", "M: ", "w", "abc" } }));
+
+    // An entry's closing line feed before a run of another justification adds nothing.
+    EXPECT_EQ (lineTexts (rowsWithJustifications ({ { "L: ", 0 }, { "v", 0 }, { "\n", 0 }, { "Hint", 1 } })),
+               (Lines { { "L: ", "v" }, { "Hint" } }));
+
+    // A run without text under a new justification opens an empty line, which the next run
+    // with text takes; with none following it stays, empty.
+    EXPECT_EQ (lineTexts (rowsWithJustifications ({ { "a", 0 }, { "\n", 1 }, { "b", 2 } })), (Lines { { "a" }, { "b" } }));
+    EXPECT_EQ (lineTexts (rowsWithJustifications ({ { "a", 0 }, { "\n", 1 } })), (Lines { { "a" }, {} }));
+
+    EXPECT_TRUE (lineTexts ({}).empty());
+}
+
+class DiagnosticItem : public qvr_test::JuceGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        qvr_test::JuceGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        lookAndFeel = LMXSharedInstance<LMXLookAndFeelWrapper>::get();
+    }
+
+    void TearDown() override
+    {
+        if (lookAndFeel != nullptr)
+            lookAndFeel->lookAndFeel.setColourScheme (0);
+    }
+
+    std::shared_ptr<LMXLookAndFeelWrapper> lookAndFeel;
+};
+
+TEST_F (DiagnosticItem, AnEmptyReportMeasuresTwentyFourByFour)
+{
+    LMXDiagnostic::TextCaches item ({}, {}, {}, [] {});
+    item.rows.clear();
+    std::vector<LMXParagraph> lines;
+    item.setLines (lines, 0);
+    EXPECT_TRUE (lines.empty());
+
+    // With rows from a report the item measures its three lines.
+    item.measure();
+    EXPECT_GT (item.idealWidth, 20.0f);
+    EXPECT_EQ (item.getWidth(), static_cast<int> (item.idealWidth) + 4);
+    EXPECT_EQ (item.getHeight(), static_cast<int> (item.idealHeight) + 4);
+
+    // Three paragraphs: the title, the rows, the hint, with two gaps of 8.
+    item.setLines (lines, 0);
+    ASSERT_EQ (lines.size(), 3u);
+    float height = 16.0f, width = 0.0f;
+    for (auto& line : lines)
+    {
+        line.layout (1000.0f);
+        height += line.paragraph->getHeight();
+        width = std::max (width, line.paragraph->getLongestLine());
+    }
+    EXPECT_FLOAT_EQ (item.idealHeight, height);
+    EXPECT_FLOAT_EQ (item.idealWidth, width + 20.0f);
+    // Ten text lines of size 14 at least: the rows are one paragraph of several lines.
+    EXPECT_GT (item.idealHeight, 10 * 14.0f);
+}
+
+TEST_F (DiagnosticItem, DrawsLinesWithSeparatorsOrTheCopiedMessage)
+{
+    lookAndFeel->lookAndFeel.setColourScheme (1);
+    LMXDiagnostic::TextCaches item ({}, {}, {}, [] {});
+    item.setLookAndFeel (&lookAndFeel->lookAndFeel);
+    item.measure();
+    const auto textColour = item.findColour (PopupMenu::textColourId).getARGB();
+
+    {
+        SkCanvasRecorder recorder (item.getWidth(), item.getHeight());
+        item.draw (recorder.canvas());
+        const auto lines = widget_test::drawsOf (recorder.calls(), SkDrawCall::Kind::kDrawLine);
+        ASSERT_EQ (lines.size(), 2u);
+        for (const auto& line : lines)
+        {
+            EXPECT_EQ (line.paint.getColor(), (textColour & 0x00ffffffu) | 0x26000000u);
+            EXPECT_EQ (line.paint.getStrokeWidth(), 1.0f);
+            // From the left margin to 8 units short of the right edge, inside the 4-unit inset.
+            const auto bounds = line.deviceBounds();
+            EXPECT_FLOAT_EQ (bounds.left(), 4.0f);
+            EXPECT_FLOAT_EQ (bounds.right(), static_cast<float> (item.getWidth()) - 4.0f);
+        }
+        EXPECT_LT (lines[0].deviceBounds().top(), lines[1].deviceBounds().top());
+        EXPECT_TRUE (widget_test::drawsOf (recorder.calls(), SkDrawCall::Kind::kDrawRect).empty());
+    }
+
+    item.copied = true;
+    SkCanvasRecorder recorder (item.getWidth(), item.getHeight());
+    item.draw (recorder.canvas());
+    const auto rects = widget_test::drawsOf (recorder.calls(), SkDrawCall::Kind::kDrawRect);
+    ASSERT_EQ (rects.size(), 1u);
+    const auto background = item.findColour (PopupMenu::backgroundColourId).getARGB();
+    EXPECT_EQ (rects[0].paint.getColor(), (background & 0x00ffffffu) | 0xe6000000u);
+    EXPECT_EQ (rects[0].rect, SkRect::MakeWH (static_cast<float> (item.getWidth()), static_cast<float> (item.getHeight())));
+    EXPECT_TRUE (widget_test::drawsOf (recorder.calls(), SkDrawCall::Kind::kDrawLine).empty());
+    item.setLookAndFeel (nullptr);
+}
+
+TEST_F (DiagnosticItem, EveryPaintShowsTheCurrentLoadsAndAGoneRecordLoads)
+{
+    auto dsp = usage (-1.0f);
+    auto gpu = usage (-1.0f);
+    LMXDiagnostic::TextCaches item ({}, dsp, gpu, [] {});
+    item.measure();
+    Image image (Image::ARGB, item.getWidth(), item.getHeight(), true);
+
+    const auto paintAndRead = [&] {
+        Graphics g (image);
+        item.paint (g);
+        return LMXDiagnostic::joinText (item.rows);
+    };
+
+    EXPECT_TRUE (paintAndRead().contains ("DSP Usage: Loading...\nGPU Usage: Loading...\n"));
+    dsp->load = 4.25f;
+    gpu->load = 7.5f;
+    EXPECT_TRUE (paintAndRead().contains ("DSP Usage: 4.2%\nGPU Usage: 7%\n"));
+
+    // The item never keeps a record alive.
+    gpu.reset();
+    EXPECT_TRUE (paintAndRead().contains ("GPU Usage: Loading...\n"));
+}
+
+/** The clipboard as the editor's copy action writes it. */
+class FakeClipboard final : public LMXClipboard
+{
+public:
+    String getText() override { return text; }
+    void setText (const String& t) override
+    {
+        text = t;
+        ++writes;
+    }
+    String text;
+    int writes = 0;
+};
+
+TEST_F (DiagnosticItem, TheMenuSwitchesMeasuringOnAndAClickCopiesThenClosesIt)
+{
+    test_support::ScopedConfigFolder config;
+    auto dsp = usage (5.0f);
+    auto gpu = usage (5.0f);
+    qvr_test::ManualClock clock;
+    FakeClipboard clipboard;
+
+    LMXDiagnostic::Sources sources;
+    sources.audioParams.set (hostConfiguration (48000.0, 256, 20, 1, 1));
+    const auto copy = [&] {
+        const auto info = LMXDiagnostic::collectInfo (sources, false);
+        clipboard.setText (LMXDiagnostic::joinText (LMXDiagnostic::formatReport (info, dsp, gpu, false)));
+    };
+
+    auto menu = LMXDiagnostic::getPopupMenu (LMXDiagnostic::collectInfo (sources, true), dsp, gpu, nullptr, copy, clock);
+    EXPECT_TRUE (dsp->enabled.load());
+    EXPECT_TRUE (gpu->enabled.load());
+    EXPECT_EQ (dsp->load.load(), -1.0f);
+    EXPECT_EQ (gpu->load.load(), -1.0f);
+
+    PopupMenu::MenuItemIterator it (menu);
+    ASSERT_TRUE (it.next());
+    const auto& entry = it.getItem();
+    EXPECT_EQ (entry.itemID, 351);
+    EXPECT_TRUE (entry.text.isEmpty());
+    EXPECT_EQ (entry.subMenu, nullptr);
+    auto* wrapper = dynamic_cast<LMXPopupMenu::CustomComponent*> (entry.customComponent.get());
+    ASSERT_NE (wrapper, nullptr);
+    EXPECT_FALSE (wrapper->isTriggeredAutomatically());
+    auto* content = dynamic_cast<LMXDiagnostic::TextCaches*> (wrapper->getContent());
+    ASSERT_NE (content, nullptr);
+    int w = 0, h = 0;
+    wrapper->getIdealSize (w, h);
+    EXPECT_EQ (w, content->getWidth());
+    EXPECT_EQ (h, content->getHeight());
+    EXPECT_FALSE (it.next());
+
+    // A click copies the clipboard form with the loads of that moment, shows the copied
+    // message and closes the menus 850 ms later.
+    dsp->load = 2.5f;
+    content->mouseDown (widget_test::mouseAt (*content, { 5.0f, 5.0f }));
+    EXPECT_EQ (clipboard.writes, 1);
+    EXPECT_TRUE (clipboard.text.startsWith ("# Fenwa Info\n"));
+    EXPECT_TRUE (clipboard.text.contains ("DSP Usage: 2.5%\n"));
+    EXPECT_TRUE (clipboard.text.contains ("Latency: 20 (0.4 ms)\n"));
+    EXPECT_TRUE (clipboard.text.endsWith ("Prefs Test: Passed\n"));
+    EXPECT_TRUE (content->copied);
+    EXPECT_TRUE (wrapper->isDismissPending());
+    clock.advanceMs (849);
+    EXPECT_TRUE (wrapper->isDismissPending());
+    clock.advanceMs (1);
+    EXPECT_FALSE (wrapper->isDismissPending());
+}
+} // namespace
+} // namespace juce
+
+namespace juce
+{
+namespace
+{
+bool aMenuIsOpen() { return ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
+
+/** The diagnostics menu as the editor shows it, opened from a focused window. */
+class DiagnosticMenuOnScreen : public DiagnosticItem
+{
+protected:
+    void SetUp() override
+    {
+        DiagnosticItem::SetUp();
+        if (IsSkipped())
+            return;
+        window = std::make_unique<widget_test::DesktopWindow> (300, 200);
+        opener.setBounds (10, 10, 60, 20);
+        opener.setWantsKeyboardFocus (true);
+        window->addAndMakeVisible (opener);
+        ASSERT_TRUE (widget_test::DesktopWindow::focus (opener));
+        windowsBefore = Desktop::getInstance().getNumComponents();
+    }
+
+    void TearDown() override
+    {
+        PopupMenu::dismissAllActiveMenus();
+        qvr_test::waitUntil ([] { return ! aMenuIsOpen(); }, 5.0);
+        qvr_test::waitUntil ([this] { return Desktop::getInstance().getNumComponents() <= windowsBefore; }, 5.0);
+        window.reset();
+        DiagnosticItem::TearDown();
+    }
+
+    LMXDiagnostic::TextCaches* showAndFind (PopupMenu menu)
+    {
+        menu.showMenuAsync (PopupMenu::Options().withTargetComponent (&opener).withStandardItemHeight (22),
+                            [] (int) {});
+        if (! qvr_test::waitUntil ([] { return aMenuIsOpen(); }))
+            return nullptr;
+        LMXDiagnostic::TextCaches* found = nullptr;
+        qvr_test::waitUntil ([&] {
+            auto& desktop = Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents() && found == nullptr; ++i)
+                found = findIn (*desktop.getComponent (i));
+            return found != nullptr && found->isShowing();
+        });
+        return found;
+    }
+
+    static LMXDiagnostic::TextCaches* findIn (Component& root)
+    {
+        if (auto* item = dynamic_cast<LMXDiagnostic::TextCaches*> (&root))
+            return item;
+        for (auto* child : root.getChildren())
+            if (auto* item = findIn (*child))
+                return item;
+        return nullptr;
+    }
+
+    qvr_test::ManualClock clock;
+    std::unique_ptr<widget_test::DesktopWindow> window;
+    Component opener;
+    int windowsBefore = 0;
+};
+
+TEST_F (DiagnosticMenuOnScreen, ScreenshotsInBothThemesWithTheCopiedMessage)
+{
+    test_support::ScopedConfigFolder config;
+    auto dsp = usage (3.24f);
+    auto gpu = usage (0.5f);
+    LMXDiagnostic::Sources sources;
+    sources.audioParams.set (hostConfiguration (48000.0, 512, 20, 1, 1));
+    sources.wrapperType = AudioProcessor::wrapperType_VST3;
+
+    for (const int scheme : { 0, 1 })
+    {
+        lookAndFeel->lookAndFeel.setColourScheme (scheme);
+        opener.setLookAndFeel (&lookAndFeel->lookAndFeel);
+        auto menu = LMXDiagnostic::getPopupMenu (LMXDiagnostic::collectInfo (sources, true), dsp, gpu, nullptr, [] {}, clock);
+        // Measuring restarted the records; show a measurement as the threads would make one.
+        dsp->load = 3.24f;
+        gpu->load = 0.5f;
+
+        auto* item = showAndFind (std::move (menu));
+        ASSERT_NE (item, nullptr);
+        auto* menuWindow = item->getTopLevelComponent();
+        const auto name = std::string ("diagnostics_popup_") + (scheme == 1 ? "dark" : "light");
+        const auto shot = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), true, 2.0f);
+        EXPECT_FALSE (qvr_test::writeScreenshot (name, shot).empty());
+
+        // The report is drawn in the menu's text colour over its background: many pixels of the
+        // item are nearly as bright (or dark) as the text.
+        const auto text = Colour (item->findColour (PopupMenu::textColourId).getARGB());
+        const auto background = Colour (item->findColour (PopupMenu::backgroundColourId).getARGB());
+        const auto area = menuWindow->getLocalArea (item, item->getLocalBounds()) * 2;
+        int inked = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto b = shot.getPixelAt (x, y).getBrightness();
+                if (std::abs (b - text.getBrightness()) < std::abs (b - background.getBrightness()))
+                    ++inked;
+            }
+        EXPECT_GT (inked, 2000);
+        EXPECT_LT (inked, area.getWidth() * area.getHeight() / 4);
+
+        // Clicked: the copied message over the whole item.
+        item->mouseDown (widget_test::mouseAt (*item, { 10.0f, 10.0f }));
+        const auto copied = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), true, 2.0f);
+        EXPECT_FALSE (qvr_test::writeScreenshot (name + "_copied", copied).empty());
+
+        PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (qvr_test::waitUntil ([this] { return Desktop::getInstance().getNumComponents() <= windowsBefore; }));
+        opener.setLookAndFeel (nullptr);
+    }
+}
+} // namespace
+} // namespace juce
