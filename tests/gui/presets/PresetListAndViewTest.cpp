@@ -256,11 +256,10 @@ TEST_F (ListAndView, RowMenuOfAFactoryPresetOffersOnlyMakeDefaultAndDismissingCh
 
 TEST_F (ListAndView, TheMenuButtonActsOnTheCurrentPresetNotOnARecordedUuidThisMachineLacks)
 {
-    // A project from another machine recorded a user preset this machine does not have; the
-    // favourite was selected in its place, and then the user chose Beta.
-    state.getXml().setAttribute (LMXPluginState::kLastPresetAttribute, "u-elsewhere");
-    controller->loadPresetLibrary();
+    // Beta is current when the host restores a project from another machine, which recorded a
+    // user preset this machine does not have.
     ASSERT_TRUE (controller->selectPreset (at ("Beta"), true, true));
+    state.setLastPresetRecorded ("u-elsewhere");
     ASSERT_EQ (controller->getLastPresetUuid(), "u-elsewhere");
 
     view->getGlyphButtons()[1].button->clicked.emit (0, 1);
@@ -277,6 +276,7 @@ TEST_F (ListAndView, TheMenuButtonActsOnTheCurrentPresetNotOnARecordedUuidThisMa
 
     // "f" does the same.
     ASSERT_TRUE (controller->selectPreset (at ("Deep"), true, true));
+    state.setLastPresetRecorded ("u-elsewhere");
     EXPECT_TRUE (type ('f'));
     EXPECT_EQ (controller->getFavoriteIndex(), at ("Deep"));
     EXPECT_EQ (readUser().at ("FW3X").at ("favorite"), "f-deep");

@@ -20,6 +20,7 @@
 #include "gui/toolkit/LMXPopupMenu.h"
 #include "gui/toolkit/LMXSharedInstance.h"
 #include "presets/PresetTestSupport.h"
+#include "processor/LMXPluginState.h"
 #include "support/GuiTestSupport.h"
 
 #include "platform/skia/core/SkCanvasRecorder.h"
@@ -115,6 +116,8 @@ protected:
         PresetFixture::SetUp();
         writeStandardFiles();
         load();
+        // As the processor does: the plug-in state records the current preset.
+        controller->currentPresetUuidChanged.connect (&state, &LMXPluginState::setLastPresetRecorded);
     }
 
     void TearDown() override

@@ -1,0 +1,228 @@
+// Screenshots of the preset panel as the editor composes it (render nodes on a real OpenGL
+// context at a display scale of 2) in the light and the dark theme: the open browser with its
+// sections, a selected row and the default's star; the row menu over it; and every dialog,
+// also with the name check's message and with a write that failed. Each picture is also
+// checked for the marks a person looks for first.
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PresetPanelTestSupport.h"
+#include "gui/toolkit/LMXColourIds.h"
+#include "gui/toolkit/LMXGLCompositor.h"
+#include "gui/toolkit/LMXRenderNodes.h"
+#include "presets/LMXPresetFileUpdate.h"
+#include "support/GLHarness.h"
+#include "support/Screenshot.h"
+#include "toolkit/WidgetTestSupport.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+using namespace juce;
+using namespace preset_panel_test;
+using qvr_test::GLHarness;
+using qvr_test::Pixels;
+
+namespace
+{
+constexpr float kScale = 2.0f;
+
+class PanelScreenshots : public PanelFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        if (IsSkipped())
+            return;
+        lookAndFeel->lookAndFeel.setColourScheme (theme());
+
+        // A long note, so that a row wraps; the user section open with Beta selected.
+        auto document = readUser();
+        document["FW3X"]["sections"][0]["presets"][2]["note"] = "Slow sweep with a long tail, for pads that need room to breathe";
+        writeUser (document);
+        controller->loadPresetLibrary();
+        controller->setSectionExpanded (0, true);
+        ASSERT_TRUE (controller->selectPreset (at ("Beta"), true, true));
+
+        view = std::make_shared<LMXPresetView> (controller);
+        host = std::make_unique<TestHost> (controller, view);
+        window = std::make_unique<widget_test::DesktopWindow> (502, 346);
+        window->addAndMakeVisible (host->viewer);
+        host->showModal (TestHost::browser, false, {});
+        qvr_test::dispatchPendingMessages();
+    }
+
+    void TearDown() override
+    {
+        PopupMenu::dismissAllActiveMenus();
+        if (window != nullptr)
+            window->removeAllChildren();
+        host.reset();
+        view.reset();
+        window.reset();
+        PanelFixture::TearDown();
+    }
+
+    int theme() const { return GetParam(); }
+    std::string themeName() const { return theme() == 1 ? "dark" : "light"; }
+    uint32_t colour (int32_t id) const { return lookAndFeel->lookAndFeel.getPaletteColour (id); }
+
+    /** A few frames of the window as the editor composes it; the pixels of the last. */
+    Pixels compose (int frames = 3)
+    {
+        const int width = (int) (window->getWidth() * kScale), height = (int) (window->getHeight() * kScale);
+        auto gl = GLHarness::create (width, height);
+        if (gl == nullptr)
+            return {};
+
+        LMXGLCompositor compositor;
+        compositor.displayScale = kScale;
+        compositor.windowScale = 1.0f;
+
+        Pixels pixels;
+        for (int f = 0; f < frames; ++f)
+        {
+            host->viewer.update (false);
+
+            std::vector<LMXRenderNode> nodes;
+            QVRChecked<Rectangle<float>> noClip;
+            collectRenderNodes (nodes, *window, noClip);
+
+            LMXRenderTarget target (LMXRenderTarget::Wrapped { 0 }, (float) width, (float) height);
+            compositor.pushRenderTarget (&target);
+            glClearColor (0.12f, 0.12f, 0.12f, 1.0f);
+            glClear (GL_COLOR_BUFFER_BIT);
+            composeRenderNodes (nodes, &compositor);
+            compositor.popRenderTarget();
+            pixels = gl->readPixels();
+        }
+        EXPECT_EQ (GLHarness::takeError(), 0u);
+        compositor.releaseGLResources();
+        return pixels;
+    }
+
+    static Pixels::RGBA pixelAt (const Pixels& p, float x, float y) { return p.at ((int) (x * kScale), (int) (y * kScale)); }
+
+    static bool near (Pixels::RGBA c, uint32_t argb, int tolerance)
+    {
+        const Colour rgb (argb);
+        return std::abs (c.r - rgb.getRed()) <= tolerance && std::abs (c.g - rgb.getGreen()) <= tolerance
+            && std::abs (c.b - rgb.getBlue()) <= tolerance;
+    }
+
+    /** Where a component of the window lies, in window units. */
+    Rectangle<int> inWindow (Component& c) { return window->getLocalArea (&c, c.getLocalBounds()); }
+
+    /** Shows a dialog and writes its picture. */
+    Pixels shoot (const LMXModalViewer::ModalSettings& settings, const std::string& name,
+                  const std::function<void (LMXPresetModal&)>& prepare = {})
+    {
+        host->showModal (TestHost::dialog, true, settings);
+        EXPECT_NE (host->currentDialog, nullptr) << name;
+        if (host->currentDialog != nullptr && prepare)
+            prepare (*host->currentDialog);
+        auto pixels = compose();
+        if (pixels.width > 0)
+            EXPECT_FALSE (qvr_test::writeScreenshot ("preset_dialog_" + name + "_" + themeName(), pixels).empty());
+        return pixels;
+    }
+
+    std::shared_ptr<LMXPresetView> view;
+    std::unique_ptr<TestHost> host;
+    std::unique_ptr<widget_test::DesktopWindow> window;
+};
+
+TEST_P (PanelScreenshots, TheOpenBrowserWithSectionsASelectedRowAndTheRowMenu)
+{
+    const auto pixels = compose();
+    if (pixels.width == 0)
+        GTEST_SKIP() << "no OpenGL context: " << GLHarness::lastFailure;
+    EXPECT_FALSE (qvr_test::writeScreenshot ("preset_browser_" + themeName(), pixels).empty());
+
+    // The title bar, the selected row's fill and bar, a plain row on the panel.
+    EXPECT_TRUE (near (pixelAt (pixels, 100, 6), colour (toolbarColourId), 6));
+    auto& header = *view->getList()->getHeaders()[0];
+    LMXPresetElement* beta = nullptr;
+    for (const auto& r : header.getRows())
+        if (r->getRecord().name == "Beta")
+            beta = r.get();
+    ASSERT_NE (beta, nullptr);
+    const auto betaArea = inWindow (*beta);
+    const auto fill = pixelAt (pixels, (float) betaArea.getX() + 300.0f, (float) betaArea.getCentreY());
+    const auto bar = pixelAt (pixels, (float) betaArea.getX() + 1.5f, (float) betaArea.getCentreY());
+    EXPECT_GT (std::abs (fill.r - bar.r) + std::abs (fill.g - bar.g) + std::abs (fill.b - bar.b), 10) << "the bar is darker";
+    const auto plain = pixelAt (pixels, (float) betaArea.getX() + 300.0f, (float) betaArea.getY() - 4.0f);
+    EXPECT_NE (plain.r * 65536 + plain.g * 256 + plain.b, fill.r * 65536 + fill.g * 256 + fill.b);
+
+    // The row menu, a real popup at the row, laid over the picture of the panel.
+    const auto mouse = window->localPointToGlobal (Point<int> (betaArea.getX() + 120, betaArea.getCentreY()));
+    Desktop::getInstance().getMainMouseSource().setScreenPosition (mouse.toFloat());
+    const auto windowsBefore = Desktop::getInstance().getNumComponents();
+    ASSERT_TRUE (widget_test::DesktopWindow::focus (view->getViewport()));
+    beta->mouseDown (mouseEvent (*beta, { 120, 5 }, { 120, 5 }, rightButton()));
+    ASSERT_TRUE (qvr_test::waitUntil ([] { return ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 5.0));
+
+    Component* menuWindow = nullptr;
+    ASSERT_TRUE (qvr_test::waitUntil ([&] {
+        auto& desktop = Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (desktop.getComponent (i) != window.get() && desktop.getComponent (i)->isShowing())
+                menuWindow = desktop.getComponent (i);
+        return menuWindow != nullptr;
+    }, 5.0));
+    const auto menu = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), true, kScale);
+    auto composite = pixels.toImage().convertedToFormat (Image::ARGB);
+    {
+        Graphics g (composite);
+        const auto where = window->getLocalPoint (nullptr, menuWindow->getScreenPosition());
+        g.drawImageAt (menu, (int) (where.x * kScale), (int) (where.y * kScale));
+    }
+    EXPECT_FALSE (qvr_test::writeScreenshot ("preset_browser_row_menu_" + themeName(), composite).empty());
+    EXPECT_GT (Desktop::getInstance().getNumComponents(), windowsBefore);
+
+    PopupMenu::dismissAllActiveMenus();
+    qvr_test::waitUntil ([] { return ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 5.0);
+    qvr_test::waitUntil ([&] { return Desktop::getInstance().getNumComponents() <= windowsBefore; }, 5.0);
+    EXPECT_EQ (controller->getCurrentPreset().get(), at ("Beta"));
+}
+
+TEST_P (PanelScreenshots, EveryDialog)
+{
+    const auto save = shoot (dialogSettings (0), "save");
+    if (save.width == 0)
+        GTEST_SKIP() << "no OpenGL context: " << GLHarness::lastFailure;
+
+    // The backdrop shows between the dialog's items.
+    EXPECT_TRUE (near (pixelAt (save, 20, 300), colour (modalBackdropColourId), 40));
+
+    shoot (dialogSettings (0), "save_name_required", [] (LMXPresetModal& dialog) { dialog.submit(); });
+    shoot (dialogSettings (1, "u-gamma"), "update");
+    shoot (dialogSettings (2, "u-gamma"), "edit");
+    shoot (dialogSettings (3, "u-gamma"), "delete");
+
+    auto replace = dialogSettings (4, "u-beta");
+    replace.set (1, "Beta");
+    replace.set (2, "");
+    replace.keyedValues[4] = var (false);
+    shoot (replace, "replace");
+
+    // A write that failed: the reason above the buttons, the dialog still there.
+    shoot (dialogSettings (3, "u-gamma"), "delete_failed", [] (LMXPresetModal& dialog) {
+        LMXPresetFileUpdate::ScopedWriteFailure full (ENOSPC);
+        dialog.submit();
+    });
+    shoot (dialogSettings (0), "save_failed", [] (LMXPresetModal& dialog) {
+        static_cast<LMXPresetSaveModal&> (dialog).nameField->editor->setText ("Lost");
+        LMXPresetFileUpdate::ScopedWriteFailure full (EROFS);
+        dialog.submit();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P (Themes, PanelScreenshots, ::testing::Values (0, 1),
+                          [] (const auto& info) { return info.param == 1 ? std::string ("dark") : std::string ("light"); });
+} // namespace
