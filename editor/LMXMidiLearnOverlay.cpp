@@ -39,4 +39,10 @@ LMXMidiLearnOverlay::LMXMidiLearnOverlay() : painter (std::make_shared<Painter> 
 
 LMXMidiLearnOverlay::~LMXMidiLearnOverlay() = default;
 
+void LMXMidiLearnOverlay::parentSizeChanged()
+{
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+}
+
 } // namespace juce

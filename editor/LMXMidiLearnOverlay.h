@@ -12,7 +12,7 @@ namespace juce
 /** The glowing frame around the whole editor while MIDI learn is armed: a blurred pink line
     along the edges of the root layer, above every other layer.
 
-    It only shows: it takes no clicks (nor do children) and never the keyboard focus, so the
+    It covers its parent (the root layer) and follows its size. It only shows: it takes no clicks (nor do children) and never the keyboard focus, so the
     controls beneath stay clickable and a click still makes its control the learn target.
 
     Threads: message thread, except the painter (render thread), which reads nothing but the
@@ -40,6 +40,10 @@ public:
     /** Makes the painter and installs it. Message thread. */
     LMXMidiLearnOverlay();
     ~LMXMidiLearnOverlay() override;
+
+    /** Covers the whole parent again whenever the parent changes size (a resize, a window-scale
+        change, the advanced pane opening or closing). */
+    void parentSizeChanged() override;
 
     /** The installed painter. */
     const std::shared_ptr<Painter>& getPainter() const noexcept { return painter; }

@@ -136,10 +136,14 @@ TEST_F (MidiLearnMode, TheOverlayCoversTheRootLayerOnTopOfEveryLayer)
     EXPECT_FALSE (clicks);
     EXPECT_FALSE (childClicks);
 
-    // A resize or a window-scale change gives it the root's bounds again.
+    // A resize, a window-scale change or the pane closing gives it the root's bounds again.
     root.setBounds (0, 0, 502, 346);
-    mode.fitOverlay (root);
     EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, 502, 346));
+    root.setBounds (0, 0, 1244, 692);
+    EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, 1244, 692));
+    overlay->setBounds (5, 5, 10, 10);
+    mode.fitOverlay (root);
+    EXPECT_EQ (overlay->getBounds(), root.getLocalBounds());
 
     mode.toggle (targets());
     EXPECT_EQ (root.children.size(), layersBefore);
