@@ -2,10 +2,12 @@
 
 #include <mutex>
 
+#include "gui/controls/LMXHUDControl.h"
 #include "gui/toolkit/LMDrawingJSON.h"
 #include "gui/toolkit/LMXLookAndFeel.h"
 #include "gui/toolkit/LMXSharedInstance.h"
 #include "gui/toolkit/LMXTextButton.h"
+#include "gui/toolkit/LMXToolbar.h"
 #include "presets/LMXParameterLockStates.h"
 #include "presets/LMXPresetController.h"
 #include "product/LMXParameterInfo.h"
@@ -24,6 +26,12 @@ LMXAudioProcessor& retainDrawingJSON (LMXAudioProcessor& processor)
         processor.drawingData = std::make_unique<std::shared_ptr<LMDrawingJSON>> (LMXSharedInstance<LMDrawingJSON>::get());
     });
     return processor;
+}
+
+/** The sketches of this build: none until the product's meters and graphs are in. */
+LMXSketchPublic::SketchFactory makeSketchFactory (LMXClock&)
+{
+    return [] (LMXSketchSize, const LMSketchAudioParams&, MeterMessaging*) -> std::unique_ptr<LMXSketchAbstract> { return nullptr; };
 }
 
 int32_t themeFor (const LMXUserPrefs& prefs, bool systemDark) noexcept
@@ -67,6 +75,7 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
       lookAndFeel (LMXSharedInstance<LMXLookAndFeelWrapper>::get()),
       dspUsage (p.dspUsage),
       gpuUsage (p.gpuUsage),
+      sketchHost (p, gpuMode == 1, makeSketchFactory (clock)),
       mainLayout (getEffectiveLanguage(), getEffectiveTheme(), 0),
       advancedLayout (getEffectiveLanguage(), getEffectiveTheme(), 1),
       presetController (p.presetController)
@@ -108,7 +117,18 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
 
     createControls();
 
+    sketchHost.setLanguage (getEffectiveLanguage());
+    sketchHost.setColourScheme (getEffectiveTheme());
+    sketchHost.setMeteringEnabled (userPrefs.metering.value != 0);
+    sketchHost.setKeyboardFocusMode (userPrefs.doubleClickKeyEntry.value);
+    sketchHost.setMouseClickGrabsKeyboardFocus (userPrefs.doubleClickKeyEntry.value != 1);
+    sketchHost.setGranularity (userPrefs.granularity.value);
+    sketchHost.setFocusedRingId (-1);
+
     openAdvancedPaneFromState();
+
+    processor->undoManager.undoStateChanged.connect (mainToolbar.get(), &LMXMainToolbar::setUndoRedoEnabled);
+    mainToolbar->setUndoRedoEnabled (processor->undoManager.canUndo(), processor->undoManager.canRedo());
 
     for (const auto& record : kParameterInfoTable)
     {
@@ -116,6 +136,8 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
         const float value = processor->parameters.at (index)->getValue();
         updateParameterDisplay (index, value, value);
     }
+
+    hud->valueChanged.connect (this, &LMXAudioProcessorEditor::hudValueChanged);
 
     const bool wantsFocus = userPrefs.doubleClickKeyEntry.value != 1;
     setWantsKeyboardFocus (wantsFocus);
@@ -188,6 +210,19 @@ void LMXAudioProcessorEditor::installEditorCallbacks()
         callbacks.hostTempo = [] (LMXAudioProcessorEditor* editor, double, double bpm) {
             if (editor != nullptr)
                 editor->tempo.set (bpm);
+        };
+        // The render ring's tasks run on the render thread, where the sketch lives.
+        callbacks.transportPosition = [] (LMXAudioProcessorEditor* editor, double ppqPosition, double bpm) {
+            if (editor != nullptr)
+                editor->sketchHost.setTransportPosition (ppqPosition, bpm);
+        };
+        callbacks.redrawSketch = [] (LMXAudioProcessorEditor* editor) {
+            if (editor != nullptr)
+                editor->sketchHost.initializeSketch();
+        };
+        callbacks.resetSketch = [] (LMXAudioProcessorEditor* editor) {
+            if (editor != nullptr)
+                editor->sketchHost.resetSketchMeters();
         };
     });
 }

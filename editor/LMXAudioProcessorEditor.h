@@ -15,6 +15,7 @@
 #include "editor/LMXPopupMenuHandler.h"
 #include "editor/LMXUserPrefs.h"
 #include "gui/controls/LMXControl.h"
+#include "gui/sketches/LMXSketchPublic.h"
 #include "gui/toolkit/LMXClock.h"
 #include "gui/toolkit/LMXComponent.h"
 #include "gui/toolkit/LMXFocusRingParent.h"
@@ -35,6 +36,10 @@ struct LMXParameterInfo;
 namespace juce
 {
 class LMXLookAndFeelWrapper;
+class LMXHUDControl;
+class LMXMainToolbar;
+class LMXBannerToolbar;
+class LMXTaskButtons;
 
 /** The plug-in's editor window.
 
@@ -162,9 +167,22 @@ public:
     /** Sets a parameter from the heads-up read-out (an index out of range is ignored). */
     void hudValueChanged (unsigned index, float normalised);
 
-    /** The control a record asks for (null for kinds without one). For a two-handle range the
-        control covers this record and the next. */
-    static std::shared_ptr<LMXControl> makeControl (const LMXParameterInfo& record, LMXAudioParameter* parameter);
+    /** What a record makes: the component placed in the tree and the parameter controls the
+        editor keeps (one; two for a range over this parameter and the next). */
+    struct ControlParts
+    {
+        std::shared_ptr<LMXComponent> component;
+        std::vector<std::shared_ptr<LMXControl>> controls;
+        /** The range control also covers the next record. */
+        bool coversNext = false;
+    };
+
+    /** The control of a record's kind: a slider (or a range over the next parameter too),
+        indexed choice, number, toggle, blank or sketch control; nothing for the kinds without
+        one. `nextParameter` is the next parameter for a range, `sketchComponent` the sketch
+        host for a sketch control. */
+    static ControlParts makeControl (const LMXParameterInfo& record, LMXAudioParameter* parameter,
+                                     LMXAudioParameter* nextParameter, Component* sketchComponent);
 
     /** The layer a control group belongs on; null for groups that are placed nowhere. Throws
         std::out_of_range for group 4 with an extra-layer index beyond `extraLayers`. */
@@ -249,6 +267,11 @@ public:
     int32_t getGpuMode() const noexcept { return gpuMode; }
     const std::vector<std::shared_ptr<LMXControl>>& getControls() const noexcept { return controls; }
     LMXMetaComponent& getRootLayer() noexcept { return rootLayer; }
+    LMXSketchPublic& getSketchHost() noexcept { return sketchHost; }
+    const std::shared_ptr<LMXHUDControl>& getHUD() const noexcept { return hud; }
+    const std::shared_ptr<LMXBannerToolbar>& getBannerToolbar() const noexcept { return bannerToolbar; }
+    const std::shared_ptr<LMXMainToolbar>& getMainToolbar() const noexcept { return mainToolbar; }
+    const std::shared_ptr<LMXTaskButtons>& getTaskButtons() const noexcept { return taskButtons; }
     LMXMetaComponent& getMainLayer() noexcept { return mainLayer; }
     LMXMetaComponent& getSideLayer() noexcept { return sideLayer; }
     LMXMetaComponent& getAdvancedLayer() noexcept { return advancedLayer; }
@@ -276,6 +299,8 @@ public:
     /** Times the layout image was painted. Any thread. */
     int64_t getLayoutPaintCount() const noexcept { return layoutPaints.load(); }
     int64_t getLastRenderStartNs() const noexcept { return lastRenderStart.load(); }
+    /** Frames in which the sketch was drawn. Any thread. */
+    int64_t getSketchFrameCount() const noexcept { return sketchFrames.load(); }
 
     /** The OpenGL version the render thread found (0.0 until the first check). Any thread. */
     std::pair<int, int> getGLVersion() const noexcept { return { glMajor.load(), glMinor.load() }; }
@@ -291,10 +316,17 @@ private:
 
     /** Construction steps that touch the processor's state. */
     void openAdvancedPaneFromState();
+    /** The "Advanced Controls" task button's state, without animation. */
+    void setPaneButtonState (unsigned state);
     void installEditorCallbacks();
 
     /** Render-thread pieces of a frame. */
     void runRenderTasks();
+    /** Rebuilds the sketch for a new audio configuration (or the default one after six frames
+        without a sketch) and delivers the queued meter data. */
+    void updateSketchConfiguration();
+    static LMSketchAudioParams sketchParamsOf (const LMXAudioProcessor::AudioParamsForUI& params) noexcept;
+    static LMSketchAudioParams defaultSketchParams() noexcept;
     bool checkGLCapabilities();
     bool repaintLayoutImage (int width, int height, float renderScale);
     void drawLayoutImage();
@@ -326,7 +358,9 @@ private:
     int32_t multisampleWidth = 0, multisampleHeight = 0;
     uint32_t multisampleTexture = 0, multisampleFramebuffer = 0;
 
+    LMXSketchPublic sketchHost;
     bool haveRenderParams = false;
+    bool resendRenderParams = false;
     std::vector<std::shared_ptr<Component>> extraLayers;
     LMXMetaComponent advancedLayer;
     LMXMetaComponent rootLayer;
@@ -335,6 +369,10 @@ private:
     LMXMetaComponent bottomLayer;
     LMXLayoutComponent mainLayout;
     LMXLayoutComponent advancedLayout;
+    std::shared_ptr<LMXHUDControl> hud;
+    std::shared_ptr<LMXTaskButtons> taskButtons;
+    std::shared_ptr<LMXMainToolbar> mainToolbar;
+    std::shared_ptr<LMXBannerToolbar> bannerToolbar;
     std::unique_ptr<LMXModalViewer> modalViewer;
     LMXTooltipWindow tooltipWindow { nullptr, 700 };
     std::vector<std::shared_ptr<LMXControl>> controls;
@@ -370,6 +408,7 @@ private:
     int64_t repaintRequests = 0;
     std::atomic<int64_t> renderedFrames { 0 };
     std::atomic<int64_t> layoutPaints { 0 };
+    std::atomic<int64_t> sketchFrames { 0 };
     std::atomic<int> glMajor { 0 }, glMinor { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LMXAudioProcessorEditor)

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/controls/LMXHUDControl.h"
 #include "gui/toolkit/LMXRenderNodes.h"
+#include "gui/toolkit/LMXTaskButtons.h"
+#include "gui/toolkit/LMXTextButton.h"
 #include "presets/LMXPresetController.h"
 #include "product/LMXParameterInfo.h"
 #include "product/QVRParameterValues.h"
@@ -155,10 +158,11 @@ void LMXAudioProcessorEditor::timerCallback()
 //==============================================================================
 void LMXAudioProcessorEditor::updateParameterDisplay (unsigned index, float current, float previous)
 {
-    juce::ignoreUnused (previous);
-
     auto& control = *controls.at (index);
     const bool changed = control.setDisplayedValue (index, current);
+
+    sketchHost.setParameterValue (index, current, previous);
+    hud->setParameterValue (index, current);
 
     const auto& record = kParameterInfoTable.at (index);
 
@@ -205,10 +209,31 @@ void LMXAudioProcessorEditor::updateParameterDisplay (unsigned index, float curr
         }
     }
 
+    // Sketch elements that this parameter's value makes inactive.
+    if (! record.sketchInactiveWhen.empty())
+    {
+        const auto p = legalPlainValue (index, current);
+        const auto entry = record.sketchInactiveWhen.find (p);
+        for (const auto e : record.sketchTargets)
+        {
+            const bool active = entry != record.sketchInactiveWhen.end() && listContains (entry->second, e);
+            sketchHost.setParameterDependency (static_cast<uint32_t> (e), index, active);
+        }
+    }
+
     if (presetController != nullptr)
         presetController->updateModifiedState (QVRChecked<int> (static_cast<int> (index)), QVRChecked<float> (current));
 
-    juce::ignoreUnused (changed);
+    // A change inside the closed pane draws attention to the pane's button.
+    if (! advancedPaneOpen && changed && (record.group == 2 || record.group == 3) && taskButtons != nullptr
+        && taskButtons->hasButton (advancedControlsButton))
+        taskButtons->getButton (advancedControlsButton).flash();
+}
+
+void LMXAudioProcessorEditor::setPaneButtonState (unsigned state)
+{
+    if (taskButtons != nullptr && taskButtons->hasButton (advancedControlsButton))
+        taskButtons->getButton (advancedControlsButton).setState (state, false);
 }
 
 //==============================================================================
@@ -232,22 +257,38 @@ void LMXAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
                 animation.skipNextStart = 1;
         }
 
+        if (force)
+            setPaneButtonState (1);
+
         if (applyWindowScale (true, scale))
         {
             rootLayer.setBounds (0, 0, kBaseWidthPaneOpen, kBaseHeight);
+            sketchHost.setAdvancedPaneOpen (true);
             advancedLayer.setVisible (true);
             writeAdvancedPaneState (processor->pluginState, true);
             advancedPaneOpen = true;
         }
+        else
+        {
+            setPaneButtonState (0);
+        }
     }
     else
     {
+        if (force)
+            setPaneButtonState (0);
+
         if (applyWindowScale (false, scale))
         {
             rootLayer.setBounds (0, 0, kBaseWidthPaneClosed, kBaseHeight);
+            sketchHost.setAdvancedPaneOpen (false);
             advancedLayer.setVisible (false);
             writeAdvancedPaneState (processor->pluginState, false);
             advancedPaneOpen = false;
+        }
+        else
+        {
+            setPaneButtonState (1);
         }
 
         // The keyboard focus does not stay on a control that is no longer shown.

@@ -3,9 +3,19 @@
 
 #include "editor/LMXAudioProcessorEditor.h"
 
+#include <functional>
 #include <map>
 
+#include "gui/controls/LMXHUDControl.h"
+#include "gui/controls/LMXIndexedControl.h"
+#include "gui/controls/LMXNumberControl.h"
+#include "gui/controls/LMXRangeControl.h"
+#include "gui/controls/LMXSketchControl.h"
 #include "gui/controls/LMXSlider.h"
+#include "gui/controls/LMXToggle.h"
+#include "gui/sketches/LMXSketchPublic.h"
+#include "gui/toolkit/LMXTaskButtons.h"
+#include "gui/toolkit/LMXToolbar.h"
 #include "presets/LMXPresetController.h"
 #include "product/LMXParameterInfo.h"
 #include "product/QVRProductConstants.h"
@@ -19,17 +29,62 @@ Rectangle<int> truncated (const LMXLayoutRect& r)
 {
     return { static_cast<int> (r.x), static_cast<int> (r.y), static_cast<int> (r.width), static_cast<int> (r.height) };
 }
+
+/** The element ids of a toolbar row (1 main, 2 banner, 0 task buttons), in table order. */
+std::vector<int32_t> elementIdsOfRow (int32_t row)
+{
+    std::vector<int32_t> ids;
+    for (const auto& element : kToolbarElements)
+        if (element.row == row)
+            ids.push_back (element.id);
+    return ids;
+}
 } // namespace
 
 //==============================================================================
-std::shared_ptr<LMXControl> LMXAudioProcessorEditor::makeControl (const LMXParameterInfo& record, LMXAudioParameter* parameter)
+LMXAudioProcessorEditor::ControlParts LMXAudioProcessorEditor::makeControl (const LMXParameterInfo& record,
+                                                                            LMXAudioParameter* parameter,
+                                                                            LMXAudioParameter* nextParameter,
+                                                                            Component* sketchComponent)
 {
     const auto index = static_cast<uint32_t> (record.index);
+    ControlParts parts;
+
+    const auto single = [&parts] (std::shared_ptr<LMXControl> control) {
+        parts.component = control;
+        parts.controls.push_back (std::move (control));
+    };
 
     switch (record.controlKind)
     {
         case kControlSlider:
-            return std::make_shared<LMXSlider> (parameter, index, 0, static_cast<uint32_t> (record.knobWidth));
+            if (record.partnerIndex < 0)
+            {
+                single (std::make_shared<LMXSlider> (parameter, index, 0, static_cast<uint32_t> (record.knobWidth)));
+            }
+            else
+            {
+                // One control over this parameter and the next; the editor keeps the two
+                // sliders as the parameters' controls, each keeping the pair alive.
+                auto range = std::make_shared<LMXRangeControl> (parameter, index, nextParameter, index + 1);
+                parts.controls.push_back (std::shared_ptr<LMXControl> (range, &range->getLowSlider()));
+                parts.controls.push_back (std::shared_ptr<LMXControl> (range, &range->getHighSlider()));
+                parts.component = std::move (range);
+                parts.coversNext = true;
+            }
+            break;
+
+        case 1: case 2: case 3: case 13:
+            single (std::make_shared<LMXIndexedControl> (parameter, index));
+            break;
+
+        case kControlNumber:
+            single (std::make_shared<LMXNumberControl> (parameter, index));
+            break;
+
+        case 7: case 8:
+            single (std::make_shared<LMXToggle> (parameter, index, record.valueRects));
+            break;
 
         case kControlBlank:
         {
@@ -42,22 +97,18 @@ std::shared_ptr<LMXControl> LMXAudioProcessorEditor::makeControl (const LMXParam
                 options.tapAllowed = 1;
                 options.clicksAreTaps = 1;
             }
-            return std::make_shared<LMXBlankControl> (parameter, index, options);
+            single (std::make_shared<LMXBlankControl> (parameter, index, options));
+            break;
         }
 
-        case 1: case 2: case 3: case 13:   // indexed choice
-        case kControlNumber:
-        case 7: case 8:                    // toggle
-        {
-            // Until their classes are in, these parameters get the base control: it shows
-            // their backgrounds and labels and takes the editor's values and states.
-            LMXControl::Options options;
-            return std::make_shared<LMXBlankControl> (parameter, index, options);
-        }
+        case kControlSketch:
+            single (std::make_shared<LMXSketchControl> (parameter, index, sketchComponent));
+            break;
 
         default:
-            return nullptr;
+            break;
     }
+    return parts;
 }
 
 Component* LMXAudioProcessorEditor::layerForGroup (const LMXParameterInfo& record)
@@ -85,43 +136,58 @@ void LMXAudioProcessorEditor::createControls()
     mainLayout.setBounds (0, 0, kBaseWidthPaneOpen, kBaseHeight);
     advancedLayout.setBounds (0, 0, kBaseWidthPaneOpen, kBaseHeight);
 
-    // Focus order -> control; the first control of an order wins, a second one is built and
-    // kept up to date but never placed.
-    std::map<int32_t, std::shared_ptr<LMXControl>> byFocusOrder;
+    // Focus order -> the component to place and its record; the first component of an order
+    // wins, a second one is built and kept up to date but never placed.
+    std::map<int32_t, std::pair<std::shared_ptr<LMXComponent>, const LMXParameterInfo*>> byFocusOrder;
+    std::vector<std::shared_ptr<LMXControl>> sketchControls;
 
-    for (const auto& record : kParameterInfoTable)
+    for (size_t l = 0; l < kParameterInfoTable.size(); ++l)
     {
+        const auto& record = kParameterInfoTable.at (l);
         auto* parameter = processor->parameters.at (static_cast<size_t> (record.index));
-        auto control = makeControl (record, parameter);
-        if (control == nullptr)
+        auto* next = static_cast<size_t> (record.index) + 1 < kNumParameters ? processor->parameters.at (static_cast<size_t> (record.index) + 1)
+                                                                           : nullptr;
+        auto parts = makeControl (record, parameter, next, &sketchHost);
+        if (parts.component == nullptr)
             continue;
 
         if (record.controlKind != kControlBlank)
         {
-            control->setBounds (truncated (record.bounds));
-            control->menuStateChanged.connect (this, &LMXAudioProcessorEditor::storeBoolFlag);
-            control->abActionRequested.connect (this, &LMXAudioProcessorEditor::handleCompareButton);
-            byFocusOrder.emplace (record.focusOrder, control);
+            parts.component->setBounds (truncated (record.bounds));
+            for (const auto& control : parts.controls)
+            {
+                control->menuStateChanged.connect (this, &LMXAudioProcessorEditor::storeBoolFlag);
+                control->abActionRequested.connect (this, &LMXAudioProcessorEditor::handleCompareButton);
+            }
+            byFocusOrder.emplace (record.focusOrder, std::make_pair (parts.component, &record));
         }
 
-        controls.push_back (std::move (control));
+        // The sketch host hands the keys typed on a sketch control to the sketch.
+        if (record.controlKind == kControlSketch)
+            sketchControls.push_back (parts.controls.front());
+
+        for (auto& control : parts.controls)
+            controls.push_back (std::move (control));
+
+        if (parts.coversNext)
+            ++l;
     }
 
-    for (const auto& [order, control] : byFocusOrder)
+    for (const auto& [order, entry] : byFocusOrder)
     {
-        auto* parent = layerForGroup (control->getInfo());
+        const auto& [component, record] = entry;
+        auto* parent = layerForGroup (*record);
         if (parent == nullptr)
             continue;
 
-        control->setTopLeftPosition (control->getX() - parent->getX(), control->getY() - parent->getY());
+        component->setTopLeftPosition (component->getX() - parent->getX(), component->getY() - parent->getY());
         if (auto* meta = dynamic_cast<LMXMetaComponent*> (parent))
-            meta->addChild (control);
+            meta->addChild (component);
         else
-            parent->addAndMakeVisible (*control);
+            parent->addAndMakeVisible (*component);
     }
 
-    const auto language = getEffectiveLanguage();
-    const auto theme = getEffectiveTheme();
+    std::unordered_map<uint32_t, std::shared_ptr<LMXControl>> byParameter;
     for (const auto& control : controls)
     {
         const auto kind = control->getInfo().controlKind;
@@ -132,31 +198,77 @@ void LMXAudioProcessorEditor::createControls()
         control->scrollEnabled.store ((kind == 0 || kind == 6 || kind == 13) && userPrefs.scrolling.value != 0);
         control->tooltipsEnabled.store (userPrefs.tooltips.value != 0);
         control->granularityCoarse.store (userPrefs.granularity.value == 1 ? 1 : 0);
-        control->setLanguage ({ language, theme }, userPrefs.hoverMarkers.value != 0 ? 1 : 0);
+        byParameter[control->getParameterIndex()] = control;
     }
+    sketchHost.setControlsByParameter (std::move (byParameter));
+    sketchHost.setSketchControls (std::move (sketchControls));
 
-    advancedLayer.setVisible (false);
+    const auto language = getEffectiveLanguage();
+    const auto theme = getEffectiveTheme();
+    for (const auto& control : controls)
+        control->setLanguage ({ language, theme }, userPrefs.hoverMarkers.value != 0 ? 1 : 0);
+
+    sketchHost.setBounds (0, 0, kBaseWidthPaneOpen, kBaseHeight);
+    rootLayer.addAndMakeVisible (sketchHost);
     rootLayer.addChildComponent (advancedLayer);
     rootLayer.addAndMakeVisible (mainLayer);
     rootLayer.addAndMakeVisible (sideLayer);
+
+    const bool tooltips = userPrefs.tooltips.value != 0;
+
+    hud = std::make_shared<LMXHUDControl> (kHUDLayout);
+    hud->setBounds (truncated (kHUDLayout.bounds));
+    hud->setLanguage (language);
+    for (const auto& button : hud->getButtons())
+        button->showsTooltip = tooltips;
+    rootLayer.addChild (hud);
+
+    // Every toolbar button reaches the editor with its id bound.
+    const auto connectToolbar = [this, tooltips] (LMXToolbar& toolbar) {
+        for (const auto id : elementIdsOfRow (toolbar.getKind()))
+        {
+            if (! toolbar.hasButton (id))
+                continue;
+            auto& button = toolbar.getButton (id);
+            button.showsTooltip = tooltips;
+            button.clicked.connect (this, &LMXAudioProcessorEditor::handleToolbarElement, id, std::placeholders::_1);
+            button.altClicked.connect (this, &LMXAudioProcessorEditor::handleToolbarElementReset, id);
+            button.commandClicked.connect (this, &LMXAudioProcessorEditor::handleToolbarElementAlternate, id);
+        }
+    };
+
+    bannerToolbar = std::make_shared<LMXBannerToolbar>();
+    bannerToolbar->setBounds (truncated (kLayoutRects.lowerToolbarStrip));
+    connectToolbar (*bannerToolbar);
+    rootLayer.addChild (bannerToolbar);
+
     rootLayer.addAndMakeVisible (bottomLayer);
 
-    // Selecting the last recorded preset only marks it current: the host's values stand, and
-    // the preset shows as modified where they differ from it.
+    // The name the main toolbar starts with: the preset the state names, or "None".
+    const String presetName = presetController != nullptr
+                                  ? presetController->getPresetName (presetController->getLastPresetUuid()).get()
+                                  : String ("None");
+
+    mainToolbar = std::make_shared<LMXMainToolbar> (processor->parameterManager.getABSlot(), getClock());
+    mainToolbar->setBounds (truncated (kLayoutRects.upperToolbarStrip));
+    mainToolbar->presetModifiedChanged (presetController != nullptr && presetController->isPresetModified());
+    mainToolbar->presetNameChanged (presetName, false);
+    connectToolbar (*mainToolbar);
     if (presetController != nullptr)
     {
-        const auto uuid = presetController->getLastPresetUuid();
-        const auto found = [&]() -> QVRChecked<uint32_t> {
-            const auto& presets = presetController->getPresets();
-            for (uint32_t i = 0; i < presets.size(); ++i)
-                if (presets[i].uuid == uuid)
-                    return QVRChecked<uint32_t> (i);
-            return {};
-        }();
+        presetController->currentPresetNameChanged.connect (mainToolbar.get(), &LMXMainToolbar::presetNameChanged);
+        presetController->modifiedChanged.connect (mainToolbar.get(), &LMXMainToolbar::presetModifiedChanged);
+    }
+    rootLayer.addChild (mainToolbar);
 
+    // Selecting the last recorded preset only marks it current: the host's values stand, and
+    // the preset shows as modified where they differ from it ("Master On/Off" never counts).
+    if (presetController != nullptr)
+    {
+        const auto found = presetController->findPresetIndex (presetController->getLastPresetUuid());
         if (found.isValid())
         {
-            presetController->selectPreset (found.get(), false, false);
+            presetController->selectPreset (static_cast<uint32_t> (found.get()), false, false);
             bool modified = false;
             for (uint32_t i = 1; i < kNumParameters; ++i)
                 modified = presetController->parameterDiffersFromPreset (i, processor->parameters[i]->getValue()) || modified;
@@ -164,7 +276,20 @@ void LMXAudioProcessorEditor::createControls()
         }
     }
 
+    taskButtons = std::make_shared<LMXTaskButtons>();
+    taskButtons->setBounds (truncated (kLayoutRects.sidebar));
+    for (const auto id : elementIdsOfRow (0))
+    {
+        if (! taskButtons->hasButton (id))
+            continue;
+        auto& button = taskButtons->getButton (id);
+        button.showsTooltip = tooltips;
+        button.clicked.connect (this, &LMXAudioProcessorEditor::handleTaskButton, id, std::placeholders::_1);
+    }
+    rootLayer.addChild (taskButtons);
+
     rootLayer.addChild (focusRingParent);
+    // The modal viewer is updated by the frame tick on its own, not through the root's list.
     rootLayer.addChildComponent (*modalViewer);
 
     rootLayer.setVisible (true);

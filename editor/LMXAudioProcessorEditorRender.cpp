@@ -40,6 +40,18 @@ void LMXAudioProcessorEditor::paintComponentIntoImage (Component& component, Ima
 void LMXAudioProcessorEditor::newOpenGLContextCreated()
 {
     releaseGLState();
+
+    // The sketch's canvases are prepared again for the new context.
+    {
+        const std::lock_guard<std::recursive_mutex> lock (sketchHost.getMutex());
+        if (auto* sketch = sketchHost.getSketch())
+            sketch->renderScale = 0.0f;
+    }
+
+    // Releasing the meters made the host forget its registry: hand it the configuration again
+    // at the next frame, so the meters of an editor whose context was made anew keep moving.
+    resendRenderParams = true;
+
     resolveGLExtensions (glExtensions);
 
     compositor.reset();
@@ -83,6 +95,8 @@ void LMXAudioProcessorEditor::releaseGLState()
     multisampleWidth = 0;
     multisampleHeight = 0;
 
+    sketchHost.releaseMeters();
+
     if (compositor != nullptr)
         compositor->releaseGLResources();
 }
@@ -106,6 +120,64 @@ void LMXAudioProcessorEditor::runRenderTasks()
 {
     processor->renderFIFO.open();
     processor->renderFIFO.drain (this);
+}
+
+LMSketchAudioParams LMXAudioProcessorEditor::sketchParamsOf (const LMXAudioProcessor::AudioParamsForUI& p) noexcept
+{
+    LMSketchAudioParams s;
+    s.internalBlockSize = static_cast<int32_t> (p.internalBlockSize);
+    s.hostBlockSize = static_cast<int32_t> (p.hostBlockSize);
+    s.internalSampleRate = p.internalSampleRate;
+    s.hostSampleRate = p.hostSampleRate;
+    s.numInputs = static_cast<int32_t> (p.numInputs);
+    s.numOutputs = static_cast<int32_t> (p.numOutputs);
+    s.latencySamples = p.latencySamples;
+    s.inputLayout = p.inputLayout;
+    s.outputLayout = p.outputLayout;
+    return s;
+}
+
+LMSketchAudioParams LMXAudioProcessorEditor::defaultSketchParams() noexcept
+{
+    LMSketchAudioParams s;
+    s.internalBlockSize = 256;
+    s.hostBlockSize = 256;
+    s.internalSampleRate = 48000.0;
+    s.hostSampleRate = 48000.0;
+    s.numInputs = 2;
+    s.numOutputs = 2;
+    s.latencySamples = 0;
+    s.inputLayout = 1;
+    s.outputLayout = 1;
+    return s;
+}
+
+void LMXAudioProcessorEditor::updateSketchConfiguration()
+{
+    const auto* record = processor->renderAudioParams.read();
+    if (record == nullptr && (! haveRenderParams || resendRenderParams))
+        record = processor->renderAudioParams.getLastRead();
+    resendRenderParams = false;
+
+    if (record != nullptr)
+    {
+        haveRenderParams = true;
+        sketchHost.rebuildSketch (record->meterMessaging, sketchParamsOf (*record));
+    }
+
+    // Without a configuration from the processor (nothing prepared yet) the meters still show,
+    // empty, from the seventh frame on.
+    if (sketchHost.hasSketch())
+    {
+        framesWithoutSketch = 0;
+    }
+    else if (framesWithoutSketch++ >= 6)
+    {
+        sketchHost.rebuildSketch ({}, defaultSketchParams());
+    }
+
+    if (sketchHost.getMeterRegistry() != nullptr)
+        sketchHost.dispatchMeterData();
 }
 
 bool LMXAudioProcessorEditor::checkGLCapabilities()
@@ -152,6 +224,9 @@ bool LMXAudioProcessorEditor::repaintLayoutImage (int width, int height, float r
     paintComponentIntoImage (mainLayout, layoutImage, s);
     layoutPaints.fetch_add (1);
 
+    // The sketch's canvases follow the new viewport and scale.
+    sketchHost.setRebuilt();
+
     if (compositor != nullptr)
     {
         compositor->quad->viewportWidth = static_cast<uint32_t> (width);
@@ -183,6 +258,7 @@ void LMXAudioProcessorEditor::renderOpenGL()
     try
     {
         runRenderTasks();
+        updateSketchConfiguration();
 
         if (! checkGLCapabilities())
         {
@@ -236,8 +312,8 @@ void LMXAudioProcessorEditor::renderOpenGL()
             }
         }
 
+        // Not under a modal view, and not in the first frame that passes the checks.
         const bool drawSketch = ! modalViewer->isOpen() && glState.load() == 2;
-        juce::ignoreUnused (drawSketch);
 
         const auto* frame = frames.read();
         if (frame == nullptr)
@@ -245,7 +321,18 @@ void LMXAudioProcessorEditor::renderOpenGL()
         if (frame == nullptr)
             return;
 
+        sketchHost.setPaneOffset (static_cast<float> (frame->kind));
+        const auto sketchContext = LMXSketchGLContext::fromContext (&openGLContext, windowScaleForSketch.load());
+        if (drawSketch)
+            sketchHost.applyPendingState (sketchContext);
+
         drawLayoutImage();
+
+        if (drawSketch)
+        {
+            sketchHost.renderSketch (sketchContext);
+            sketchFrames.fetch_add (1);
+        }
 
         glEnable (GL_BLEND);
         glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
