@@ -40,6 +40,7 @@ class LMXHUDControl;
 class LMXMainToolbar;
 class LMXBannerToolbar;
 class LMXTaskButtons;
+class LMXPresetView;
 
 /** The plug-in's editor window.
 
@@ -272,6 +273,7 @@ public:
     const std::shared_ptr<LMXBannerToolbar>& getBannerToolbar() const noexcept { return bannerToolbar; }
     const std::shared_ptr<LMXMainToolbar>& getMainToolbar() const noexcept { return mainToolbar; }
     const std::shared_ptr<LMXTaskButtons>& getTaskButtons() const noexcept { return taskButtons; }
+    const std::shared_ptr<LMXPresetView>& getPresetView() const noexcept { return presetView; }
     LMXMetaComponent& getMainLayer() noexcept { return mainLayer; }
     LMXMetaComponent& getSideLayer() noexcept { return sideLayer; }
     LMXMetaComponent& getAdvancedLayer() noexcept { return advancedLayer; }
@@ -370,6 +372,7 @@ private:
     LMXLayoutComponent mainLayout;
     LMXLayoutComponent advancedLayout;
     std::shared_ptr<LMXHUDControl> hud;
+    std::shared_ptr<LMXPresetView> presetView;
     std::shared_ptr<LMXTaskButtons> taskButtons;
     std::shared_ptr<LMXMainToolbar> mainToolbar;
     std::shared_ptr<LMXBannerToolbar> bannerToolbar;

@@ -13,6 +13,7 @@
 #include "gui/controls/LMXSketchControl.h"
 #include "gui/controls/LMXSlider.h"
 #include "gui/controls/LMXToggle.h"
+#include "gui/presets/LMXPresetView.h"
 #include "gui/sketches/LMXSketchPublic.h"
 #include "gui/toolkit/LMXTaskButtons.h"
 #include "gui/toolkit/LMXToolbar.h"
@@ -248,6 +249,17 @@ void LMXAudioProcessorEditor::createControls()
     const String presetName = presetController != nullptr
                                   ? presetController->getPresetName (presetController->getLastPresetUuid()).get()
                                   : String ("None");
+
+    // The preset browser waits hidden in place of the main controls; the modal switching shows it.
+    presetView = std::make_shared<LMXPresetView> (presetController);
+    presetView->setBounds (truncated (kLayoutRects.mainArea));
+    presetView->setWantsKeyboardFocus (false);
+    presetView->dialogRequested.connect (this, &LMXAudioProcessorEditor::showModal, LMXModalState::presetDialog, true,
+                                         std::placeholders::_1);
+    presetView->closeRequested.connect (this, &LMXAudioProcessorEditor::popModal);
+    presetView->menuOpenChanged.connect (this, &LMXAudioProcessorEditor::storeBoolFlag);
+    rootLayer.children.push_back (presetView);
+    rootLayer.addChildComponent (*presetView);
 
     mainToolbar = std::make_shared<LMXMainToolbar> (processor->parameterManager.getABSlot(), getClock());
     mainToolbar->setBounds (truncated (kLayoutRects.upperToolbarStrip));
