@@ -1,0 +1,374 @@
+// The editor's OpenGL frames in a real window under Xvfb, with JUCE's own render thread: what
+// the first frames draw, the backgrounds against a software painting of the same layout, the
+// GL state a frame leaves, premultiplied composition of a translucent layer, sketches only
+// outside modals and never in the first frame, the background image painted only when needed,
+// the render ring's lifetime, and the GPU load as a running mean.
+
+#include "EditorTestSupport.h"
+#include "e2e/XDriver.h"
+
+#include "gui/toolkit/LMXColourIds.h"
+#include "gui/toolkit/LMXLayoutComponent.h"
+#include "product/LMXParameterInfo.h"
+
+#include "support/Screenshot.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+
+namespace
+{
+using namespace juce;
+
+/** A clock that moves only when told, except on the render thread, where every reading moves
+    it on by a set step: a frame then lasts exactly one step from its start to its end. Timers
+    armed on it never fire; the test runs the frame tick itself. */
+class FrameClock final : public LMXClock
+{
+public:
+    int64_t nowNs() const noexcept override
+    {
+        if (OpenGLContext::getCurrentContext() != nullptr)
+            return now.fetch_add (renderStep.load()) + renderStep.load();
+        return now.load();
+    }
+
+    void armTimer (LMXTimer&, int) override {}
+    void disarmTimer (LMXTimer&) noexcept override {}
+
+    void advanceMs (int ms) { now.fetch_add (static_cast<int64_t> (ms) * 1'000'000); }
+
+    mutable std::atomic<int64_t> now { 0 };
+    std::atomic<int64_t> renderStep { 0 };
+};
+
+class EditorRender : public qvr_test::JuceGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        qvr_test::JuceGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        editor_test::storePreferences (editor_test::testPreferences());
+        processor = std::make_unique<LMXAudioProcessor>();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        qvr_test::dispatchPendingMessages();
+    }
+
+    /** The editor in a window of its own at the screen's top-left corner. */
+    LMXAudioProcessorEditor& showEditor()
+    {
+        editor = std::make_unique<LMXAudioProcessorEditor> (*processor, clock);
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        if (! framesRendered (2))
+            ADD_FAILURE() << "no frame rendered";
+        return *editor;
+    }
+
+    /** Runs frame ticks 16 ms apart until n more frames have been drawn. */
+    bool framesRendered (int n)
+    {
+        const auto target = editor->getRenderedFrameCount() + n;
+        return qvr_test::waitUntil (
+            [&] {
+                clock.advanceMs (16);
+                editor->timerCallback();
+                return editor->getRenderedFrameCount() >= target;
+            },
+            20.0);
+    }
+
+    /** What the screen shows of the editor now. */
+    qvr_test::Pixels grab()
+    {
+        const auto area = editor->getScreenBounds();
+        return x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
+    }
+
+    /** Runs a task on the render thread at the start of the next frame, and that frame. */
+    bool onRenderThread (std::function<void()> task)
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        processor->renderFIFO.push ([task = std::move (task), done] (LMXAudioProcessorEditor*) {
+            task();
+            done->store (true);
+        });
+        return qvr_test::waitUntil (
+            [&] {
+                clock.advanceMs (16);
+                editor->timerCallback();
+                return done->load();
+            },
+            20.0);
+    }
+
+    FrameClock clock;
+    editor_e2e::XDriver x;
+    std::unique_ptr<LMXAudioProcessor> processor;
+    std::unique_ptr<LMXAudioProcessorEditor> editor;
+};
+
+bool near (const qvr_test::Pixels::RGBA& a, const qvr_test::Pixels::RGBA& b, int tolerance)
+{
+    return std::abs (a.r - b.r) <= tolerance && std::abs (a.g - b.g) <= tolerance && std::abs (a.b - b.b) <= tolerance;
+}
+
+/** The editor's two background layers painted by JUCE in software, as the render thread paints
+    them into its image: the advanced pane's, then the main area's. */
+qvr_test::Pixels softwareBackground (int width, int height, int32_t theme)
+{
+    LMXLayoutComponent advanced (LMXLanguage::English, theme, 1);
+    LMXLayoutComponent main (LMXLanguage::English, theme, 0);
+    Image image (Image::ARGB, width, height, true, SoftwareImageType());
+    for (auto* layout : { &advanced, &main })
+    {
+        layout->setBounds (0, 0, 622, 346);
+        Graphics g (image);
+        layout->paintEntireComponent (g, true);
+    }
+
+    qvr_test::Pixels p;
+    p.width = width;
+    p.height = height;
+    p.rgba.resize (static_cast<size_t> (width * height * 4));
+    const Image::BitmapData data (image, Image::BitmapData::readOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto c = data.getPixelColour (x, y);
+            auto* d = &p.rgba[static_cast<size_t> ((y * width + x) * 4)];
+            d[0] = c.getRed();
+            d[1] = c.getGreen();
+            d[2] = c.getBlue();
+            d[3] = 255;
+        }
+    return p;
+}
+
+/** Where painter-drawn components (and the meters) cover the background, in editor pixels,
+    grown by two pixels for their smoothed edges. */
+std::vector<Rectangle<int>> coveredAreas (Component& editor)
+{
+    std::vector<Rectangle<int>> areas;
+    std::function<void (Component&)> walk = [&] (Component& parent) {
+        for (auto* child : parent.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            if (auto* painted = dynamic_cast<LMXSkiaComponent*> (child); painted != nullptr && painted->scaffold->painter.load() != nullptr)
+                areas.push_back (editor.getLocalArea (child, child->getLocalBounds()).expanded (2));
+            walk (*child);
+        }
+    };
+    walk (editor);
+    for (const auto& [id, sketch] : kSketchNames)
+        areas.push_back (Rectangle<float> (sketch.area.x, sketch.area.y, sketch.area.width, sketch.area.height).toNearestInt().expanded (2));
+    return areas;
+}
+
+//==============================================================================
+TEST (EditorGLVersion, ThreePointTwoOrNewerDraws)
+{
+    struct Case
+    {
+        int major, minor;
+        bool supported;
+    };
+    const Case cases[] = { { 2, 1, false }, { 3, 0, false }, { 3, 1, false }, { 3, 2, true },
+                           { 3, 3, true },  { 4, 0, true },  { 4, 6, true },  { 0, 0, false } };
+    for (const auto& c : cases)
+        EXPECT_EQ (LMXAudioProcessorEditor::isSupportedGLVersion (c.major, c.minor), c.supported) << c.major << "." << c.minor;
+}
+
+TEST_F (EditorRender, AFrameDrawsTheBackgroundsEverywhereNoComponentCovers)
+{
+    auto& e = showEditor();
+    ASSERT_EQ (e.getGLState(), 2);
+    const auto [major, minor] = e.getGLVersion();
+    EXPECT_TRUE (LMXAudioProcessorEditor::isSupportedGLVersion (major, minor)) << major << "." << minor;
+
+    ASSERT_TRUE (framesRendered (3));
+    const auto shot = grab();
+    qvr_test::writeScreenshot ("editor_frame_light_pane_closed_100", shot);
+    ASSERT_EQ (shot.width, 502);
+    ASSERT_EQ (shot.height, 346);
+
+    const auto reference = softwareBackground (502, 346, 0);
+    const auto covered = coveredAreas (e);
+    int compared = 0, matching = 0, grey = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const auto s = shot.at (x, y);
+            grey += near (s, { 51, 51, 51, 255 }, 1) ? 1 : 0;
+            if (std::any_of (covered.begin(), covered.end(), [x, y] (const Rectangle<int>& r) { return r.contains (x, y); }))
+                continue;
+            ++compared;
+            matching += near (s, reference.at (x, y), 6) ? 1 : 0;
+        }
+
+    EXPECT_GT (compared, 5000) << "enough of the background is uncovered to compare";
+    EXPECT_GE (matching, compared * 99 / 100) << "background pixels that match the software painting";
+    EXPECT_EQ (grey, 0) << "the grey clear shows nowhere: backgrounds cover the whole window";
+
+    // The controls are drawn over the background: the frequency slider's handle differs.
+    const auto& freq = kParameterInfoTable.at (2).bounds;
+    int differing = 0;
+    for (int y = static_cast<int> (freq.y); y < static_cast<int> (freq.y + freq.height); ++y)
+        for (int x = static_cast<int> (freq.x); x < static_cast<int> (freq.x + freq.width); ++x)
+            differing += near (shot.at (x, y), reference.at (x, y), 6) ? 0 : 1;
+    EXPECT_GT (differing, 200);
+}
+
+TEST_F (EditorRender, AFrameLeavesTheClearColourAndTheUsualBlending)
+{
+    showEditor();
+    std::array<float, 4> clear {};
+    GLint source = 0, destination = 0;
+    GLboolean blend = gl::GL_FALSE;
+    ASSERT_TRUE (onRenderThread ([&] {
+        using namespace ::juce::gl;
+        glGetFloatv (GL_COLOR_CLEAR_VALUE, clear.data());
+        glGetIntegerv (GL_BLEND_SRC_RGB, &source);
+        glGetIntegerv (GL_BLEND_DST_RGB, &destination);
+        blend = glIsEnabled (GL_BLEND);
+    }));
+
+    EXPECT_FLOAT_EQ (clear[0], 0.2f);
+    EXPECT_FLOAT_EQ (clear[1], 0.2f);
+    EXPECT_FLOAT_EQ (clear[2], 0.2f);
+    EXPECT_FLOAT_EQ (clear[3], 1.0f);
+    EXPECT_EQ (blend, gl::GL_TRUE);
+    EXPECT_EQ (source, static_cast<GLint> (gl::GL_SRC_ALPHA));
+    EXPECT_EQ (destination, static_cast<GLint> (gl::GL_ONE_MINUS_SRC_ALPHA));
+}
+
+TEST_F (EditorRender, ATranslucentLayerIsComposedAsPremultipliedColour)
+{
+    auto& e = showEditor();
+    ASSERT_TRUE (framesRendered (3));
+    const auto before = grab();
+
+    // The modal viewer's backdrop: one colour at a known alpha over everything.
+    auto& viewer = e.getModalViewer();
+    viewer.present (nullptr, {}, false);
+    ASSERT_TRUE (framesRendered (4));
+    const auto after = grab();
+    qvr_test::writeScreenshot ("editor_frame_modal_backdrop", after);
+
+    const float alpha = std::round (viewer.painter->backdropAlpha.load() * 255.0f) / 255.0f;
+    const auto colour = viewer.scaffold->findColour (modalBackdropColourId);
+    const int cr = static_cast<int> ((colour >> 16) & 0xff), cg = static_cast<int> ((colour >> 8) & 0xff),
+              cb = static_cast<int> (colour & 0xff);
+
+    // Where nothing else moved (the background of the "Master Mix" row and of the output
+    // area), the result is colour x alpha + below x (1 - alpha).
+    for (const auto& [x, y] : std::vector<std::pair<int, int>> { { 20, 250 }, { 420, 280 }, { 300, 60 } })
+    {
+        const auto b = before.at (x, y);
+        const auto a = after.at (x, y);
+        const auto expect = [alpha] (int c, int below) { return static_cast<int> (std::lround (c * alpha + below * (1.0f - alpha))); };
+        EXPECT_NEAR (a.r, expect (cr, b.r), 3) << x << ", " << y;
+        EXPECT_NEAR (a.g, expect (cg, b.g), 3) << x << ", " << y;
+        EXPECT_NEAR (a.b, expect (cb, b.b), 3) << x << ", " << y;
+    }
+}
+
+TEST_F (EditorRender, TheBackgroundImageIsPaintedOnlyWhenSomethingChanged)
+{
+    auto& e = showEditor();
+    ASSERT_TRUE (framesRendered (2));
+    const auto paints = e.getLayoutPaintCount();
+    ASSERT_GE (paints, 1);
+
+    ASSERT_TRUE (framesRendered (5));
+    EXPECT_EQ (e.getLayoutPaintCount(), paints) << "quiet frames copy the image";
+
+    // A new size (the pane opens) paints it once more.
+    e.setAdvancedPaneOpen (true, false);
+    ASSERT_TRUE (framesRendered (5));
+    EXPECT_EQ (e.getLayoutPaintCount(), paints + 1);
+    const auto shot = grab();
+    EXPECT_EQ (shot.width, 622);
+    qvr_test::writeScreenshot ("editor_frame_light_pane_open_100", shot);
+}
+
+TEST_F (EditorRender, NoSketchIsDrawnInTheFirstFrameOrUnderAModal)
+{
+    auto& e = showEditor();
+    ASSERT_TRUE (framesRendered (3));
+    EXPECT_LT (e.getSketchFrameCount(), e.getRenderedFrameCount()) << "the first frame draws no sketch";
+
+    e.getModalViewer().present (nullptr, {}, false);
+    ASSERT_TRUE (framesRendered (2));
+    const auto sketchFrames = e.getSketchFrameCount();
+    ASSERT_TRUE (framesRendered (4));
+    EXPECT_EQ (e.getSketchFrameCount(), sketchFrames);
+
+    e.getModalViewer().close();
+    ASSERT_TRUE (framesRendered (4));
+    EXPECT_GT (e.getSketchFrameCount(), sketchFrames);
+}
+
+TEST_F (EditorRender, TheGpuLoadIsTheRunningMeanOfTheFrameTimes)
+{
+    auto& e = showEditor();
+    auto usage = processor->gpuUsage;
+
+    // From the next frame on, each frame lasts 2 ms: 2 x 60 x 0.1 = 12 % of a 60 Hz frame.
+    ASSERT_TRUE (onRenderThread ([&] {
+        clock.renderStep.store (2'000'000);
+        usage->load.store (-1.0f);
+        usage->enabled.store (true);
+    }));
+    ASSERT_TRUE (framesRendered (4));
+    EXPECT_FLOAT_EQ (usage->load.load(), 12.0f);
+
+    // Then 5 ms (30 %): the mean over all measured frames.
+    int64_t countBefore = 0;
+    ASSERT_TRUE (onRenderThread ([&] {
+        countBefore = usage->count;
+        clock.renderStep.store (5'000'000);
+    }));
+    ASSERT_TRUE (framesRendered (4));
+    int64_t count = 0;
+    float load = 0.0f;
+    ASSERT_TRUE (onRenderThread ([&] {
+        usage->enabled.store (false);
+        count = usage->count;
+        load = usage->load.load();
+    }));
+    // The frame that switched to 5 ms was still measured at 2 ms when it began: it counts as 5 ms,
+    // as every frame after it.
+    const double slow = static_cast<double> (count - countBefore);
+    const double expected = (12.0 * static_cast<double> (countBefore) + 30.0 * slow) / static_cast<double> (count);
+    EXPECT_NEAR (load, expected, 1e-3) << count << " frames";
+    juce::ignoreUnused (e);
+}
+
+TEST_F (EditorRender, ClosingTheEditorWhileFramesRunLeavesTheRingsClosed)
+{
+    // The render thread reopens the render ring at the start of every frame. Closed before the
+    // render thread stops, a last frame could open it again, and the audio thread would queue
+    // work for an editor that no longer exists.
+    for (int round = 0; round < 10; ++round)
+    {
+        showEditor();
+        editor->getOpenGLContext().setContinuousRepainting (true);
+        ASSERT_TRUE (framesRendered (2));
+        editor.reset();
+        EXPECT_FALSE (processor->renderFIFO.isOpen()) << "round " << round;
+        EXPECT_FALSE (processor->timerFIFO.isOpen()) << "round " << round;
+        EXPECT_FALSE (processor->renderFIFO.push ([] (LMXAudioProcessorEditor*) {})) << "round " << round;
+    }
+}
+} // namespace
