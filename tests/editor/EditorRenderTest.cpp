@@ -372,3 +372,64 @@ TEST_F (EditorRender, ClosingTheEditorWhileFramesRunLeavesTheRingsClosed)
     }
 }
 } // namespace
+
+namespace
+{
+//==============================================================================
+struct LookCase
+{
+    int theme;
+    int scale;
+    bool paneOpen;
+};
+
+class EditorLooks : public EditorRender, public ::testing::WithParamInterface<LookCase>
+{
+};
+
+/** Mean brightness of a picture, 0 to 255. */
+double meanBrightness (const qvr_test::Pixels& p)
+{
+    double sum = 0.0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+        {
+            const auto c = p.at (x, y);
+            sum += (c.r + c.g + c.b) / 3.0;
+        }
+    return sum / std::max (1, p.width * p.height);
+}
+
+TEST_P (EditorLooks, TheWholeEditorInEachThemeSizeAndPaneState)
+{
+    const auto c = GetParam();
+    auto prefs = editor_test::testPreferences();
+    prefs.darkMode = c.theme;
+    prefs.uiScale = c.scale;
+    prefs.alwaysOpenAdvPane = c.paneOpen ? 1 : 0;
+    editor_test::storePreferences (prefs);
+    processor->pluginState.getXml().removeAttribute ("AdvancedPaneOpen");
+    processor->pluginState.getXml().removeAttribute ("AdvancedPaneIsOpen");
+
+    auto& e = showEditor();
+    ASSERT_TRUE (framesRendered (4));
+    const auto shot = grab();
+    const std::string name = std::string ("editor_") + (c.theme == 1 ? "dark" : "light") + (c.paneOpen ? "_pane_open_" : "_pane_closed_")
+                           + std::to_string (c.scale);
+    qvr_test::writeScreenshot (name, shot);
+
+    const int base = c.paneOpen ? 622 : 502;
+    EXPECT_EQ (shot.width, base * c.scale / 100);
+    EXPECT_EQ (shot.height, 346 * c.scale / 100);
+    if (c.theme == 1)
+        EXPECT_LT (meanBrightness (shot), 110.0) << name;
+    else
+        EXPECT_GT (meanBrightness (shot), 150.0) << name;
+    juce::ignoreUnused (e);
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorLooks,
+                          ::testing::Values (LookCase { 0, 100, false }, LookCase { 0, 100, true }, LookCase { 0, 200, false },
+                                             LookCase { 0, 200, true }, LookCase { 1, 100, false }, LookCase { 1, 100, true },
+                                             LookCase { 1, 200, false }, LookCase { 1, 200, true }));
+} // namespace
