@@ -79,10 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     (void) drawing.getOverlayProblems();
     qvr_fuzz::require (sameShape (*builtIn, *drawing.getDocument(), 2));
 
+    // Every language but English: the English labels are the built-in ones, the same each run.
     auto* canvas = surface->getCanvas();
     for (int parameter = 0; parameter < 18; ++parameter)
     {
-        for (int language = 0; language <= LMXLanguage::NoLanguage; ++language)
+        for (int language = LMXLanguage::English + 1; language <= LMXLanguage::NoLanguage; ++language)
         {
             const auto labels = drawing.getParameterLabels (parameter, language, language % 2);
             const auto saved = canvas->getSaveCount();
