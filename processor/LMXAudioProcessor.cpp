@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "dsp/QVR0031FilterResponse.h"
 #include "presets/LMXPresetController.h"
 #include "processor/LMXChannelLayouts.h"
 #include "product/QVRProduct.h"
@@ -116,6 +117,28 @@ StringArray LMXAudioProcessor::getAlternateDisplayNames() const
     for (const auto& name : kHostDisplayNames)
         names.add (String::fromUTF8 (name.c_str()));
     return names;
+}
+
+AudioProcessor::CurveData LMXAudioProcessor::getResponseCurve (CurveData::Type type) const
+{
+    CurveData curve;
+    if (type != CurveData::Type::EQ)
+        return curve;
+
+    // A snapshot of this moment: the function owns its copies and may run later on any thread.
+    std::array<float, kNumParameters> values {};
+    for (size_t i = 0; i < kNumParameters; ++i)
+        if (parameters[i] != nullptr)
+            values[i] = parameters[i]->getLegalised (parameters[i]->getPlainValue());
+    const auto rate = (float) getSampleRate();
+
+    curve.curve = [values, rate] (float frequency)
+    {
+        return jlimit (-144.0f, 144.0f, computeFilterResponseDb (values.data(), frequency, rate));
+    };
+    curve.xRange = { 20.0f, 20000.0f };
+    curve.yRange = { -18.0f, 18.0f };
+    return curve;
 }
 
 bool LMXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

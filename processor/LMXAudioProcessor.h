@@ -159,6 +159,13 @@ public:
         thread. */
     AudioProcessorEditor* createEditor() override;
 
+    /** The filter's magnitude response for hosts that draw a track's equaliser curve: for the
+        equaliser type, a function of a frequency in Hz that gives the response in dB for the
+        parameter values of this moment (limited to -144 .. 144), over 20 Hz .. 20 kHz and
+        -18 .. 18 dB; an empty record for any other type. The function owns its copies, so the
+        host may call it later on any thread. */
+    CurveData getResponseCurve (CurveData::Type type) const override;
+
     /** The control-surface page table file. */
     String getPageFileName() const { return "DigiPageTable.xml"; }
 
