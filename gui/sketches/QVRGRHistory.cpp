@@ -200,6 +200,20 @@ void QVRGRHistory::applySettings (const Settings& changes)
         timeTicks.rewind();
         markLayerDirty (0);
     }
+    // The cached grid geometry depends on which levels and times are shown.
+    if (contains (kLevelGrid) || contains (kLevelLabels))
+    {
+        leftTicks.rewind();
+        rightTicks.rewind();
+        majorLines.rewind();
+        zeroHatch.rewind();
+        markLayerDirty (0);
+    }
+    if (contains (kTimeGrid) || contains (kScrollDirection))
+    {
+        timeTicks.rewind();
+        markLayerDirty (0);
+    }
     if (contains (kFillMode) || contains (kScrollDirection))
         updateFillBaseline();
     if (contains (kAboveZeroColour))
