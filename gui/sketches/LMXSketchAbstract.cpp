@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gui/controls/LMXControl.h"
+#include "gui/controls/LMXSketchControl.h"
 #include "gui/sketches/SkiaCanvasWithBackingTexture.h"
 #include "gui/toolkit/LMXGLCompositor.h"
 #include "gui/toolkit/LMXPainterBase.h"
@@ -242,11 +243,7 @@ bool LMXSketchAbstract::deliver (int32_t kind, int32_t index, const juce::MouseE
     const bool taken = element.handleMouse (kind, local, changes);
 
     // A press on the element itself (not on a sketch control over it) moves the keyboard focus.
-    const bool fromSketchControl = [&event]
-    {
-        auto* control = dynamic_cast<juce::LMXControl*> (event.originalComponent);
-        return control != nullptr && control->getInfo().controlKind == kControlSketch;
-    }();
+    const bool fromSketchControl = dynamic_cast<juce::LMXSketchControl*> (event.originalComponent) != nullptr;
 
     if (taken && kind == kSketchMouseDown && ! fromSketchControl)
     {

@@ -6,6 +6,7 @@
 
 #include "dsp/MeterMessaging.h"
 #include "gui/controls/LMXControl.h"
+#include "gui/controls/LMXSketchControl.h"
 #include "gui/controls/LMXValueSteps.h"
 #include "processor/LMXAudioParameter.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "gui/controls/LMXControl.h"
+#include "gui/controls/LMXSketchControl.h"
 #include "gui/sketches/SkiaCanvasWithBackingTexture.h"
 #include "platform/skia/core/SkCanvas.h"
 #include "platform/skia/gpu/GrRecordingContext.h"
@@ -244,8 +244,8 @@ void QVRSketch::bindControls (const std::vector<std::shared_ptr<juce::LMXCompone
     const auto& listed = definition->linkedParameters;
     for (const auto& component : components)
     {
-        auto control = std::dynamic_pointer_cast<juce::LMXControl> (component);
-        if (control == nullptr || control->getInfo().controlKind != kControlSketch)
+        auto control = std::dynamic_pointer_cast<juce::LMXSketchControl> (component);
+        if (control == nullptr)
             continue;
         if (std::find (listed.begin(), listed.end(), control->getParameterIndex()) != listed.end())
             boundControls.push_back (std::move (control));

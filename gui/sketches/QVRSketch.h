@@ -25,7 +25,7 @@ struct SkiaCanvasWithBackingTexture;
 namespace juce
 {
 class LMXComponent;
-class LMXControl;
+class LMXSketchControl;
 }
 
 /** The base of every meter and graph a sketch shows.
@@ -180,7 +180,7 @@ public:
     bool isInactive() const noexcept { return inactive; }
     bool isInactiveByDependency() const noexcept { return inactiveByDependency; }
     bool isInactiveBySelf() const noexcept { return inactiveBySelf; }
-    const std::vector<std::shared_ptr<juce::LMXControl>>& getBoundControls() const noexcept { return boundControls; }
+    const std::vector<std::shared_ptr<juce::LMXSketchControl>>& getBoundControls() const noexcept { return boundControls; }
     /** True while any of the element's draw layers or flags ask for drawing. */
     bool wantsDrawing() const noexcept;
 
@@ -217,7 +217,7 @@ protected:
     const bool clickResetsMeters;
     const LMXSketchInfo* const definition;
     const bool inSidebarStrip;
-    std::vector<std::shared_ptr<juce::LMXControl>> boundControls;
+    std::vector<std::shared_ptr<juce::LMXSketchControl>> boundControls;
     bool inactiveBySelf = false;
     std::deque<SkiaDrawLayer> layers;
 };
