@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "gui/controls/LMXHUDControl.h"
+#include "gui/sketches/QVR0031LMXSketch.h"
 #include "gui/toolkit/LMDrawingJSON.h"
 #include "gui/toolkit/LMXLookAndFeel.h"
 #include "gui/toolkit/LMXSharedInstance.h"
@@ -28,10 +29,10 @@ LMXAudioProcessor& retainDrawingJSON (LMXAudioProcessor& processor)
     return processor;
 }
 
-/** The sketches of this build: none until the product's meters and graphs are in. */
-LMXSketchPublic::SketchFactory makeSketchFactory (LMXClock&)
+/** The product's meters and graphs, timed on the editor's clock. */
+LMXSketchPublic::SketchFactory makeSketchFactory (LMXClock& clock)
 {
-    return [] (LMXSketchSize, const LMSketchAudioParams&, MeterMessaging*) -> std::unique_ptr<LMXSketchAbstract> { return nullptr; };
+    return QVR0031LMXSketch::factory (clock);
 }
 
 int32_t themeFor (const LMXUserPrefs& prefs, bool systemDark) noexcept

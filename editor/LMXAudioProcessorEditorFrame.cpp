@@ -116,7 +116,9 @@ void LMXAudioProcessorEditor::timerCallback()
             for (const auto& child : layer->children)
                 child->update (false);
 
-    // 8. The focus ring follows the keyboard focus.
+    // 8. The focus ring follows the keyboard focus (the sketch host's ring is where the render
+    //    thread last found its focused element).
+    sketchHost.updateFocusRing();
     auto focus = focusRingParent->followFocus (*this);
 
     // 9. Panels over the layers, then the modal layer.
