@@ -141,6 +141,8 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
     hud->valueChanged.connect (this, &LMXAudioProcessorEditor::hudValueChanged);
 
     const bool wantsFocus = userPrefs.doubleClickKeyEntry.value != 1;
+    // Tab moves through the parameter controls in the product's order (createKeyboardFocusTraverser).
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     setWantsKeyboardFocus (wantsFocus);
     setMouseClickGrabsKeyboardFocus (wantsFocus);
 
@@ -288,20 +290,6 @@ void LMXAudioProcessorEditor::openAdvancedPaneFromState()
         open = userPrefs.alwaysOpenAdvPane.value == 1;
 
     setAdvancedPaneOpen (open, true);
-}
-
-//==============================================================================
-// Listener overrides that other parts of the editor fill in
-
-bool LMXAudioProcessorEditor::isInterestedInFileDrag (const StringArray&) { return false; }
-
-void LMXAudioProcessorEditor::filesDropped (const StringArray&, int, int) {}
-
-void LMXAudioProcessorEditor::globalFocusChanged (Component*) {}
-
-void LMXAudioProcessorEditor::darkModeSettingChanged()
-{
-    systemDarkMode = Desktop::getInstance().isDarkModeActive();
 }
 
 } // namespace juce

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,10 +13,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include "editor/LMXEditorFocusTraverser.h"
+#include "editor/LMXMidiLearnMode.h"
+#include "editor/LMXModalSwitcher.h"
 #include "editor/LMXPopupMenuHandler.h"
 #include "editor/LMXUserPrefs.h"
 #include "gui/controls/LMXControl.h"
 #include "gui/sketches/LMXSketchPublic.h"
+#include "gui/toolkit/LMXClipboard.h"
 #include "gui/toolkit/LMXClock.h"
 #include "gui/toolkit/LMXComponent.h"
 #include "gui/toolkit/LMXFocusRingParent.h"
@@ -242,15 +247,61 @@ public:
     void resized() override;
 
     //==============================================================================
-    // Actions reached through the components' signals (LMXAudioProcessorEditorActions.cpp)
+    // Actions reached through the components' signals and the menus
+    // (LMXAudioProcessorEditorActions.cpp), message thread
 
+    /** The keyboard-focus order of the parameter controls. */
+    using LMXKeyboardFocusTraverser = LMXEditorFocusTraverser;
+    /** The glow around the editor while MIDI learn is armed. */
+    using MidiLearnOverlay = LMXMidiLearnOverlay;
+
+    /** The task button that opens the pre-release page (not built in release versions). */
+    static constexpr int32_t kPrereleaseTaskButton = 20;
+
+    /** A toolbar element's plain click, with the state the button shows after it. */
     void handleToolbarElement (int32_t elementId, unsigned state);
+    /** Its Alt click: the preset button reloads the preset, the window-size buttons go to 100 %. */
     void handleToolbarElementReset (int32_t elementId);
+    /** Its Command click: the settings-link button copies the link, the window-size buttons go to
+        200 % and 80 %. */
     void handleToolbarElementAlternate (int32_t elementId);
     void handleTaskButton (int32_t buttonId, unsigned state);
+    /** A control's A/B request: the A/B toolbar's switch or copy. */
     void handleCompareButton (LMXControl::ABAction action);
+
+    /** The modal layer (see `LMXModalSwitcher`). */
     void showModal (LMXModalState state, bool push, const LMXModalViewer::ModalSettings& settings);
+    void openModal (LMXModalState state, const LMXModalViewer::ModalSettings& settings);
     void popModal();
+    void popModals (unsigned count);
+    void presentModal (std::shared_ptr<Component> content, const LMXModalViewer::ModalSettings& settings);
+    LMXModalState getModalState() const noexcept;
+    LMXModalSwitcher& getModalSwitcher();
+
+    /** Applies a pasted settings link as one undo step; any other text changes nothing. */
+    void pasteSettings (const String& text);
+
+    /** Arms or disarms MIDI learn. */
+    void toggleMidiLearn();
+    bool isMidiLearnArmed() const noexcept { return midiLearn.isArmed(); }
+    const LMXMidiLearnMode& getMidiLearnMode() const noexcept { return midiLearn; }
+    /** Removes MIDI assignments; the audio thread receives the map that remains through the
+        processor's map hand-over. */
+    void midiClearMap (const std::vector<LMXMidiMap::key_type>& assignments);
+
+    /** The window-width limits of the host wrapper (453 to 1511 in AAX, else 100 to 2000). */
+    struct WidthClamp
+    {
+        uint32_t minWidth = 100;
+        uint32_t maxWidth = 2000;
+    };
+    WidthClamp getWindowWidthClamp() const noexcept;
+
+    /** Where the editor copies to and pastes from (the desktop's clipboard unless a test sets
+        another), and how it opens a web page (the default browser unless a test sets another). */
+    void setClipboard (std::shared_ptr<LMXClipboard> newClipboard) { clipboard = std::move (newClipboard); }
+    const std::shared_ptr<LMXClipboard>& getClipboard() const noexcept { return clipboard; }
+    void setBrowserOpener (std::function<void (const String&)> opener) { openInBrowser = std::move (opener); }
 
     //==============================================================================
     // JUCE listeners
@@ -259,6 +310,7 @@ public:
     void filesDropped (const StringArray& files, int x, int y) override;
     void globalFocusChanged (Component* focusedComponent) override;
     void darkModeSettingChanged() override;
+    std::unique_ptr<ComponentTraverser> createKeyboardFocusTraverser() override;
 
     //==============================================================================
     // Read access (diagnostics, tests)
@@ -315,6 +367,12 @@ private:
 
     /** Recomputes every control's active state from its parameter's flags. */
     void updateControlsActiveState();
+
+    /** Toolbar actions. */
+    void selectNeighbourPreset (int direction);
+    void switchAB (bool copy);
+    void stepWindowScale (bool grow);
+    bool applyWindowScaleStep (int32_t percent, float scale);
 
     /** Construction steps that touch the processor's state. */
     void openAdvancedPaneFromState();
@@ -384,14 +442,10 @@ private:
     std::shared_ptr<LMXPresetController> presetController;
     bool advancedPaneOpen = false;
 
-    struct ModalEntry
-    {
-        LMXModalState state = LMXModalState::none;
-        LMXModalViewer::ModalSettings settings;
-    };
-    LMXModalState modalState = LMXModalState::none;
-    LMXModalViewer::ModalSettings modalSettings;
-    std::vector<ModalEntry> modalStack;
+    /** The modal layer's levels and stack; made on first use. */
+    std::unique_ptr<LMXModalSwitcher> modalSwitcher;
+    std::shared_ptr<LMXClipboard> clipboard = LMXClipboard::system();
+    std::function<void (const String&)> openInBrowser = [] (const String& url) { URL (url).launchInDefaultBrowser(); };
 
     std::atomic<int32_t> glState { 0 };
     std::atomic<bool> layoutDirty { false };
@@ -405,7 +459,8 @@ private:
     std::shared_ptr<LMXFocusRingParent> focusRingParent;
     LMXTripleBuffer<FrameRecord> frames;
     std::atomic<int64_t> lastRenderStart { 0 };
-    bool midiLearnArmed = false;
+    /** Disarms the processor when the editor closes while armed. */
+    LMXMidiLearnMode midiLearn { *processor };
 
     // Read-outs
     int64_t repaintRequests = 0;

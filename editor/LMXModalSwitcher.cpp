@@ -4,6 +4,7 @@
 #include "gui/controls/LMXControl.h"
 #include "gui/presets/LMXPresetModal.h"
 #include "gui/toolkit/LMXToolbar.h"
+#include "presets/LMXPresetController.h"
 #include "product/LMXParameterInfo.h"
 
 namespace juce
@@ -149,6 +150,13 @@ void LMXModalSwitcher::presetMenuOpenChanged (bool open)
 {
     if (parts.presetMenuOpenChanged != nullptr)
         parts.presetMenuOpenChanged (open);
+}
+
+//==============================================================================
+void reloadLastPreset (LMXPresetController& controller)
+{
+    // An unknown uuid (a preset deleted meanwhile) selects nothing.
+    controller.selectPresetByUuid (controller.getLastPresetUuid().toStdString());
 }
 
 } // namespace juce

@@ -122,4 +122,8 @@ private:
     std::deque<Entry> stack;
 };
 
+/** Selects the current preset again: its values are applied and it is no longer modified.
+    Nothing happens when the recorded preset is gone. Message thread. */
+void reloadLastPreset (LMXPresetController& controller);
+
 } // namespace juce
