@@ -38,17 +38,6 @@ void stridedCopy (uint32_t n, const double* x, int incX, double* y, int incY)
     cblas_dcopy (static_cast<int> (n), x, incX, y, incY);
 }
 
-/** Writes n computed frames to every stride-th frame of a float output. */
-void interleave (const double* branch, float* out, uint32_t stride, uint32_t n)
-{
-    vDSP_vdpsp (branch, 1, out, static_cast<vDSP_Stride> (stride), n);
-}
-
-void interleave (const float* branch, float* out, uint32_t stride, uint32_t n)
-{
-    cblas_scopy (static_cast<int> (n), branch, 1, out, static_cast<int> (stride));
-}
-
 /** Fits a length computed in double into 32 bits, or reports that it does not. */
 bool toLength (double value, uint32_t& length)
 {
@@ -208,41 +197,85 @@ void QVRSRC<T>::allocate()
     mPolyphaseTaps = QVRArray<T> (mNumTaps, true);
     primeRing();
 
-    if (mConversion == conversionDown && ! mIsFractional)
+    if (! mIsFractional)
     {
-        // The integer down-conversion's polyphase form: the D input phases of the window, each
-        // correlated with every D-th tap (all taps but the outermost, see processDown).
-        const auto D = static_cast<uint32_t> (mRatio);
-        const uint32_t taps = mNumTaps - 1;
-        mBranchLength = (taps + D - 1) / D;
-        mBranchTaps = QVRArray<T> (D * mBranchLength, true);
-        mBranchTapCounts.assign (D, 0);
-        for (uint32_t r = 0; r < D; ++r)
-        {
-            const uint32_t count = r < taps ? (taps - r + D - 1) / D : 0;
-            stridedCopy (count, mFilter.data() + r, static_cast<int> (D), mBranchTaps.data() + r * mBranchLength, 1);
-            mBranchTapCounts[r] = count;
-        }
-        mPhaseLength = mMaxDestLength + ratioCeiling + mBranchLength;
-        mPhases = QVRArray<T> (2 * D * mPhaseLength + 2 * mDestBufferLength, true);
-    }
-
-    if (mConversion == conversionUp && ! mIsFractional)
-    {
-        // The R branches of the polyphase up-conversion: branch r computes the outputs mR + r
-        // and takes the taps h'[jR + (R - r) mod R], the only ones that meet non-zero frames of
-        // the zero-stuffed input.
+        // The polyphase branches: up by R, branch r computes the outputs mR + r and takes the taps
+        // h'[jR + (R - r) mod R], the only ones that meet non-zero frames of the zero-stuffed
+        // input; down by D, phase r of the window (every D-th frame from r) meets the taps
+        // h'[qD + r], all taps but the outermost (see processDown).
         const auto R = static_cast<uint32_t> (mRatio);
-        mBranchLength = (mNumTaps + R - 1) / R;
+        const bool up = mConversion == conversionUp;
+        const uint32_t taps = up ? mNumTaps : mNumTaps - 1;
+        mBranchLength = (taps + R - 1) / R;
         mBranchTaps = QVRArray<T> (R * mBranchLength, true);
         mBranchTapCounts.assign (R, 0);
         for (uint32_t r = 0; r < R; ++r)
         {
-            const uint32_t first = (R - r) % R;
-            const uint32_t count = first < mNumTaps ? (mNumTaps - first + R - 1) / R : 0;
+            const uint32_t first = up ? (R - r) % R : r;
+            const uint32_t count = first < taps ? (taps - first + R - 1) / R : 0;
             stridedCopy (count, mFilter.data() + first, static_cast<int> (R), mBranchTaps.data() + r * mBranchLength, 1);
             mBranchTapCounts[r] = count;
         }
+        planRowCalls (R, up ? 1 : 0);
+
+        // Rows of up to a cache line of lanes: a pair of channels (or one) split into as many
+        // segments as the lanes hold, each segment needing mRowsExtra rows past its outputs.
+        const uint32_t maxLanes = 64 / sizeof (T);
+        const uint32_t outputs = up ? mDestBufferLength / R + 1 : mDestBufferLength;
+        mPackedStride = 2 * outputs + (mRowsExtra + 1) * maxLanes;
+        mRowsOutStride = 2 * outputs + maxLanes;
+        mPacked = QVRArray<T> ((up ? 1 : R) * mPackedStride, true);
+        mRowsOut = QVRArray<T> ((up ? R : 1) * mRowsOutStride, true);
+    }
+}
+
+template <typename T>
+void QVRSRC<T>::planRowCalls (uint32_t branches, uint32_t branchOffset)
+{
+    // Each branch's taps as one correlation, folded where they are symmetric (a linear-phase
+    // design's are, bit for bit). The down-conversion's phases that start at the window's
+    // outermost tap lost its mirror image with the dropped last tap: the rest is symmetric again,
+    // so that tap gets a correlation of its own.
+    const auto symmetric = [] (const T* taps, uint32_t count)
+    {
+        for (uint32_t j = 0; j < count / 2; ++j)
+            if (taps[j] != taps[count - 1 - j])
+                return false;
+        return true;
+    };
+
+    mRowCalls.clear();
+    mRowsExtra = 0;
+    for (uint32_t r = 0; r < branches; ++r)
+    {
+        const uint32_t count = mBranchTapCounts[r];
+        const uint32_t tapOffset = r * mBranchLength;
+        const T* taps = mBranchTaps.data() + tapOffset;
+        const bool up = branchOffset > 0;
+        const uint32_t phase = up ? 0 : r;
+        const uint32_t branch = up ? r : 0;
+        const uint32_t rowOffset = (up && r > 0) ? branchOffset : 0;
+        const uint32_t accumulate = (! up && r > 0) ? uint32_t (QVRSIMD::correlateRowsAccumulate) : 0u;
+
+        if (count == 0)
+        {
+            // Nothing to add, but the first correlation of an output must still write it.
+            if (accumulate == 0)
+                mRowCalls.push_back ({ phase, branch, rowOffset, tapOffset, 0, 0 });
+            continue;
+        }
+        if (symmetric (taps, count) || count < 3 || ! symmetric (taps + 1, count - 1))
+        {
+            const uint32_t flags = symmetric (taps, count) ? uint32_t (QVRSIMD::correlateRowsSymmetric) : 0u;
+            mRowCalls.push_back ({ phase, branch, rowOffset, tapOffset, count, flags | accumulate });
+        }
+        else
+        {
+            mRowCalls.push_back ({ phase, branch, rowOffset + 1, tapOffset + 1, count - 1,
+                                   QVRSIMD::correlateRowsSymmetric | accumulate });
+            mRowCalls.push_back ({ phase, branch, rowOffset, tapOffset, 1, QVRSIMD::correlateRowsAccumulate });
+        }
+        mRowsExtra = std::max (mRowsExtra, rowOffset + count - 1);
     }
 }
 
@@ -359,30 +392,41 @@ void QVRSRC<T>::processUp (uint32_t sourceLength, QVRChannelBuffer<float>& out, 
     {
         // Polyphase: with s[kR] = x[k] and zeros between, output mR + r of the zero-stuffed
         // filter is sum_j x[m + j + (r > 0)] h'[jR + (R - r) mod R], a plain correlation of the
-        // buffered frames with branch r's taps (vectorised across the outputs, two channels per
-        // call); the products with the stuffed zeros are never formed. The newest frame waits for the next call (its window is not complete yet),
-        // which is why the ring keeps ceil(P / R) frames of history.
+        // buffered frames with branch r's taps; the products with the stuffed zeros are never
+        // formed. A pair of channels is laid out as rows of lanes (each channel's outputs split
+        // into segments side by side), so that every branch is one lane-wise correlation over
+        // the same rows. The newest frame waits for the next call (its window is not complete
+        // yet), which is why the ring keeps ceil(P / R) frames of history.
         const uint32_t perBranch = c / R;
-        T* branch0 = mDestBuffer->getChannel (0);
-        T* branch1 = mNumChannels > 1 ? mDestBuffer->getChannel (1) : nullptr;
-        for (uint32_t r = 0; r < R; ++r)
+        const uint32_t lanes = rowLanes();
+        const uint32_t available = mSourceCirc->getFill();
+        for (uint32_t channel = 0; channel < channels;)
         {
-            const T* taps = mBranchTaps.data() + r * mBranchLength;
-            const uint32_t tapCount = mBranchTapCounts[r];
-            const uint32_t offset = r > 0 ? 1 : 0;
-            uint32_t channel = 0;
-            for (; channel + 1 < channels; channel += 2)
+            const uint32_t group = (channels - channel >= 2 && lanes >= 2) ? 2 : 1;
+            const uint32_t segments = lanes / group;
+            const uint32_t segment = (perBranch + segments - 1) / segments;
+            const T* windows[2] = { mSourceCirc->readWindow (channel), mSourceCirc->readWindow (channel + group - 1) };
+            packRows (windows, group, lanes, segment, segment + mRowsExtra, 1, 0, available, mPacked.data());
+            correlateRows (lanes, segment);
+
+            // Lane l g + i of output row q is frame (l segment + q) R + r of channel i.
+            for (uint32_t i = 0; i < group; ++i)
             {
-                vQVR_vCorrelate2 (mSourceCirc->readWindow (channel) + offset, mSourceCirc->readWindow (channel + 1) + offset,
-                                  taps, tapCount, branch0, branch1, perBranch);
-                interleave (branch0, out.getChannel (channel) + r, R, perBranch);
-                interleave (branch1, out.getChannel (channel + 1) + r, R, perBranch);
+                float* dest = out.getChannel (channel + i);
+                for (uint32_t l = 0; l < segments; ++l)
+                {
+                    const uint32_t first = l * segment;
+                    const uint32_t frames = first < perBranch ? std::min (segment, perBranch - first) : 0;
+                    for (uint32_t r = 0; r < R; ++r)
+                    {
+                        const T* rows = mRowsOut.data() + r * mRowsOutStride + l * group + i;
+                        float* frame = dest + first * R + r;
+                        for (uint32_t q = 0; q < frames; ++q)
+                            frame[q * R] = static_cast<float> (rows[size_t (q) * lanes]);
+                    }
+                }
             }
-            if (channel < channels)
-            {
-                vQVR_vDownsample (mSourceCirc->readWindow (channel) + offset, 1, taps, tapCount, branch0, perBranch);
-                interleave (branch0, out.getChannel (channel) + r, R, perBranch);
-            }
+            channel += group;
         }
     }
 
@@ -412,6 +456,9 @@ void QVRSRC<T>::processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out
     const auto c = static_cast<uint32_t> (count);
     *destLength = c;
 
+    if (c > mDestBufferLength)
+        throw std::runtime_error ("QVRSRC: processSrc(), destLength too big");
+
     if (mSilent)
     {
         writeSilence (out, c, true);
@@ -423,17 +470,38 @@ void QVRSRC<T>::processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out
         // frames beyond the history are a multiple of D (every even block when halving), and read
         // whatever a previous lap left in the ring's mirror. The last tap (the window's outermost,
         // far below the stop band) is therefore left out, so every output depends only on input.
+        //
+        // y[i] = sum_t x[iD + t] h'[t] = sum_r sum_q x_r[i + q] h'[qD + r], with the phases
+        // x_r[k] = x[kD + r]: each phase of a pair of channels is laid out as rows of lanes once,
+        // then correlated with its taps, the phases' sums accumulating in one set of output rows.
         const uint32_t offset = D + 1;
-        uint32_t channel = 0;
-        for (; channel + 1 < mNumChannels; channel += 2)
-            downPair (mSourceCirc->readWindow (channel) + offset, mSourceCirc->readWindow (channel + 1) + offset,
-                      mDestBuffer->getChannel (channel), mDestBuffer->getChannel (channel + 1), c);
-        if (channel < mNumChannels)
+        const uint32_t lanes = rowLanes();
+        const uint32_t available = mSourceCirc->getFill() - offset;
+        for (uint32_t channel = 0; channel < mNumChannels;)
         {
-            // The last odd channel pairs with itself; the second result is scratch.
-            T* scratch = mPhases.data() + 2 * D * mPhaseLength + mDestBufferLength;
-            downPair (mSourceCirc->readWindow (channel) + offset, mSourceCirc->readWindow (channel) + offset,
-                      mDestBuffer->getChannel (channel), scratch, c);
+            const uint32_t group = (mNumChannels - channel >= 2 && lanes >= 2) ? 2 : 1;
+            const uint32_t segments = lanes / group;
+            const uint32_t segment = (c + segments - 1) / segments;
+            const T* windows[2] = { mSourceCirc->readWindow (channel) + offset,
+                                    mSourceCirc->readWindow (channel + group - 1) + offset };
+            for (uint32_t r = 0; r < D; ++r)
+                packRows (windows, group, lanes, segment, segment + mRowsExtra, D, r, available,
+                          mPacked.data() + r * mPackedStride);
+            correlateRows (lanes, segment);
+
+            for (uint32_t i = 0; i < group; ++i)
+            {
+                T* dest = mDestBuffer->getChannel (channel + i);
+                for (uint32_t l = 0; l < segments; ++l)
+                {
+                    const uint32_t first = l * segment;
+                    const uint32_t frames = first < c ? std::min (segment, c - first) : 0;
+                    const T* rows = mRowsOut.data() + l * group + i;
+                    for (uint32_t q = 0; q < frames; ++q)
+                        dest[first + q] = rows[size_t (q) * lanes];
+                }
+            }
+            channel += group;
         }
 
         out.copyFrom (*mDestBuffer, c);
@@ -443,32 +511,55 @@ void QVRSRC<T>::processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out
 }
 
 template <typename T>
-void QVRSRC<T>::downPair (const T* x1, const T* x2, T* out1, T* out2, uint32_t c)
+uint32_t QVRSRC<T>::rowLanes()
 {
-    // y[i] = sum_t x[iD + t] h'[t] = sum_r sum_q x_r[i + q] h'[qD + r], with the phases
-    // x_r[k] = x[kD + r]: each phase is gathered once, then correlated with its taps.
-    const auto D = static_cast<uint32_t> (mRatio);
-    T* phases = mPhases.data();
-    T* partial1 = phases + 2 * D * mPhaseLength;
-    T* partial2 = partial1 + mDestBufferLength;
-    for (uint32_t r = 0; r < D; ++r)
+    const uint32_t lanes = vQVR_activeSIMD->getNumParallel (static_cast<const T*> (nullptr));
+    return std::clamp<uint32_t> (lanes, 1, 64 / sizeof (T));
+}
+
+template <typename T>
+void QVRSRC<T>::packRows (const T* const* windows, uint32_t channels, uint32_t lanes, uint32_t segment, uint32_t rows,
+                          uint32_t step, uint32_t phase, uint32_t available, T* packed) const
+{
+    const uint32_t segments = lanes / channels;
+    for (uint32_t l = 0; l < segments; ++l)
     {
-        const uint32_t tapCount = mBranchTapCounts[r];
-        const uint32_t frames = c + (tapCount > 0 ? tapCount - 1 : 0);
-        T* p1 = phases + (2 * r) * mPhaseLength;
-        T* p2 = p1 + mPhaseLength;
-        stridedCopy (frames, x1 + r, static_cast<int> (D), p1, 1);
-        stridedCopy (frames, x2 + r, static_cast<int> (D), p2, 1);
-        const T* taps = mBranchTaps.data() + r * mBranchLength;
-        if (r == 0)
+        // Rows whose frame lies within the buffered ones, then zeros: the outputs of a last,
+        // partly used segment are computed but never read.
+        const uint64_t start = uint64_t (l) * segment * step + phase;
+        const uint64_t within = start < available ? (available - start + step - 1) / step : 0;
+        const uint32_t valid = static_cast<uint32_t> (std::min<uint64_t> (rows, within));
+        T* lane = packed + l * channels;
+        if (channels == 2)
         {
-            vQVR_vCorrelate2 (p1, p2, taps, tapCount, out1, out2, c);
-            continue;
+            const T* a = windows[0] + start;
+            const T* b = windows[1] + start;
+            for (uint32_t q = 0; q < valid; ++q)
+            {
+                lane[size_t (q) * lanes] = a[size_t (q) * step];
+                lane[size_t (q) * lanes + 1] = b[size_t (q) * step];
+            }
+            for (uint32_t q = valid; q < rows; ++q)
+                lane[size_t (q) * lanes] = lane[size_t (q) * lanes + 1] = T (0);
         }
-        vQVR_vCorrelate2 (p1, p2, taps, tapCount, partial1, partial2, c);
-        vQVR_vAdd (partial1, out1, c);
-        vQVR_vAdd (partial2, out2, c);
+        else
+        {
+            const T* a = windows[0] + start;
+            for (uint32_t q = 0; q < valid; ++q)
+                lane[size_t (q) * lanes] = a[size_t (q) * step];
+            for (uint32_t q = valid; q < rows; ++q)
+                lane[size_t (q) * lanes] = T (0);
+        }
     }
+}
+
+template <typename T>
+void QVRSRC<T>::correlateRows (uint32_t lanes, uint32_t outputs)
+{
+    for (const RowCall& call : mRowCalls)
+        vQVR_vCorrelateRows (mPacked.data() + call.phase * mPackedStride + size_t (call.rowOffset) * lanes, lanes,
+                             mBranchTaps.data() + call.tapOffset, call.count, call.flags,
+                             mRowsOut.data() + call.branch * mRowsOutStride, outputs * lanes);
 }
 
 template <typename T>

@@ -24,6 +24,10 @@
       products with the stuffed zeros;
     - integer down by D: y[i] = sum_t x[iD + t] h'[t], as D correlations of the input's phases
       with every D-th tap, summed;
+      both integer paths lay a pair of channels out as rows of the vector unit's lanes (each
+      channel's outputs cut into segments side by side) and run every branch as one lane-wise
+      correlation (vQVR_vCorrelateRows), folding the taps of a linear-phase design, whose
+      branches are symmetric, so that each pair of mirrored inputs costs one multiply;
     - fractional L/M: polyphase dot products, output m = sum_q x[v + q] h'[u + qL] with
       v = ceil(mM / L) and u = vL - mM.
     h' is h reversed in time (mFilter). The input ring is primed with zeros (the history) so that
@@ -144,8 +148,18 @@ private:
     void processFractional (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength);
     void processUp (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength);
     void processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength);
-    /** c outputs of the integer down-conversion for two windows (may be the same). */
-    void downPair (const T* x1, const T* x2, T* out1, T* out2, uint32_t c);
+    /** Integer paths: splits the branch or phase taps into the correlations of mRowCalls. */
+    void planRowCalls (uint32_t branches, uint32_t branchOffset);
+    /** Lays `channels` (1 or 2) windows out as rows of `lanes` for the polyphase correlations:
+        lane l g + i of row q holds window i's frame (l segment + q) step + phase, or zero past
+        `available` frames. */
+    void packRows (const T* const* windows, uint32_t channels, uint32_t lanes, uint32_t segment, uint32_t rows,
+                   uint32_t step, uint32_t phase, uint32_t available, T* packed) const;
+    /** Runs the correlations of mRowCalls over packed rows into mRowsOut, `outputs` rows each. */
+    void correlateRows (uint32_t lanes, uint32_t outputs);
+    /** The lanes the integer paths lay their rows out in: the active back-end's, within the
+        width the buffers were sized for. */
+    static uint32_t rowLanes();
 
     bool mSilent = false;
     bool mDetectSilence = false;
@@ -180,9 +194,26 @@ private:
     QVRArray<T> mBranchTaps;
     uint32_t mBranchLength = 0;
     std::vector<uint32_t> mBranchTapCounts;
-    /** Integer down-conversion: the input phases of two channels and two partial sums. */
-    QVRArray<T> mPhases;
-    uint32_t mPhaseLength = 0;
+    /** One correlation of the integer paths: `count` taps from mBranchTaps + tapOffset over the
+        packed rows of `phase` from row rowOffset, into the output rows of `branch`
+        (QVRSIMD::CorrelateRowsFlags: symmetric taps fold, later calls of a branch accumulate). */
+    struct RowCall
+    {
+        uint32_t phase;
+        uint32_t branch;
+        uint32_t rowOffset;
+        uint32_t tapOffset;
+        uint32_t count;
+        uint32_t flags;
+    };
+    std::vector<RowCall> mRowCalls;
+    /** Rows beyond the outputs' own that the correlations read. */
+    uint32_t mRowsExtra = 0;
+    /** Packed input rows (one block per phase) and output rows (one block per branch). */
+    QVRArray<T> mPacked;
+    QVRArray<T> mRowsOut;
+    uint32_t mPackedStride = 0;
+    uint32_t mRowsOutStride = 0;
 };
 
 extern template class QVRSRC<float>;

@@ -1,5 +1,5 @@
 #pragma once
-// The vector back-end interface: 147 virtual operations in one fixed
+// The vector back-end interface: 153 virtual slots in one fixed
 // order, the slots. Every vector call of the plug-in loads vQVR_activeSIMD and calls through it.
 //
 // Conventions shared by every operation:
@@ -512,4 +512,33 @@ public:
 
     /** Slot 150. vBiquadProcess2 in float. */
     virtual void vBiquadProcess2(float* x1, float* x2, uint32_t n, const float* coeff, float* delays1, float* delays2, uint32_t sections) const = 0;
+
+    /** Flags of vCorrelateRows; combine with |. */
+    enum CorrelateRowsFlags : uint32_t
+    {
+        correlateRowsPlain = 0,
+        /** taps[j] == taps[m - 1 - j] for every j: only taps[0 .. (m + 1) / 2) are read, and each
+            pair of inputs that share a tap is added before the one multiply. */
+        correlateRowsSymmetric = 1,
+        /** Adds the sums to out instead of writing them. */
+        correlateRowsAccumulate = 2
+    };
+
+    /** Slot 151. Correlation along rows of `stride` elements: for k < n,
+            out[k] = Σ_{j < m} taps[j]·x[k + j·stride]   (correlateRowsAccumulate: out[k] + that sum).
+        Every output is formed in this order, on every class: the terms v_j for j < q, where
+        q = m without correlateRowsSymmetric, and with it q = (m + 1) / 2, v_j = x[k + j·stride] +
+        x[k + (m − 1 − j)·stride] for j < m / 2 and the centre term v_{m/2} = x[k + (m/2)·stride]
+        when m is odd; two sums from +0, one over the even j and one over the odd j, each in
+        ascending j with the class's multiply-add (v_j·taps[j] + sum, fused on the FMA classes);
+        then even + odd; then out[k] + that when accumulating.
+        Laid out as rows of independent lanes (stride equal to the class's lanes,
+        getNumParallel's slot 5 or 6, and n a multiple of it), a block of rows slides past the
+        taps in registers: one new row per tap for several rows of outputs, and with the
+        symmetric flag half the multiplies. Any stride gives the same results, only slower. The
+        output must not overlap the input. */
+    virtual void vCorrelateRows(const float* x, uint32_t stride, const float* taps, uint32_t m, uint32_t flags, float* out, uint32_t n) const = 0;
+
+    /** Slot 152. vCorrelateRows in double. */
+    virtual void vCorrelateRows(const double* x, uint32_t stride, const double* taps, uint32_t m, uint32_t flags, double* out, uint32_t n) const = 0;
 };

@@ -596,6 +596,24 @@ void vCorrelate2(const T* x1, const T* x2, const T* taps, uint32_t m, T* out1, T
     }
 }
 
+/** The operations vCorrelateRows is written over: 128-bit vectors, multiply then add. */
+template <typename E> struct CorrelateRowsOps
+{
+    using T = E;
+    using V = Vec<E>;
+    static constexpr uint32_t L = kLanes<E>;
+    static V vLoad(const T* p) { return sse41::load<false>(p); }
+    static void vStore(T* p, V v) { sse41::store<false>(p, v); }
+    static V vSet1(T x) { return splat<T>(x); }
+    static V vZero() { return zero<T>(); }
+    static V vAdd(V a, V b) { return add(a, b); }
+    static V vMadd(V x, V t, V acc) { return add(mul(x, t), acc); }
+    static T sMadd(T x, T t, T acc) { return x * t + acc; }
+    static T sAdd(T a, T b) { return a + b; }
+};
+
+#include "vector/QVRCorrelateRows.inl"
+
 template <typename T> void vFill(T* out, T v, uint32_t n)
 {
     constexpr uint32_t B = blockOf<T>(4, 2);
@@ -2044,4 +2062,14 @@ void QVRSSE41::vBiquadProcess2(double* x1, double* x2, uint32_t n, const double*
 void QVRSSE41::vBiquadProcess2(float* x1, float* x2, uint32_t n, const float* coeff, float* delays1, float* delays2, uint32_t sections) const
 {
     sse41::vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections);
+}
+
+void QVRSSE41::vCorrelateRows(const float* x, uint32_t stride, const float* taps, uint32_t m, uint32_t flags, float* out, uint32_t n) const
+{
+    sse41::correlateRows<sse41::CorrelateRowsOps<float>>(x, stride, taps, m, flags, out, n);
+}
+
+void QVRSSE41::vCorrelateRows(const double* x, uint32_t stride, const double* taps, uint32_t m, uint32_t flags, double* out, uint32_t n) const
+{
+    sse41::correlateRows<sse41::CorrelateRowsOps<double>>(x, stride, taps, m, flags, out, n);
 }

@@ -127,6 +127,11 @@ inline void vQVR_vCorrelate2(const double* x1, const double* x2, const double* t
 /** vQVR_vBiquadProcess on two channels with one set of coefficients, their states apart. */
 inline void vQVR_vBiquadProcess2(double* x1, double* x2, uint32_t n, const double* coeff, double* delays1, double* delays2, uint32_t sections) { vQVR_activeSIMD->vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections); }
 inline void vQVR_vBiquadProcess2(float* x1, float* x2, uint32_t n, const float* coeff, float* delays1, float* delays2, uint32_t sections) { vQVR_activeSIMD->vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections); }
+/** out[k] (+)= Σ_j taps[j]·x[k + j·stride] (j < m, k < n) in independent lanes laid out as rows
+    of `stride`; flags from QVRSIMD::CorrelateRowsFlags (symmetric taps fold, accumulate). Fastest
+    with stride equal to the active back-end's lanes (vQVR_activeSIMD->getNumParallel). */
+inline void vQVR_vCorrelateRows(const float* x, uint32_t stride, const float* taps, uint32_t m, uint32_t flags, float* out, uint32_t n) { vQVR_activeSIMD->vCorrelateRows(x, stride, taps, m, flags, out, n); }
+inline void vQVR_vCorrelateRows(const double* x, uint32_t stride, const double* taps, uint32_t m, uint32_t flags, double* out, uint32_t n) { vQVR_activeSIMD->vCorrelateRows(x, stride, taps, m, flags, out, n); }
 /** vQVR_vDownsample on two inputs with the same taps. */
 inline void vQVR_vDownsample2(const float* in1, const float* in2, int step, const float* taps, uint32_t tapCount, float* out1, float* out2, uint32_t n) { vQVR_activeSIMD->vDownsample2(in1, in2, step, taps, tapCount, out1, out2, n); }
 inline void vQVR_vDownsample2(const double* in1, const double* in2, int step, const double* taps, uint32_t tapCount, double* out1, double* out2, uint32_t n) { vQVR_activeSIMD->vDownsample2(in1, in2, step, taps, tapCount, out1, out2, n); }

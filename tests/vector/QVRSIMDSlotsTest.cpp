@@ -173,6 +173,8 @@ TEST(QVRSIMDSlots, EveryOperationSitsInItsSlot)
     EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(const double*, const double*, const double*, uint32_t, double*, double*, uint32_t) const>(&QVRSIMD::vCorrelate2)), 148u) << "vCorrelate2";
     EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(double*, double*, uint32_t, const double*, double*, double*, uint32_t) const>(&QVRSIMD::vBiquadProcess2)), 149u) << "vBiquadProcess2";
     EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(float*, float*, uint32_t, const float*, float*, float*, uint32_t) const>(&QVRSIMD::vBiquadProcess2)), 150u) << "vBiquadProcess2";
+    EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(const float*, uint32_t, const float*, uint32_t, uint32_t, float*, uint32_t) const>(&QVRSIMD::vCorrelateRows)), 151u) << "vCorrelateRows";
+    EXPECT_EQ(slotOf(static_cast<void (QVRSIMD::*)(const double*, uint32_t, const double*, uint32_t, uint32_t, double*, uint32_t) const>(&QVRSIMD::vCorrelateRows)), 152u) << "vCorrelateRows";
 }
 
 TEST(QVRSIMDSlots, InterfaceHasNoData)

@@ -1579,6 +1579,24 @@ template <typename T> void vCorrelate2(const T* x1, const T* x2, const T* h, uin
     }
 }
 
+/** The operations vCorrelateRows is written over: 256-bit vectors and the class's madd. */
+template <typename E> struct CorrelateRowsOps
+{
+    using T = E;
+    using V = Vec<E>;
+    static constexpr uint32_t L = kLanes<E>;
+    static V vLoad(const T* p) { return load<false>(p); }
+    static void vStore(T* p, V v) { store<false>(p, v); }
+    static V vSet1(T x) { return splat<T>(x); }
+    static V vZero() { return zero<T>(); }
+    static V vAdd(V a, V b) { return add(a, b); }
+    static V vMadd(V x, V t, V acc) { return madd(x, t, acc); }
+    static T sMadd(T x, T t, T acc) { return madd(x, t, acc); }
+    static T sAdd(T a, T b) { return a + b; }
+};
+
+#include "vector/QVRCorrelateRows.inl"
+
 /** One element of the polynomial: not Horner's rule. The powers grow by repeated
     multiplication and the terms are added from the constant term upwards:
     acc = cf[m−1]; pw = x; for k = m−2 .. 0: acc = pw·cf[k] + acc, pw = x·pw. */

@@ -754,3 +754,13 @@ void QVR_AVX_CLASS::vBiquadProcess2(float* x1, float* x2, uint32_t n, const floa
 {
     K::vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections);
 }
+
+void QVR_AVX_CLASS::vCorrelateRows(const float* x, uint32_t stride, const float* taps, uint32_t m, uint32_t flags, float* out, uint32_t n) const
+{
+    K::correlateRows<K::CorrelateRowsOps<float>>(x, stride, taps, m, flags, out, n);
+}
+
+void QVR_AVX_CLASS::vCorrelateRows(const double* x, uint32_t stride, const double* taps, uint32_t m, uint32_t flags, double* out, uint32_t n) const
+{
+    K::correlateRows<K::CorrelateRowsOps<double>>(x, stride, taps, m, flags, out, n);
+}

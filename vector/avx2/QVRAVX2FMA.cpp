@@ -794,3 +794,13 @@ void QVRAVX2FMA::vBiquadProcess2(float* x1, float* x2, uint32_t n, const float* 
 {
     k::vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections);
 }
+
+void QVRAVX2FMA::vCorrelateRows(const float* x, uint32_t stride, const float* taps, uint32_t m, uint32_t flags, float* out, uint32_t n) const
+{
+    k::correlateRows<k::CorrelateRowsOps<k::F256>>(x, stride, taps, m, flags, out, n);
+}
+
+void QVRAVX2FMA::vCorrelateRows(const double* x, uint32_t stride, const double* taps, uint32_t m, uint32_t flags, double* out, uint32_t n) const
+{
+    k::correlateRows<k::CorrelateRowsOps<k::D256>>(x, stride, taps, m, flags, out, n);
+}

@@ -797,3 +797,14 @@ void QVRAVX512F::vBiquadProcess2(float* x1, float* x2, uint32_t n, const float* 
 {
     k::vBiquadProcess2(x1, x2, n, coeff, delays1, delays2, sections);
 }
+
+// Thirty-two registers hold six rows of outputs, their two partial sums and the rows that slide.
+void QVRAVX512F::vCorrelateRows(const float* x, uint32_t stride, const float* taps, uint32_t m, uint32_t flags, float* out, uint32_t n) const
+{
+    k::correlateRows<k::CorrelateRowsOps<k::F512>, 6>(x, stride, taps, m, flags, out, n);
+}
+
+void QVRAVX512F::vCorrelateRows(const double* x, uint32_t stride, const double* taps, uint32_t m, uint32_t flags, double* out, uint32_t n) const
+{
+    k::correlateRows<k::CorrelateRowsOps<k::D512>, 6>(x, stride, taps, m, flags, out, n);
+}

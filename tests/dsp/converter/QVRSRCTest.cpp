@@ -319,14 +319,16 @@ TYPED_TEST (ConverterPaths, UpConversionIsZeroStuffingThenTheFilter)
     // y[i] = sum_k x[k] h[i - R - kR]: the stuffed input through h, one input frame late. The
     // converter never stuffs (one polyphase branch per output phase), so every ratio, an odd
     // number of channels and mono must match the stuffed formula.
-    struct Case { uint32_t channels; double from, to; };
-    for (const Case& c : { Case { 2, 48000.0, 96000.0 }, Case { 1, 48000.0, 144000.0 }, Case { 3, 32000.0, 128000.0 } })
+    // A minimum-phase filter's branches are not symmetric, so nothing folds.
+    struct Case { uint32_t channels; double from, to; uint32_t phase; };
+    for (const Case& c : { Case { 2, 48000.0, 96000.0, 0 }, Case { 1, 48000.0, 144000.0, 0 }, Case { 3, 32000.0, 128000.0, 0 },
+                           Case { 2, 48000.0, 96000.0, 1 } })
     {
         const auto R = (uint32_t) (c.to / c.from);
         for (const auto& blocks : blockPatterns)
         {
             QVRSRC<TypeParam> src;
-            setUp (src, c.channels, c.from, c.to, 512);
+            setUp (src, c.channels, c.from, c.to, 512, c.phase);
             const auto h = naturalFilter (src);
             Channels input;
             for (uint32_t channel = 0; channel < c.channels; ++channel)
@@ -342,7 +344,7 @@ TYPED_TEST (ConverterPaths, UpConversionIsZeroStuffingThenTheFilter)
                         if (i - R - k * R < h.size())
                             expected += (long double) input[channel][k] * h[i - R - k * R];
                     ASSERT_NEAR (output[channel][i], (double) expected, outputTolerance<TypeParam>)
-                        << "ratio " << R << " channel " << channel << " frame " << i << " first block " << blocks[0];
+                        << "ratio " << R << " phase mode " << c.phase << " channel " << channel << " frame " << i << " first block " << blocks[0];
                 }
         }
     }
@@ -352,25 +354,36 @@ TYPED_TEST (ConverterPaths, DownConversionIsTheFilterThenDecimation)
 {
     // y[i] = sum_k x[k] h[(i + 1)D - k] over the taps h[1] .. h[P - 1]: the window's outermost
     // tap h[0] would need the input frame after the newest one buffered, so it is not applied.
-    constexpr uint32_t D = 2;
-    for (const auto& blocks : blockPatterns)
+    // The converter folds symmetric phases and gives the phase that lost that tap's mirror image
+    // a correlation of its own; ratio 4 mixes folded, split and plain phases, and a
+    // minimum-phase filter folds nothing.
+    struct Case { uint32_t channels; double from, to; uint32_t phase; };
+    for (const Case& c : { Case { 3, 96000.0, 48000.0, 0 }, Case { 1, 192000.0, 48000.0, 0 },
+                           Case { 2, 96000.0, 48000.0, 1 } })
     {
-        QVRSRC<TypeParam> src;
-        setUp (src, 3, 96000.0, 48000.0, 1024);
-        const auto h = naturalFilter (src);
-        const Channels input { noise (4000, 9), noise (4000, 10), noise (4000, 11) };
-        const auto output = convert (src, input, blocks);
+        const auto D = (uint32_t) (c.from / c.to);
+        for (const auto& blocks : blockPatterns)
+        {
+            QVRSRC<TypeParam> src;
+            setUp (src, c.channels, c.from, c.to, 1024, c.phase);
+            const auto h = naturalFilter (src);
+            Channels input;
+            for (uint32_t channel = 0; channel < c.channels; ++channel)
+                input.push_back (noise (4000, 9 + channel));
+            const auto output = convert (src, input, blocks);
 
-        ASSERT_EQ (output[0].size(), input[0].size() / D);
-        for (size_t c = 0; c < 3; ++c)
-            for (size_t i = 0; i < output[c].size(); ++i)
-            {
-                long double expected = 0;
-                for (size_t t = 1; t < h.size() && t <= (i + 1) * D; ++t)
-                    expected += (long double) input[c][(i + 1) * D - t] * h[t];
-                ASSERT_NEAR (output[c][i], (double) expected, outputTolerance<TypeParam>)
-                    << "channel " << c << " frame " << i << " first block " << blocks[0];
-            }
+            ASSERT_EQ (output[0].size(), input[0].size() / D);
+            for (size_t channel = 0; channel < c.channels; ++channel)
+                for (size_t i = 0; i < output[channel].size(); ++i)
+                {
+                    long double expected = 0;
+                    for (size_t t = 1; t < h.size() && t <= (i + 1) * D; ++t)
+                        expected += (long double) input[channel][(i + 1) * D - t] * h[t];
+                    ASSERT_NEAR (output[channel][i], (double) expected, outputTolerance<TypeParam>)
+                        << "ratio " << D << " phase mode " << c.phase << " channel " << channel << " frame " << i
+                        << " first block " << blocks[0];
+                }
+        }
     }
 }
 

@@ -314,7 +314,7 @@ TEST(QVRAVXCode, EverySlotRunsTheClassesOwnKernel)
         std::unique_ptr<QVRSIMD> object(GetSIMDFor(7, c.fma)); // made, never called: any processor
         ASSERT_STREQ(vQVR_backendName(object.get()), c.name);
         void* const* table = *reinterpret_cast<void* const* const*>(object.get());
-        for (unsigned slot = 0; slot < 151; ++slot)
+        for (unsigned slot = 0; slot < 153; ++slot)
         {
             if (slot == 145 || slot == 146)
                 continue; // the destructors, defined once for every class

@@ -6,7 +6,7 @@
 #     a scalar one (those need VL) and no instruction of the DQ or BW extensions (a list of their
 #     mnemonics, the mask-register forms on bytes, doublewords and quadwords, and EVEX bit
 #     operations on floats); and it does use 512-bit registers;
-#  3. completeness: each object defines all 149 operations of its class and refers to no other
+#  3. completeness: each object defines all 151 operations of its class and refers to no other
 #     back-end class, so no slot forwards to a stand-in.
 # Usage: check_avx2_objects.sh <object files...> (the other objects are ignored)
 set -euo pipefail
@@ -71,7 +71,7 @@ check_avx512() {
 check_complete() {
   local obj="$1" cls="$2" count others
   count="$(nm -C --defined-only "$obj" | awk '$2 == "T"' | grep -c " ${cls}::.*) const$" || true)"
-  [ "$count" -eq 149 ] || fail "$(basename "$obj") defines $count of the 149 operations of $cls"
+  [ "$count" -eq 151 ] || fail "$(basename "$obj") defines $count of the 151 operations of $cls"
   others="$(nm -C -u "$obj" | grep -E '(QVRSSE41|QVRAVX|QVRAVXFMA|QVRAVX2FMA|QVRAVX512F)::' | grep -v " ${cls}::" | head -5 || true)"
   [ -z "$others" ] || fail "$(basename "$obj") calls another back-end (a stand-in):"$'\n'"$others"
 }
