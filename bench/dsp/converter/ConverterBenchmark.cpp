@@ -2,10 +2,23 @@
 // host block at a time, by our converters (quality 0, linear phase, as the engine holder sets
 // them up) and by libsoxr configured to the same pass-band edge, stop-band edge and attenuation,
 // single-threaded, split float channels in and out. Items are host frames.
+//
+// Equal work, measured rather than assumed: outside the timed loop, each side converts a sweep of
+// tones and the benchmark reports, as counters of every run, the worst image of the
+// up-conversion over the whole stop band (tones from 0.5 to 23.5 kHz, images at 48 kHz - f, down
+// to 24.5 kHz), the worst alias of the down-conversion (tones from 24.5 to 47.5 kHz at 96 kHz)
+// and the largest pass-band gain error up to 19.5 kHz. Measured: ours -134.1 / -132.7 dB and
+// 2.1e-7; libsoxr at 21 bits -132.5 / -132.5 dB and 1.9e-7. At 20 bits it stops at -126 dB and
+// at 19.5 bits at -123 dB, so fewer bits would let it do less work than ours.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstdint>
+#include <functional>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -27,6 +40,123 @@ void fillWithNoise (std::vector<float*> channels, uint32_t frames)
     for (float* channel : channels)
         for (uint32_t i = 0; i < frames; ++i)
             channel[i] = uniform (engine);
+}
+
+/** libsoxr set to our quality-0 row at 48 kHz: the same band edges (fractions of the lower
+    rate's Nyquist frequency), double precision throughout, and the precision in bits at which
+    its stop band measures like ours (see the counters). */
+soxr_quality_spec_t matchingQuality()
+{
+    constexpr double precisionBits = 21.0;
+    const auto row = getConverterQuality (0, hostRate);
+    soxr_quality_spec_t quality = soxr_quality_spec (SOXR_HQ, SOXR_LINEAR_PHASE | SOXR_DOUBLE_PRECISION);
+    quality.precision = precisionBits;
+    quality.passband_end = row.passEdge;
+    quality.stopband_begin = row.stopEdge;
+    return quality;
+}
+
+//==============================================================================
+// The stop-band and pass-band figures of either side, from single-bin amplitudes of tone sweeps.
+
+using Signal = std::vector<float>;
+using Converter = std::function<Signal (const Signal&, double fromHz, double toHz)>;
+
+/** Our converter, mono, 512-frame blocks. */
+Signal convertWithOurs (const Signal& input, double fromHz, double toHz)
+{
+    constexpr uint32_t block = 512;
+    QVRSRC<double> src;
+    src.setup (&block, nullptr, 1, 0, QVRSRC<double>::linearPhase, fromHz, toHz);
+    QVRChannelBuffer<float> in (1, block), out (1, src.getDestBufferLength());
+    Signal result;
+    for (size_t position = 0; position + block <= input.size(); position += block)
+    {
+        std::copy_n (input.begin() + long (position), block, in.getChannel (0));
+        uint32_t produced = 0;
+        src.processSrc (in, block, out, &produced);
+        result.insert (result.end(), out.getChannel (0), out.getChannel (0) + produced);
+    }
+    return result;
+}
+
+/** libsoxr with the matching quality, mono, in one call and flushed. */
+Signal convertWithSoxr (const Signal& input, double fromHz, double toHz)
+{
+    const soxr_io_spec_t io = soxr_io_spec (SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = matchingQuality();
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec (1);
+    soxr_error_t error = nullptr;
+    soxr_t soxr = soxr_create (fromHz, toHz, 1, &error, &io, &quality, &runtime);
+    if (error != nullptr || soxr == nullptr)
+        return {};
+    Signal result (size_t (double (input.size()) * toHz / fromHz) + 4096);
+    size_t consumed = 0, produced = 0, flushed = 0;
+    soxr_process (soxr, input.data(), input.size(), &consumed, result.data(), result.size(), &produced);
+    soxr_process (soxr, nullptr, 0, nullptr, result.data() + produced, result.size() - produced, &flushed);
+    soxr_delete (soxr);
+    result.resize (produced + flushed);
+    return result;
+}
+
+/** The amplitude of the component at frequencyHz over count samples from start (a whole number
+    of cycles of every tone measured, so nothing leaks into the bin). */
+double amplitudeAt (const Signal& x, size_t start, size_t count, double frequencyHz, double rateHz)
+{
+    std::complex<long double> sum = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto cycles = (long double) std::fmod (frequencyHz * double (i), rateHz) / (long double) rateHz;
+        const long double angle = -2.0L * std::numbers::pi_v<long double> * cycles;
+        sum += (long double) x[start + i] * std::complex<long double> (std::cos (angle), std::sin (angle));
+    }
+    return double (std::abs (sum)) * 2.0 / double (count);
+}
+
+Signal tone (double frequencyHz, double rateHz, size_t n)
+{
+    Signal x (n);
+    for (size_t i = 0; i < n; ++i)
+        x[i] = float (0.5 * std::sin (2.0 * std::numbers::pi * std::fmod (frequencyHz * double (i), rateHz) / rateHz));
+    return x;
+}
+
+struct Figures
+{
+    double worstImageDb = -1000.0;
+    double worstAliasDb = -1000.0;
+    double passBandError = 0.0;
+};
+
+/** Half a second of each tone; 100 ms windows well after the start, 10 Hz bins. */
+Figures measure (const Converter& convert)
+{
+    const double up = 2.0 * hostRate;
+    Figures figures;
+    for (double f = 500.0; f <= 23500.0; f += 500.0)
+    {
+        const Signal y = convert (tone (f, hostRate, size_t (hostRate / 2)), hostRate, up);
+        if (y.size() < 24000 + 9600)
+            return {};
+        figures.worstImageDb = std::max (figures.worstImageDb, 20.0 * std::log10 (amplitudeAt (y, 14400, 9600, hostRate - f, up) / 0.5));
+        if (f <= 19500.0)
+            figures.passBandError = std::max (figures.passBandError, std::abs (amplitudeAt (y, 14400, 9600, f, up) / 0.5 - 1.0));
+    }
+    for (double f = 24500.0; f <= 47500.0; f += 500.0)
+    {
+        const Signal y = convert (tone (f, up, size_t (up / 2)), up, hostRate);
+        if (y.size() < 7200 + 4800)
+            return {};
+        figures.worstAliasDb = std::max (figures.worstAliasDb, 20.0 * std::log10 (amplitudeAt (y, 7200, 4800, hostRate - f, hostRate) / 0.5));
+    }
+    return figures;
+}
+
+void reportFigures (benchmark::State& state, const Figures& figures)
+{
+    state.counters["image_dB"] = figures.worstImageDb;
+    state.counters["alias_dB"] = figures.worstAliasDb;
+    state.counters["passband_err"] = figures.passBandError;
 }
 
 void ourUpAndDown (benchmark::State& state)
@@ -52,23 +182,8 @@ void ourUpAndDown (benchmark::State& state)
     }
     state.SetItemsProcessed (int64_t (state.iterations()) * block);
     state.counters["taps"] = up.getNumTaps();
-}
-
-/** libsoxr set to our quality-0 row at 48 kHz: the same band edges (fractions of the lower
-    rate's Nyquist frequency), double precision throughout, and the precision in bits at which
-    its stop band measures like ours. Its nominal 6.02 dB per bit would ask for 21 bits for
-    132 dB, but its filters beat their nominal figure by about 10 dB: over a sweep of pass-band
-    tones (48 to 96 kHz, image at 48 kHz - f) 19.5 bits leave the worst image at -133 dB and the
-    pass band within 6e-7, where our filter measures -130.5 dB and 3e-7. */
-soxr_quality_spec_t matchingQuality()
-{
-    constexpr double precisionBits = 19.5;
-    const auto row = getConverterQuality (0, hostRate);
-    soxr_quality_spec_t quality = soxr_quality_spec (SOXR_HQ, SOXR_LINEAR_PHASE | SOXR_DOUBLE_PRECISION);
-    quality.precision = precisionBits;
-    quality.passband_end = row.passEdge;
-    quality.stopband_begin = row.stopEdge;
-    return quality;
+    static const Figures figures = measure (convertWithOurs);
+    reportFigures (state, figures);
 }
 
 void soxrUpAndDown (benchmark::State& state)
@@ -108,6 +223,8 @@ void soxrUpAndDown (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed (int64_t (state.iterations()) * int64_t (block));
+    static const Figures figures = measure (convertWithSoxr);
+    reportFigures (state, figures);
 
     soxr_delete (up);
     soxr_delete (down);
