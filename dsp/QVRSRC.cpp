@@ -324,7 +324,7 @@ void QVRSRC<T>::processSrc (const QVRChannelBuffer<float>& in, uint32_t sourceLe
 }
 
 template <typename T>
-bool QVRSRC<T>::detectSilence (uint32_t sourceLength)
+bool QVRSRC<T>::detectSilence (uint32_t sourceLength, uint32_t fill)
 {
     if (! mDetectSilence)
         return false;
@@ -341,7 +341,7 @@ bool QVRSRC<T>::detectSilence (uint32_t sourceLength)
 
     // Silent once the zeros reach back over everything the filter can still see.
     mZeroRun += sourceLength;
-    if (mZeroRun < mSourceCirc->getFill())
+    if (mZeroRun < fill)
         return false;
 
     mZeroRun = std::min (mZeroRun, mSourceCirc->getCapacity());
@@ -361,17 +361,19 @@ template <typename T>
 void QVRSRC<T>::processUp (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength)
 {
     const auto R = static_cast<uint32_t> (mRatio);
-    mSourceCirc->write (mSourceBuffer->getChannels(), 0, sourceLength);
+    const uint32_t buffered = mSourceCirc->getFill();
+    const uint32_t fill = buffered + sourceLength;
 
     if constexpr (std::is_same_v<T, float>)
-        mSilent = detectSilence (sourceLength);
+        mSilent = detectSilence (sourceLength, fill);
     else
         mSilent = false;
 
-    const int64_t count = (int64_t (mSourceCirc->getFill()) - mHistoryLength) * R;
+    const int64_t count = (int64_t (fill) - mHistoryLength) * R;
     if (count < 1)
     {
         *destLength = 0;
+        keepInRing (buffered, sourceLength, 0);
         return;
     }
     if (count > mDestBufferLength)
@@ -392,45 +394,27 @@ void QVRSRC<T>::processUp (uint32_t sourceLength, QVRChannelBuffer<float>& out, 
     {
         // Polyphase: with s[kR] = x[k] and zeros between, output mR + r of the zero-stuffed
         // filter is sum_j x[m + j + (r > 0)] h'[jR + (R - r) mod R], a plain correlation of the
-        // buffered frames with branch r's taps; the products with the stuffed zeros are never
-        // formed. A pair of channels is laid out as rows of lanes (each channel's outputs split
-        // into segments side by side), so that every branch is one lane-wise correlation over
-        // the same rows. The newest frame waits for the next call (its window is not complete
-        // yet), which is why the ring keeps ceil(P / R) frames of history.
+        // buffered frames, then the block, with branch r's taps; the products with the stuffed
+        // zeros are never formed. A pair of channels is laid out as rows of lanes (each channel's
+        // outputs split into segments side by side), so that every branch is one lane-wise
+        // correlation over the same rows. The newest frame waits for the next call (its window
+        // is not complete yet), which is why the ring keeps ceil(P / R) frames of history.
         const uint32_t perBranch = c / R;
         const uint32_t lanes = rowLanes();
-        const uint32_t available = mSourceCirc->getFill();
         for (uint32_t channel = 0; channel < channels;)
         {
             const uint32_t group = (channels - channel >= 2 && lanes >= 2) ? 2 : 1;
             const uint32_t segments = lanes / group;
             const uint32_t segment = (perBranch + segments - 1) / segments;
-            const T* windows[2] = { mSourceCirc->readWindow (channel), mSourceCirc->readWindow (channel + group - 1) };
-            packRows (windows, group, lanes, segment, segment + mRowsExtra, 1, 0, available, mPacked.data());
+            const Window windows[2] = { windowOf (channel, 0, sourceLength), windowOf (channel + group - 1, 0, sourceLength) };
+            packRows (windows, group, lanes, segment, segment + mRowsExtra, 1, 0, mPacked.data());
             correlateRows (lanes, segment);
-
-            // Lane l g + i of output row q is frame (l segment + q) R + r of channel i.
-            for (uint32_t i = 0; i < group; ++i)
-            {
-                float* dest = out.getChannel (channel + i);
-                for (uint32_t l = 0; l < segments; ++l)
-                {
-                    const uint32_t first = l * segment;
-                    const uint32_t frames = first < perBranch ? std::min (segment, perBranch - first) : 0;
-                    for (uint32_t r = 0; r < R; ++r)
-                    {
-                        const T* rows = mRowsOut.data() + r * mRowsOutStride + l * group + i;
-                        float* frame = dest + first * R + r;
-                        for (uint32_t q = 0; q < frames; ++q)
-                            frame[q * R] = static_cast<float> (rows[size_t (q) * lanes]);
-                    }
-                }
-            }
+            unpackUp (out, channel, group, lanes, segment, perBranch);
             channel += group;
         }
     }
 
-    mSourceCirc->consume (c / R);
+    keepInRing (buffered, sourceLength, c / R);
 }
 
 template <typename T>
@@ -439,17 +423,19 @@ void QVRSRC<T>::processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out
     const auto D = static_cast<uint32_t> (mRatio);
     if (mSourceCirc->getFreeSpace() < sourceLength)
         throw std::runtime_error ("QVRSRC: processSrc(), mSourceCirc not enough free space");
-    mSourceCirc->write (mSourceBuffer->getChannels(), 0, sourceLength);
+    const uint32_t buffered = mSourceCirc->getFill();
+    const uint32_t fill = buffered + sourceLength;
 
     if constexpr (std::is_same_v<T, float>)
-        mSilent = detectSilence (sourceLength);
+        mSilent = detectSilence (sourceLength, fill);
     else
         mSilent = false;
 
-    const int64_t count = (int64_t (mSourceCirc->getFill()) - int64_t (mNumTaps)) / D;
+    const int64_t count = (int64_t (fill) - int64_t (mNumTaps)) / D;
     if (count < 1)
     {
         *destLength = 0;
+        keepInRing (buffered, sourceLength, 0);
         return;
     }
 
@@ -476,38 +462,55 @@ void QVRSRC<T>::processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out
         // then correlated with its taps, the phases' sums accumulating in one set of output rows.
         const uint32_t offset = D + 1;
         const uint32_t lanes = rowLanes();
-        const uint32_t available = mSourceCirc->getFill() - offset;
         for (uint32_t channel = 0; channel < mNumChannels;)
         {
             const uint32_t group = (mNumChannels - channel >= 2 && lanes >= 2) ? 2 : 1;
             const uint32_t segments = lanes / group;
             const uint32_t segment = (c + segments - 1) / segments;
-            const T* windows[2] = { mSourceCirc->readWindow (channel) + offset,
-                                    mSourceCirc->readWindow (channel + group - 1) + offset };
+            const Window windows[2] = { windowOf (channel, offset, sourceLength),
+                                        windowOf (channel + group - 1, offset, sourceLength) };
             for (uint32_t r = 0; r < D; ++r)
-                packRows (windows, group, lanes, segment, segment + mRowsExtra, D, r, available,
-                          mPacked.data() + r * mPackedStride);
+                packRows (windows, group, lanes, segment, segment + mRowsExtra, D, r, mPacked.data() + r * mPackedStride);
             correlateRows (lanes, segment);
-
-            for (uint32_t i = 0; i < group; ++i)
-            {
-                T* dest = mDestBuffer->getChannel (channel + i);
-                for (uint32_t l = 0; l < segments; ++l)
-                {
-                    const uint32_t first = l * segment;
-                    const uint32_t frames = first < c ? std::min (segment, c - first) : 0;
-                    const T* rows = mRowsOut.data() + l * group + i;
-                    for (uint32_t q = 0; q < frames; ++q)
-                        dest[first + q] = rows[size_t (q) * lanes];
-                }
-            }
+            unpackDown (out, channel, group, lanes, segment, c);
             channel += group;
         }
 
-        out.copyFrom (*mDestBuffer, c);
+        // A mono converter fills every channel of out, as a copy of its one channel would.
+        if (mNumChannels == 1)
+            for (uint32_t channel = 1; channel < out.getNumChannels(); ++channel)
+                std::copy_n (out.getChannel (0), c, out.getChannel (channel));
     }
 
-    mSourceCirc->consume (D * c);
+    keepInRing (buffered, sourceLength, D * c);
+}
+
+template <typename T>
+typename QVRSRC<T>::Window QVRSRC<T>::windowOf (uint32_t channel, uint32_t offset, uint32_t sourceLength)
+{
+    // The integer paths read the ring's frames and the staged block where they lie, and write to
+    // the ring only what the next call needs (keepInRing).
+    const uint32_t buffered = mSourceCirc->getFill();
+    return { mSourceCirc->readWindow (channel) + offset, buffered - offset, mSourceBuffer->getChannel (channel),
+             buffered + sourceLength - offset };
+}
+
+template <typename T>
+void QVRSRC<T>::keepInRing (uint32_t buffered, uint32_t sourceLength, uint32_t consumed)
+{
+    // The ring ends up as if the whole block had been appended and `consumed` frames dropped, but
+    // frames dropped in the same call are never copied in (nor into the ring's mirror half).
+    if (consumed >= buffered)
+    {
+        const uint32_t kept = buffered + sourceLength - consumed;
+        mSourceCirc->consume (buffered);
+        mSourceCirc->write (mSourceBuffer->getChannels(), sourceLength - kept, kept);
+    }
+    else
+    {
+        mSourceCirc->consume (consumed);
+        mSourceCirc->write (mSourceBuffer->getChannels(), 0, sourceLength);
+    }
 }
 
 template <typename T>
@@ -518,37 +521,110 @@ uint32_t QVRSRC<T>::rowLanes()
 }
 
 template <typename T>
-void QVRSRC<T>::packRows (const T* const* windows, uint32_t channels, uint32_t lanes, uint32_t segment, uint32_t rows,
-                          uint32_t step, uint32_t phase, uint32_t available, T* packed) const
+void QVRSRC<T>::packRows (const Window* windows, uint32_t channels, uint32_t lanes, uint32_t segment, uint32_t rows,
+                          uint32_t step, uint32_t phase, T* packed) const
 {
+    const uint64_t buffered = windows[0].bufferedLength;
+    const uint64_t length = windows[0].length;
+    const auto rowsBelow = [step, rows] (uint64_t start, uint64_t end) -> uint32_t
+    {
+        return start < end ? static_cast<uint32_t> (std::min<uint64_t> (rows, (end - start + step - 1) / step)) : 0;
+    };
+
     const uint32_t segments = lanes / channels;
     for (uint32_t l = 0; l < segments; ++l)
     {
-        // Rows whose frame lies within the buffered ones, then zeros: the outputs of a last,
-        // partly used segment are computed but never read.
+        // Rows whose frame is buffered in the ring, rows whose frame is in the block, then
+        // zeros: the outputs of a last, partly used segment are computed but never read.
         const uint64_t start = uint64_t (l) * segment * step + phase;
-        const uint64_t within = start < available ? (available - start + step - 1) / step : 0;
-        const uint32_t valid = static_cast<uint32_t> (std::min<uint64_t> (rows, within));
+        const uint32_t fromRing = rowsBelow (start, buffered);
+        const uint32_t fromBlock = std::max (fromRing, rowsBelow (start, length));
+        const uint64_t firstInBlock = start + uint64_t (fromRing) * step - buffered;
         T* lane = packed + l * channels;
         if (channels == 2)
         {
-            const T* a = windows[0] + start;
-            const T* b = windows[1] + start;
-            for (uint32_t q = 0; q < valid; ++q)
+            const auto copy = [&lane, lanes, step] (const T* a, const T* b, uint32_t n)
             {
-                lane[size_t (q) * lanes] = a[size_t (q) * step];
-                lane[size_t (q) * lanes + 1] = b[size_t (q) * step];
-            }
-            for (uint32_t q = valid; q < rows; ++q)
-                lane[size_t (q) * lanes] = lane[size_t (q) * lanes + 1] = T (0);
+                for (uint32_t q = 0; q < n; ++q, lane += lanes)
+                {
+                    lane[0] = a[size_t (q) * step];
+                    lane[1] = b[size_t (q) * step];
+                }
+            };
+            copy (windows[0].buffered + start, windows[1].buffered + start, fromRing);
+            copy (windows[0].block + firstInBlock, windows[1].block + firstInBlock, fromBlock - fromRing);
+            for (uint32_t q = fromBlock; q < rows; ++q, lane += lanes)
+                lane[0] = lane[1] = T (0);
         }
         else
         {
-            const T* a = windows[0] + start;
-            for (uint32_t q = 0; q < valid; ++q)
-                lane[size_t (q) * lanes] = a[size_t (q) * step];
-            for (uint32_t q = valid; q < rows; ++q)
-                lane[size_t (q) * lanes] = T (0);
+            const auto copy = [&lane, lanes, step] (const T* a, uint32_t n)
+            {
+                for (uint32_t q = 0; q < n; ++q, lane += lanes)
+                    lane[0] = a[size_t (q) * step];
+            };
+            copy (windows[0].buffered + start, fromRing);
+            copy (windows[0].block + firstInBlock, fromBlock - fromRing);
+            for (uint32_t q = fromBlock; q < rows; ++q, lane += lanes)
+                lane[0] = T (0);
+        }
+    }
+}
+
+template <typename T>
+void QVRSRC<T>::unpackUp (QVRChannelBuffer<float>& out, uint32_t channel, uint32_t group, uint32_t lanes,
+                          uint32_t segment, uint32_t perBranch) const
+{
+    // Lane l g + i of branch r's output row q is frame (l segment + q) R + r of channel i.
+    const auto R = static_cast<uint32_t> (mRatio);
+    const uint32_t segments = lanes / group;
+    for (uint32_t l = 0; l < segments; ++l)
+    {
+        const uint32_t first = l * segment;
+        const uint32_t frames = first < perBranch ? std::min (segment, perBranch - first) : 0;
+        if (R == 2 && group == 2)
+        {
+            // Doubling a pair: a row of both branches holds two consecutive frames of each channel.
+            const T* even = mRowsOut.data() + 2 * l;
+            const T* odd = even + mRowsOutStride;
+            float* a = out.getChannel (channel) + 2 * size_t (first);
+            float* b = out.getChannel (channel + 1) + 2 * size_t (first);
+            for (uint32_t q = 0; q < frames; ++q, even += lanes, odd += lanes, a += 2, b += 2)
+            {
+                a[0] = static_cast<float> (even[0]);
+                a[1] = static_cast<float> (odd[0]);
+                b[0] = static_cast<float> (even[1]);
+                b[1] = static_cast<float> (odd[1]);
+            }
+            continue;
+        }
+        for (uint32_t i = 0; i < group; ++i)
+            for (uint32_t r = 0; r < R; ++r)
+            {
+                const T* rows = mRowsOut.data() + r * mRowsOutStride + l * group + i;
+                float* frame = out.getChannel (channel + i) + size_t (first) * R + r;
+                for (uint32_t q = 0; q < frames; ++q)
+                    frame[size_t (q) * R] = static_cast<float> (rows[size_t (q) * lanes]);
+            }
+    }
+}
+
+template <typename T>
+void QVRSRC<T>::unpackDown (QVRChannelBuffer<float>& out, uint32_t channel, uint32_t group, uint32_t lanes,
+                            uint32_t segment, uint32_t frames) const
+{
+    // Straight into out, as a copy of the converter's channels would land: those out has.
+    const uint32_t segments = lanes / group;
+    for (uint32_t i = 0; i < group && channel + i < out.getNumChannels(); ++i)
+    {
+        float* dest = out.getChannel (channel + i);
+        for (uint32_t l = 0; l < segments; ++l)
+        {
+            const uint32_t first = l * segment;
+            const uint32_t count = first < frames ? std::min (segment, frames - first) : 0;
+            const T* rows = mRowsOut.data() + l * group + i;
+            for (uint32_t q = 0; q < count; ++q)
+                dest[first + q] = static_cast<float> (rows[size_t (q) * lanes]);
         }
     }
 }

@@ -141,8 +141,9 @@ private:
     uint16_t computeSizes (const uint32_t* maxSourceLength, const uint32_t* maxDestLength);
     void allocate();
     void primeRing();
-    /** Float variant: whether the staged block leaves the ring all zeros. */
-    bool detectSilence (uint32_t sourceLength);
+    /** Float variant: whether the staged block leaves the ring, `fill` frames with it, all
+        zeros. */
+    bool detectSilence (uint32_t sourceLength, uint32_t fill);
     /** Writes numFrames zeros to the channels of out that a non-silent block would write. */
     void writeSilence (QVRChannelBuffer<float>& out, uint32_t numFrames, bool spreadMono);
     void processFractional (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength);
@@ -150,11 +151,31 @@ private:
     void processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength);
     /** Integer paths: splits the branch or phase taps into the correlations of mRowCalls. */
     void planRowCalls (uint32_t branches, uint32_t branchOffset);
+    /** One channel's window of the integer paths: `bufferedLength` frames in the ring, then
+        the staged block, `length` frames in all. */
+    struct Window
+    {
+        const T* buffered;
+        uint32_t bufferedLength;
+        const T* block;
+        uint32_t length;
+    };
+    /** The window of a channel from `offset` frames past the ring's read position on. */
+    Window windowOf (uint32_t channel, uint32_t offset, uint32_t sourceLength);
+    /** Leaves the ring holding what it would after appending the block and dropping `consumed`
+        frames. */
+    void keepInRing (uint32_t buffered, uint32_t sourceLength, uint32_t consumed);
     /** Lays `channels` (1 or 2) windows out as rows of `lanes` for the polyphase correlations:
-        lane l g + i of row q holds window i's frame (l segment + q) step + phase, or zero past
-        `available` frames. */
-    void packRows (const T* const* windows, uint32_t channels, uint32_t lanes, uint32_t segment, uint32_t rows,
-                   uint32_t step, uint32_t phase, uint32_t available, T* packed) const;
+        lane l channels + i of row q holds window i's frame (l segment + q) step + phase, or zero
+        past the window. */
+    void packRows (const Window* windows, uint32_t channels, uint32_t lanes, uint32_t segment, uint32_t rows,
+                   uint32_t step, uint32_t phase, T* packed) const;
+    /** Writes the up-conversion's output rows of `group` channels from `channel` on to out. */
+    void unpackUp (QVRChannelBuffer<float>& out, uint32_t channel, uint32_t group, uint32_t lanes, uint32_t segment,
+                   uint32_t perBranch) const;
+    /** Writes the down-conversion's output rows to the channels out has. */
+    void unpackDown (QVRChannelBuffer<float>& out, uint32_t channel, uint32_t group, uint32_t lanes, uint32_t segment,
+                     uint32_t frames) const;
     /** Runs the correlations of mRowCalls over packed rows into mRowsOut, `outputs` rows each. */
     void correlateRows (uint32_t lanes, uint32_t outputs);
     /** The lanes the integer paths lay their rows out in: the active back-end's, within the
