@@ -53,6 +53,22 @@ void LMXGenericForm::setItems (const std::vector<std::shared_ptr<Component>>& ne
     markTreeDirty (*this);
 }
 
+void LMXGenericForm::insertItem (std::shared_ptr<Component> item, const Component* before)
+{
+    if (item == nullptr)
+        return;
+
+    const auto at = std::find_if (items.begin(), items.end(), [before] (const auto& c) { return c.get() == before; });
+    items.insert (at, item);
+
+    if (auto updatable = std::dynamic_pointer_cast<LMXComponent> (item))
+        children.push_back (std::move (updatable));
+    addAndMakeVisible (item.get());
+
+    markTreeDirty (*this);
+    resized();
+}
+
 void LMXGenericForm::resized()
 {
     const int width = getWidth(), height = getHeight();

@@ -44,6 +44,11 @@ public:
         tree dirty. The layout follows at the next resize. */
     void setItems (const std::vector<std::shared_ptr<Component>>& newItems);
 
+    /** Adds one item before another (at the end when `before` is not an item) and lays the
+        form out again, leaving the other items where they are in the component tree, so the
+        keyboard focus stays where it is. */
+    void insertItem (std::shared_ptr<Component> item, const Component* before);
+
     /** Lays the items out (see the class comment). A size of zero or less leaves every
         transform as it is. */
     void resized() override;

@@ -295,10 +295,8 @@ void LMXPresetModal::showMessage (const juce::String& text)
         // write gets one above the buttons.
         messageBlock = std::make_shared<LMXTextBlock>();
         messageBlock->setBounds (0, kMessageSlotTop, kMessageWidth, kMessageSlotHeight);
-        auto itemsWithMessage = items;
-        itemsWithMessage.insert (std::find (itemsWithMessage.begin(), itemsWithMessage.end(), buttonRow), messageBlock);
-        pendingItems = itemsWithMessage;
-        setItems (itemsWithMessage);
+        insertItem (messageBlock, buttonRow.get());
+        pendingItems = items;
         inserted = true;
     }
 

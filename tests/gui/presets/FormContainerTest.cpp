@@ -154,6 +154,24 @@ TEST_F (FormContainer, RefillingReplacesChildrenAndTheUpdateListAndMarksEverythi
     EXPECT_FALSE (drawn->scaffold->dirty.load()) << "no longer in the form";
 }
 
+TEST_F (FormContainer, AnInsertedItemJoinsTheStackWithoutDisturbingTheOthers)
+{
+    auto top = item (0, 0, 300, 20), bottom = item (0, 0, 166, 40);
+    auto added = std::make_shared<LMXComponent>();
+    added->setBounds (0, 10, 220, 30);
+    form.goldenSectionPlacement = false;
+    form.setItems ({ top, bottom });
+    form.setBounds (0, 0, 300, 200);
+
+    form.insertItem (added, bottom.get());
+    EXPECT_EQ (form.items, (std::vector<std::shared_ptr<Component>> { top, added, bottom }));
+    EXPECT_EQ (shownAt (*added), Rectangle<int> (40, 30, 220, 30));
+    EXPECT_EQ (shownAt (*bottom), Rectangle<int> (67, 60, 166, 40));
+    EXPECT_EQ (form.getIndexOfChildComponent (top.get()), 0) << "the others stay in the tree";
+    ASSERT_EQ (form.children.size(), 1u);
+    EXPECT_EQ (form.children[0], added);
+}
+
 TEST_F (FormContainer, TabOrderWrapsAndSkipsWhatCannotTakeTheFocus)
 {
     auto first = item (0, 0, 10, 10), off = item (0, 0, 10, 10), disabled = item (0, 0, 10, 10), last = item (0, 0, 10, 10);

@@ -2,6 +2,7 @@
 // and their initial state, every dialog's worked layout in the editor's 622 x 346 units, the
 // button row's looks, and the keyboard focus order (also in a real window).
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -13,6 +14,7 @@
 #include "gui/toolkit/LMXColourIds.h"
 #include "gui/toolkit/LMXParagraph.h"
 #include "gui/toolkit/LMXTextLine.h"
+#include "presets/LMXPresetFileUpdate.h"
 #include "toolkit/WidgetTestSupport.h"
 
 #include "platform/skia/paragraph/Paragraph.h"
@@ -293,9 +295,17 @@ TEST_F (Dialogs, OpenedInAWindowTheFirstEntryTakesTheFocusAndTabGoesRound)
     link.keyPressed (KeyPress ('x', ModifierKeys(), 'x'));
     EXPECT_EQ (link.getText(), kURL);
 
-    // The delete dialog opens on its primary button.
+    // The delete dialog opens on its primary button, which keeps the focus when a failed
+    // write adds the reason above it.
     host.showModal (TestHost::dialog, false, dialogSettings (3, "u-alpha"));
-    ASSERT_TRUE (qvr_test::waitUntil ([&] { return host.currentDialog->getButtonRow()->buttons[0]->hasKeyboardFocus (false); }, 5.0));
+    auto& primary = *host.currentDialog->getButtonRow()->buttons[0];
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return primary.hasKeyboardFocus (false); }, 5.0));
+    {
+        LMXPresetFileUpdate::ScopedWriteFailure full (ENOSPC);
+        EXPECT_TRUE (primary.keyPressed (KeyPress (KeyPress::returnKey)));
+    }
+    ASSERT_NE (host.currentDialog->getMessageBlock(), nullptr);
+    EXPECT_TRUE (primary.hasKeyboardFocus (false));
 
     host.viewer.close();
     window.removeAllChildren();

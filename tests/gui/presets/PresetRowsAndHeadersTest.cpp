@@ -14,6 +14,8 @@
 #include "gui/presets/LMXPresetComponent.h"
 #include "gui/toolkit/LMXColourIds.h"
 #include "gui/toolkit/LMXParagraph.h"
+#include "gui/toolkit/LMXTextLine.h"
+#include "gui/toolkit/LMXTextStyle.h"
 #include "presets/LMXPresetFileUpdate.h"
 #include "toolkit/WidgetTestSupport.h"
 
@@ -84,6 +86,15 @@ TEST_F (RowsAndHeaders, RowTextIsTheNameThenAThinSpaceDashAndTheNoteInFainterIta
     EXPECT_EQ (blobs[2].paint.getColor(), (text & 0x00FFFFFFu) | 0x80000000u);
     for (const auto& blob : blobs)
         EXPECT_EQ (blob.origin, SkPoint::Make (28.0f, 1.25f));
+
+    // The name upright, the note in the italic face, at 14.
+    const auto typefaceOf = [] (const SkDrawCall& call) { return call.blob->runs().front()->font.getTypeface(); };
+    const LMXTextStyle regular (LMXFontIds::textRegular, text, 0, 0xFF111111u, 0, 14.0f);
+    const LMXTextStyle italic (LMXFontIds::textItalic, text, 0, 0xFF111111u, 0, 14.0f);
+    EXPECT_NE (regular.font.getTypeface(), italic.font.getTypeface());
+    EXPECT_EQ (typefaceOf (blobs[0]), regular.font.getTypeface());
+    EXPECT_EQ (typefaceOf (blobs[2]), italic.font.getTypeface());
+    EXPECT_EQ (blobs[2].blob->runs().front()->font.getSize(), 14.0f);
 
     // Without a note, only the name.
     const auto beta = widget_test::drawsOf (widget_test::recordFrame (row (0, 1)), SkDrawCall::Kind::kDrawTextBlob);
@@ -221,6 +232,18 @@ TEST_F (RowsAndHeaders, ClickingTheTitleClosesAndOpensTheSectionAndTheListFollow
     ASSERT_TRUE (user.isExpanded());
     const int openHeight = user.getHeight();
     const int bassTop = header (1).getY();
+
+    // The button shows a down chevron while open and a right chevron while closed, in the
+    // symbol font at 13.
+    const auto glyphOf = [&user] (unsigned state) {
+        const auto data = user.getExpandButton().getStateButtonData (state);
+        return data != nullptr && data->textLine != nullptr ? data->textLine->runs.at (0) : LMXTextLayout();
+    };
+    EXPECT_EQ (glyphOf (0).text, "\xEE\x84\x94");
+    EXPECT_EQ (glyphOf (1).text, "\xEE\x84\x93");
+    EXPECT_EQ (glyphOf (1).style.fontId, LMXFontIds::symbols);
+    EXPECT_EQ (glyphOf (1).style.size, 13.0f);
+    EXPECT_FALSE (user.getExpandButton().getWantsKeyboardFocus());
 
     user.mouseDown (mouseEvent (user, { 100, 10 }, { 100, 10 }));
     EXPECT_FALSE (user.isExpanded());
