@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -88,6 +89,11 @@ public:
     /** While MIDI learn is on, the sketch's value changes are dropped. */
     void setMidiLearnActive (bool active) noexcept { midiLearnActive = active; }
     bool isMidiLearnActive() const noexcept { return midiLearnActive; }
+    /** The focus-ring id last set, and whether the render thread has yet to take it. */
+    std::pair<int32_t, bool> peekFocusedRingId() const noexcept
+    {
+        return { focusedRingMailbox.get(), focusedRingMailbox.changed.load() };
+    }
 
     /** A parameter's current and previous normalised values, as the editor displays them. */
     void setParameterValue (uint32_t index, float current, float previous);
