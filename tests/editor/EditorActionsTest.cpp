@@ -1,0 +1,545 @@
+// The editor's actions on a real editor over a real processor with the factory presets: the
+// toolbar, task-button and A/B actions, the modal layer, the Tab order and the focus callbacks,
+// MIDI learn (also an editor closed while armed), a pasted settings link, and screenshots of
+// MIDI learn armed, each modal level and a pasted link in both themes.
+
+#include <functional>
+#include <optional>
+
+#include "EditorTestSupport.h"
+#include "e2e/XDriver.h"
+
+#include "ActionsTestSupport.h"
+#include "editor/LMXSettingsLink.h"
+#include "gui/presets/LMXPresetModal.h"
+#include "gui/presets/LMXPresetView.h"
+#include "gui/toolkit/LMXLookAndFeel.h"
+#include "gui/toolkit/LMXSharedInstance.h"
+#include "gui/toolkit/LMXTaskButtons.h"
+#include "gui/toolkit/LMXToolbar.h"
+#include "presets/LMXPresetController.h"
+#include "product/QVRProductConstants.h"
+
+#include "support/Screenshot.h"
+
+namespace
+{
+using namespace juce;
+using State = LMXAudioProcessorEditor::LMXModalState;
+
+enum : uint32_t
+{
+    kPower = 0, kType = 1, kFreq = 2, kRes = 4, kMasterMix = 10, kAuto = 11, kHQ = 13, kInTrim = 16, kOutTrim = 17
+};
+
+struct FakeClipboard : LMXClipboard
+{
+    String getText() override { return text; }
+    void setText (const String& t) override { text = t; }
+    String text;
+};
+
+class EditorActions : public editor_test::EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        // The presets a test saves go to a folder of its own.
+        home = std::make_unique<actions_test::ScopedTemporaryHome>();
+        EditorTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        EditorTest::TearDown();
+        home.reset();
+    }
+
+    LMXAudioProcessorEditor& open (int theme = 0, bool paneOpen = true)
+    {
+        auto prefs = editor_test::testPreferences();
+        prefs.darkMode = theme;
+        prefs.alwaysOpenAdvPane = paneOpen ? 1 : 0;
+        editor_test::storePreferences (prefs);
+        processor->pluginState.getXml().removeAttribute ("AdvancedPaneOpen");
+        processor->pluginState.getXml().removeAttribute ("AdvancedPaneIsOpen");
+
+        auto& e = makeEditor();
+        e.setClipboard (clipboard);
+        e.setBrowserOpener ([this] (const String& url) { opened.push_back (url); });
+        return e;
+    }
+
+    /** The editor in a window of its own at the screen's top-left corner. */
+    LMXAudioProcessorEditor& show (int theme = 0, bool paneOpen = true)
+    {
+        auto& e = open (theme, paneOpen);
+        e.setTopLeftPosition (0, 0);
+        e.addToDesktop (0);
+        e.setVisible (true);
+        return e;
+    }
+
+    /** Frame ticks until n more frames were drawn. */
+    bool framesRendered (int n)
+    {
+        const auto target = editor->getRenderedFrameCount() + n;
+        return qvr_test::waitUntil ([&] {
+            tick();
+            return editor->getRenderedFrameCount() >= target;
+        });
+    }
+
+    qvr_test::Pixels grab()
+    {
+        const auto area = editor->getScreenBounds();
+        return x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
+    }
+
+    void screenshot (const std::string& name, int theme)
+    {
+        ASSERT_TRUE (framesRendered (4)) << name;
+        const auto shot = grab();
+        EXPECT_EQ (shot.width, editor->getWidth()) << name;
+        EXPECT_FALSE (qvr_test::writeScreenshot ("editor_actions_" + name + (theme == 1 ? "_dark" : "_light"), shot).empty());
+    }
+
+    float plain (uint32_t index) const { return processor->parameters[index]->getPlainValue(); }
+
+    LMXControl& control (uint32_t index)
+    {
+        for (const auto& c : editor->getControls())
+            if (c->getParameterIndex() == index)
+                return *c;
+        throw std::out_of_range ("no control");
+    }
+
+    LMXPresetController& presets() { return *processor->presetController; }
+
+    using Settings = LMXModalViewer::ModalSettings;
+
+    static Settings dialogSettings (int kind, bool dismissable = true)
+    {
+        Settings s;
+        s.dismissable = dismissable;
+        s.keyedValues[LMXPresetModal::kindKey] = kind;
+        return s;
+    }
+
+    std::unique_ptr<actions_test::ScopedTemporaryHome> home;
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::vector<String> opened;
+    editor_e2e::XDriver x;
+};
+
+//==============================================================================
+// Toolbar, task buttons and A/B
+
+TEST_F (EditorActions, UndoAndRedoButtons)
+{
+    auto& e = open();
+    const auto before = plain (kFreq);
+    e.pasteSettings (String (kProductPageURL) + "/3.15.0?frq=1000");
+    ASSERT_NEAR (plain (kFreq), 1000.0f, 1.0e-3f);
+
+    e.handleToolbarElement (undoButton, 0);
+    EXPECT_FLOAT_EQ (plain (kFreq), before);
+    e.handleToolbarElement (redoButton, 0);
+    EXPECT_NEAR (plain (kFreq), 1000.0f, 1.0e-3f);
+}
+
+TEST_F (EditorActions, PreviousAndNextWrapAroundTheWholeList)
+{
+    auto& e = open();
+    const auto count = static_cast<uint32_t> (presets().getPresets().size());
+    ASSERT_GE (count, 3u) << "the factory presets";
+
+    presets().selectPreset (0, true, true);
+    e.handleToolbarElement (previousPresetButton, 0);
+    EXPECT_EQ (presets().getCurrentPreset().get(), count - 1) << "previous on the first selects the last";
+    e.handleToolbarElement (nextPresetButton, 0);
+    EXPECT_EQ (presets().getCurrentPreset().get(), 0u) << "next on the last selects the first";
+    e.handleToolbarElement (nextPresetButton, 0);
+    EXPECT_EQ (presets().getCurrentPreset().get(), 1u);
+
+    // The preset's values are applied: Alt on the preset button brings them back after an edit.
+    const auto presetValue = plain (kRes);
+    processor->parameters[kRes]->setValueNotifyingHost (normaliseParameterValue (kRes, presetValue == 3.0f ? 9.0f : 3.0f));
+    ASSERT_NE (plain (kRes), presetValue);
+    tick();   // the frame shows the change and marks the preset modified
+    ASSERT_TRUE (presets().isPresetModified());
+    e.handleToolbarElementReset (presetsButton);
+    EXPECT_EQ (plain (kRes), presetValue);
+    EXPECT_FALSE (presets().isPresetModified());
+}
+
+TEST_F (EditorActions, AAndBBothSwitchAndCopyCopies)
+{
+    auto& e = open();
+    auto& toolbar = *e.getMainToolbar();
+    ASSERT_EQ (processor->parameterManager.getABSlot(), 0);
+
+    e.handleToolbarElement (selectAButton, 1);
+    EXPECT_EQ (processor->parameterManager.getABSlot(), 1) << "A while A is shown still switches to B";
+    EXPECT_EQ (toolbar.getButton (selectBButton).getState(), 1u);
+    EXPECT_EQ (toolbar.getButton (selectAButton).getState(), 0u);
+
+    // B holds its own settings; switching back to A restores A's.
+    processor->parameters[kRes]->setValueNotifyingHost (normaliseParameterValue (kRes, 12.0f));
+    e.handleToolbarElement (selectBButton, 0);
+    EXPECT_EQ (processor->parameterManager.getABSlot(), 0);
+    EXPECT_EQ (toolbar.getButton (selectAButton).getState(), 1u);
+    EXPECT_NE (plain (kRes), 12.0f);
+
+    // A control's A/B requests run the same actions.
+    e.handleCompareButton (LMXControl::ABAction::switchSlot);
+    EXPECT_EQ (processor->parameterManager.getABSlot(), 1);
+    EXPECT_EQ (plain (kRes), 12.0f);
+    e.handleCompareButton (LMXControl::ABAction::copyToOtherSlot);
+    EXPECT_EQ (processor->parameterManager.getABSlot(), 0);
+    e.handleCompareButton (LMXControl::ABAction::switchSlot);
+    EXPECT_EQ (plain (kRes), 12.0f) << "after a copy both slots hold the same settings";
+    e.handleCompareButton (static_cast<LMXControl::ABAction> (7));
+    EXPECT_EQ (processor->parameterManager.getABSlot(), 1) << "an unknown request does nothing";
+}
+
+TEST_F (EditorActions, PagesOpenInTheBrowserAndTheLinkCopiesToTheClipboard)
+{
+    auto& e = open();
+    processor->parameters[kRes]->setValueNotifyingHost (normaliseParameterValue (kRes, 3.0f));
+    const auto link = String (kProductPageURL) + "/3.15.0?res=3";
+
+    e.handleToolbarElement (manualButton, 0);
+    e.handleToolbarElement (settingsLinkButton, 0);
+    e.handleTaskButton (currentSettingsButton, 0);
+    e.handleTaskButton (LMXAudioProcessorEditor::kPrereleaseTaskButton, 0);
+    const std::vector<String> expected { String (kManualURL), link, link, String (kProductPageURL) + "/prerelease/3X" };
+    EXPECT_EQ (opened, expected);
+
+    e.handleToolbarElementAlternate (settingsLinkButton);
+    EXPECT_EQ (clipboard->text, link);
+
+    // Ids without an action do nothing.
+    for (const int id : { -1, 1, 21, 99 })
+    {
+        e.handleToolbarElement (id, 0);
+        e.handleToolbarElementReset (id);
+        e.handleToolbarElementAlternate (id);
+        e.handleTaskButton (id, 0);
+    }
+    EXPECT_EQ (opened.size(), expected.size());
+    EXPECT_EQ (e.getModalState(), State::none);
+}
+
+TEST_F (EditorActions, TheAdvancedControlsTaskButtonOpensAndClosesThePane)
+{
+    auto& e = open (0, false);
+    ASSERT_FALSE (e.isAdvancedPaneOpen());
+    e.handleTaskButton (advancedControlsButton, 1);
+    EXPECT_TRUE (e.isAdvancedPaneOpen());
+    EXPECT_EQ (processor->pluginState.getXml().getStringAttribute ("AdvancedPaneOpen"), "1");
+    e.handleTaskButton (advancedControlsButton, 0);
+    EXPECT_FALSE (e.isAdvancedPaneOpen());
+    EXPECT_EQ (processor->pluginState.getXml().getStringAttribute ("AdvancedPaneIsOpen"), "0");
+}
+
+TEST_F (EditorActions, WindowSizeStepsStoreWhatTheHostAccepted)
+{
+    auto& e = open (0, true);
+    auto lookAndFeel = LMXSharedInstance<LMXLookAndFeelWrapper>::get();
+    ASSERT_EQ (e.getPreferences().uiScale.value, 100);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void (LMXAudioProcessorEditor&)> act;
+        int percent;
+    };
+    const Step steps[] = {
+        { "grow", [] (auto& ed) { ed.handleToolbarElement (zoomInButton, 0); }, 120 },
+        { "grow", [] (auto& ed) { ed.handleToolbarElement (zoomInButton, 0); }, 140 },
+        { "grow", [] (auto& ed) { ed.handleToolbarElement (zoomInButton, 0); }, 200 },
+        { "grow at the largest step stays", [] (auto& ed) { ed.handleToolbarElement (zoomInButton, 0); }, 200 },
+        { "shrink", [] (auto& ed) { ed.handleToolbarElement (zoomOutButton, 0); }, 140 },
+        { "Alt on shrink", [] (auto& ed) { ed.handleToolbarElementReset (zoomOutButton); }, 100 },
+        { "shrink", [] (auto& ed) { ed.handleToolbarElement (zoomOutButton, 0); }, 80 },
+        { "shrink at the smallest step stays", [] (auto& ed) { ed.handleToolbarElement (zoomOutButton, 0); }, 80 },
+        { "Command on grow", [] (auto& ed) { ed.handleToolbarElementAlternate (zoomInButton); }, 200 },
+        { "Alt on grow", [] (auto& ed) { ed.handleToolbarElementReset (zoomInButton); }, 100 },
+        { "Command on shrink", [] (auto& ed) { ed.handleToolbarElementAlternate (zoomOutButton); }, 80 },
+    };
+    for (const auto& step : steps)
+    {
+        step.act (e);
+        EXPECT_EQ (e.getPreferences().uiScale.value, step.percent) << step.what;
+        EXPECT_EQ (lookAndFeel->lookAndFeel.getUIScalePercent(), step.percent) << step.what;
+        EXPECT_EQ (e.getWidth(), 622 * step.percent / 100) << step.what;
+    }
+
+    // The preference reached the store: a new editor starts at it.
+    editor.reset();
+    EXPECT_EQ (LMXUserPrefs (LMXUserPrefs::systemStore(), kGPUAvailable).uiScale.value, 80);
+}
+
+/** A parent that keeps its child at one size, as a host that refuses a resize does. */
+struct FixedSizeHost : Component
+{
+    void childBoundsChanged (Component* child) override
+    {
+        if (child != nullptr && child->getWidth() != 622)
+            child->setSize (622, 346);
+    }
+};
+
+TEST_F (EditorActions, ARefusedSizeChangesNeitherThePreferenceNorTheLookAndFeel)
+{
+    auto& e = open (0, true);
+    FixedSizeHost host;
+    host.setSize (2000, 1000);
+    host.addAndMakeVisible (e);
+    auto lookAndFeel = LMXSharedInstance<LMXLookAndFeelWrapper>::get();
+
+    e.handleToolbarElement (zoomInButton, 0);
+    e.handleToolbarElementAlternate (zoomInButton);
+    EXPECT_EQ (e.getPreferences().uiScale.value, 100);
+    EXPECT_EQ (lookAndFeel->lookAndFeel.getUIScalePercent(), 100);
+    host.removeChildComponent (&e);
+}
+
+//==============================================================================
+// Modal layer
+
+TEST_F (EditorActions, ThePresetButtonOpensAndClosesTheBrowserThroughTheStack)
+{
+    auto& e = open();
+    auto& presetButton = e.getMainToolbar()->getButton (presetsButton);
+
+    presetButton.setState (1, false);
+    e.handleToolbarElement (presetsButton, 1);
+    EXPECT_EQ (e.getModalState(), State::presetBrowser);
+    EXPECT_TRUE (e.getPresetView()->isVisible());
+    EXPECT_EQ (e.getModalSwitcher().getStack().size(), 1u);
+    EXPECT_TRUE (control (kType).isDimmed());
+    EXPECT_FALSE (control (kPower).isDimmed());
+    EXPECT_FALSE (control (kAuto).isDimmed());
+    EXPECT_FALSE (control (kOutTrim).isDimmed());
+
+    // The browser's own close request closes it and releases the button.
+    e.getPresetView()->closeRequested.emit();
+    EXPECT_EQ (e.getModalState(), State::none);
+    EXPECT_EQ (presetButton.getState(), 0u);
+    EXPECT_FALSE (e.getPresetView()->isVisible());
+
+    presetButton.setState (1, false);
+    e.handleToolbarElement (presetsButton, 1);
+    presetButton.setState (0, false);
+    e.handleToolbarElement (presetsButton, 0);
+    EXPECT_EQ (e.getModalState(), State::none);
+    EXPECT_TRUE (e.getModalSwitcher().getStack().empty());
+}
+
+TEST_F (EditorActions, ADialogOverTheBrowserAndBackByEscape)
+{
+    auto& e = show (0, false);
+    e.handleToolbarElement (presetsButton, 1);
+    e.getPresetView()->dialogRequested.emit (dialogSettings (LMXPresetModal::saveKind));
+    EXPECT_EQ (e.getModalState(), State::presetDialog);
+    EXPECT_EQ (e.getModalViewer().getBounds(), Rectangle<int> (0, 0, 502, 346)) << "the pane is closed";
+    for (const auto& c : e.getControls())
+        EXPECT_TRUE (c->isDimmed()) << c->getParameterIndex();
+
+    e.getModalViewer().keyPressed (KeyPress (KeyPress::escapeKey));
+    EXPECT_EQ (e.getModalState(), State::presetBrowser);
+    e.getModalViewer().keyPressed (KeyPress (KeyPress::escapeKey));
+    EXPECT_EQ (e.getModalState(), State::presetBrowser) << "Escape belongs to the viewer, which is closed now";
+}
+
+//==============================================================================
+// Focus
+
+TEST_F (EditorActions, TabFollowsTheProductOrderAndTheFocusReachesTheSketchesAndTheProcessor)
+{
+    auto& e = show (0, true);
+    e.toFront (true);
+    control (kMasterMix).grabKeyboardFocus();
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return processor->midiLearnTarget.load() == static_cast<int> (kMasterMix); }))
+        << "the focused control becomes the learn target";
+    EXPECT_EQ (e.getSketchHost().peekFocusedRingId(), std::make_pair (static_cast<int32_t> (kMasterMix), true));
+
+    control (kMasterMix).moveKeyboardFocusToSibling (true);
+    EXPECT_TRUE (control (kPower).hasKeyboardFocus (false));
+    control (kPower).moveKeyboardFocusToSibling (true);
+    EXPECT_TRUE (control (kAuto).hasKeyboardFocus (false)) << "the pane is open";
+
+    e.setAdvancedPaneOpen (false, false);
+    control (kPower).grabKeyboardFocus();
+    control (kPower).moveKeyboardFocusToSibling (true);
+    EXPECT_TRUE (control (kInTrim).hasKeyboardFocus (false)) << "the closed pane's controls are skipped";
+
+    // A component without a focus ring sends -1 to both.
+    e.grabKeyboardFocus();
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return processor->midiLearnTarget.load() == -1; }));
+    EXPECT_EQ (e.getSketchHost().peekFocusedRingId().first, -1);
+    e.globalFocusChanged (nullptr);
+    EXPECT_EQ (processor->midiLearnTarget.load(), -1);
+}
+
+TEST_F (EditorActions, NoFileIsAccepted)
+{
+    auto& e = open();
+    EXPECT_FALSE (e.isInterestedInFileDrag ({}));
+    EXPECT_FALSE (e.isInterestedInFileDrag (StringArray { "/tmp/a.wav" }));
+    EXPECT_FALSE (e.isInterestedInFileDrag (StringArray { "/tmp/a.wav", "/tmp/b.wav" }));
+    e.filesDropped ({}, 0, 0);
+    e.filesDropped (StringArray { "/tmp/a.wav" }, 10, 10);
+}
+
+//==============================================================================
+// MIDI learn
+
+TEST_F (EditorActions, MidiLearnArmsEverythingAndTheOverlayIsTheRootsLastChild)
+{
+    auto& e = open();
+    e.toggleMidiLearn();
+    EXPECT_TRUE (e.isMidiLearnArmed());
+    EXPECT_TRUE (processor->midiLearnArmed.load());
+    EXPECT_TRUE (e.getSketchHost().isMidiLearnActive());
+    ASSERT_NE (e.getMidiLearnMode().getOverlay(), nullptr);
+    EXPECT_EQ (e.getRootLayer().children.back(), e.getMidiLearnMode().getOverlay());
+    EXPECT_EQ (e.getMidiLearnMode().getOverlay()->getBounds(), e.getRootLayer().getLocalBounds());
+    EXPECT_TRUE (e.getBannerToolbar()->getButton (midiLearnButton).painter->animations[LMXTextButton::Painter::flash].running.load());
+    EXPECT_FALSE (control (kHQ).getMouseClickGrabsKeyboardFocus());
+    EXPECT_TRUE (control (kRes).midiLearnActive);
+
+    // Closing the pane shrinks the root: the overlay follows.
+    e.setAdvancedPaneOpen (! e.isAdvancedPaneOpen(), false);
+    EXPECT_EQ (e.getMidiLearnMode().getOverlay()->getBounds(), e.getRootLayer().getLocalBounds());
+
+    e.toggleMidiLearn();
+    EXPECT_FALSE (processor->midiLearnArmed.load());
+    EXPECT_EQ (e.getMidiLearnMode().getOverlay(), nullptr);
+    EXPECT_FALSE (control (kRes).midiLearnActive);
+}
+
+TEST_F (EditorActions, AnEditorClosedWhileArmedLeavesTheProcessorDisarmed)
+{
+    open().toggleMidiLearn();
+    processor->midiLearnTarget = static_cast<int32_t> (kRes);
+    ASSERT_TRUE (processor->midiLearnArmed.load());
+    editor.reset();
+    EXPECT_FALSE (processor->midiLearnArmed.load()) << "the next controller must not bind with no editor showing";
+
+    // So a controller arriving now binds nothing.
+    processor->prepareToPlay (48000.0, 256);
+    AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    MidiBuffer midi;
+    midi.addEvent (MidiMessage::controllerEvent (1, 74, 127), 0);
+    processor->processBlock (buffer, midi);
+    EXPECT_TRUE (processor->pluginState.getMidiMap().empty());
+    EXPECT_NE (plain (kRes), 18.0f);
+
+    auto& again = open();
+    EXPECT_FALSE (again.isMidiLearnArmed()) << "a new editor starts disarmed";
+}
+
+TEST_F (EditorActions, ALearnedControllerMovesTheFocusedParameter)
+{
+    auto& e = show();
+    processor->prepareToPlay (48000.0, 256);
+    e.toggleMidiLearn();
+    e.toFront (true);
+    control (kFreq).grabKeyboardFocus();
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return processor->midiLearnTarget.load() == static_cast<int> (kFreq); }));
+
+    const auto send = [&] (int value) {
+        AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        MidiBuffer midi;
+        midi.addEvent (MidiMessage::controllerEvent (1, 21, value), 0);
+        processor->processBlock (buffer, midi);
+    };
+    send (127);
+    EXPECT_EQ (plain (kFreq), 20000.0f);
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return e.getMidiMapCache().count ({ kMidiController, 21 }) == 1; }))
+        << "the editor hears of the new assignment";
+
+    e.toggleMidiLearn();
+    send (0);
+    EXPECT_EQ (plain (kFreq), 20.0f);
+
+    // Clearing it from the editor: the audio thread's map no longer has it.
+    e.midiClearMap ({ { kMidiController, 21 } });
+    send (127);
+    EXPECT_EQ (plain (kFreq), 20.0f);
+    EXPECT_TRUE (e.getMidiMapCache().empty());
+}
+
+//==============================================================================
+// Settings link
+
+TEST_F (EditorActions, APastedLinkIsOneUndoStepAndAnyOtherTextChangesNothing)
+{
+    auto& e = open();
+    processor->parameters[kRes]->setValueNotifyingHost (normaliseParameterValue (kRes, 12.0f));
+    const auto steps = processor->undoManager.getNumSteps();
+
+    for (const auto* text : { "", "nothing to see", "https://www.example.com/products/other/3.15.0?frq=1000" })
+        e.pasteSettings (text);
+    EXPECT_EQ (plain (kRes), 12.0f);
+    EXPECT_EQ (processor->undoManager.getNumSteps(), steps);
+
+    e.pasteSettings (String (kProductPageURL) + "/3.15.0?frq=1000&thr=-50");
+    EXPECT_EQ (processor->undoManager.getNumSteps(), steps + 1);
+    EXPECT_EQ (plain (kRes), 6.0f);
+    EXPECT_EQ (plain (7), -36.0f);
+    e.handleToolbarElement (undoButton, 0);
+    EXPECT_EQ (plain (kRes), 12.0f);
+}
+
+//==============================================================================
+// Screenshots
+
+TEST_F (EditorActions, ScreenshotsOfMidiLearnEachModalLevelAndAPastedLink)
+{
+    for (const int theme : { 0, 1 })
+    {
+        auto& e = show (theme, true);
+        ASSERT_TRUE (framesRendered (2));
+
+        e.pasteSettings (String (kProductPageURL) + "/3.15.0?typ=2&frq=400&res=12&thr=-9&clr=40&out=-3&mmx=80");
+        EXPECT_NEAR (plain (kFreq), 400.0f, 1.0e-3f);
+        screenshot ("pasted_link", theme);
+
+        // The glow turns the editor's edges pink.
+        const auto pinkness = [] (const qvr_test::Pixels& p) {
+            const auto c = p.at (p.width / 2, 1);
+            return c.r - c.g;
+        };
+        const auto plainEdge = pinkness (grab());
+        e.toggleMidiLearn();
+        screenshot ("midi_learn_armed", theme);
+        EXPECT_GT (pinkness (grab()) - plainEdge, 30) << "theme " << theme;
+        e.toggleMidiLearn();
+
+        e.handleToolbarElement (presetsButton, 1);
+        screenshot ("modal_browser", theme);
+
+        e.showModal (State::presetDialog, true, dialogSettings (LMXPresetModal::saveKind));
+        screenshot ("modal_dialog", theme);
+
+        e.popModals (2);
+        e.showModal (State::presetDialog, true, dialogSettings (LMXPresetModal::saveKind, false));
+        screenshot ("modal_dialog_not_dismissable", theme);
+        e.popModal();
+        screenshot ("modal_none", theme);
+
+        e.removeFromDesktop();
+        editor.reset();
+        qvr_test::dispatchPendingMessages();
+    }
+}
+
+} // namespace
