@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -36,6 +37,71 @@ void stridedCopy (uint32_t n, const float* x, int incX, float* y, int incY)
 void stridedCopy (uint32_t n, const double* x, int incX, double* y, int incY)
 {
     cblas_dcopy (static_cast<int> (n), x, incX, y, incY);
+}
+
+//==============================================================================
+// Laying out and reading back the rows of a channel pair four floats at a time, with the
+// compiler's generic vectors (plain SSE2 here): both channels of a frame move together.
+
+using DoublePair = double __attribute__ ((vector_size (16)));
+using DoubleQuad = double __attribute__ ((vector_size (32)));
+using FloatQuad = float __attribute__ ((vector_size (16)));
+
+template <typename Vector, typename Element>
+Vector loadVector (const Element* p)
+{
+    Vector v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename Vector, typename Element>
+void storeVector (Element* p, const Vector& v)
+{
+    std::memcpy (p, &v, sizeof v);
+}
+
+/** n rows of a channel pair from the frames a[q step] and b[q step] of the caller's floats,
+    four rows at a time for steps 1 and 2. Returns the row after the last. */
+double* packFloatPair (double* lane, uint32_t lanes, const float* a, const float* b, uint32_t step, uint32_t n)
+{
+    uint32_t q = 0;
+    // Step 2 reads one float past the fourth row's frame, so a row must follow the block.
+    const auto blockFits = [step, n] (uint32_t first) { return step == 1 ? first + 4 <= n : first + 4 < n; };
+    if (step <= 2)
+        for (; blockFits (q); q += 4, lane += 4 * lanes)
+        {
+            const size_t at = size_t (q) * step;
+            FloatQuad x = loadVector<FloatQuad> (a + at), y = loadVector<FloatQuad> (b + at);
+            if (step == 2)
+            {
+                x = __builtin_shufflevector (x, loadVector<FloatQuad> (a + at + 4), 0, 2, 4, 6);
+                y = __builtin_shufflevector (y, loadVector<FloatQuad> (b + at + 4), 0, 2, 4, 6);
+            }
+            const auto low = __builtin_convertvector (__builtin_shufflevector (x, y, 0, 4, 1, 5), DoubleQuad);
+            const auto high = __builtin_convertvector (__builtin_shufflevector (x, y, 2, 6, 3, 7), DoubleQuad);
+            storeVector (lane, __builtin_shufflevector (low, low, 0, 1));
+            storeVector (lane + lanes, __builtin_shufflevector (low, low, 2, 3));
+            storeVector (lane + 2 * lanes, __builtin_shufflevector (high, high, 0, 1));
+            storeVector (lane + 3 * lanes, __builtin_shufflevector (high, high, 2, 3));
+        }
+    for (; q < n; ++q, lane += lanes)
+    {
+        lane[0] = a[size_t (q) * step];
+        lane[1] = b[size_t (q) * step];
+    }
+    return lane;
+}
+
+/** Lanes 0 and 1 of four rows (of `lanes` doubles) as four floats each. */
+void narrowFourRows (const double* rows, uint32_t lanes, float* a, float* b)
+{
+    const auto r0 = loadVector<DoublePair> (rows), r1 = loadVector<DoublePair> (rows + lanes);
+    const auto r2 = loadVector<DoublePair> (rows + 2 * lanes), r3 = loadVector<DoublePair> (rows + 3 * lanes);
+    const DoubleQuad first = __builtin_shufflevector (__builtin_shufflevector (r0, r1, 0, 2), __builtin_shufflevector (r2, r3, 0, 2), 0, 1, 2, 3);
+    const DoubleQuad second = __builtin_shufflevector (__builtin_shufflevector (r0, r1, 1, 3), __builtin_shufflevector (r2, r3, 1, 3), 0, 1, 2, 3);
+    storeVector (a, __builtin_convertvector (first, FloatQuad));
+    storeVector (b, __builtin_convertvector (second, FloatQuad));
 }
 
 /** Fits a length computed in double into 32 bits, or reports that it does not. */
@@ -313,7 +379,14 @@ void QVRSRC<T>::processSrc (const QVRChannelBuffer<float>& in, uint32_t sourceLe
         return;
     }
 
-    mSourceBuffer->copyFrom (in, sourceLength);
+    // The double integer paths lay their rows out straight from the caller's float block when
+    // it maps onto the converter's channels and is not also the output; everything else goes
+    // through the staging buffer.
+    mInput = nullptr;
+    if (std::is_same_v<T, double> && ! mIsFractional && canReadInPlace (in, sourceLength, out))
+        mInput = &in;
+    else
+        mSourceBuffer->copyFrom (in, sourceLength);
 
     if (mIsFractional)
         processFractional (sourceLength, out, destLength);
@@ -486,13 +559,41 @@ void QVRSRC<T>::processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out
 }
 
 template <typename T>
+bool QVRSRC<T>::canReadInPlace (const QVRChannelBuffer<float>& in, uint32_t sourceLength,
+                                const QVRChannelBuffer<float>& out) const
+{
+    const uint32_t inChannels = in.getNumChannels();
+    if (inChannels == 0 || (inChannels != 1 && inChannels < mNumChannels))
+        return false;
+
+    // Nothing written to out may land on a frame still to be read.
+    const auto disjoint = [] (const float* a, size_t lengthA, const float* b, size_t lengthB)
+    {
+        return std::less_equal<const float*>() (a + lengthA, b) || std::less_equal<const float*>() (b + lengthB, a);
+    };
+    for (uint32_t i = 0; i < inChannels; ++i)
+        for (uint32_t o = 0; o < out.getNumChannels(); ++o)
+            if (! disjoint (in.getChannel (i), sourceLength, out.getChannel (o), mDestBufferLength))
+                return false;
+    return true;
+}
+
+template <typename T>
 typename QVRSRC<T>::Window QVRSRC<T>::windowOf (uint32_t channel, uint32_t offset, uint32_t sourceLength)
 {
-    // The integer paths read the ring's frames and the staged block where they lie, and write to
-    // the ring only what the next call needs (keepInRing).
+    // The integer paths read the ring's frames and the block where they lie, and write to the
+    // ring only what the next call needs (keepInRing).
     const uint32_t buffered = mSourceCirc->getFill();
     return { mSourceCirc->readWindow (channel) + offset, buffered - offset, mSourceBuffer->getChannel (channel),
-             buffered + sourceLength - offset };
+             inputChannel (channel), buffered + sourceLength - offset };
+}
+
+template <typename T>
+const float* QVRSRC<T>::inputChannel (uint32_t channel) const
+{
+    if (mInput == nullptr)
+        return nullptr;
+    return mInput->getChannel (mInput->getNumChannels() == 1 ? 0 : channel);
 }
 
 template <typename T>
@@ -500,17 +601,16 @@ void QVRSRC<T>::keepInRing (uint32_t buffered, uint32_t sourceLength, uint32_t c
 {
     // The ring ends up as if the whole block had been appended and `consumed` frames dropped, but
     // frames dropped in the same call are never copied in (nor into the ring's mirror half).
-    if (consumed >= buffered)
-    {
-        const uint32_t kept = buffered + sourceLength - consumed;
-        mSourceCirc->consume (buffered);
-        mSourceCirc->write (mSourceBuffer->getChannels(), sourceLength - kept, kept);
-    }
-    else
-    {
-        mSourceCirc->consume (consumed);
-        mSourceCirc->write (mSourceBuffer->getChannels(), 0, sourceLength);
-    }
+    const bool dropsAllBuffered = consumed >= buffered;
+    const uint32_t from = dropsAllBuffered ? consumed - buffered : 0;
+
+    if (mInput != nullptr)
+        for (uint32_t channel = 0; channel < mNumChannels; ++channel)
+            std::copy (inputChannel (channel) + from, inputChannel (channel) + sourceLength,
+                       mSourceBuffer->getChannel (channel) + from);
+
+    mSourceCirc->consume (dropsAllBuffered ? buffered : consumed);
+    mSourceCirc->write (mSourceBuffer->getChannels(), from, sourceLength - from);
 }
 
 template <typename T>
@@ -543,28 +643,41 @@ void QVRSRC<T>::packRows (const Window* windows, uint32_t channels, uint32_t lan
         T* lane = packed + l * channels;
         if (channels == 2)
         {
-            const auto copy = [&lane, lanes, step] (const T* a, const T* b, uint32_t n)
+            const auto copy = [&lane, lanes, step] (const auto* a, const auto* b, uint32_t n)
             {
                 for (uint32_t q = 0; q < n; ++q, lane += lanes)
                 {
-                    lane[0] = a[size_t (q) * step];
-                    lane[1] = b[size_t (q) * step];
+                    lane[0] = static_cast<T> (a[size_t (q) * step]);
+                    lane[1] = static_cast<T> (b[size_t (q) * step]);
                 }
             };
             copy (windows[0].buffered + start, windows[1].buffered + start, fromRing);
-            copy (windows[0].block + firstInBlock, windows[1].block + firstInBlock, fromBlock - fromRing);
+            if constexpr (std::is_same_v<T, double>)
+                if (windows[0].input != nullptr)
+                    lane = packFloatPair (lane, lanes, windows[0].input + firstInBlock, windows[1].input + firstInBlock, step,
+                                          fromBlock - fromRing);
+            if (windows[0].input != nullptr)
+            {
+                if constexpr (! std::is_same_v<T, double>)
+                    copy (windows[0].input + firstInBlock, windows[1].input + firstInBlock, fromBlock - fromRing);
+            }
+            else
+                copy (windows[0].block + firstInBlock, windows[1].block + firstInBlock, fromBlock - fromRing);
             for (uint32_t q = fromBlock; q < rows; ++q, lane += lanes)
                 lane[0] = lane[1] = T (0);
         }
         else
         {
-            const auto copy = [&lane, lanes, step] (const T* a, uint32_t n)
+            const auto copy = [&lane, lanes, step] (const auto* a, uint32_t n)
             {
                 for (uint32_t q = 0; q < n; ++q, lane += lanes)
-                    lane[0] = a[size_t (q) * step];
+                    lane[0] = static_cast<T> (a[size_t (q) * step]);
             };
             copy (windows[0].buffered + start, fromRing);
-            copy (windows[0].block + firstInBlock, fromBlock - fromRing);
+            if (windows[0].input != nullptr)
+                copy (windows[0].input + firstInBlock, fromBlock - fromRing);
+            else
+                copy (windows[0].block + firstInBlock, fromBlock - fromRing);
             for (uint32_t q = fromBlock; q < rows; ++q, lane += lanes)
                 lane[0] = T (0);
         }
@@ -589,7 +702,21 @@ void QVRSRC<T>::unpackUp (QVRChannelBuffer<float>& out, uint32_t channel, uint32
             const T* odd = even + mRowsOutStride;
             float* a = out.getChannel (channel) + 2 * size_t (first);
             float* b = out.getChannel (channel + 1) + 2 * size_t (first);
-            for (uint32_t q = 0; q < frames; ++q, even += lanes, odd += lanes, a += 2, b += 2)
+            uint32_t q = 0;
+            if constexpr (std::is_same_v<T, double>)
+                for (; q + 2 <= frames; q += 2, even += 2 * lanes, odd += 2 * lanes, a += 4, b += 4)
+                {
+                    // Rows q and q + 1 of both branches: frames 2q .. 2q + 3 of each channel.
+                    const auto e0 = loadVector<DoublePair> (even), o0 = loadVector<DoublePair> (odd);
+                    const auto e1 = loadVector<DoublePair> (even + lanes), o1 = loadVector<DoublePair> (odd + lanes);
+                    const DoubleQuad first = __builtin_shufflevector (__builtin_shufflevector (e0, o0, 0, 2),
+                                                                      __builtin_shufflevector (e1, o1, 0, 2), 0, 1, 2, 3);
+                    const DoubleQuad second = __builtin_shufflevector (__builtin_shufflevector (e0, o0, 1, 3),
+                                                                       __builtin_shufflevector (e1, o1, 1, 3), 0, 1, 2, 3);
+                    storeVector (a, __builtin_convertvector (first, FloatQuad));
+                    storeVector (b, __builtin_convertvector (second, FloatQuad));
+                }
+            for (; q < frames; ++q, even += lanes, odd += lanes, a += 2, b += 2)
             {
                 a[0] = static_cast<float> (even[0]);
                 a[1] = static_cast<float> (odd[0]);
@@ -615,6 +742,28 @@ void QVRSRC<T>::unpackDown (QVRChannelBuffer<float>& out, uint32_t channel, uint
 {
     // Straight into out, as a copy of the converter's channels would land: those out has.
     const uint32_t segments = lanes / group;
+    if (std::is_same_v<T, double> && group == 2 && channel + 1 < out.getNumChannels())
+    {
+        // Two rows of a pair give two consecutive frames of each channel.
+        for (uint32_t l = 0; l < segments; ++l)
+        {
+            const uint32_t first = l * segment;
+            const uint32_t count = first < frames ? std::min (segment, frames - first) : 0;
+            const T* rows = mRowsOut.data() + 2 * l;
+            float* a = out.getChannel (channel) + first;
+            float* b = out.getChannel (channel + 1) + first;
+            uint32_t q = 0;
+            if constexpr (std::is_same_v<T, double>)
+                for (; q + 4 <= count; q += 4, rows += 4 * lanes)
+                    narrowFourRows (rows, lanes, a + q, b + q);
+            for (; q < count; ++q, rows += lanes)
+            {
+                a[q] = static_cast<float> (rows[0]);
+                b[q] = static_cast<float> (rows[1]);
+            }
+        }
+        return;
+    }
     for (uint32_t i = 0; i < group && channel + i < out.getNumChannels(); ++i)
     {
         float* dest = out.getChannel (channel + i);

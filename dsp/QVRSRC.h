@@ -152,14 +152,21 @@ private:
     /** Integer paths: splits the branch or phase taps into the correlations of mRowCalls. */
     void planRowCalls (uint32_t branches, uint32_t branchOffset);
     /** One channel's window of the integer paths: `bufferedLength` frames in the ring, then
-        the staged block, `length` frames in all. */
+        the block (the caller's `input` when it is read in place, the staged `block` otherwise),
+        `length` frames in all. */
     struct Window
     {
         const T* buffered;
         uint32_t bufferedLength;
         const T* block;
+        const float* input;
         uint32_t length;
     };
+    /** Whether the integer paths may read `in` without staging it: its channels map onto the
+        converter's (one, or at least as many) and none of them overlaps out. */
+    bool canReadInPlace (const QVRChannelBuffer<float>& in, uint32_t sourceLength, const QVRChannelBuffer<float>& out) const;
+    /** The channel of the block read in place that feeds the converter's `channel`; null when staged. */
+    const float* inputChannel (uint32_t channel) const;
     /** The window of a channel from `offset` frames past the ring's read position on. */
     Window windowOf (uint32_t channel, uint32_t offset, uint32_t sourceLength);
     /** Leaves the ring holding what it would after appending the block and dropping `consumed`
@@ -190,6 +197,8 @@ private:
     std::unique_ptr<QVRRingFIFO<T>> mSourceCirc;
     uint32_t mMaxSourceLength = 0;
     std::unique_ptr<QVRChannelBuffer<T>> mSourceBuffer;
+    /** The caller's block during a call that reads it in place (see canReadInPlace), else null. */
+    const QVRChannelBuffer<float>* mInput = nullptr;
     std::unique_ptr<QVRChannelBuffer<T>> mDestBuffer;
     QVRArray<T> mPolyphaseTaps;
     uint32_t mMaxDestLength = 0;

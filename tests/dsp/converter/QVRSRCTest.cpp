@@ -661,6 +661,40 @@ TEST (ConverterChannels, ConvertsBetweenViewsAsTheEngineHolderPassesThem)
 //==============================================================================
 // Silence detection of the float variant.
 
+TEST (ConverterChannels, ConvertsInPlaceAndFromAMonoBlockAsFromSeparateCopies)
+{
+    // The integer paths read the caller's block without copying it where they may: never when
+    // the output overwrites it (in place), and a mono block feeds every channel of the converter.
+    struct Case { double from, to; uint32_t block; };
+    for (const Case& c : { Case { 48000.0, 96000.0, 512 }, Case { 96000.0, 48000.0, 1024 } })
+    {
+        QVRSRC<double> inPlace, separate, fromMono, fromDuplicate;
+        for (auto* src : { &inPlace, &separate, &fromMono, &fromDuplicate })
+            setUp (*src, 2, c.from, c.to, c.block);
+        const Channels input { noise (3 * c.block, 41), noise (3 * c.block, 42) };
+        const auto expected = convert (separate, input, { c.block });
+        const auto mono = convert (fromMono, { input[0] }, { c.block }, 2);
+        const auto duplicate = convert (fromDuplicate, { input[0], input[0] }, { c.block });
+
+        QVRChannelBuffer<float> buffer (2, std::max (c.block, inPlace.getDestBufferLength()));
+        Channels got (2);
+        for (uint32_t position = 0; position < 3 * c.block; position += c.block)
+        {
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                std::copy_n (input[ch].begin() + position, c.block, buffer.getChannel (ch));
+            uint32_t produced = 0;
+            inPlace.processSrc (buffer, c.block, buffer, &produced);
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                got[ch].insert (got[ch].end(), buffer.getChannel (ch), buffer.getChannel (ch) + produced);
+        }
+        for (uint32_t ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (got[ch], expected[ch]) << "in place, from " << c.from << " channel " << ch;
+            EXPECT_EQ (mono[ch], duplicate[ch]) << "mono block, from " << c.from << " channel " << ch;
+        }
+    }
+}
+
 TEST (ConverterSilence, SkipsTheFilterOnceZerosCoverTheRing)
 {
     QVRSRC<float> src;
