@@ -194,6 +194,13 @@ bool LMXAudioProcessorEditor::checkGLCapabilities()
     glGetIntegerv (GL_MINOR_VERSION, &minor);
     glMajor.store (major);
     glMinor.store (minor);
+
+    // For the diagnostics report, which names the graphics the editor draws with.
+    if (const auto* renderer = reinterpret_cast<const char*> (glGetString (GL_RENDERER)))
+    {
+        const std::lock_guard<std::mutex> lock (glRendererLock);
+        glRenderer = String::fromUTF8 (renderer);
+    }
     return isSupportedGLVersion (major, minor);
 }
 
