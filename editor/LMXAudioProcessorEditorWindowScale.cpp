@@ -6,18 +6,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/toolkit/LMXToolbar.h"
+
 namespace juce
 {
 bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
 {
-    scale = std::max (scale, 0.0f);
+    // A negative scale (or a NaN) is the smallest window.
+    if (! (scale >= 0.0f))
+        scale = 0.0f;
 
     const bool aax = processor->wrapperType == AudioProcessor::wrapperType_AAX;
     const int minWidth = aax ? 453 : 100;
     const int maxWidth = aax ? 1511 : 2000;
     const int base = paneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
 
-    const int width = std::clamp (static_cast<int> (std::floor (scale * static_cast<float> (base))), minWidth, maxWidth);
+    // Clamped before the conversion, so an absurd scale cannot overflow it.
+    const int width = static_cast<int> (std::clamp (std::floor (scale * static_cast<float> (base)),
+                                                    static_cast<float> (minWidth), static_cast<float> (maxWidth)));
     const float s = static_cast<float> (width) / static_cast<float> (base);
     const int height = static_cast<int> (std::floor (static_cast<float> (kBaseHeight) * s));
 
@@ -30,16 +36,28 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
     setBounds (getX(), getY(), width, height);
 
     if (getWidth() == requestedWidth && getHeight() == requestedHeight)
+    {
+        updateZoomButtons (s, minWidth, maxWidth, base);
         return true;
+    }
 
     // The host kept another size: follow it, keeping the aspect through the root transform.
-    const float followed = static_cast<float> (getWidth())
-                         / static_cast<float> (advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
+    // The pane flag, not the argument: when the pane is being opened or closed the flag still
+    // says how the window stands.
+    const int keptBase = advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
+    const float followed = static_cast<float> (getWidth()) / static_cast<float> (keptBase);
     windowScale.store (followed);
     requestedWidth = getWidth();
     requestedHeight = getHeight();
     rootLayer.setTransform (AffineTransform::scale (followed));
+    updateZoomButtons (followed, minWidth, maxWidth, keptBase);
     return false;
+}
+
+void LMXAudioProcessorEditor::updateZoomButtons (float scale, int minWidth, int maxWidth, int base)
+{
+    if (bannerToolbar != nullptr)
+        bannerToolbar->updateZoomButtons (static_cast<int32_t> (std::round (scale * 100.0f)), minWidth, maxWidth, base);
 }
 
 void LMXAudioProcessorEditor::resized()
