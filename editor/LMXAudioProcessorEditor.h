@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -246,6 +247,9 @@ public:
     /** The root layer takes the window scale. */
     void resized() override;
 
+    /** The bottom toolbar's zoom buttons for a window scale (their states and next steps). */
+    void updateZoomButtons (float scale, int minWidth, int maxWidth, int base);
+
     //==============================================================================
     // Actions reached through the components' signals and the menus
     // (LMXAudioProcessorEditorActions.cpp), message thread
@@ -302,6 +306,90 @@ public:
     void setClipboard (std::shared_ptr<LMXClipboard> newClipboard) { clipboard = std::move (newClipboard); }
     const std::shared_ptr<LMXClipboard>& getClipboard() const noexcept { return clipboard; }
     void setBrowserOpener (std::function<void (const String&)> opener) { openInBrowser = std::move (opener); }
+
+    //==============================================================================
+    // Pointer input and window scale (LMXAudioProcessorEditorPointer.cpp), message thread
+
+    /** No hit while one of the editor's menus is open: clicks wait for the menu's result. */
+    bool hitTest (int x, int y) override;
+
+    /** A right click (without Shift, Alt or Ctrl) opens the context menu at the click; any
+        other click on the background takes the keyboard focus from the controls. Controls pass
+        their right clicks up to here. */
+    void mouseDown (const MouseEvent& event) override;
+
+    /** The parameter under a component for the host: the control's parameter, -1 for other
+        components and for every component while Alt alone is held. */
+    int getControlParameterIndex (Component& component) override;
+
+    /** The host's display scale; JUCE applies it to the whole editor. */
+    void setScaleFactor (float newScale) override;
+
+    /** The display scale the host last set (1 until it sets one). Any thread. */
+    float getHostScale() const noexcept { return hostScale.load(); }
+
+    /** Applies a window scale in percent (rounded to a whole percent); when the host takes the
+        size, stores it as the "UIScale" preference and in the look-and-feel. Returns whether
+        the host took it. */
+    bool setWindowScale (float percent);
+
+    //==============================================================================
+    // Menus and preferences (LMXAudioProcessorEditorMenus.cpp), message thread
+
+    /** What a menu's result handler knows of where the menu was opened. */
+    struct PopupInfo
+    {
+        /** The component the menu was opened for; reset when the menu closes. */
+        Component::SafePointer<Component> component;
+        /** The parameter of the menu's parameter section. */
+        QVRChecked<unsigned> parameterIndex;
+    };
+
+    /** The context menu for a click at `position` (unscaled units in the root layer) on
+        `clicked` (the root layer, a control, or the task button that asks for it): a parameter
+        section for the control under the position, or the general section. */
+    void showContextMenu (Point<int> position, Component* clicked);
+
+    /** The context menu `showContextMenu` shows, and what its result handler will be told. */
+    PopupMenu makeContextMenu (Point<int> position, Component* clicked, PopupInfo& info);
+
+    /** Shows a menu built elsewhere (the toolbar's menus) at `position` (unscaled units in the
+        root layer), with the same result handler. */
+    void showPopupMenuAt (Point<int> position, const PopupMenu& menu);
+
+    /** The result of every menu the editor shows: stops the load measurements, clears the
+        menu-open state and runs the chosen item's action. `editor` is null when the editor
+        went while the menu was open. */
+    static void handleMenuResult (int id, LMXAudioProcessorEditor* editor, PopupInfo info);
+
+    PopupMenu buildLanguageMenu();
+    PopupMenu buildPreferencesMenu();
+    PopupMenu buildMidiLearnMenu();
+    /** The diagnostics item; building it switches the load measurements on. */
+    PopupMenu buildDiagnosticsMenu();
+
+    /** The clipboard form of the diagnostics report, on the clipboard. */
+    void copyDiagnosticsToClipboard();
+
+    /** The preference setters: store the preference and pass the value on to everything that
+        shows it. */
+    void setLanguage (LMXLanguage::Language language);
+    void setDarkMode (int32_t mode);
+    void setGranularity (int32_t granularity);
+    void setDoubleClickKeyEntry (int32_t mode);
+
+    /** Flips a parameter's lock (not for "Master On/Off" and momentary parameters). */
+    void toggleParameterLock (unsigned index);
+
+    /** The default preset's values, then every lock cleared. */
+    void resetAllToDefault();
+
+    /** Pulses "Reset Meters" (parameter 15) on and off. */
+    static void resetMeters (LMXAudioProcessor& processor);
+
+    /** The renderer the OpenGL context draws with (for the diagnostics); empty until the first
+        frame. Any thread. */
+    String getGLRenderer() const;
 
     //==============================================================================
     // JUCE listeners
@@ -461,6 +549,10 @@ private:
     std::atomic<int64_t> lastRenderStart { 0 };
     /** Disarms the processor when the editor closes while armed. */
     LMXMidiLearnMode midiLearn { *processor };
+
+    // Menus (LMXAudioProcessorEditorMenus.cpp)
+    mutable std::mutex glRendererLock;
+    String glRenderer;
 
     // Read-outs
     int64_t repaintRequests = 0;

@@ -19,6 +19,13 @@ namespace juce
 {
 namespace
 {
+    /** Where a toolbar element's menu opens: its top-left corner in the root layer. */
+    Point<int> elementTopLeft (int32_t elementId)
+    {
+        const auto& area = kToolbarElementLayout.at (elementId).area;
+        return { static_cast<int> (area.x), static_cast<int> (area.y) };
+    }
+
     /** A window-size step as a whole percent, halves away from zero. */
     int32_t wholePercent (float stepPercent) noexcept
     {
@@ -54,6 +61,12 @@ void LMXAudioProcessorEditor::handleToolbarElement (int32_t elementId, unsigned 
         case settingsLinkButton:  openInBrowser (makeSettingsURL (*processor)); break;
         case zoomInButton:        stepWindowScale (true); break;
         case zoomOutButton:       stepWindowScale (false); break;
+
+        // The bottom toolbar's menus open at their button's top-left corner.
+        case preferencesButton:   showPopupMenuAt (elementTopLeft (elementId), buildPreferencesMenu()); break;
+        case diagnosticsButton:   showPopupMenuAt (elementTopLeft (elementId), buildDiagnosticsMenu()); break;
+        case languageButton:      showPopupMenuAt (elementTopLeft (elementId), buildLanguageMenu()); break;
+        case midiLearnButton:     showPopupMenuAt (elementTopLeft (elementId), buildMidiLearnMenu()); break;
 
         default: break;
     }
@@ -95,6 +108,15 @@ void LMXAudioProcessorEditor::handleTaskButton (int32_t buttonId, unsigned state
         case advancedControlsButton:
             setAdvancedPaneOpen (state != 0, false);
             break;
+
+        case pluginOptionsButton:
+        {
+            // The context menu below the button, as a click on the background would open it.
+            const auto& area = kToolbarElementLayout.at (buttonId).area;
+            Component* button = taskButtons != nullptr && taskButtons->hasButton (buttonId) ? &taskButtons->getButton (buttonId) : nullptr;
+            showContextMenu ({ static_cast<int> (area.x), static_cast<int> (area.y + area.height) }, button);
+            break;
+        }
 
         case currentSettingsButton:
             openInBrowser (makeSettingsURL (*processor));

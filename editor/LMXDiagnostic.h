@@ -128,6 +128,10 @@ public:
         settings link, the system values and the preferences list only for the clipboard. */
     static Info collectInfo (const Sources& sources, bool forPopup);
 
+    /** The same for an editor: its processor, configuration, presets, preferences and GL
+        renderer, and the host JUCE detects. */
+    static Info collectInfo (LMXAudioProcessorEditor& editor, bool forPopup);
+
     /** Writes the seconds as text under "Diagnostic" in the maker's domain, synchronises and
         reads it back: "Passed" when the store took it and gives it back unchanged, else
         "Failed". The entry stays in the user's preferences. */
