@@ -3,6 +3,7 @@
 
 #include "EditorTestSupport.h"
 #include "MenuTestSupport.h"
+#include "toolkit/WidgetTestSupport.h"
 
 #include "editor/LMXDiagnostic.h"
 #include "editor/LMXEditorMenus.h"
@@ -33,7 +34,7 @@ protected:
             return;
         makeEditor();
         // On the desktop, as in a host: the context menu looks only at controls that show.
-        window = std::make_unique<DocumentWindowLike>();
+        window = std::make_unique<widget_test::DesktopWindow> (1300, 800);
         window->addAndMakeVisible (*editor);
         clipboard = std::make_shared<FakeClipboard>();
         editor->setClipboard (clipboard);
@@ -49,19 +50,8 @@ protected:
         window.reset();
     }
 
-    /** A plain window on the desktop holding the editor. */
-    struct DocumentWindowLike : Component
-    {
-        DocumentWindowLike()
-        {
-            setBounds (20, 20, 1300, 800);
-            addToDesktop (ComponentPeer::windowIsTemporary);
-            setVisible (true);
-        }
-        ~DocumentWindowLike() override { removeFromDesktop(); }
-    };
-
-    std::unique_ptr<DocumentWindowLike> window;
+    /** A window on the desktop holding the editor. */
+    std::unique_ptr<widget_test::DesktopWindow> window;
 
     std::shared_ptr<LMXControl> controlOf (uint32_t index) const
     {
