@@ -285,6 +285,8 @@ void LMXAudioProcessorEditor::globalFocusChanged (Component* focusedComponent)
 void LMXAudioProcessorEditor::darkModeSettingChanged()
 {
     systemDarkMode = Desktop::getInstance().isDarkModeActive();
+    // The automatic setting follows the system's appearance.
+    setDarkMode (userPrefs.darkMode.value);
 }
 
 bool LMXAudioProcessorEditor::isInterestedInFileDrag (const StringArray& files)

@@ -233,6 +233,26 @@ TEST_F (EditorActions, PagesOpenInTheBrowserAndTheLinkCopiesToTheClipboard)
     EXPECT_EQ (e.getModalState(), State::none);
 }
 
+TEST_F (EditorActions, ThePluginOptionsTaskButtonOpensTheContextMenuBelowItself)
+{
+    auto& e = show (0, true);
+    e.toFront (true);
+    e.handleTaskButton (pluginOptionsButton, 0);
+    ASSERT_TRUE (qvr_test::waitUntil ([] { return ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    EXPECT_TRUE (e.isPopupMenuOpen());
+
+    // At the button's left edge and bottom: (444, 306 + 38) in the editor, here at 100 %.
+    auto* menuWindow = ModalComponentManager::getInstance()->getModalComponent (0);
+    ASSERT_NE (menuWindow, nullptr);
+    const auto topLeft = menuWindow->getScreenBounds().getTopLeft();
+    const auto expected = e.getScreenPosition() + Point<int> (444, 344);
+    EXPECT_LE (std::abs (topLeft.x - expected.x), 8) << topLeft.toString();
+    EXPECT_LE (std::abs (topLeft.y - expected.y), 8) << topLeft.toString();
+
+    PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return ! e.isPopupMenuOpen(); }));
+}
+
 TEST_F (EditorActions, TheAdvancedControlsTaskButtonOpensAndClosesThePane)
 {
     auto& e = open (0, false);
@@ -384,6 +404,20 @@ TEST_F (EditorActions, TabFollowsTheProductOrderAndTheFocusReachesTheSketchesAnd
     EXPECT_EQ (e.getSketchHost().peekFocusedRingId().first, -1);
     e.globalFocusChanged (nullptr);
     EXPECT_EQ (processor->midiLearnTarget.load(), -1);
+}
+
+TEST_F (EditorActions, TheAutomaticThemeFollowsTheSystemsAppearance)
+{
+    auto& e = open (2);
+    e.darkModeSettingChanged();
+    const bool systemDark = Desktop::getInstance().isDarkModeActive();
+    EXPECT_EQ (e.isSystemDarkMode(), systemDark);
+    EXPECT_EQ (e.getEffectiveTheme(), systemDark ? 1 : 0);
+    EXPECT_EQ (e.getPreferences().darkMode.value, 2) << "the preference stays automatic";
+
+    e.setDarkMode (1);
+    e.darkModeSettingChanged();
+    EXPECT_EQ (e.getEffectiveTheme(), 1) << "an explicit choice does not follow the system";
 }
 
 TEST_F (EditorActions, NoFileIsAccepted)
