@@ -1,0 +1,153 @@
+// The window scale the way hosts run the editor, out of process: a click on the bottom
+// toolbar's zoom button asks the wrapper for the next window size, and the Standalone's window,
+// the VST3 host's and the LV2 host's all take it; the new size is drawn and remembered.
+
+#include "e2e/ChildProcess.h"
+#include "e2e/XDriver.h"
+
+#include "support/GuiTestSupport.h"
+#include "support/Screenshot.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using editor_e2e::ChildProcess;
+using editor_e2e::ScreenRect;
+using editor_e2e::XDriver;
+
+constexpr double kDeadline = 30.0;
+
+std::filesystem::path makeHome (const std::string& name)
+{
+    const std::filesystem::path home = std::filesystem::path (QVR_E2E_HOME) / ("window-scale-" + name);
+    std::filesystem::remove_all (home);
+    std::filesystem::create_directories (home / ".config");
+    std::ofstream (home / ".config" / "com.quaverly.json") << R"({"DarkMode":0,"Language":"English","Tooltips":0})";
+    std::ofstream (home / ".config" / "com.quaverly.0031.json") << R"({"UIScale":100,"AlwaysOpenAdvPane":0})";
+    return home;
+}
+
+std::map<std::string, std::string> environmentFor (const std::filesystem::path& home)
+{
+    return { { "HOME", home.string() },
+             { "XDG_CONFIG_HOME", (home / ".config").string() },
+             { "XDG_DATA_HOME", (home / ".local" / "share").string() } };
+}
+
+/** Whether the area shows a drawn frame: mostly neither the editor's grey clear nor black. */
+bool showsAFrame (const qvr_test::Pixels& p)
+{
+    if (p.width == 0)
+        return false;
+    int drawn = 0, total = 0;
+    for (int y = 0; y < p.height; y += 4)
+        for (int x = 0; x < p.width; x += 4)
+        {
+            const auto c = p.at (x, y);
+            const bool grey = std::abs (c.r - 51) <= 3 && std::abs (c.g - 51) <= 3 && std::abs (c.b - 51) <= 3;
+            const bool black = c.r + c.g + c.b <= 6;
+            drawn += (grey || black) ? 0 : 1;
+            ++total;
+        }
+    return drawn > total / 2;
+}
+
+class EndToEndWindowScale : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! qvr_test::hasDisplay())
+            GTEST_SKIP() << "no X display";
+        if (! x.isOpen())
+            GTEST_SKIP() << "the X server has no test extension";
+    }
+
+    std::optional<ScreenRect> waitForEditor (int pid, int width, int height)
+    {
+        std::optional<ScreenRect> area;
+        const bool found = editor_e2e::waitFor (
+            [&] {
+                const auto window = x.findTopLevel (pid);
+                if (window == 0)
+                    return false;
+                area = x.findChildOfSize (window, width, height);
+                return area.has_value() && showsAFrame (x.grab (*area));
+            },
+            kDeadline);
+        return found ? area : std::nullopt;
+    }
+
+    /** Clicks the zoom-in button (element 17 at 412, 324, 24 x 22 units, at 100 %) and waits for
+        the editor at 120 %: 602 x 414 pixels, drawn. */
+    void zoomIn (int pid, const std::string& name)
+    {
+        const auto editor = waitForEditor (pid, 502, 346);
+        ASSERT_TRUE (editor.has_value()) << "no drawn editor\n" << x.describeWindows();
+
+        x.click (editor->x + 412 + 12, editor->y + 324 + 11);
+        const auto larger = waitForEditor (pid, 602, 414);
+        ASSERT_TRUE (larger.has_value()) << "the window did not take 120 %\n" << x.describeWindows();
+
+        // Drawn at the new scale: the bottom-right corner, beyond the old size, shows the editor
+        // (the toolbar strip and the right-hand column), not an undrawn area.
+        const ScreenRect corner { larger->x + 520, larger->y + 360, 80, 50 };
+        const bool scaled = editor_e2e::waitFor ([&] { return showsAFrame (x.grab (corner)); }, kDeadline);
+        qvr_test::writeScreenshot ("e2e_window_scale_120_" + name, x.grab (*larger));
+        EXPECT_TRUE (scaled) << "the frame was not drawn at the new size";
+    }
+
+    static int storedScale (const std::filesystem::path& home)
+    {
+        std::ifstream in (home / ".config" / "com.quaverly.0031.json");
+        const auto json = nlohmann::json::parse (in, nullptr, false);
+        return json.is_object() && json.contains ("UIScale") && json["UIScale"].is_number_integer() ? json["UIScale"].get<int>() : -1;
+    }
+
+    XDriver x;
+};
+
+TEST_F (EndToEndWindowScale, TheStandaloneWindowGrows)
+{
+    const auto home = makeHome ("standalone");
+    ChildProcess app (QVR_STANDALONE, {}, environmentFor (home));
+    ASSERT_TRUE (app.started());
+    zoomIn (app.getPid(), "standalone");
+    EXPECT_EQ (storedScale (home), 120) << app.transcript();
+
+    x.requestClose (x.findTopLevel (app.getPid()));
+    EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+}
+
+TEST_F (EndToEndWindowScale, TheVst3HostsWindowGrows)
+{
+    const auto home = makeHome ("vst3");
+    ChildProcess host (QVR_EDITOR_HOST, { "vst3", QVR_VST3_BUNDLE }, environmentFor (home));
+    ASSERT_TRUE (host.started());
+    ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "ready"; }, kDeadline)) << host.transcript();
+    zoomIn (host.getPid(), "vst3");
+    EXPECT_EQ (storedScale (home), 120) << host.transcript();
+    host.send ("quit");
+    EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
+}
+
+TEST_F (EndToEndWindowScale, TheLv2HostsWindowGrows)
+{
+    const auto home = makeHome ("lv2");
+    const auto bundleFolder = std::filesystem::path (QVR_LV2_BUNDLE).parent_path().string();
+    ChildProcess host (QVR_EDITOR_HOST, { "lv2", bundleFolder, QVR_LV2_URI }, environmentFor (home));
+    ASSERT_TRUE (host.started());
+    ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "ready"; }, kDeadline)) << host.transcript();
+    zoomIn (host.getPid(), "lv2");
+    EXPECT_EQ (storedScale (home), 120) << host.transcript();
+    host.send ("quit");
+    EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
+}
+} // namespace
