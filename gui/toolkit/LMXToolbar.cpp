@@ -1,7 +1,8 @@
 #include "gui/toolkit/LMXToolbar.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <system_error>
 
 #include "gui/toolkit/LMTaskButtonId.h"
 #include "gui/toolkit/LMXColourIds.h"
@@ -225,10 +226,13 @@ void LMXToolbar::resetButtonStates()
 std::string LMXToolbar::zoomFactorText (float stepPercent)
 {
     // The nearest tenth (halves away from zero), written with one decimal.
+    // std::to_chars has no locale: a host running with a decimal comma still reads "1.2x".
     const auto tenths = std::round (static_cast<double> (stepPercent) / 100.0 / 0.1);
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.1f", tenths * 0.1);
-    return text;
+    char text[64];
+    const auto result = std::to_chars (text, text + sizeof (text), tenths * 0.1, std::chars_format::fixed, 1);
+    if (result.ec != std::errc())
+        return {};
+    return std::string (text, result.ptr);
 }
 
 void LMXToolbar::updateZoomButtons (int32_t currentPercent, int32_t minWidth, int32_t maxWidth, int32_t baseWidth)
