@@ -2,6 +2,7 @@
 // open, the context menu on a right click, the focus on a background click, the parameter the
 // host is told about, the window sizes per scale and a host that keeps its own size.
 
+#include "CommaLocale.h"
 #include "EditorTestSupport.h"
 #include "MenuTestSupport.h"
 #include "toolkit/WidgetTestSupport.h"
@@ -231,6 +232,19 @@ TEST_F (EditorPointer, WindowSizesPerScale)
     editor->applyWindowScale (false, 0.8f);
     EXPECT_EQ (editor->getBannerToolbar()->getButton (17).getState(), 1u);
     EXPECT_EQ (editor->getBannerToolbar()->getButton (18).getState(), 0u);
+}
+
+TEST_F (EditorPointer, ZoomTooltipsIgnoreTheHostsLocale)
+{
+    // A host that runs with a decimal comma (in C and in C++) still reads "1.2x".
+    test_support::ScopedCommaLocale comma;
+    if (comma.cLocaleActive)
+    {
+        EXPECT_EQ (test_support::ScopedCommaLocale::printfOneAndAHalf(), "1,5");
+    }
+    editor->applyWindowScale (false, 1.0f);
+    EXPECT_EQ (editor->getBannerToolbar()->getButton (17).getTooltipText(), "Zoom: 1.2x");
+    EXPECT_EQ (editor->getBannerToolbar()->getButton (18).getTooltipText().fromLastOccurrenceOf (": ", false, false), "0.8x");
 }
 
 TEST_F (EditorPointer, AnAaxHostNarrowsTheWidths)
