@@ -1,5 +1,6 @@
 #include "gui/controls/LMXControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace juce
@@ -43,10 +44,18 @@ void LMXControl::construct()
 
     if (info.inactiveMode == 1)
     {
-        // Every record that lists this control among the ones it activates, unless it blocks it.
-        // The product's records name no activated controls, so the map stays empty here and the
-        // editor fills it for records that do.
-        activationSources.clear();
+        // Every parameter whose record lists this control among the ones it acts on is a source,
+        // unless this record names it as a blocker; sources start active, and the editor keeps
+        // their values from then on.
+        const auto lists = [] (const auto& indices, int32_t wanted)
+        {
+            return std::find (indices.begin(), indices.end(), wanted) != indices.end();
+        };
+
+        for (uint32_t source = 0; source < kNumParameters; ++source)
+            if (lists (kParameterInfoTable.at (source).inactiveTargets, static_cast<int32_t> (parameterIndex))
+                && ! lists (info.inactiveSources, static_cast<int32_t> (source)))
+                activationSources.try_emplace (source, true);
     }
 
     if (options.tapAllowed != 0)

@@ -1,5 +1,6 @@
 #include "ControlTestSupport.h"
 
+#include <map>
 #include <set>
 
 using namespace juce;
@@ -97,6 +98,44 @@ TEST_F (ControlBase, EachBlockingChangeStartsTheInactiveLookOnce)
     control->blockedBy[1] = true;
     control->updateInactiveState();
     EXPECT_EQ (look.progress.load(), 1.0f);
+}
+
+TEST_F (ControlBase, AControlThatNeedsASourceStartsWithEveryRecordThatActsOnItAsAnActiveSource)
+{
+    // No product record needs a source; "Filter Slope" (3) made to need one is acted on by
+    // "Master On/Off" (0, which acts on every control) and "Filter Type" (1, which acts on 2 to 5).
+    auto record = kParameterInfoTable[3];
+    record.inactiveMode = 1;
+
+    const auto sourcesOf = [] (const TestControl& control)
+    {
+        std::map<uint32_t, bool> sources;
+        for (const auto& [index, active] : control.activationSources)
+            sources[index] = active.load();
+        return sources;
+    };
+
+    TestControl slope (&parameter (3), record, {});
+    EXPECT_EQ (sourcesOf (slope), (std::map<uint32_t, bool> { { 0, true }, { 1, true } }));
+    slope.updateInactiveState();
+    EXPECT_FALSE (slope.isInactive()) << "active sources, nothing blocking";
+
+    slope.activationSources.at (0) = false;
+    slope.updateInactiveState();
+    EXPECT_FALSE (slope.isInactive()) << "one active source is enough";
+    slope.activationSources.at (1) = false;
+    slope.updateInactiveState();
+    EXPECT_TRUE (slope.isInactive()) << "no active source left";
+
+    // A source that the record also names as a blocker is not a source.
+    record.inactiveSources = { 0 };
+    TestControl blocked (&parameter (3), record, {});
+    EXPECT_EQ (sourcesOf (blocked), (std::map<uint32_t, bool> { { 1, true } }));
+    blocked.updateInactiveState();
+    EXPECT_FALSE (blocked.isInactive());
+
+    // A control that needs no source has none.
+    EXPECT_TRUE (makeControl (3)->activationSources.empty());
 }
 
 TEST_F (ControlBase, TheInactiveDimReachesThePainterThroughUpdate)
