@@ -111,11 +111,7 @@ bool LMXControl::update (bool force)
         const auto target = inactive.load() ? 1.0f : 0.0f;
         staged.dim = inactiveLook.smooth (staged.dim, target);
 
-        const auto colour = Painter::recordColour (info, staged.theme);
-        focusRingData->colour = { static_cast<float> ((colour >> 16) & 0xFF) / 255.0f,
-                                  static_cast<float> ((colour >> 8) & 0xFF) / 255.0f,
-                                  static_cast<float> (colour & 0xFF) / 255.0f,
-                                  1.0f };
+        focusRingData->setColourFromRGB (Painter::recordColour (info, staged.theme));
         painter->dataMover.publish();
     }
 

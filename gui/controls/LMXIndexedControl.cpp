@@ -92,15 +92,9 @@ void LMXIndexedControl::construct()
     else if (info.bounds.height - body.height < 10.0f)
         ring.outset = 2.0f;
 
-    const bool lineShape = ring.shape == LMXFocusRing::Data::straightLine || ring.shape == LMXFocusRing::Data::topAndBottomLines;
-    ring.x = body.x;
-    ring.y = body.y - (lineShape ? 1.0f : 0.0f);
-    ring.width = body.width;
-    ring.height = body.height;
+    ring.placeOn (bodyBounds);
     ring.cornerRadius = info.focusRingRadius;
-    const auto colour = Painter::recordColour (info, painter->dataMover.staging.theme);
-    ring.colour = { static_cast<float> ((colour >> 16) & 0xFF) / 255.0f, static_cast<float> ((colour >> 8) & 0xFF) / 255.0f,
-                    static_cast<float> (colour & 0xFF) / 255.0f, 1.0f };
+    ring.setColourFromRGB (Painter::recordColour (info, painter->dataMover.staging.theme));
     ring.visible = true;
 
     menuAnchor.setBounds (static_cast<int> (body.x), static_cast<int> (body.y) - 6,

@@ -70,15 +70,9 @@ void LMXNumberControl::construct()
 
     const auto r = info.controlStyle == kStyleUnderline ? Rectangle<float> (body.x - 2.0f, body.y + 2.0f, body.width + 4.0f, body.height - 4.0f)
                                                          : bodyBounds;
-    const bool lineShape = ring.shape == LMXFocusRing::Data::straightLine || ring.shape == LMXFocusRing::Data::topAndBottomLines;
-    ring.x = r.getX();
-    ring.y = r.getY() - (lineShape ? 1.0f : 0.0f);
-    ring.width = r.getWidth();
-    ring.height = r.getHeight();
+    ring.placeOn (r);
     ring.cornerRadius = info.focusRingRadius;
-    const auto colour = Painter::recordColour (info, painter->dataMover.staging.theme);
-    ring.colour = { static_cast<float> ((colour >> 16) & 0xFF) / 255.0f, static_cast<float> ((colour >> 8) & 0xFF) / 255.0f,
-                    static_cast<float> (colour & 0xFF) / 255.0f, 1.0f };
+    ring.setColourFromRGB (Painter::recordColour (info, painter->dataMover.staging.theme));
     ring.visible = true;
 
     updateMouseCursor();

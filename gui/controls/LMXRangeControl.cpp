@@ -196,14 +196,9 @@ bool LMXRangeControl::update (bool force)
         auto& ring = *focusRingData;
         if (k2.x > k1.x)
         {
-            const bool lineShape = ring.shape == LMXFocusRing::Data::straightLine || ring.shape == LMXFocusRing::Data::topAndBottomLines;
-            ring.x = k1.x;
-            ring.y = c - (lineShape ? 1.0f : 0.0f);
-            ring.width = k2.x - k1.x;
-            ring.height = g.labelGap;
+            ring.placeOn ({ k1.x, c, k2.x - k1.x, g.labelGap });
             ring.cornerRadius = 0.0f;
-            ring.colour = { static_cast<float> ((colour >> 16) & 0xFF) / 255.0f, static_cast<float> ((colour >> 8) & 0xFF) / 255.0f,
-                            static_cast<float> (colour & 0xFF) / 255.0f, 1.0f };
+            ring.setColourFromRGB (colour);
             ring.visible = true;
         }
         else

@@ -261,15 +261,8 @@ void LMXSlider::updatePainterData()
         colour = Painter::recordColour (info, staged.theme);
     }
 
-    ring.colour = { static_cast<float> ((colour >> 16) & 0xFF) / 255.0f,
-                    static_cast<float> ((colour >> 8) & 0xFF) / 255.0f,
-                    static_cast<float> (colour & 0xFF) / 255.0f,
-                    geometry.style == kStyleUnderlined ? static_cast<float> (colour >> 24) / 255.0f : 1.0f };
-    const bool lineShape = ring.shape == LMXFocusRing::Data::straightLine || ring.shape == LMXFocusRing::Data::topAndBottomLines;
-    ring.x = handle.getX();
-    ring.y = handle.getY() - (lineShape ? 1.0f : 0.0f);
-    ring.width = handle.getWidth();
-    ring.height = handle.getHeight();
+    ring.setColourFromRGB (colour, geometry.style == kStyleUnderlined ? static_cast<float> (colour >> 24) / 255.0f : 1.0f);
+    ring.placeOn (handle);
     ring.cornerRadius = info.focusRingRadius;
     ring.visible = true;
 }

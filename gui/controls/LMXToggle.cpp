@@ -289,15 +289,9 @@ void LMXToggle::updatePainterData()
 
     auto& ring = *focusRingData;
     const auto frame = info.controlKind == kSteppingToggle ? grownBy (highlight, 1.0f) : highlight;
-    const bool lineShape = ring.shape == LMXFocusRing::Data::straightLine || ring.shape == LMXFocusRing::Data::topAndBottomLines;
-    ring.x = frame.getX();
-    ring.y = frame.getY() - (lineShape ? 1.0f : 0.0f);
-    ring.width = frame.getWidth();
-    ring.height = frame.getHeight();
+    ring.placeOn (frame);
     ring.cornerRadius = info.focusRingRadius;
-    const auto colour = Painter::recordColour (info, painter->dataMover.staging.theme);
-    ring.colour = { static_cast<float> ((colour >> 16) & 0xFF) / 255.0f, static_cast<float> ((colour >> 8) & 0xFF) / 255.0f,
-                    static_cast<float> (colour & 0xFF) / 255.0f, 1.0f };
+    ring.setColourFromRGB (Painter::recordColour (info, painter->dataMover.staging.theme));
     ring.visible = true;
 }
 

@@ -61,6 +61,25 @@ public:
         /** Extra transform applied to the ring when it is drawn. */
         AffineTransform transform;
 
+        /** Puts the ring on a frame in the owner's units; the line shapes start one unit above
+            it. Set `shape` first. */
+        void placeOn (Rectangle<float> frame) noexcept
+        {
+            const bool lineShape = shape == straightLine || shape == topAndBottomLines;
+            x = frame.getX();
+            y = frame.getY() - (lineShape ? 1.0f : 0.0f);
+            width = frame.getWidth();
+            height = frame.getHeight();
+        }
+
+        /** Sets `colour` from the red, green and blue bytes of a packed colour (the top byte is
+            ignored), each over 255, with the alpha given (0..1). */
+        void setColourFromRGB (uint32_t rgb, float alpha = 1.0f) noexcept
+        {
+            colour = { static_cast<float> ((rgb >> 16) & 0xFF) / 255.0f, static_cast<float> ((rgb >> 8) & 0xFF) / 255.0f,
+                       static_cast<float> (rgb & 0xFF) / 255.0f, alpha };
+        }
+
         bool operator== (const Data& other) const noexcept
         {
             return id == other.id && colour == other.colour && dashLength == other.dashLength

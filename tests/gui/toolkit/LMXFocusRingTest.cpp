@@ -66,6 +66,31 @@ struct Focusable : Component, LMXFocusRing
     Focusable() : LMXFocusRing (11) {}
 };
 
+// Controls place their rings with these: the two line shapes start one unit above the frame,
+// the rectangle and the bracket on it; a colour keeps its RGB bytes over 255 and takes its alpha.
+TEST (LMXFocusRingData, PlacingOnAFrameAndColouringFromRGB)
+{
+    const std::pair<int32_t, float> shapes[] = {
+        { Data::roundedRectangle, 20.0f }, { Data::straightLine, 19.0f }, { Data::rightBracket, 20.0f }, { Data::topAndBottomLines, 19.0f }
+    };
+    for (const auto& [shape, top] : shapes)
+    {
+        Data d;
+        d.shape = shape;
+        d.placeOn ({ 10.0f, 20.0f, 30.0f, 8.0f });
+        EXPECT_EQ (d.x, 10.0f) << shape;
+        EXPECT_EQ (d.y, top) << shape;
+        EXPECT_EQ (d.width, 30.0f) << shape;
+        EXPECT_EQ (d.height, 8.0f) << shape;
+    }
+
+    Data d;
+    d.setColourFromRGB (0x40FF3300u);
+    EXPECT_EQ (d.colour, (std::array<float, 4> { 1.0f, 0x33 / 255.0f, 0.0f, 1.0f })) << "the top byte is not the alpha";
+    d.setColourFromRGB (0x0000FF80u, 0.25f);
+    EXPECT_EQ (d.colour, (std::array<float, 4> { 0.0f, 1.0f, 0x80 / 255.0f, 0.25f }));
+}
+
 TEST (LMXFocusRing, OwnerMakesItsRecordWithItsFocusId)
 {
     Focusable owner;
