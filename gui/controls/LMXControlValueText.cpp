@@ -75,9 +75,7 @@ Rectangle<float> LMXControl::updateTextData()
         }
     }
 
-    SkRect joined = SkRect::MakeEmpty();
-    for (const auto& run : data->numberLine.runs)
-        joined.join (run.bounds);
+    const auto joined = data->numberLine.bounds();
 
     painter->dataMover.staging.text = std::move (data);
     painter->dataMover.publish();

@@ -22,10 +22,7 @@ namespace
     /** Where a text line's runs land when drawn in a box, as LMXTextLine::draw places them. */
     SkRect placedTextBounds (const LMXTextLine& line, const SkRect& box)
     {
-        SkRect joined = SkRect::MakeEmpty();
-        for (const auto& run : line.runs)
-            joined.join (run.bounds);
-        return line.placementMatrix (box.x(), box.y(), box.width(), box.height(), 1.0f).mapRect (joined);
+        return line.placementMatrix (box.x(), box.y(), box.width(), box.height(), 1.0f).mapRect (line.bounds());
     }
 }
 

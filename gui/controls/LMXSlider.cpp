@@ -35,14 +35,6 @@ namespace
     }
 
     SkRect toSkRect (Rectangle<float> r) noexcept { return SkRect::MakeXYWH (r.getX(), r.getY(), r.getWidth(), r.getHeight()); }
-
-    float textWidthOf (const LMXTextLine& line)
-    {
-        SkRect joined = SkRect::MakeEmpty();
-        for (const auto& run : line.runs)
-            joined.join (run.bounds);
-        return joined.width();
-    }
 }
 
 //==============================================================================
@@ -511,7 +503,7 @@ void LMXSlider::ControlPainter::paintControl (SkCanvas* canvas, const Data& data
     if (data.text != nullptr)
     {
         const auto& line = data.text->numberLine;
-        const auto textWidth = textWidthOf (line);
+        const auto textWidth = line.bounds().width();
 
         if (geometry.style == kStylePill)
         {

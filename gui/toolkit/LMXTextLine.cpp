@@ -12,12 +12,17 @@ float LMXTextLine::appendText (const std::string text, const LMXTextStyle style)
     return width;
 }
 
-SkMatrix LMXTextLine::placementMatrix (float x, float y, float w, float h, float scale) const
+SkRect LMXTextLine::bounds() const noexcept
 {
     SkRect joined = SkRect::MakeEmpty();
     for (const auto& run : runs)
         joined.join (run.bounds);
+    return joined;
+}
 
+SkMatrix LMXTextLine::placementMatrix (float x, float y, float w, float h, float scale) const
+{
+    const auto joined = bounds();
     const float left = joined.fLeft, top = joined.fTop, right = joined.fRight, bottom = joined.fBottom;
     const float lineWidth = right - left;
 

@@ -35,6 +35,10 @@ struct LMXTextLine
         y = 0) and returns the new width. Message thread. */
     float appendText (const std::string text, const LMXTextStyle style);
 
+    /** The joined bounds of the runs, from the line's start on its baseline; empty without runs.
+        Any thread that may read the line. */
+    SkRect bounds() const noexcept;
+
     /** Where the line goes in the box (x, y, w, h) at the scale: the runs' joined bounds aligned by
         `alignment` (1 at the box's left edge, 2 at its right edge, otherwise centred) and centred
         vertically, scaled by `scale` on both axes. A line without runs is placed as if its bounds
