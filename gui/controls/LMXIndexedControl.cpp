@@ -618,10 +618,7 @@ void LMXIndexedControl::ControlPainter::paintControl (SkCanvas* canvas, const Da
         return;
     }
 
-    SkRect joined = SkRect::MakeEmpty();
-    for (const auto& drawable : valueDrawing.drawables)
-        if (drawable.bounds[2] > 0.0f && drawable.bounds[3] > 0.0f)
-            joined.join (SkRect::MakeXYWH (drawable.bounds[0], drawable.bounds[1], drawable.bounds[2], drawable.bounds[3]));
+    const auto joined = valueDrawing.drawnBounds();
 
     const auto s = 1.0f + 0.15f * p;
     const auto centreX = bx + bw / 2.0f, centreY = by + bh / 2.0f;

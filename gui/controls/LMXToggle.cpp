@@ -379,10 +379,7 @@ void LMXToggle::ControlPainter::paintControl (SkCanvas* canvas, const Data& data
     // The labels, each centred in its rectangle by the size of its drawing.
     for (std::size_t i = 0; i < labels.size() && i < rects.size(); ++i)
     {
-        SkRect joined = SkRect::MakeEmpty();
-        for (const auto& drawable : labels[i].drawables)
-            if (drawable.bounds[2] > 0.0f && drawable.bounds[3] > 0.0f)
-                joined.join (SkRect::MakeXYWH (drawable.bounds[0], drawable.bounds[1], drawable.bounds[2], drawable.bounds[3]));
+        const auto joined = labels[i].drawnBounds();
 
         const auto& r = rects[i];
         const auto x = std::round (r.getX()), y = std::round (r.getY()), w = std::round (r.getWidth()), hh = std::round (r.getHeight());

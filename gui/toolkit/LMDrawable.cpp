@@ -341,6 +341,15 @@ LMDrawableList LMDrawableList::fromJSON (const json& value, const std::string& t
     return list;
 }
 
+SkRect LMDrawableList::drawnBounds() const noexcept
+{
+    SkRect joined = SkRect::MakeEmpty();
+    for (const auto& drawable : drawables)
+        if (drawable.bounds[2] > 0.0f && drawable.bounds[3] > 0.0f)
+            joined.join (SkRect::MakeXYWH (drawable.bounds[0], drawable.bounds[1], drawable.bounds[2], drawable.bounds[3]));
+    return joined;
+}
+
 void LMDrawableList::draw (SkCanvas* canvas) const
 {
     if (canvas == nullptr)

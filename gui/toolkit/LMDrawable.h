@@ -10,6 +10,7 @@
 #include "platform/skia/core/SkMaskFilter.h"
 #include "platform/skia/core/SkPath.h"
 #include "platform/skia/core/SkPathEffect.h"
+#include "platform/skia/core/SkRect.h"
 #include "platform/skia/core/SkRefCnt.h"
 #include "platform/skia/core/SkShader.h"
 #include "util/QVRChecked.h"
@@ -99,6 +100,10 @@ public:
     /** Draws every drawable in order, inside a layer when the opacity is not 1; leaves the
         canvas's save count as it found it. */
     void draw (SkCanvas* canvas) const;
+
+    /** The union of the stored bounds of the drawables that have a size (width and height
+        above 0), which owners centre the list by; empty when none has. Any thread. */
+    SkRect drawnBounds() const noexcept;
 
     bool empty() const noexcept { return drawables.empty(); }
     size_t size() const noexcept { return drawables.size(); }

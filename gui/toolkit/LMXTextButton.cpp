@@ -215,10 +215,7 @@ void LMXTextButton::Painter::paintContent (SkCanvas* canvas, const Data& d, cons
     {
         // Only the size of the drawings' union is centred, not its position: the drawings
         // are authored at the origin of their own box.
-        SkRect united = SkRect::MakeEmpty();
-        for (const auto& drawable : buttonData.drawables->drawables)
-            if (drawable.bounds[2] > 0.0f && drawable.bounds[3] > 0.0f)
-                united.join (SkRect::MakeXYWH (drawable.bounds[0], drawable.bounds[1], drawable.bounds[2], drawable.bounds[3]));
+        const auto united = buttonData.drawables->drawnBounds();
         canvas->concat (SkMatrix::MakeAll (scale, 0.0f, width * 0.5f - scale * united.width() * 0.5f,
                                            0.0f, scale, height * 0.5f - scale * united.height() * 0.5f,
                                            0.0f, 0.0f, 1.0f));

@@ -375,6 +375,28 @@ TEST (LMDrawableList, HideIfParametersVisibleKeepsTheElementOnlyWhileAllAreHidde
     }
 }
 
+// Owners centre a label or a value name by the union of its drawables' stored bounds; a
+// drawable without a size (a bare outline stored as 0 wide) must not pull that union to its
+// origin.
+TEST (LMDrawableList, DrawnBoundsJoinOnlyTheDrawablesWithASize)
+{
+    const auto withBounds = [] (float x, float y, float w, float h)
+    {
+        LMDrawable d;
+        d.bounds[0] = x;
+        d.bounds[1] = y;
+        d.bounds[2] = w;
+        d.bounds[3] = h;
+        return d;
+    };
+
+    LMDrawableList list;
+    EXPECT_TRUE (list.drawnBounds().isEmpty());
+
+    list.drawables = { withBounds (2, 3, 10, 4), withBounds (0, 0, 0, 50), withBounds (40, 40, 5, 0), withBounds (5, 1, 2, 2) };
+    EXPECT_EQ (list.drawnBounds(), SkRect::MakeLTRB (2, 1, 12, 7));
+}
+
 TEST (LMDrawableList, OpacityOtherThanOneTakesALayer)
 {
     struct Case
