@@ -122,6 +122,24 @@ void forwardRealHalved(FFTData<Real, T>& d, const T* input, T* outReal, T* outIm
     vQVR_vsMul(d.work.imagp, T(0.5), outImag, half);
 }
 
+/** A complex transform of the wrappers: through the plan prepared for the callers' layout when
+    the arrays match it (scaled here, with the vector kernels), through the copying path
+    otherwise. */
+template <typename T>
+void complexTransform(FFTData<Complex, T>& d, const T* inReal, const T* inImag, T* outReal, T* outImag, bool inverse, T scale)
+{
+    if (! d.direct->transformPrepared(inReal, inImag, outReal, outImag, inverse))
+    {
+        d.direct->transform(inReal, inImag, outReal, outImag, inverse, scale);
+        return;
+    }
+    if (scale != T(1))
+    {
+        vQVR_vsMul(outReal, scale, outReal, d.N);
+        vQVR_vsMul(outImag, scale, outImag, d.N);
+    }
+}
+
 /** N times the signal of a unit-scaled packed spectrum. */
 template <typename T>
 void inverseRealRaw(FFTData<Real, T>& d, const T* inReal, const T* inImag, T* output)
@@ -326,25 +344,31 @@ Fwd_CtoC<T>::Fwd_CtoC(uint32_t length)
 template <typename T>
 void Fwd_CtoC<T>::execute(const T* inReal, const T* inImag, T* outReal, T* outImag)
 {
-    fftData->direct->transform(inReal, inImag, outReal, outImag, false, T(1));
+    complexTransform(*fftData, inReal, inImag, outReal, outImag, false, T(1));
 }
 
 template <typename T>
 void Fwd_CtoC<T>::executeRaw(const T* inReal, const T* inImag, T* outReal, T* outImag)
 {
-    fftData->direct->transform(inReal, inImag, outReal, outImag, false, T(1));
+    complexTransform(*fftData, inReal, inImag, outReal, outImag, false, T(1));
 }
 
 template <typename T>
 void Fwd_CtoC<T>::executeTrue(const T* inReal, const T* inImag, T* outReal, T* outImag)
 {
-    fftData->direct->transform(inReal, inImag, outReal, outImag, false, reciprocalLength<T>(fftData->N));
+    complexTransform(*fftData, inReal, inImag, outReal, outImag, false, reciprocalLength<T>(fftData->N));
 }
 
 template <typename T>
 T Fwd_CtoC<T>::getScale(Scaling scaling) const
 {
     return scaling == ScaleInverse ? T(1) : reciprocalLength<T>(fftData->N);
+}
+
+template <typename T>
+bool Fwd_CtoC<T>::prepare(const T* inReal, const T* inImag, T* outReal, T* outImag)
+{
+    return fftData->direct->prepare(inReal, inImag, outReal, outImag, false);
 }
 
 template <typename T>
@@ -356,25 +380,31 @@ Inv_CtoC<T>::Inv_CtoC(uint32_t length)
 template <typename T>
 void Inv_CtoC<T>::execute(const T* inReal, const T* inImag, T* outReal, T* outImag)
 {
-    fftData->direct->transform(inReal, inImag, outReal, outImag, true, reciprocalLength<T>(fftData->N));
+    complexTransform(*fftData, inReal, inImag, outReal, outImag, true, reciprocalLength<T>(fftData->N));
 }
 
 template <typename T>
 void Inv_CtoC<T>::executeRaw(const T* inReal, const T* inImag, T* outReal, T* outImag)
 {
-    fftData->direct->transform(inReal, inImag, outReal, outImag, true, T(1));
+    complexTransform(*fftData, inReal, inImag, outReal, outImag, true, T(1));
 }
 
 template <typename T>
 void Inv_CtoC<T>::executeTrue(const T* inReal, const T* inImag, T* outReal, T* outImag)
 {
-    fftData->direct->transform(inReal, inImag, outReal, outImag, true, T(1));
+    complexTransform(*fftData, inReal, inImag, outReal, outImag, true, T(1));
 }
 
 template <typename T>
 T Inv_CtoC<T>::getScale(Scaling scaling) const
 {
     return scaling == ScaleInverse ? reciprocalLength<T>(fftData->N) : T(1);
+}
+
+template <typename T>
+bool Inv_CtoC<T>::prepare(const T* inReal, const T* inImag, T* outReal, T* outImag)
+{
+    return fftData->direct->prepare(inReal, inImag, outReal, outImag, true);
 }
 
 //==============================================================================

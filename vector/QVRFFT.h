@@ -5,7 +5,8 @@
 // logarithm, the platform setup, and preallocated work and scratch buffers, so a transform
 // allocates nothing. Four wrappers own one data object each and run one kind of transform, each
 // through an FFTW plan made once for its own layout (platform/accelerate/DirectFFT.h), so FFTW
-// reads the callers' real arrays in place and only the split-complex halves are copied:
+// reads the callers' real arrays in place; the complex wrappers copy the split halves unless
+// prepared for the callers' layout:
 //   Fwd_RtoC  N real samples  -> packed half spectrum (N/2 real and N/2 imaginary values)
 //   Inv_CtoR  packed half spectrum -> N real samples
 //   Fwd_CtoC, Inv_CtoC  N complex points on split arrays, forward and inverse.
@@ -172,6 +173,12 @@ public:
     void executeTrue(const T* inReal, const T* inImag, T* outReal, T* outImag);
     /** 1/N for ScaleForward (and any value but ScaleInverse), 1 for ScaleInverse. */
     T getScale(Scaling scaling) const;
+    /** Plans for arrays laid out as these (each imaginary half as far from its real half, the
+        same alignments, in place or not): later transforms of such arrays run FFTW on them with
+        no copy, others as before. False where the copying path stays faster (long float
+        transforms), which then serves every layout. Neither reads nor writes the arrays. Message
+        thread or worker; throws std::bad_alloc. */
+    bool prepare(const T* inReal, const T* inImag, T* outReal, T* outImag);
 
     std::unique_ptr<FFTData<Complex, T>> fftData;
 };
@@ -191,6 +198,8 @@ public:
     void executeTrue(const T* inReal, const T* inImag, T* outReal, T* outImag);
     /** 1 for ScaleForward (and any value but ScaleInverse), 1/N for ScaleInverse. */
     T getScale(Scaling scaling) const;
+    /** As Fwd_CtoC::prepare, for the inverse transform. */
+    bool prepare(const T* inReal, const T* inImag, T* outReal, T* outImag);
 
     std::unique_ptr<FFTData<Complex, T>> fftData;
 };

@@ -1,6 +1,9 @@
 #include "platform/accelerate/DirectFFT.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <fftw3.h>
 #include <mutex>
@@ -32,6 +35,7 @@ struct Api<double>
     }
     static void executeForward (Plan p, double* in, Complex* out) { fftw_execute_dft_r2c (p, in, out); }
     static void executeBackward (Plan p, Complex* in, double* out) { fftw_execute_dft_c2r (p, in, out); }
+    static void executeSplit (Plan p, double* ri, double* ii, double* ro, double* io) { fftw_execute_split_dft (p, ri, ii, ro, io); }
     static Plan interleaved (int n, Complex* in, Complex* out) { return fftw_plan_dft_1d (n, in, out, FFTW_FORWARD, FFTW_ESTIMATE); }
     static void execute (Plan p) { fftw_execute (p); }
     static void destroy (Plan p) { fftw_destroy_plan (p); }
@@ -56,6 +60,7 @@ struct Api<float>
     }
     static void executeForward (Plan p, float* in, Complex* out) { fftwf_execute_dft_r2c (p, in, out); }
     static void executeBackward (Plan p, Complex* in, float* out) { fftwf_execute_dft_c2r (p, in, out); }
+    static void executeSplit (Plan p, float* ri, float* ii, float* ro, float* io) { fftwf_execute_split_dft (p, ri, ii, ro, io); }
     static Plan interleaved (int n, Complex* in, Complex* out) { return fftwf_plan_dft_1d (n, in, out, FFTW_FORWARD, FFTW_ESTIMATE); }
     static void execute (Plan p) { fftwf_execute (p); }
     static void destroy (Plan p) { fftwf_destroy_plan (p); }
@@ -164,22 +169,62 @@ void DirectRealFFT<T>::inverse (const T* inReal, const T* inImag, T* output, T s
 }
 
 //==============================================================================
+namespace
+{
+/** Values between the end of one of DirectComplexFFT's own arrays and the start of the next. */
+constexpr size_t blockPadding = 16;
+
+/** What a split plan's new-array execution needs to match: the distance from each real half to
+    its imaginary half, the four alignments and whether it runs in place (FFTW's conditions). */
+template <typename T>
+struct SplitLayout
+{
+    std::ptrdiff_t inDistance = 0;
+    std::ptrdiff_t outDistance = 0;
+    int alignments[4] = {};
+    bool inPlace = false;
+
+    SplitLayout() = default;
+    SplitLayout (const T* ri, const T* ii, const T* ro, const T* io)
+        : inDistance (reinterpret_cast<std::intptr_t> (ii) - reinterpret_cast<std::intptr_t> (ri)),
+          outDistance (reinterpret_cast<std::intptr_t> (io) - reinterpret_cast<std::intptr_t> (ro)),
+          alignments { Api<T>::alignmentOf (ri), Api<T>::alignmentOf (ii), Api<T>::alignmentOf (ro), Api<T>::alignmentOf (io) },
+          inPlace (ri == ro && ii == io)
+    {
+    }
+
+    bool operator== (const SplitLayout& other) const
+    {
+        return inDistance == other.inDistance && outDistance == other.outDistance && inPlace == other.inPlace
+               && std::equal (std::begin (alignments), std::end (alignments), std::begin (other.alignments));
+    }
+};
+} // namespace
+
 template <typename T>
 struct DirectComplexFFT<T>::Plans
 {
     using A = Api<T>;
-    /** Split: input real, input imaginary, output real, output imaginary, n values each.
-        Interleaved: n input points, then n output points. */
+    /** Split: input real, input imaginary, output real, output imaginary, n values each,
+        `stride` apart. Interleaved: n input points, then n output points from 2 stride on. */
     T* block = nullptr;
+    size_t stride = 0;
     typename A::Plan plan = nullptr;
     bool split = true;
+    /** The plan prepared for the callers' layout (forward DFT of the halves as FFTW sees them,
+        already swapped for an inverse), or null. */
+    typename A::Plan prepared = nullptr;
+    SplitLayout<T> preparedLayout;
 
     ~Plans()
     {
-        if (plan != nullptr)
+        if (plan != nullptr || prepared != nullptr)
         {
             const std::lock_guard lock (fftwPlannerMutex());
-            A::destroy (plan);
+            if (plan != nullptr)
+                A::destroy (plan);
+            if (prepared != nullptr)
+                A::destroy (prepared);
         }
         A::release (block);
     }
@@ -189,16 +234,19 @@ template <typename T>
 DirectComplexFFT<T>::DirectComplexFFT (uint32_t length) : n (length), plans (new Plans)
 {
     using A = Api<T>;
-    plans->block = A::allocateReal (4 * size_t (n));
+    plans->stride = n + blockPadding;
+    plans->block = A::allocateReal (4 * size_t (plans->stride));
     if (plans->block != nullptr)
     {
-        // Both layouts cost the same copies; FFTW's own estimate picks the faster transform (the
-        // split plans lose to the interleaved ones from a few thousand points on).
+        // Both layouts cost the same copies; FFTW's own estimate picks the faster transform. The
+        // four arrays sit a little more than n apart: at a power-of-two distance the halves'
+        // elements share cache sets, which costs a long split transform half its speed again.
         T* b = plans->block;
+        const size_t d = plans->stride;
         auto* c = reinterpret_cast<typename A::Complex*> (b);
         const std::lock_guard lock (fftwPlannerMutex());
-        const auto split = A::split ((int) n, b, b + n, b + 2 * n, b + 3 * n);
-        const auto interleaved = A::interleaved ((int) n, c, c + n);
+        const auto split = A::split ((int) n, b, b + d, b + 2 * d, b + 3 * d);
+        const auto interleaved = A::interleaved ((int) n, c, c + d);
         if (split != nullptr && (interleaved == nullptr || A::cost (split) <= A::cost (interleaved)))
         {
             plans->plan = split;
@@ -238,6 +286,18 @@ void DirectComplexFFT<T>::transform (const T* inReal, const T* inImag, T* outRea
     T* toIm = inverse ? outReal : outImag;
     T* b = plans->block;
 
+    if (transformPrepared (inReal, inImag, outReal, outImag, inverse))
+    {
+        if (scale != T (1))
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                toRe[k] *= scale;
+                toIm[k] *= scale;
+            }
+        return;
+    }
+
+    const size_t d = plans->stride;
     if (! plans->split)
     {
         auto* c = reinterpret_cast<typename Api<T>::Complex*> (b);
@@ -247,7 +307,7 @@ void DirectComplexFFT<T>::transform (const T* inReal, const T* inImag, T* outRea
             c[k][1] = im[k];
         }
         Api<T>::execute (plans->plan);
-        const auto* out = c + n;
+        const auto* out = c + d;
         for (uint32_t k = 0; k < n; ++k)
         {
             toRe[k] = out[k][0] * scale;
@@ -257,19 +317,67 @@ void DirectComplexFFT<T>::transform (const T* inReal, const T* inImag, T* outRea
     }
 
     std::memcpy (b, re, sizeof (T) * n);
-    std::memcpy (b + n, im, sizeof (T) * n);
+    std::memcpy (b + d, im, sizeof (T) * n);
     Api<T>::execute (plans->plan);
     if (scale == T (1))
     {
-        std::memcpy (toRe, b + 2 * size_t (n), sizeof (T) * n);
-        std::memcpy (toIm, b + 3 * size_t (n), sizeof (T) * n);
+        std::memcpy (toRe, b + 2 * d, sizeof (T) * n);
+        std::memcpy (toIm, b + 3 * d, sizeof (T) * n);
         return;
     }
     for (uint32_t k = 0; k < n; ++k)
     {
-        toRe[k] = b[2 * size_t (n) + k] * scale;
-        toIm[k] = b[3 * size_t (n) + k] * scale;
+        toRe[k] = b[2 * d + k] * scale;
+        toIm[k] = b[3 * d + k] * scale;
     }
+}
+
+template <typename T>
+bool DirectComplexFFT<T>::transformPrepared (const T* inReal, const T* inImag, T* outReal, T* outImag, bool inverse) noexcept
+{
+    const T* re = inverse ? inImag : inReal;
+    const T* im = inverse ? inReal : inImag;
+    T* toRe = inverse ? outImag : outReal;
+    T* toIm = inverse ? outReal : outImag;
+    if (plans->prepared == nullptr || ! (SplitLayout<T> (re, im, toRe, toIm) == plans->preparedLayout))
+        return false;
+
+    // FFTW reads and writes the callers' arrays; an out-of-place complex plan leaves its input
+    // alone.
+    Api<T>::executeSplit (plans->prepared, const_cast<T*> (re), const_cast<T*> (im), toRe, toIm);
+    return true;
+}
+
+template <typename T>
+bool DirectComplexFFT<T>::prepare (const T* inReal, const T* inImag, T* outReal, T* outImag, bool inverse)
+{
+    using A = Api<T>;
+    T* re = const_cast<T*> (inverse ? inImag : inReal);
+    T* im = const_cast<T*> (inverse ? inReal : inImag);
+    T* toRe = inverse ? outImag : outReal;
+    T* toIm = inverse ? outReal : outImag;
+
+    const std::lock_guard lock (fftwPlannerMutex());
+    if (plans->prepared != nullptr)
+    {
+        A::destroy (plans->prepared);
+        plans->prepared = nullptr;
+    }
+    const auto candidate = A::split ((int) n, re, im, toRe, toIm);
+    if (candidate == nullptr)
+        throw std::bad_alloc();
+    // FFTW's estimates undervalue split transforms: 4096 double points run split about as fast
+    // as interleaved (14.5 against 16 us) at half again the estimated cost. Only where the own
+    // buffer's plan is estimated at less than half the cost is it really faster, copies
+    // included (4096 float points: 6 against 10.3 us, estimated 24160 against 50691).
+    if (A::cost (plans->plan) < 0.5 * A::cost (candidate))
+    {
+        A::destroy (candidate);
+        return false;
+    }
+    plans->prepared = candidate;
+    plans->preparedLayout = SplitLayout<T> (re, im, toRe, toIm);
+    return true;
 }
 
 template class DirectRealFFT<float>;

@@ -13,10 +13,12 @@
     plans both once; executing them on the callers' arrays needs only the same alignment as at
     planning (otherwise the samples pass through an aligned buffer). The packed half spectrum
     (DC in re[0], the real Nyquist term in im[0]) is one pass over FFTW's half spectrum, with the
-    wrapper's scale folded in. DirectComplexFFT cannot re-point FFTW at the callers' split pairs
-    (a split plan needs the planned distance between the halves), so it copies into and out of
-    its own buffer either way, and plans the split or the interleaved transform, whichever FFTW
-    estimates cheaper (the scale folded into the copy out).
+    wrapper's scale folded in. DirectComplexFFT cannot re-point one FFTW plan at any split pair
+    (a split plan needs the planned distance between the halves), so it plans the split or the
+    interleaved transform of its own buffer, whichever FFTW estimates cheaper, and copies into and
+    out of it (the scale folded into the copy out); a caller that always hands over arrays laid
+    out alike prepares a plan for that layout once, and its transforms then read and write the
+    callers' arrays directly.
 
     Construction plans (under the process-wide planner lock) and allocates: message thread or
     worker; it throws std::bad_alloc when FFTW cannot plan or allocate. The transforms allocate
@@ -57,8 +59,25 @@ public:
     DirectComplexFFT& operator= (const DirectComplexFFT&) = delete;
 
     /** The DFT (inverse: with the positive exponent, unnormalised) of n split points, times
-        scale. Inputs and outputs may be the same arrays. */
+        scale. Inputs and outputs may be the same arrays. Arrays laid out as the ones prepare was
+        given run through the plan made for them, with no copy; any others through the own
+        buffer. */
     void transform (const T* inReal, const T* inImag, T* outReal, T* outImag, bool inverse, T scale) noexcept;
+
+    /** Plans for the layout of these arrays (the distance from each real half to its imaginary
+        half, their alignments, in place or not), so that transforms of arrays laid out alike run
+        FFTW on the callers' arrays themselves, as a plan of the caller's own would. Returns
+        false, keeping the copying path, where FFTW estimates the own buffer's plan at less than
+        half the cost (long float transforms, which run much faster interleaved). The arrays'
+        contents are neither read nor written (FFTW_ESTIMATE plans without running). Replaces an
+        earlier preparation. Message thread or worker; throws std::bad_alloc when FFTW cannot
+        plan. */
+    bool prepare (const T* inReal, const T* inImag, T* outReal, T* outImag, bool inverse);
+
+    /** transform without the scale, through the prepared plan only: false (and nothing done)
+        when the arrays are not laid out as prepared. Lets the caller scale with its own
+        kernels. */
+    bool transformPrepared (const T* inReal, const T* inImag, T* outReal, T* outImag, bool inverse) noexcept;
 
 private:
     struct Plans;

@@ -3,11 +3,18 @@
 // (real-to-complex and complex-to-real; split-array complex plans made on the very arrays they
 // run on, the inverse by swapping the halves), executed without any copy or scaling, and with a
 // plain iterative radix-2 FFT on split arrays with precomputed twiddles, the textbook baseline a
-// hand-written implementation would start from. The wrappers' round trip includes its 1/N.
+// hand-written implementation would start from. The wrappers' round trip includes its 1/N. The
+// complex wrappers run as a caller that reuses its arrays runs them, prepared once for their
+// layout (wrappersComplex); wrappersComplexUnprepared shows the copying path that arrays
+// laid out otherwise take. Complex arrays on both sides share one layout (SplitArrays).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -74,6 +81,40 @@ private:
     std::vector<T> sines;
 };
 
+/** Six arrays of n values in one page-aligned block, n + 16 values apart: the complex
+    transforms' input, spectrum and output halves, laid out alike for the wrappers and the raw
+    plans. Halves a power-of-two distance apart share cache sets and cost a long split transform
+    up to half its speed again, on either side; separately allocated arrays land at whatever
+    distance and page offset the heap gives, so the two sides would be measured at different
+    luck. */
+template <typename T>
+struct SplitArrays
+{
+    explicit SplitArrays(size_t n)
+        : block(static_cast<T*>(std::aligned_alloc(4096, (6 * (n + 16) * sizeof(T) + 4095) / 4096 * 4096)), &std::free)
+    {
+        if (block == nullptr)
+            throw std::bad_alloc();
+        T* p[6];
+        for (size_t i = 0; i < 6; ++i)
+        {
+            p[i] = block.get() + i * (n + 16);
+            std::fill_n(p[i], n, T(0));
+        }
+        re = p[0];
+        im = p[1];
+        sRe = p[2];
+        sIm = p[3];
+        yRe = p[4];
+        yIm = p[5];
+        for (size_t i = 0; i < n; ++i)
+            re[i] = im[i] = static_cast<T>(std::sin(0.01 * static_cast<double>(i * i)));
+    }
+
+    std::unique_ptr<T, decltype(&std::free)> block;
+    T *re, *im, *sRe, *sIm, *yRe, *yIm;
+};
+
 template <typename T>
 std::vector<T> testSignal(size_t n)
 {
@@ -99,20 +140,24 @@ void wrappersReal(benchmark::State& state)
     }
 }
 
-template <typename T>
+/** The complex wrappers as a caller that reuses its arrays uses them: prepared once for their
+    layout (the copying path, unprepared, runs as wrappersComplexUnprepared). */
+template <typename T, bool Prepared>
 void wrappersComplex(benchmark::State& state)
 {
     const auto n = static_cast<uint32_t>(state.range(0));
     vQVR_FFT::Fwd_CtoC<T> forward(n);
     vQVR_FFT::Inv_CtoC<T> inverse(n);
-    const auto re = testSignal<T>(n);
-    const auto im = testSignal<T>(n);
-    std::vector<T> sRe(n), sIm(n), yRe(n), yIm(n);
+    SplitArrays<T> a(n);
+    if constexpr (Prepared)
+    {
+        state.counters["prepared"] = forward.prepare(a.re, a.im, a.sRe, a.sIm) && inverse.prepare(a.sRe, a.sIm, a.yRe, a.yIm);
+    }
     for (auto _ : state)
     {
-        forward.execute(re.data(), im.data(), sRe.data(), sIm.data());
-        inverse.execute(sRe.data(), sIm.data(), yRe.data(), yIm.data());
-        benchmark::DoNotOptimize(yRe.data());
+        forward.execute(a.re, a.im, a.sRe, a.sIm);
+        inverse.execute(a.sRe, a.sIm, a.yRe, a.yIm);
+        benchmark::DoNotOptimize(a.yRe);
     }
 }
 
@@ -178,16 +223,14 @@ void rawFftwComplex(benchmark::State& state)
     using F = Fftw<T>;
     const auto n = static_cast<int>(state.range(0));
     const auto length = static_cast<size_t>(n);
-    auto re = testSignal<T>(length);
-    auto im = testSignal<T>(length);
-    std::vector<T> sRe(length), sIm(length), yRe(length), yIm(length);
-    const auto forward = F::split(n, re.data(), im.data(), sRe.data(), sIm.data());
-    const auto inverse = F::split(n, sIm.data(), sRe.data(), yIm.data(), yRe.data());
+    SplitArrays<T> a(length);
+    const auto forward = F::split(n, a.re, a.im, a.sRe, a.sIm);
+    const auto inverse = F::split(n, a.sIm, a.sRe, a.yIm, a.yRe);
     for (auto _ : state)
     {
         F::execute(forward);
         F::execute(inverse);
-        benchmark::DoNotOptimize(yRe.data());
+        benchmark::DoNotOptimize(a.yRe);
     }
     F::destroy(forward);
     F::destroy(inverse);
@@ -217,8 +260,10 @@ void radix2Complex(benchmark::State& state)
 
 BENCHMARK(wrappersReal<float>)->Arg(1024)->Arg(4096);
 BENCHMARK(wrappersReal<double>)->Arg(1024)->Arg(4096);
-BENCHMARK(wrappersComplex<float>)->Arg(1024)->Arg(4096);
-BENCHMARK(wrappersComplex<double>)->Arg(1024)->Arg(4096);
+BENCHMARK(wrappersComplex<float, true>)->Name("wrappersComplex<float>")->Arg(1024)->Arg(4096);
+BENCHMARK(wrappersComplex<double, true>)->Name("wrappersComplex<double>")->Arg(1024)->Arg(4096);
+BENCHMARK(wrappersComplex<float, false>)->Name("wrappersComplexUnprepared<float>")->Arg(1024)->Arg(4096);
+BENCHMARK(wrappersComplex<double, false>)->Name("wrappersComplexUnprepared<double>")->Arg(1024)->Arg(4096);
 BENCHMARK(rawFftwReal<float>)->Arg(1024)->Arg(4096);
 BENCHMARK(rawFftwReal<double>)->Arg(1024)->Arg(4096);
 BENCHMARK(rawFftwComplex<float>)->Arg(1024)->Arg(4096);

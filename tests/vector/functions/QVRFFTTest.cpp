@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -250,6 +251,79 @@ TYPED_TEST(FFTWrappers, RoundTripsReturnTheInputAtTheirScale)
     {
         ASSERT_NEAR(bRe[i], x[i], tol);
         ASSERT_NEAR(bIm[i], y[i], tol);
+    }
+}
+
+TYPED_TEST(FFTWrappers, PreparedLayoutsGiveTheDFTAndOtherArraysStillDo)
+{
+    // A wrapper prepared for one layout runs FFTW on arrays laid out alike (here: the same
+    // arrays, and others at the same distances inside one block, in place too); arrays laid out
+    // otherwise take the copying path. Every call must give the DFT at its scale and leave the
+    // input alone.
+    using T = TypeParam;
+    for (uint32_t n : { 8u, 64u, 1024u })
+    {
+        SCOPED_TRACE(n);
+        std::vector<Exact> x(n);
+        const auto re = signal<T>(n, 0.61);
+        const auto im = signal<T>(n, 1.3);
+        for (uint32_t i = 0; i < n; ++i)
+            x[i] = Exact(re[i], im[i]);
+        const auto forward = directDFT(x, -1);
+        const auto inverse = directDFT(x, +1);
+
+        // One block: input halves, output halves, and a second set at the same distances.
+        std::vector<T> block(9 * size_t(n));
+        T* inRe = block.data();
+        T* inIm = inRe + n;
+        T* outRe = inRe + 2 * n;
+        T* outIm = inRe + 3 * n;
+        const auto check = [&](const char* what, const T* gotRe, const T* gotIm, const std::vector<Exact>& expected, long double factor)
+        {
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                ASSERT_NEAR(gotRe[k], expected[k].real() * factor, tolerance<T>(n) * factor) << what << " " << k;
+                ASSERT_NEAR(gotIm[k], expected[k].imag() * factor, tolerance<T>(n) * factor) << what << " " << k;
+            }
+        };
+        const auto load = [&](T* toRe, T* toIm)
+        {
+            std::copy(re.begin(), re.end(), toRe);
+            std::copy(im.begin(), im.end(), toIm);
+        };
+
+        Fwd_CtoC<T> fwd(n);
+        Inv_CtoC<T> inv(n);
+        fwd.prepare(inRe, inIm, outRe, outIm);
+        inv.prepare(inRe, inIm, outRe, outIm);
+        load(inRe, inIm);
+        fwd.execute(inRe, inIm, outRe, outIm);
+        check("prepared forward", outRe, outIm, forward, 1.0L);
+        EXPECT_TRUE(std::equal(re.begin(), re.end(), inRe) && std::equal(im.begin(), im.end(), inIm)) << "input kept";
+        inv.execute(inRe, inIm, outRe, outIm);
+        check("prepared inverse", outRe, outIm, inverse, 1.0L / n);
+
+        // Four values further on: same distances (same alignment for every length here).
+        load(inRe + 4, inIm + 4);
+        fwd.executeTrue(inRe + 4, inIm + 4, outRe + 4, outIm + 4);
+        check("shifted forward", outRe + 4, outIm + 4, forward, 1.0L / n);
+
+        // One value further on: the same distances, but not the planned alignment.
+        load(inRe + 1, inIm + 1);
+        fwd.execute(inRe + 1, inIm + 1, outRe + 1, outIm + 1);
+        check("misaligned forward", outRe + 1, outIm + 1, forward, 1.0L);
+
+        // Other distances: the copying path.
+        std::vector<T> otherRe(re), otherIm(im), toRe(n), toIm(n);
+        inv.executeRaw(otherRe.data(), otherIm.data(), toRe.data(), toIm.data());
+        check("unprepared inverse", toRe.data(), toIm.data(), inverse, 1.0L);
+
+        // In place, prepared for it.
+        Fwd_CtoC<T> inPlace(n);
+        inPlace.prepare(outRe, outIm, outRe, outIm);
+        load(outRe, outIm);
+        inPlace.execute(outRe, outIm, outRe, outIm);
+        check("prepared in place", outRe, outIm, forward, 1.0L);
     }
 }
 
