@@ -7,6 +7,9 @@
 #include <cstring>
 #include <fftw3.h>
 #include <mutex>
+#include <numbers>
+#include <utility>
+#include <cmath>
 #include <new>
 
 #include "platform/accelerate/FFTWPlanner.h"
@@ -26,17 +29,15 @@ struct Api<double>
     static double* allocateReal (size_t n) { return fftw_alloc_real (n); }
     static Complex* allocateComplex (size_t n) { return fftw_alloc_complex (n); }
     static void release (void* p) { fftw_free (p); }
-    static Plan forward (int n, double* in, Complex* out) { return fftw_plan_dft_r2c_1d (n, in, out, FFTW_ESTIMATE); }
-    static Plan backward (int n, Complex* in, double* out) { return fftw_plan_dft_c2r_1d (n, in, out, FFTW_ESTIMATE); }
     static Plan split (int n, double* ri, double* ii, double* ro, double* io)
     {
         fftw_iodim dim { n, 1, 1 };
         return fftw_plan_guru_split_dft (1, &dim, 0, nullptr, ri, ii, ro, io, FFTW_ESTIMATE);
     }
-    static void executeForward (Plan p, double* in, Complex* out) { fftw_execute_dft_r2c (p, in, out); }
-    static void executeBackward (Plan p, Complex* in, double* out) { fftw_execute_dft_c2r (p, in, out); }
     static void executeSplit (Plan p, double* ri, double* ii, double* ro, double* io) { fftw_execute_split_dft (p, ri, ii, ro, io); }
     static Plan interleaved (int n, Complex* in, Complex* out) { return fftw_plan_dft_1d (n, in, out, FFTW_FORWARD, FFTW_ESTIMATE); }
+    static Plan complexPlan (int n, Complex* in, Complex* out, int sign) { return fftw_plan_dft_1d (n, in, out, sign, FFTW_ESTIMATE); }
+    static void executeComplex (Plan p, Complex* in, Complex* out) { fftw_execute_dft (p, in, out); }
     static void execute (Plan p) { fftw_execute (p); }
     static void destroy (Plan p) { fftw_destroy_plan (p); }
     static double cost (Plan p) { return fftw_estimate_cost (p); }
@@ -51,17 +52,15 @@ struct Api<float>
     static float* allocateReal (size_t n) { return fftwf_alloc_real (n); }
     static Complex* allocateComplex (size_t n) { return fftwf_alloc_complex (n); }
     static void release (void* p) { fftwf_free (p); }
-    static Plan forward (int n, float* in, Complex* out) { return fftwf_plan_dft_r2c_1d (n, in, out, FFTW_ESTIMATE); }
-    static Plan backward (int n, Complex* in, float* out) { return fftwf_plan_dft_c2r_1d (n, in, out, FFTW_ESTIMATE); }
     static Plan split (int n, float* ri, float* ii, float* ro, float* io)
     {
         fftwf_iodim dim { n, 1, 1 };
         return fftwf_plan_guru_split_dft (1, &dim, 0, nullptr, ri, ii, ro, io, FFTW_ESTIMATE);
     }
-    static void executeForward (Plan p, float* in, Complex* out) { fftwf_execute_dft_r2c (p, in, out); }
-    static void executeBackward (Plan p, Complex* in, float* out) { fftwf_execute_dft_c2r (p, in, out); }
     static void executeSplit (Plan p, float* ri, float* ii, float* ro, float* io) { fftwf_execute_split_dft (p, ri, ii, ro, io); }
     static Plan interleaved (int n, Complex* in, Complex* out) { return fftwf_plan_dft_1d (n, in, out, FFTW_FORWARD, FFTW_ESTIMATE); }
+    static Plan complexPlan (int n, Complex* in, Complex* out, int sign) { return fftwf_plan_dft_1d (n, in, out, sign, FFTW_ESTIMATE); }
+    static void executeComplex (Plan p, Complex* in, Complex* out) { fftwf_execute_dft (p, in, out); }
     static void execute (Plan p) { fftwf_execute (p); }
     static void destroy (Plan p) { fftwf_destroy_plan (p); }
     static double cost (Plan p) { return fftwf_estimate_cost (p); }
@@ -70,14 +69,185 @@ struct Api<float>
 } // namespace
 
 //==============================================================================
+// The real transforms as complex transforms of half the length: the N real samples are N / 2
+// complex points z[n] = x[2n] + i x[2n + 1], and one pass over Z = DFT(z) gives the packed half
+// spectrum (the textbook split of a real DFT into its even and odd samples): with
+// E[k] = (Z[k] + conj Z[N/2 - k]) / 2, O[k] = -i (Z[k] - conj Z[N/2 - k]) / 2 and W = e^(-2 pi i / N),
+//     X[k] = E[k] + W^k O[k],    X[N/2 - k] = conj(E[k] - W^k O[k]).
+// FFTW's own real-to-complex plans make the same pass inside, but into its interleaved half
+// spectrum, which the packed split layout would then cost a second pass to rearrange; here the
+// pass writes the packed arrays directly, the scale folded in. The inverse runs it backwards.
+
+namespace
+{
+/** Two doubles or four floats: the compiler's generic vectors (plain SSE2 here). */
+template <typename T>
+struct PackOf;
+template <>
+struct PackOf<double>
+{
+    using type = double __attribute__ ((vector_size (16)));
+};
+template <>
+struct PackOf<float>
+{
+    using type = float __attribute__ ((vector_size (16)));
+};
+template <typename T>
+using Pack = typename PackOf<T>::type;
+
+template <typename T>
+constexpr uint32_t packLanes = 16 / sizeof (T);
+
+template <typename T>
+Pack<T> loadPack (const T* p)
+{
+    Pack<T> v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void storePack (T* p, const Pack<T>& v)
+{
+    std::memcpy (p, &v, sizeof v);
+}
+
+template <typename T>
+Pack<T> broadcastPack (T x)
+{
+    Pack<T> v;
+    for (uint32_t i = 0; i < packLanes<T>; ++i)
+        v[i] = x;
+    return v;
+}
+
+/** Lanes of a generic vector. */
+template <typename V>
+constexpr uint32_t lanesOf = sizeof (V) / sizeof (std::declval<V>()[0]);
+
+/** The real parts (first) and imaginary parts (second) of the complex values in a then b. */
+template <typename V>
+std::pair<V, V> deinterleavePacks (const V& a, const V& b)
+{
+    if constexpr (lanesOf<V> == 2)
+        return { __builtin_shufflevector (a, b, 0, 2), __builtin_shufflevector (a, b, 1, 3) };
+    else
+        return { __builtin_shufflevector (a, b, 0, 2, 4, 6), __builtin_shufflevector (a, b, 1, 3, 5, 7) };
+}
+
+/** The complex values of real parts re and imaginary parts im: the first half, then the second. */
+template <typename V>
+std::pair<V, V> interleavePacks (const V& re, const V& im)
+{
+    if constexpr (lanesOf<V> == 2)
+        return { __builtin_shufflevector (re, im, 0, 2), __builtin_shufflevector (re, im, 1, 3) };
+    else
+        return { __builtin_shufflevector (re, im, 0, 4, 1, 5), __builtin_shufflevector (re, im, 2, 6, 3, 7) };
+}
+
+template <typename V>
+V reversePack (const V& v)
+{
+    if constexpr (lanesOf<V> == 2)
+        return __builtin_shufflevector (v, v, 1, 0);
+    else
+        return __builtin_shufflevector (v, v, 3, 2, 1, 0);
+}
+
+/** Z = DFT(z) of N / 2 interleaved points to the packed half spectrum times scale. wr and wi hold
+    W^k for k <= N / 4. Lanes take consecutive k; their partners N/2 - k run backwards. */
+template <typename T>
+void halfSpectrumToPacked (const T* z, const T* wr, const T* wi, T* outReal, T* outImag, uint32_t n, T scale)
+{
+    constexpr uint32_t L = packLanes<T>;
+    const uint32_t half = n / 2;
+    const uint32_t quarter = n / 4;
+    const T h = scale * T (0.5);
+    outReal[0] = scale * (z[0] + z[1]);
+    outImag[0] = scale * (z[0] - z[1]);
+
+    uint32_t k = 1;
+    const Pack<T> hv = broadcastPack (h);
+    for (; k + L - 1 < quarter; k += L)
+    {
+        const uint32_t m = half - k - (L - 1); // the lowest partner
+        const auto [a, b] = deinterleavePacks (loadPack (z + 2 * k), loadPack (z + 2 * k + L));
+        const auto [cUp, dUp] = deinterleavePacks (loadPack (z + 2 * m), loadPack (z + 2 * m + L));
+        const Pack<T> c = reversePack (cUp), d = reversePack (dUp);
+        const Pack<T> wRe = loadPack (wr + k), wIm = loadPack (wi + k);
+        const Pack<T> er = a + c, ei = b - d, oRe = b + d, oIm = c - a;
+        const Pack<T> tr = wRe * oRe - wIm * oIm, ti = wRe * oIm + wIm * oRe;
+        storePack (outReal + k, hv * (er + tr));
+        storePack (outImag + k, hv * (ei + ti));
+        storePack (outReal + m, reversePack (Pack<T> (hv * (er - tr))));
+        storePack (outImag + m, reversePack (Pack<T> (hv * (ti - ei))));
+    }
+    for (; k <= quarter; ++k)
+    {
+        const uint32_t m = half - k;
+        const T a = z[2 * k], b = z[2 * k + 1], c = z[2 * m], d = z[2 * m + 1];
+        const T er = a + c, ei = b - d, oRe = b + d, oIm = c - a;
+        const T tr = wr[k] * oRe - wi[k] * oIm, ti = wr[k] * oIm + wi[k] * oRe;
+        outReal[k] = h * (er + tr);
+        outImag[k] = h * (ei + ti);
+        outReal[m] = h * (er - tr);
+        outImag[m] = h * (ti - ei);
+    }
+}
+
+/** The packed half spectrum times scale to 2 Z, the DFT of N / 2 interleaved points whose
+    unnormalised inverse is N times the signal's z: 2 Z[k] = (X[k] + conj X[N/2 - k])
+    + i (X[k] - conj X[N/2 - k]) W^-k. */
+template <typename T>
+void packedToHalfSpectrum (const T* inReal, const T* inImag, const T* wr, const T* wi, T* z, uint32_t n, T scale)
+{
+    constexpr uint32_t L = packLanes<T>;
+    const uint32_t half = n / 2;
+    const uint32_t quarter = n / 4;
+    z[0] = scale * (inReal[0] + inImag[0]);
+    z[1] = scale * (inReal[0] - inImag[0]);
+
+    uint32_t k = 1;
+    const Pack<T> sv = broadcastPack (scale);
+    for (; k + L - 1 < quarter; k += L)
+    {
+        const uint32_t m = half - k - (L - 1);
+        const Pack<T> p = loadPack (inReal + k), q = loadPack (inImag + k);
+        const Pack<T> u = reversePack (loadPack (inReal + m)), v = reversePack (loadPack (inImag + m));
+        const Pack<T> wRe = loadPack (wr + k), wIm = loadPack (wi + k);
+        const Pack<T> ar = p + u, ai = q - v, br = p - u, bi = q + v;
+        const Pack<T> cr = br * wRe + bi * wIm, ci = bi * wRe - br * wIm;
+        const auto [k0, k1] = interleavePacks (Pack<T> (sv * (ar - ci)), Pack<T> (sv * (ai + cr)));
+        const auto [m0, m1] = interleavePacks (reversePack (Pack<T> (sv * (ar + ci))), reversePack (Pack<T> (sv * (cr - ai))));
+        storePack (z + 2 * k, k0);
+        storePack (z + 2 * k + L, k1);
+        storePack (z + 2 * m, m0);
+        storePack (z + 2 * m + L, m1);
+    }
+    for (; k <= quarter; ++k)
+    {
+        const uint32_t m = half - k;
+        const T p = inReal[k], q = inImag[k], u = inReal[m], v = inImag[m];
+        const T ar = p + u, ai = q - v, br = p - u, bi = q + v;
+        const T cr = br * wr[k] + bi * wi[k], ci = bi * wr[k] - br * wi[k];
+        z[2 * k] = scale * (ar - ci);
+        z[2 * k + 1] = scale * (ai + cr);
+        z[2 * m] = scale * (ar + ci);
+        z[2 * m + 1] = scale * (cr - ai);
+    }
+}
+} // namespace
+
 template <typename T>
 struct DirectRealFFT<T>::Plans
 {
     using A = Api<T>;
-    T* samples = nullptr;                 ///< aligned N samples: the planning arrays and the fallback
-    typename A::Complex* spectrum = nullptr; ///< N / 2 + 1 points
-    typename A::Plan forward = nullptr;
-    typename A::Plan backward = nullptr;
+    T* samples = nullptr;                    ///< aligned N samples: the planning arrays and the fallback
+    typename A::Complex* spectrum = nullptr; ///< N / 2 points: Z
+    T* twiddles = nullptr;                   ///< W^k for k <= N / 4: real parts, then imaginary parts
+    typename A::Plan forward = nullptr;      ///< N / 2 points, samples to spectrum
+    typename A::Plan backward = nullptr;     ///< N / 2 points, spectrum to samples, positive exponent
 
     ~Plans()
     {
@@ -90,6 +260,7 @@ struct DirectRealFFT<T>::Plans
         }
         A::release (samples);
         A::release (spectrum);
+        A::release (twiddles);
     }
 };
 
@@ -97,13 +268,22 @@ template <typename T>
 DirectRealFFT<T>::DirectRealFFT (uint32_t length) : n (length), plans (new Plans)
 {
     using A = Api<T>;
+    const uint32_t quarter = n / 4;
     plans->samples = A::allocateReal (n);
-    plans->spectrum = A::allocateComplex (n / 2 + 1);
-    if (plans->samples != nullptr && plans->spectrum != nullptr)
+    plans->spectrum = A::allocateComplex (n / 2);
+    plans->twiddles = A::allocateReal (2 * (size_t (quarter) + 1));
+    if (plans->samples != nullptr && plans->spectrum != nullptr && plans->twiddles != nullptr)
     {
+        for (uint32_t k = 0; k <= quarter; ++k)
+        {
+            const double angle = 2.0 * std::numbers::pi * double (k) / double (n);
+            plans->twiddles[k] = static_cast<T> (std::cos (angle));
+            plans->twiddles[quarter + 1 + k] = static_cast<T> (-std::sin (angle));
+        }
+        auto* points = reinterpret_cast<typename A::Complex*> (plans->samples);
         const std::lock_guard lock (fftwPlannerMutex());
-        plans->forward = A::forward ((int) n, plans->samples, plans->spectrum);
-        plans->backward = A::backward ((int) n, plans->spectrum, plans->samples);
+        plans->forward = A::complexPlan ((int) n / 2, points, plans->spectrum, FFTW_FORWARD);
+        plans->backward = A::complexPlan ((int) n / 2, plans->spectrum, points, FFTW_BACKWARD);
     }
     if (plans->forward == nullptr || plans->backward == nullptr)
     {
@@ -122,49 +302,35 @@ template <typename T>
 void DirectRealFFT<T>::forward (const T* input, T* outReal, T* outImag, T scale) noexcept
 {
     using A = Api<T>;
-    // The real-to-complex plan leaves its input alone: the caller's samples serve as they are
-    // when their alignment is the planned one.
+    // An out-of-place complex plan leaves its input alone: the caller's samples serve as they
+    // are when their alignment is the planned one.
     const T* samples = input;
     if (A::alignmentOf (input) != A::alignmentOf (plans->samples))
     {
         std::copy_n (input, n, plans->samples);
         samples = plans->samples;
     }
-    A::executeForward (plans->forward, const_cast<T*> (samples), plans->spectrum);
+    A::executeComplex (plans->forward, reinterpret_cast<typename A::Complex*> (const_cast<T*> (samples)), plans->spectrum);
 
-    const auto* s = plans->spectrum;
-    const uint32_t half = n / 2;
-    outReal[0] = s[0][0] * scale;
-    outImag[0] = s[half][0] * scale;
-    for (uint32_t k = 1; k < half; ++k)
-    {
-        outReal[k] = s[k][0] * scale;
-        outImag[k] = s[k][1] * scale;
-    }
+    const uint32_t quarter = n / 4;
+    const T* w = plans->twiddles;
+    halfSpectrumToPacked (&plans->spectrum[0][0], w, w + quarter + 1, outReal, outImag, n, scale);
 }
 
 template <typename T>
 void DirectRealFFT<T>::inverse (const T* inReal, const T* inImag, T* output, T scale) noexcept
 {
     using A = Api<T>;
-    auto* s = plans->spectrum;
-    const uint32_t half = n / 2;
-    s[0][0] = inReal[0] * scale;
-    s[0][1] = T (0);
-    s[half][0] = inImag[0] * scale;
-    s[half][1] = T (0);
-    for (uint32_t k = 1; k < half; ++k)
-    {
-        s[k][0] = inReal[k] * scale;
-        s[k][1] = inImag[k] * scale;
-    }
-    // The complex-to-real plan overwrites its input, which is our own spectrum.
+    const uint32_t quarter = n / 4;
+    const T* w = plans->twiddles;
+    packedToHalfSpectrum (inReal, inImag, w, w + quarter + 1, &plans->spectrum[0][0], n, scale);
+
     if (A::alignmentOf (output) == A::alignmentOf (plans->samples))
     {
-        A::executeBackward (plans->backward, s, output);
+        A::executeComplex (plans->backward, plans->spectrum, reinterpret_cast<typename A::Complex*> (output));
         return;
     }
-    A::executeBackward (plans->backward, s, plans->samples);
+    A::executeComplex (plans->backward, plans->spectrum, reinterpret_cast<typename A::Complex*> (plans->samples));
     std::copy_n (plans->samples, n, output);
 }
 

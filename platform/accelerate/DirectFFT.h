@@ -8,12 +8,15 @@
 
     The vDSP-style transforms (vDSP.h) take split-complex arrays wherever the data lie, which FFTW
     plans cannot be re-pointed at, so they copy through one interleaved work array. The wrappers
-    know more: a real forward transform reads N contiguous real samples, exactly what an FFTW
-    real-to-complex plan reads, and a real inverse writes N contiguous samples. DirectRealFFT
-    plans both once; executing them on the callers' arrays needs only the same alignment as at
-    planning (otherwise the samples pass through an aligned buffer). The packed half spectrum
-    (DC in re[0], the real Nyquist term in im[0]) is one pass over FFTW's half spectrum, with the
-    wrapper's scale folded in. DirectComplexFFT cannot re-point one FFTW plan at any split pair
+    know more: a real forward transform reads N contiguous real samples, which are N / 2
+    interleaved complex points, and a real inverse writes N contiguous samples. DirectRealFFT
+    plans the complex transforms of N / 2 points both ways once; executing them on the callers'
+    arrays needs only the same alignment as at planning (otherwise the samples pass through an
+    aligned buffer). One pass over the half-length spectrum (the even/odd split of a real DFT)
+    writes the packed half spectrum (DC in re[0], the real Nyquist term in im[0]) with the
+    wrapper's scale folded in, and the inverse's one pass reads it: the same work as the pass
+    inside FFTW's real-to-complex plans, without a second pass to rearrange their interleaved
+    half spectrum. DirectComplexFFT cannot re-point one FFTW plan at any split pair
     (a split plan needs the planned distance between the halves), so it plans the split or the
     interleaved transform of its own buffer, whichever FFTW estimates cheaper, and copies into and
     out of it (the scale folded into the copy out); a caller that always hands over arrays laid
