@@ -37,17 +37,33 @@ bool sameShape (const nlohmann::json& a, const nlohmann::json& b, int depth)
     }
     return true;
 }
+
+/** Leaves every array below the top level empty, keeping the objects (tables, indices) around
+    them. */
+void emptyDrawingLists (nlohmann::json& node)
+{
+    for (auto& [key, value] : node.items())
+    {
+        if (value.is_array())
+            value = nlohmann::json::array();
+        else if (value.is_object())
+            emptyDrawingLists (value);
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     const auto home = qvr_fuzz::privateHome();
-    // The built-in drawing data without its background drawings, which no overlay may touch:
-    // every run copies the document (the merge copies it once more), and the backgrounds are
-    // more than half of it.
+    // The built-in drawing data reduced to what the merge looks at, its tables and indices:
+    // every run copies the document (and the merge copies it once more), and the drawings
+    // themselves, thousands of small arrays, make those copies slow. No overlay may touch the
+    // backgrounds, and the merge never reads a drawing list it replaces, so the backgrounds go
+    // and every drawing list is left empty.
     auto document = *juce::LMDrawingJSON().getDocument();
     for (const auto* backgrounds : { "bg", "bg-adv", "param-bgs" })
         document.erase (backgrounds);
+    emptyDrawingLists (document);
     builtIn = std::make_shared<const nlohmann::json> (std::move (document));
     overlayFile = juce::File (home.string()).getChildFile ("0031_i18n.gz");
     surface = SkSurface::MakeRasterN32Premul (64, 64);
