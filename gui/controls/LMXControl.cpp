@@ -98,7 +98,7 @@ void LMXControl::requestRepaint() noexcept
 //==============================================================================
 bool LMXControl::update (bool force)
 {
-    if (! isShowing() && ! force)
+    if (! isShowingOnDesktop (*this) && ! force)
         return false;
 
     const bool changed = needsUpdate.exchange (false) || force;

@@ -270,7 +270,7 @@ void LMXHeaderElement::resized()
 bool LMXHeaderElement::update (bool force)
 {
     bool changed = false;
-    if (isShowing() || force)
+    if (isShowingOnDesktop (*this) || force)
         for (const auto& row : rows)
             changed = row->update (false) || changed;
 

@@ -461,7 +461,7 @@ void LMXPresetView::resized()
 bool LMXPresetView::update (bool force)
 {
     bool changed = false;
-    if (isShowing() || force)
+    if (isShowingOnDesktop (*this) || force)
         for (const auto& child : children)
             changed = child->update (false) || changed;
 

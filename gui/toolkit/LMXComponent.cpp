@@ -2,6 +2,20 @@
 
 namespace juce
 {
+bool isShowingOnDesktop (const Component& component) noexcept
+{
+    const Component* c = &component;
+    for (;;)
+    {
+        if (! c->isVisible())
+            return false;
+        auto* parent = c->getParentComponent();
+        if (parent == nullptr)
+            return c->isOnDesktop();
+        c = parent;
+    }
+}
+
 bool LMXComponent::update (bool) { return false; }
 
 void LMXComponent::mouseDown (const MouseEvent& event)
@@ -36,7 +50,7 @@ void LMXMetaComponent::resized()
 
 bool LMXMetaComponent::update (bool force)
 {
-    if (! isShowing() && ! force)
+    if (! isShowingOnDesktop (*this) && ! force)
         return false;
 
     bool anyChanged = false;

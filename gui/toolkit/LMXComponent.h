@@ -8,6 +8,14 @@
 
 namespace juce
 {
+/** Whether the component and every parent are visible and the top one is on the desktop: JUCE's
+    `isShowing` without asking the window system whether the window is minimised. On X11 that
+    question is a round trip to the server under the display lock, which the OpenGL render
+    thread holds while it swaps buffers: asked once per component per frame, it made the
+    editor's tick wait out the swaps. (A plug-in's window is a child of the host's and never
+    minimised itself.) Message thread. */
+bool isShowingOnDesktop (const Component& component) noexcept;
+
 /** The base of every painter-drawn widget and control.
 
     Adds what every widget shares: mouse-downs it does not handle go to its parent, it stops
