@@ -103,6 +103,18 @@ void prepareRenderNode (LMXScaffold& sc, LMXGLCompositor* compositor)
 
     auto texture = sc.texture.lock();
     auto target = sc.renderTarget.lock();
+
+    // A node without a painter (a layer that only holds others) has nothing of its own to show:
+    // it gets no texture and no quad. On a software rasteriser each such quad filled the whole
+    // area of the layer with transparent pixels every frame. Only a translucent one needs its
+    // layer (sized like a texture) to flatten its children.
+    if (sc.painter.load() == nullptr && sc.node.opacity >= 1.0f)
+    {
+        if (texture != nullptr || target != nullptr || sc.surface != nullptr)
+            dropNodeResources (sc);
+        return;
+    }
+
     const float scale = compositor->displayScale * compositor->windowScale;
     const LMXScaffold::Size size { sc.node.bounds.getWidth(), sc.node.bounds.getHeight() };
 
