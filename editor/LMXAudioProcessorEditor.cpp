@@ -153,11 +153,13 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
     openGLContext.setRenderer (this);
     openGLContext.setOpenGLVersionRequired (OpenGLContext::openGL3_2);
     openGLContext.setComponentPaintingEnabled (false);
-    // JUCE asks the display for a multisampled format first and takes a plain one when there
-    // is none.
-    openGLContext.setMultisamplingEnabled (true);
+    // No multisampling. Every frame composes axis-aligned textures placed on whole pixels
+    // (Skia antialiases inside them), so extra samples change no pixel; on Mesa's software
+    // rasteriser, which is what most Linux machines without a GPU driver and every virtual
+    // display run, four samples made each frame two to three times as long.
+    openGLContext.setMultisamplingEnabled (false);
     OpenGLPixelFormat pixelFormat (8, 8, 16, 0);
-    pixelFormat.multisamplingLevel = 4;
+    pixelFormat.multisamplingLevel = 0;
     openGLContext.setPixelFormat (pixelFormat);
 
     // What the audio thread queued while no editor consumed the rings is stale.

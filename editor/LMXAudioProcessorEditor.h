@@ -441,6 +441,8 @@ public:
     /** Times the layout image was painted. Any thread. */
     int64_t getLayoutPaintCount() const noexcept { return layoutPaints.load(); }
     int64_t getLastRenderStartNs() const noexcept { return lastRenderStart.load(); }
+    /** How long the last frame drawn to the end took on the render thread. Any thread. */
+    int64_t getLastFrameDurationNs() const noexcept { return lastFrameDuration.load(); }
     /** Frames in which the sketch was drawn. Any thread. */
     int64_t getSketchFrameCount() const noexcept { return sketchFrames.load(); }
 
@@ -553,6 +555,7 @@ private:
     // Menus (LMXAudioProcessorEditorMenus.cpp)
     mutable std::mutex glRendererLock;
     String glRenderer;
+    std::atomic<int64_t> lastFrameDuration { 0 };
 
     // Read-outs
     int64_t repaintRequests = 0;

@@ -112,7 +112,7 @@ void LMXAudioProcessorEditor::timerCallback()
 
     // 7. Per-frame updates of the showing layers.
     for (auto* layer : { &mainLayer, &sideLayer, &advancedLayer, &bottomLayer })
-        if (layer->isShowing())
+        if (isShowingOnDesktop (*layer))
             for (const auto& child : layer->children)
                 child->update (false);
 
@@ -122,7 +122,7 @@ void LMXAudioProcessorEditor::timerCallback()
     auto focus = focusRingParent->followFocus (*this);
 
     // 9. Panels over the layers, then the modal layer.
-    if (rootLayer.isShowing())
+    if (isShowingOnDesktop (rootLayer))
         for (const auto& child : rootLayer.children)
             child->update (false);
     modalViewer->update (false);

@@ -259,6 +259,8 @@ void LMXAudioProcessorEditor::drawLayoutImage()
 //==============================================================================
 void LMXAudioProcessorEditor::renderOpenGL()
 {
+    // Real time for the frame's own duration, whatever clock drives the editor.
+    const auto frameStart = std::chrono::steady_clock::now();
     lastRenderStart.exchange (getClock().nowNs());
     measureGpuStart();
 
@@ -351,6 +353,7 @@ void LMXAudioProcessorEditor::renderOpenGL()
         composeRenderNodes (frame->renderList, compositor.get());
 
         glState.exchange (2);
+        lastFrameDuration.store (std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - frameStart).count());
         renderedFrames.fetch_add (1);
     }
     catch (...)

@@ -21,16 +21,21 @@ namespace
 {
 using namespace juce;
 
-/** A clock that moves only when told, except on the render thread, where every reading moves
-    it on by a set step: a frame then lasts exactly one step from its start to its end. Timers
-    armed on it never fire; the test runs the frame tick itself. */
+/** A clock that moves only when told. The render thread has a time of its own, which every
+    reading there moves on by a set step, so a frame lasts exactly one step from its start to
+    its end whatever the message thread does meanwhile; the message thread's time runs ahead of
+    it, so every tick finds the last frame long begun. Timers armed on it never fire; the test
+    runs the frame tick itself. */
 class FrameClock final : public LMXClock
 {
 public:
     int64_t nowNs() const noexcept override
     {
         if (OpenGLContext::getCurrentContext() != nullptr)
-            return now.fetch_add (renderStep.load()) + renderStep.load();
+        {
+            const auto step = renderStep.load();
+            return renderNow.fetch_add (step) + step;
+        }
         return now.load();
     }
 
@@ -39,7 +44,8 @@ public:
 
     void advanceMs (int ms) { now.fetch_add (static_cast<int64_t> (ms) * 1'000'000); }
 
-    mutable std::atomic<int64_t> now { 0 };
+    std::atomic<int64_t> now { 1'000'000'000'000 };
+    mutable std::atomic<int64_t> renderNow { 0 };
     std::atomic<int64_t> renderStep { 0 };
 };
 

@@ -4,7 +4,12 @@
 // program), the user preferences the editor starts from, and an editor on a clock the test
 // steps by hand.
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "editor/LMXAudioProcessorEditor.h"
 #include "processor/LMXAudioProcessor.h"
@@ -34,9 +39,24 @@ struct Preferences
     int32_t gpuAcceleration = 1;
 };
 
+/** Points the preference files at a folder of this test program's own, once: other programs
+    (and other people's editors) must not change what a test's editor reads. */
+inline void useOwnPreferencesFolder()
+{
+    static const bool done = [] {
+        const auto folder = std::filesystem::temp_directory_path() / ("qvr-editor-test-prefs-" + std::to_string (::getpid()));
+        std::filesystem::remove_all (folder);
+        std::filesystem::create_directories (folder);
+        ::setenv ("XDG_CONFIG_HOME", folder.c_str(), 1);
+        return true;
+    }();
+    juce::ignoreUnused (done);
+}
+
 /** Stores every preference the editor reads, as another editor would have left them. */
 inline void storePreferences (const Preferences& p)
 {
+    useOwnPreferencesFolder();
     const auto maker = QVRPreferences::appId ("");
     const auto product = QVRPreferences::appId (kProductCode);
     QVRPreferences::Entry ("AlwaysOpenAdvPane", product).writeInt (p.alwaysOpenAdvPane);

@@ -1,0 +1,186 @@
+// The whole editor frame, as a host runs it: the processor plays a sine wave so that the
+// meters move, a parameter changes every frame, the editor's 16 ms tick runs on the message
+// thread (values, layers, render list) and JUCE's render thread draws the frame (backgrounds,
+// sketch, painting and compositing of the changed components). Both sides at 100 % and 200 %
+// window scale; compare with the 4.17 ms budget of a meters frame.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/gui/bench_editor_frame --benchmark_min_time=0.5
+
+#include "editor/LMXAudioProcessorEditor.h"
+#include "processor/LMXAudioProcessor.h"
+
+#include "support/GuiTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace
+{
+using namespace juce;
+
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlockSize = 512;
+
+/** A processor playing a sine wave and its editor in a window at a window scale. */
+struct EditorSession
+{
+    explicit EditorSession (int scalePercent)
+    {
+        processor.setPlayConfigDetails (2, 2, kSampleRate, kBlockSize);
+        processor.prepareToPlay (kSampleRate, kBlockSize);
+        editor = std::make_unique<LMXAudioProcessorEditor> (processor);
+        editor->stopTimer(); // the benchmark runs the tick itself
+        editor->applyWindowScale (false, static_cast<float> (scalePercent) / 100.0f);
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ready = qvr_test::waitUntil ([this] { return frame(); }, 30.0);
+    }
+
+    ~EditorSession()
+    {
+        editor.reset();
+        processor.releaseResources();
+    }
+
+    /** One block of audio: the engine writes the meter data the next frame shows. */
+    void playBlock()
+    {
+        for (int i = 0; i < kBlockSize; ++i)
+        {
+            const auto v = static_cast<float> (0.5 * std::sin (phase));
+            phase += 2.0 * MathConstants<double>::pi * 220.0 / kSampleRate;
+            buffer.setSample (0, i, v);
+            buffer.setSample (1, i, v);
+        }
+        midi.clear();
+        processor.processBlock (buffer, midi);
+    }
+
+    /** Asks for a frame and waits until the render thread has drawn it. */
+    bool frame()
+    {
+        const auto before = editor->getRenderedFrameCount();
+        editor->getOpenGLContext().triggerRepaint();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        while (editor->getRenderedFrameCount() == before)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    /** Moves a slider as automation does, so the frame has a control to paint again. */
+    void automate()
+    {
+        value = value > 0.9f ? 0.1f : value + 0.01f;
+        processor.parameters[2]->setValue (value);
+    }
+
+    LMXAudioProcessor processor;
+    std::unique_ptr<LMXAudioProcessorEditor> editor;
+    AudioBuffer<float> buffer { 2, kBlockSize };
+    MidiBuffer midi;
+    double phase = 0.0;
+    float value = 0.5f;
+    bool ready = false;
+};
+
+void BM_EditorTimerStep (benchmark::State& state)
+{
+    if (! qvr_test::hasDisplay())
+    {
+        state.SkipWithError ("no X display");
+        return;
+    }
+    EditorSession session (static_cast<int> (state.range (0)));
+    if (! session.ready)
+    {
+        state.SkipWithError ("no OpenGL frame");
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        session.playBlock();
+        session.automate();
+        state.ResumeTiming();
+
+        session.editor->timerCallback();
+
+        state.PauseTiming();
+        session.frame();
+        state.ResumeTiming();
+    }
+    state.counters["budget_ms"] = 1000.0 / 240.0;
+}
+
+void BM_EditorRenderFrame (benchmark::State& state)
+{
+    if (! qvr_test::hasDisplay())
+    {
+        state.SkipWithError ("no X display");
+        return;
+    }
+    EditorSession session (static_cast<int> (state.range (0)));
+    if (! session.ready)
+    {
+        state.SkipWithError ("no OpenGL frame");
+        return;
+    }
+
+    // The render thread draws frame after frame; each iteration hands it a new render list and
+    // times one whole frame on the render thread, buffer swap included.
+    session.editor->getOpenGLContext().setContinuousRepainting (true);
+    double drawnMs = 0.0;
+    for (auto _ : state)
+    {
+        session.playBlock();
+        session.automate();
+        session.editor->timerCallback();
+
+        const auto before = session.editor->getRenderedFrameCount();
+        const auto start = std::chrono::steady_clock::now();
+        while (session.editor->getRenderedFrameCount() < before + 2)
+            std::this_thread::yield();
+        const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime (elapsed / 2.0);
+        drawnMs += static_cast<double> (session.editor->getLastFrameDurationNs()) * 1.0e-6;
+    }
+    session.editor->getOpenGLContext().setContinuousRepainting (false);
+    state.counters["budget_ms"] = 1000.0 / 240.0;
+    state.counters["render_call_ms"] = benchmark::Counter (drawnMs, benchmark::Counter::kAvgIterations);
+}
+} // namespace
+
+BENCHMARK (BM_EditorTimerStep)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EditorRenderFrame)->Arg (100)->Arg (200)->UseManualTime()->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    // The editor reads and writes its preferences; keep them out of the user's home.
+    const auto folder = std::filesystem::temp_directory_path() / "qvr-bench-editor-config";
+    std::filesystem::create_directories (folder);
+    ::setenv ("XDG_CONFIG_HOME", folder.c_str(), 1);
+
+    // Xlib's threads and error handler first, then JUCE's GUI for the whole run, shut down
+    // before the program's statics go.
+    const bool display = qvr_test::hasDisplay();
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    if (display)
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gui.reset();
+    return 0;
+}
