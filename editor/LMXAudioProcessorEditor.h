@@ -549,13 +549,13 @@ private:
     std::shared_ptr<LMXFocusRingParent> focusRingParent;
     LMXTripleBuffer<FrameRecord> frames;
     std::atomic<int64_t> lastRenderStart { 0 };
+    std::atomic<int64_t> lastFrameDuration { 0 };
     /** Disarms the processor when the editor closes while armed. */
     LMXMidiLearnMode midiLearn { *processor };
 
     // Menus (LMXAudioProcessorEditorMenus.cpp)
     mutable std::mutex glRendererLock;
     String glRenderer;
-    std::atomic<int64_t> lastFrameDuration { 0 };
 
     // Read-outs
     int64_t repaintRequests = 0;

@@ -16,26 +16,23 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
+#include <thread>
 
 namespace
 {
 using namespace juce;
 
-/** A clock that moves only when told. The render thread has a time of its own, which every
-    reading there moves on by a set step, so a frame lasts exactly one step from its start to
-    its end whatever the message thread does meanwhile; the message thread's time runs ahead of
-    it, so every tick finds the last frame long begun. Timers armed on it never fire; the test
-    runs the frame tick itself. */
+/** A clock that moves only when told. The render thread has a time of its own, moved only by
+    the test's render tasks, so a frame lasts exactly what its task added, however often the
+    frame reads the time; the message thread's time runs far ahead of it, so every tick finds the
+    last frame long begun. Timers armed on it never fire; the test runs the frame tick itself. */
 class FrameClock final : public LMXClock
 {
 public:
     int64_t nowNs() const noexcept override
     {
-        if (OpenGLContext::getCurrentContext() != nullptr)
-        {
-            const auto step = renderStep.load();
-            return renderNow.fetch_add (step) + step;
-        }
+        if (std::this_thread::get_id() == renderThread.load())
+            return renderNow.load();
         return now.load();
     }
 
@@ -45,8 +42,9 @@ public:
     void advanceMs (int ms) { now.fetch_add (static_cast<int64_t> (ms) * 1'000'000); }
 
     std::atomic<int64_t> now { 1'000'000'000'000 };
-    mutable std::atomic<int64_t> renderNow { 0 };
-    std::atomic<int64_t> renderStep { 0 };
+    std::atomic<int64_t> renderNow { 0 };
+    /** Set by a task on the render thread. */
+    std::atomic<std::thread::id> renderThread {};
 };
 
 class EditorRender : public qvr_test::JuceGuiTest
@@ -330,34 +328,27 @@ TEST_F (EditorRender, TheGpuLoadIsTheRunningMeanOfTheFrameTimes)
     auto& e = showEditor();
     auto usage = processor->gpuUsage;
 
-    // From the next frame on, each frame lasts 2 ms: 2 x 60 x 0.1 = 12 % of a 60 Hz frame.
+    // Measuring starts from a restart; the frame that switches it on is not measured.
     ASSERT_TRUE (onRenderThread ([&] {
-        clock.renderStep.store (2'000'000);
+        clock.renderThread.store (std::this_thread::get_id());
         usage->load.store (-1.0f);
         usage->enabled.store (true);
     }));
-    ASSERT_TRUE (framesRendered (4));
-    EXPECT_FLOAT_EQ (usage->load.load(), 12.0f);
 
-    // Then 5 ms (30 %): the mean over all measured frames.
-    int64_t countBefore = 0;
-    ASSERT_TRUE (onRenderThread ([&] {
-        countBefore = usage->count;
-        clock.renderStep.store (5'000'000);
-    }));
-    ASSERT_TRUE (framesRendered (4));
+    // Frames that last 2, 4 and 9 ms: 12, 24 and 54 % of a 60 Hz frame (ms x 60 x 0.1). Any
+    // other frame the ticks cause lasts 0 ms and counts as 0 %.
+    for (const int64_t ms : { 2, 4, 9 })
+        ASSERT_TRUE (onRenderThread ([&, ms] { clock.renderNow.fetch_add (ms * 1'000'000); }));
+
     int64_t count = 0;
     float load = 0.0f;
     ASSERT_TRUE (onRenderThread ([&] {
-        usage->enabled.store (false);
         count = usage->count;
         load = usage->load.load();
+        usage->enabled.store (false);
     }));
-    // The frame that switched to 5 ms was still measured at 2 ms when it began: it counts as 5 ms,
-    // as every frame after it.
-    const double slow = static_cast<double> (count - countBefore);
-    const double expected = (12.0 * static_cast<double> (countBefore) + 30.0 * slow) / static_cast<double> (count);
-    EXPECT_NEAR (load, expected, 1e-3) << count << " frames";
+    ASSERT_GE (count, 3);
+    EXPECT_NEAR (load, (12.0 + 24.0 + 54.0) / static_cast<double> (count), 1e-4) << count << " frames";
     juce::ignoreUnused (e);
 }
 
