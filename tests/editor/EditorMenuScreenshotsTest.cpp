@@ -43,6 +43,7 @@ protected:
         tick();
         window = std::make_unique<widget_test::DesktopWindow> (1300, 800);
         window->addAndMakeVisible (*editor);
+        keepGLDriverOfEditor (*editor, clock);
         windowsBefore = Desktop::getInstance().getNumComponents();
         ASSERT_TRUE (widget_test::DesktopWindow::focus (*editor));
     }

@@ -36,6 +36,7 @@ protected:
         // On the desktop, as in a host: the context menu looks only at controls that show.
         window = std::make_unique<widget_test::DesktopWindow> (1300, 800);
         window->addAndMakeVisible (*editor);
+        keepGLDriverOfEditor (*editor, clock);
         clipboard = std::make_shared<FakeClipboard>();
         editor->setClipboard (clipboard);
         editor->setBrowserOpener ([this] (const String& address) { opened.push_back (address); });

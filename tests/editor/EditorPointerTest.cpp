@@ -31,6 +31,7 @@ protected:
         makeEditor();
         window = std::make_unique<widget_test::DesktopWindow> (1300, 800);
         window->addAndMakeVisible (*editor);
+        keepGLDriverOfEditor (*editor, clock);
         windowsBefore = Desktop::getInstance().getNumComponents();
     }
 

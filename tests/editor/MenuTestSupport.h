@@ -8,8 +8,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/LMXAudioProcessorEditor.h"
 #include "gui/toolkit/LMXClipboard.h"
 #include "gui/toolkit/LMXPopupMenu.h"
+
+#include "support/GuiTestSupport.h"
+#include "support/ManualClock.h"
 
 namespace menu_test
 {
@@ -71,6 +75,22 @@ inline Entry entryWithId (const juce::PopupMenu& menu, int id)
         if (e.id == id)
             return e;
     return {};
+}
+
+/** For an editor on the desktop: waits (with a deadline) until its OpenGL context has drawn a
+    frame, then keeps the GL driver it loaded in memory until the program ends, so that the
+    leak checker can still name the driver's own allocations at exit. */
+inline void keepGLDriverOfEditor (juce::LMXAudioProcessorEditor& editor, qvr_test::ManualClock& clock)
+{
+    const bool drawn = qvr_test::waitUntil (
+        [&] {
+            clock.advanceMs (juce::LMXAudioProcessorEditor::kFrameIntervalMs);
+            editor.timerCallback();
+            return editor.getRenderedFrameCount() > 0 || editor.getGLState() == 1;
+        },
+        20.0);
+    if (drawn)
+        qvr_test::keepGLDriverLoaded();
 }
 
 inline bool aMenuIsOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
