@@ -93,6 +93,34 @@ double* packFloatPair (double* lane, uint32_t lanes, const float* a, const float
     return lane;
 }
 
+/** n rows of a channel pair from the frames a[q step] and b[q step] of two double windows, for
+    steps 1 and 2 two rows at a time. Returns the row after the last. */
+double* packDoublePair (double* lane, uint32_t lanes, const double* a, const double* b, uint32_t step, uint32_t n)
+{
+    uint32_t q = 0;
+    // Step 2 reads one value past the second row's frame, so a row must follow the block.
+    const auto blockFits = [step, n] (uint32_t first) { return step == 1 ? first + 2 <= n : first + 2 < n; };
+    if (step <= 2)
+        for (; blockFits (q); q += 2, lane += 2 * lanes)
+        {
+            const size_t at = size_t (q) * step;
+            DoublePair x = loadVector<DoublePair> (a + at), y = loadVector<DoublePair> (b + at);
+            if (step == 2)
+            {
+                x = __builtin_shufflevector (x, loadVector<DoublePair> (a + at + 2), 0, 2);
+                y = __builtin_shufflevector (y, loadVector<DoublePair> (b + at + 2), 0, 2);
+            }
+            storeVector (lane, __builtin_shufflevector (x, y, 0, 2));
+            storeVector (lane + lanes, __builtin_shufflevector (x, y, 1, 3));
+        }
+    for (; q < n; ++q, lane += lanes)
+    {
+        lane[0] = a[size_t (q) * step];
+        lane[1] = b[size_t (q) * step];
+    }
+    return lane;
+}
+
 /** Lanes 0 and 1 of four rows (of `lanes` doubles) as four floats each. */
 void narrowFourRows (const double* rows, uint32_t lanes, float* a, float* b)
 {
@@ -651,7 +679,10 @@ void QVRSRC<T>::packRows (const Window* windows, uint32_t channels, uint32_t lan
                     lane[1] = static_cast<T> (b[size_t (q) * step]);
                 }
             };
-            copy (windows[0].buffered + start, windows[1].buffered + start, fromRing);
+            if constexpr (std::is_same_v<T, double>)
+                lane = packDoublePair (lane, lanes, windows[0].buffered + start, windows[1].buffered + start, step, fromRing);
+            else
+                copy (windows[0].buffered + start, windows[1].buffered + start, fromRing);
             if constexpr (std::is_same_v<T, double>)
                 if (windows[0].input != nullptr)
                     lane = packFloatPair (lane, lanes, windows[0].input + firstInBlock, windows[1].input + firstInBlock, step,
