@@ -244,6 +244,9 @@ void LMXSketchAbstract::drawElement (SkiaCanvasWithBackingTexture& canvas, QVRSk
 
 void LMXSketchAbstract::compositeElement (SkiaCanvasWithBackingTexture& canvas)
 {
+    // Premultiplied pixels over whatever lies beneath; blending may be off in a raster-mode
+    // frame, where no drawing step enabled it.
+    glEnable (GL_BLEND);
     glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     if (canvas.isValid())
         compositor->quad->drawTexture (*canvas.texture);

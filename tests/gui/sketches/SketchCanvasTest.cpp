@@ -60,13 +60,15 @@ protected:
 
     /** One frame of a sketch into the harness's framebuffer at a scale: clear to black, prepare,
         draw; the pixels of the frame's w x h corner. */
-    Pixels frame (LMXSketchAbstract& sketch, float renderScale, bool rebuilt = true, float windowScale = 1.0f)
+    Pixels frame (LMXSketchAbstract& sketch, float renderScale, bool rebuilt = true, float windowScale = 1.0f,
+                  std::array<float, 3> clear = { 0.0f, 0.0f, 0.0f })
     {
         const int w = (int) std::lround (622 * renderScale * windowScale), h = (int) std::lround (346 * renderScale * windowScale);
         glBindFramebuffer (GL_FRAMEBUFFER, 0);
         glViewport (0, 0, w, h);
-        glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
+        glClearColor (clear[0], clear[1], clear[2], 1.0f);
         glClear (GL_COLOR_BUFFER_BIT);
+        glDisable (GL_BLEND); // whatever the frame before left
 
         const LMXSketchGLContext context { true, renderScale, windowScale };
         sketch.prepareFrame (context, rebuilt);
@@ -206,6 +208,18 @@ TEST_P (SketchCanvas, EachElementLandsAtItsPlaceInTheFrame)
     sketch.releaseGPUState();
     EXPECT_EQ (sketch.getCompositor(), nullptr);
     EXPECT_EQ (history->canvas->texture, nullptr);
+}
+
+TEST_P (SketchCanvas, TranslucentElementsAreLaidOverTheFrame)
+{
+    TestSketch sketch ({ 622, 346, gpu() });
+    sketch.add (std::make_shared<TestElement> (4, false, std::vector<SkColor> { SkColorSetARGB (128, 255, 0, 0) }));
+    const Pixels p = frame (sketch, 1.0f, true, 1.0f, { 0.0f, 0.0f, 1.0f });
+    const auto c = p.at (470, 80);
+    EXPECT_NEAR (c.r, 128, 1);
+    EXPECT_EQ (c.g, 0);
+    EXPECT_NEAR (c.b, 127, 1) << "half of the blue beneath shows through";
+    expectColour (p, 10, 10, { 0, 0, 255 });
 }
 
 TEST_P (SketchCanvas, ARedrawnElementShowsItsNewPixels)
