@@ -392,7 +392,8 @@ bool LMXSketchPublic::updateFocusRing()
     data.cornerRadius = ring->corner;
     const auto byte = [ring] (int shift) { return (float) ((ring->colour >> shift) & 0xffu) / 255.0f; };
     data.colour = { byte (16), byte (8), byte (0), byte (24) };
-    data.visible = true;
+    // An element without a ring (all of this product's) shows none, rather than a dot.
+    data.visible = ring->width > 0.0f && ring->height > 0.0f;
     return data != before;
 }
 

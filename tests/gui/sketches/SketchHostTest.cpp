@@ -401,6 +401,12 @@ TEST_F (SketchHost, TheFocusedElementsRingReachesTheFocusRingDataOnTheMessageThr
     EXPECT_FLOAT_EQ (data.colour[3], 128.0f / 255.0f);
     EXPECT_FLOAT_EQ (data.strokeWidth, 2.5f);
     EXPECT_FALSE (host->updateFocusRing()) << "nothing new";
+
+    // An element without a ring shows none.
+    factory.history->ring = {};
+    host->renderSketch ({});
+    EXPECT_TRUE (host->updateFocusRing());
+    EXPECT_FALSE (host->getFocusRingData()->visible);
 }
 
 TEST_F (SketchHost, WithoutASketchInputIsNotTaken)
