@@ -118,7 +118,7 @@ bool LMXSketchControl::hitTest (int x, int y)
         return false;
 
     Path shape;
-    shape.addRoundedRectangle (bounds, controlPainter->cornerRadius);
+    shape.addRoundedRectangle (bounds, controlPainter->cornerRadius.load());
     return shape.contains (Point<float> (static_cast<float> (x), static_cast<float> (y)), 1.0f);
 }
 
@@ -160,10 +160,12 @@ void LMXSketchControl::ControlPainter::paintControl (SkCanvas* canvas, const Dat
         return;
 
     const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
+    const auto angle = rotation.load();
+    const auto radius = cornerRadius.load();
     const auto saveCount = canvas->save();
-    if (rotation != 0.0f)
-        canvas->rotate (rotation * 180.0f / 3.14159265358979f, x + w / 2.0f, y + h / 2.0f);
-    canvas->clipRRect (SkRRect::MakeRectXY (SkRect::MakeXYWH (x, y, w, h), cornerRadius, cornerRadius), SkClipOp::kIntersect, true);
+    if (angle != 0.0f)
+        canvas->rotate (angle * 180.0f / 3.14159265358979f, x + w / 2.0f, y + h / 2.0f);
+    canvas->clipRRect (SkRRect::MakeRectXY (SkRect::MakeXYWH (x, y, w, h), radius, radius), SkClipOp::kIntersect, true);
 
     if (data.text != nullptr)
     {

@@ -38,10 +38,14 @@ public:
         LMXAtomicRectangle paintBounds;
         /** Where the control is hit; empty is never hit. */
         LMXAtomicRectangle hitBounds;
-        bool hidden = false;
-        float cornerRadius = 0.0f;
+        /** Atomic like the rectangles: the sketch sets them, the render thread paints with them
+            and the message thread's hit test reads the first two. */
+        std::atomic<bool> hidden { false };
+        std::atomic<float> cornerRadius { 0.0f };
         /** Radians, about the centre of `paintBounds`. */
-        float rotation = 0.0f;
+        std::atomic<float> rotation { 0.0f };
+        /** Called by the render thread while it paints: set it before the painter is first
+            painted, or from the render thread itself. */
         DrawCallback drawCallback;
     };
 

@@ -10,6 +10,7 @@
 
 #include "gui/controls/LMXIndexedControl.h"
 #include "gui/controls/LMXNumberControl.h"
+#include "gui/controls/LMXSketchControl.h"
 #include "gui/controls/LMXSlider.h"
 #include "gui/controls/LMXToggle.h"
 #include "platform/skia/SkiaTestSupport.h"
@@ -78,4 +79,49 @@ TEST_F (ControlThreads, PaintingRunsAlongsideEveryChangeTheMessageThreadMakes)
     render.join();
     EXPECT_EQ (painted.load(), kFrames);
     EXPECT_GT (step, 0);
+}
+
+// A sketch sets its control's painter state from the render thread, where it draws, while the
+// message thread hit-tests the control: the flag, the radius and the rotation are shared.
+TEST_F (ControlThreads, TheSketchSetsItsControlsLookWhileTheMessageThreadHitTestsIt)
+{
+    auto record = kParameterInfoTable[2];
+    record.controlKind = kControlSketch;
+    Component sketchHost;
+    LMXSketchControl control (&parameter (2), record, &sketchHost);
+    control.setBounds (0, 0, 100, 60);
+    auto painter = control.getPainter();
+    auto& sketchPainter = control.getControlPainter();
+    sketchPainter.hitBounds.store ({ 0, 0, 100, 60 });
+    sketchPainter.paintBounds.store ({ 10, 10, 80, 40 });
+    control.update (true);
+
+    constexpr int kFrames = 300;
+    std::atomic<int> painted { 0 };
+    std::atomic<bool> stop { false };
+    std::thread render ([&] {
+        skia_test::Raster raster (100, 60);
+        for (int frame = 0; frame < kFrames && ! stop.load(); ++frame)
+        {
+            sketchPainter.hidden = frame % 3 == 0;
+            sketchPainter.cornerRadius = static_cast<float> (frame % 7);
+            sketchPainter.rotation = static_cast<float> (frame % 5) * 0.1f;
+            painter->paint (raster.canvas());
+            painter->advanceAnimations();
+            painted.store (frame + 1);
+        }
+    });
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    int tests = 0;
+    while (painted.load() < kFrames && std::chrono::steady_clock::now() < deadline)
+    {
+        control.hitTest (50, 30);
+        ++tests;
+    }
+
+    stop.store (true);
+    render.join();
+    EXPECT_EQ (painted.load(), kFrames);
+    EXPECT_GT (tests, 0);
 }
