@@ -11,8 +11,7 @@ namespace juce
     render thread never sees the position of one frame with the size of another (a slider's
     handle, a toggle's selection frame, a sketch control's rectangles).
 
-    Writes go through a compare-and-swap loop on the whole value; loads are single atomic
-    16-byte loads. Any thread.
+    Stores and loads move the whole 16-byte value at once. Any thread.
 */
 class LMXAtomicRectangle
 {
@@ -20,14 +19,7 @@ public:
     LMXAtomicRectangle() = default;
     explicit LMXAtomicRectangle (Rectangle<float> initial) : value (toValue (initial)) {}
 
-    void store (Rectangle<float> r) noexcept
-    {
-        auto expected = value.load (std::memory_order_relaxed);
-        const auto desired = toValue (r);
-        while (! value.compare_exchange_weak (expected, desired, std::memory_order_release, std::memory_order_relaxed))
-        {
-        }
-    }
+    void store (Rectangle<float> r) noexcept { value.store (toValue (r), std::memory_order_release); }
 
     Rectangle<float> load() const noexcept
     {
