@@ -127,15 +127,18 @@ void LMXHUDControl::buildReadoutText (unsigned state, unsigned itemIndex)
 
 void LMXHUDControl::setLanguage (LMXLanguage::Language language)
 {
+    if (items.empty())
+        return;
+
+    if (language != LMXLanguage::English)
+        drawingData->ensureI18nOverlay();
+
     const auto code = LMXLanguage::getLanguageCode (language);
+    const auto document = drawingData->getDocument();
     for (std::size_t k = 0; k < items.size(); ++k)
     {
         for (std::size_t j = 0; j < items[k].entries.size(); ++j)
         {
-            if (language != LMXLanguage::English)
-                drawingData->ensureI18nOverlay();
-
-            const auto document = drawingData->getDocument();
             const auto* node = findDrawingNode (*document, { "hud-controls", std::to_string (k), std::to_string (j), code });
             auto drawings = node != nullptr ? LMDrawableList::fromJSON (*node, "default", {}) : LMDrawableList();
 
