@@ -265,29 +265,6 @@ TEST_F (ModalViewerTest, BackdropAlphaIsClampedAndRounded)
 //==============================================================================
 // Screenshot: a preset dialog on the backdrop over the editor, in both themes.
 
-/** Paints every painter-drawn component of the tree into its own surface and composites them
-    in child order with source-over, as the editor's frame does. */
-void compositeTree (Component& component, SkCanvas* canvas, float scale)
-{
-    for (auto* child : component.getChildren())
-    {
-        if (! child->isVisible() || child->getWidth() <= 0 || child->getHeight() <= 0)
-            continue;
-        canvas->save();
-        canvas->translate ((float) child->getX(), (float) child->getY());
-        if (auto* skia = dynamic_cast<LMXSkiaComponent*> (child))
-        {
-            const auto layer = widget_test::paintToRaster (*skia, scale, 0x00000000);
-            canvas->save();
-            canvas->scale (1.0f / scale, 1.0f / scale);
-            layer.raster->surface()->draw (canvas, 0, 0);
-            canvas->restore();
-        }
-        compositeTree (*child, canvas, scale);
-        canvas->restore();
-    }
-}
-
 /** A preset dialog's look: a text block over the button row. */
 struct SampleDialog : LMXMetaComponent
 {
@@ -349,7 +326,7 @@ TEST_F (ModalViewerTest, ScreenshotsOfADialogInBothThemes)
             knob.setColor (i % 2 == 0 ? 0xFFE07A2E : 0xFF2E8AE0);
             canvas->drawCircle (50.0f + 80.0f * (float) i, 70.0f, 26.0f, knob);
         }
-        compositeTree (editor, canvas, scale);
+        widget_test::compositeChildren (editor, canvas, scale);
 
         widget_test::Frame frame;
         frame.raster = std::make_unique<skia_test::Raster> (raster.width(), raster.height());

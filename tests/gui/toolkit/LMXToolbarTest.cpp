@@ -420,29 +420,6 @@ TEST_F (ToolbarTest, UpdateReportsAnyButtonsChange)
 //==============================================================================
 // Screenshots
 
-/** Composites the painter-drawn children of a component into one picture, each in its own
-    surface and blended over the background, as the editor's frame does. */
-void compositeChildren (Component& component, SkCanvas* canvas, float scale)
-{
-    for (auto* child : component.getChildren())
-    {
-        if (! child->isVisible() || child->getWidth() <= 0 || child->getHeight() <= 0)
-            continue;
-        canvas->save();
-        canvas->translate ((float) child->getX(), (float) child->getY());
-        if (auto* skia = dynamic_cast<LMXSkiaComponent*> (child))
-        {
-            const auto layer = widget_test::paintToRaster (*skia, scale, 0x00000000);
-            canvas->save();
-            canvas->scale (1.0f / scale, 1.0f / scale);
-            layer.raster->surface()->draw (canvas, 0, 0);
-            canvas->restore();
-        }
-        compositeChildren (*child, canvas, scale);
-        canvas->restore();
-    }
-}
-
 widget_test::Frame picture (LMXComponent& toolbar, uint32_t background, float scale = 2.0f)
 {
     toolbar.update (true);
@@ -452,7 +429,7 @@ widget_test::Frame picture (LMXComponent& toolbar, uint32_t background, float sc
     auto* canvas = frame.raster->canvas();
     canvas->clear (background);
     canvas->scale (scale, scale);
-    compositeChildren (toolbar, canvas, scale);
+    widget_test::compositeChildren (toolbar, canvas, scale);
     return frame;
 }
 

@@ -106,6 +106,30 @@ inline Frame paintToRaster (juce::LMXSkiaComponent& component, float scale, uint
     return frame;
 }
 
+/** Paints every painter-drawn component below `component` into a surface of its own at the scale
+    and composites them in child order (parents before their children) with source-over onto
+    the canvas, which is in the component's units: the editor's frame without OpenGL. */
+inline void compositeChildren (juce::Component& component, SkCanvas* canvas, float scale)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (! child->isVisible() || child->getWidth() <= 0 || child->getHeight() <= 0)
+            continue;
+        canvas->save();
+        canvas->translate ((float) child->getX(), (float) child->getY());
+        if (auto* skia = dynamic_cast<juce::LMXSkiaComponent*> (child))
+        {
+            const auto layer = paintToRaster (*skia, scale, 0x00000000);
+            canvas->save();
+            canvas->scale (1.0f / scale, 1.0f / scale);
+            layer.raster->surface()->draw (canvas, 0, 0);
+            canvas->restore();
+        }
+        compositeChildren (*child, canvas, scale);
+        canvas->restore();
+    }
+}
+
 /** Several painted widgets side by side with their captions, for one screenshot. */
 class Sheet
 {
