@@ -93,6 +93,13 @@ protected:
 
     float plainValue (uint32_t index) { return parameter (index).getPlainValue(); }
 
+    /** Shows the parameter's current value on its control, as the editor's frame does. */
+    void sync (juce::LMXControl& control)
+    {
+        const auto index = control.getParameterIndex();
+        control.setDisplayedValue (index, parameter (index).getValue());
+    }
+
     std::unique_ptr<qvrtest::TestProcessor> processor;
     qvrtest::ListenerLog host;
 };

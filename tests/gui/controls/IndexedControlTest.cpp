@@ -61,11 +61,6 @@ namespace
             return add (std::make_unique<LMXIndexedControl> (&parameter (kHQ), record));
         }
 
-        void sync (LMXIndexedControl& c)
-        {
-            c.setDisplayedValue (c.getParameterIndex(), parameter (c.getParameterIndex()).getValue());
-        }
-
         void press (LMXIndexedControl& c, Point<float> at, int64_t t, int modifiers = 0)
         {
             c.mouseDown (mouseEvent (c, at, qvr_test::buttons (modifiers), t));

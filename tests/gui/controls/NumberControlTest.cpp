@@ -33,8 +33,6 @@ namespace
             c.setDisplayedValue (index, parameter (index).getValue());
         }
 
-        void sync (LMXNumberControl& c) { c.setDisplayedValue (c.getParameterIndex(), parameter (c.getParameterIndex()).getValue()); }
-
         void press (LMXNumberControl& c, Point<float> at, int modifiers, int64_t t)
         {
             c.mouseDown (mouseEvent (c, at, qvr_test::buttons (modifiers), t, 1, false, at));

@@ -61,12 +61,6 @@ namespace
             slider.setDisplayedValue (index, parameter (index).getValue());
         }
 
-        void sync (LMXSlider& slider)
-        {
-            const auto index = slider.getParameterIndex();
-            slider.setDisplayedValue (index, parameter (index).getValue());
-        }
-
         static Point<float> handleCentreInComponent (const LMXSlider& slider)
         {
             const auto h = slider.getHandle();

@@ -31,12 +31,6 @@ namespace
         /** The centre of state i's rectangle in the toggle's coordinates. */
         static Point<float> stateCentre (const LMXToggle& toggle, int i) { return toggle.getState().stateRectangles.at (size_t (i)).getCentre(); }
 
-        void sync (LMXToggle& toggle)
-        {
-            const auto index = toggle.getParameterIndex();
-            toggle.setDisplayedValue (index, parameter (index).getValue());
-        }
-
         void click (LMXToggle& toggle, Point<float> at, int64_t t, int modifiers = 0)
         {
             toggle.mouseDown (mouseEvent (toggle, at, qvr_test::buttons (modifiers), t, 1, false, at));
