@@ -222,9 +222,13 @@ TEST_F (ControlSheet, EveryControlAtItsDefaultAndItsExtremesKeepsTheTextsClear)
             EXPECT_FALSE (writeEditor ("controls-" + name, theme).empty());
 
             for (auto& control : controls)
+            {
                 if (auto* slider = dynamic_cast<LMXSlider*> (control.get()))
+                {
                     EXPECT_EQ (coveredPixels (*slider, texts), 0)
                         << slider->getInfo().name << " at its " << name << " in the " << themeName (theme) << " theme";
+                }
+            }
         }
     }
 }
