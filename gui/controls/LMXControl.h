@@ -279,7 +279,7 @@ public:
     const TapState* getTapState() const noexcept { return tapState.get(); }
 
     /** The steady clock of the choice-entry pause (the system clock unless a test sets one). */
-    void setSteadyClock (LMXClock& clock) noexcept { steadyClock = &clock; }
+    void setSteadyClock (LMXClock& steady) noexcept { steadyClock = &steady; }
 
     //==============================================================================
     // State the editor writes (message thread)
