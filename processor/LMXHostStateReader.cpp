@@ -52,14 +52,7 @@ namespace
         {
             const auto type = child.type();
 
-            if (type == pugi::node_pcdata || type == pugi::node_cdata)
-            {
-                const auto text = toJuceString (child.value());
-                if (! text)
-                    return false;
-                target.addTextElement (*text);
-            }
-            else if (type == pugi::node_element)
+            if (type == pugi::node_element)
             {
                 if (depth >= kMaxDepth)
                     return false;
@@ -75,7 +68,10 @@ namespace
                     return false;
                 target.addChildElement (element.release());
             }
-            // Comments, processing instructions and declarations carry nothing of the state.
+            // Text carries nothing of the state (it is all attributes), and JUCE's single-line
+            // writer, which every save uses, writes a null line ending after a text node that
+            // is followed by an element with long attributes: a restored text would crash the
+            // next save. Comments, processing instructions and declarations carry nothing either.
         }
 
         return true;

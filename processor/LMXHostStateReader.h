@@ -15,8 +15,9 @@
     within the data and below kMaxTextBytes), the text must be well-formed UTF-8 and is parsed
     by pugixml, which does not recurse and always ends, and only then is the document copied
     into a juce::XmlElement for the rest of the processor. Element and attribute names that
-    JUCE would not accept are left out, and documents nested deeper than kMaxDepth are
-    refused, so the copy is always one that JUCE can hold, write and destroy.
+    JUCE would not accept are left out, and so is text (the state is all attributes, and JUCE's
+    single-line writer fails on text followed by an element); documents nested deeper than
+    kMaxDepth are refused. So the copy is always one that JUCE can hold, write and destroy.
 
     What is read stays what the processor writes: `juce::AudioProcessor::copyXmlToBinary` of
     the state element, so every state saved by this or an earlier version reads as before.

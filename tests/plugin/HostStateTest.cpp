@@ -399,3 +399,26 @@ TEST_F (HostStateTest, DataThatHungOrOverranJucesParserLeavesTheProcessorAsItWas
     EXPECT_EQ (processor.parameters[4]->getValue(), 1.0f);
     EXPECT_EQ (processor.parameters[4]->getValueForText ("03.e133333402872086"), 1.0f);
 }
+
+TEST_F (HostStateTest, ARestoredStateWithTextNeverMakesTheNextSaveFail)
+{
+    // Text in the plug-in state followed by an element with attributes longer than 60
+    // characters: JUCE's single-line writer, which every save uses, then writes a null line
+    // ending. Found by fuzzing; the save that followed the restore crashed the host.
+    const std::string longText (80, 'x');
+    juce::LMXAudioProcessor processor;
+    restore (processor, wrapText ("<MYPLUGINSETTINGS _4=\"0.5\"><PluginState InstantiationVersion=\"3.15.0\">text<Extra a=\""
+                                  + longText + "\"><More b=\"" + longText + "\"/></Extra></PluginState></MYPLUGINSETTINGS>"));
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 0u);
+
+    juce::LMXAudioProcessor other;
+    restore (other, saved);
+    juce::MemoryBlock again;
+    other.getStateInformation (again);
+    EXPECT_EQ (again, saved);
+    EXPECT_FLOAT_EQ (other.parameters[4]->getValue(), 0.5f);
+    EXPECT_EQ (other.pluginState.getXml().getChildByName ("Extra")->getStringAttribute ("a"), juce::String (longText));
+}

@@ -94,7 +94,7 @@ TEST (HostStateReader, ReadsEveryDocumentJuceWritesAsJuceReadsIt)
     state->setAttribute ("MidiMap", "[[[0,-1],2],[[1,74],4]]");
     state->setAttribute ("Empty", "");
     auto* child = state->createNewChildElement ("Unknown");
-    child->addTextElement (juce::String::fromUTF8 ("text with <markup> & \xe2\x82\xac"));
+    child->setAttribute ("long", juce::String::repeatedString ("attribute ", 20));
     child->createNewChildElement ("Deeper")->setAttribute ("x", "1");
     documents.push_back (awkward);
 
@@ -205,6 +205,28 @@ TEST (HostStateReader, RefusesNestingDeeperThanTheLimitAndKeepsWhatIsWithinIt)
     EXPECT_EQ (read (wrapBytes (nested (LMXHostStateReader::kMaxDepth + 1))), nullptr);
     // Deep enough to overflow the stack of a reader or a destructor that recurses per level.
     EXPECT_EQ (readWithDeadline (wrapBytes (nested (200000))), nullptr);
+}
+
+TEST (HostStateReader, LeavesOutTextWhichTheStateNeverHolds)
+{
+    // JUCE's single-line writer writes a null line ending after a text followed by an element
+    // with long attributes (more than 60 characters): a restored text crashed the next save.
+    const std::string longAttributes = std::string (" a=\"") + std::string (80, 'x') + "\"";
+    const auto document = read (wrapBytes ("<MYPLUGINSETTINGS>text<![CDATA[more]]><PluginState" + longAttributes
+                                           + ">inner<Deeper" + longAttributes + "/>tail</PluginState></MYPLUGINSETTINGS>"));
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getNumChildElements(), 1);
+    const auto* state = document->getChildElement (0);
+    ASSERT_NE (state, nullptr);
+    EXPECT_FALSE (state->isTextElement());
+    ASSERT_EQ (state->getNumChildElements(), 1);
+    EXPECT_EQ (state->getChildElement (0)->getTagName(), "Deeper");
+
+    juce::MemoryBlock saved;
+    juce::AudioProcessor::copyXmlToBinary (*document, saved);
+    const auto again = read (saved);
+    ASSERT_NE (again, nullptr);
+    EXPECT_TRUE (again->isEquivalentTo (document.get(), false));
 }
 
 TEST (HostStateReader, LeavesOutNamesJuceCannotWriteBackButReadsTheRest)
