@@ -382,7 +382,8 @@ TEST_F (GRHistory, TheTimeGridLabelsEveryHalfSecondOfTwo)
     // Duration 2: minor ticks every 0.25 s, labels at 0.5, 1 and 1.5 s (at x = 126 t / 2).
     std::vector<float> labelCentres;
     const SkDrawCall* ticks = nullptr;
-    for (const auto& call : recorder.draws())
+    const auto draws = recorder.draws();
+    for (const auto& call : draws)
     {
         if (call.kind == SkDrawCall::Kind::kDrawTextBlob)
             labelCentres.push_back (call.localBounds().centerX());
