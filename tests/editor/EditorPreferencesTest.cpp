@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/prefs/TempConfigFolder.h"
 
 extern char** environ;
 
@@ -78,7 +77,7 @@ TEST (EditorPreferencesChild, ChangesItsPreferences)
     qvr_test::dispatchPendingMessages();
 }
 
-class EditorPreferencesTwoProcesses : public TempConfigFolder
+class EditorPreferencesTwoProcesses : public ::testing::Test
 {
 protected:
     pid_t spawnChild (const char* role)
@@ -111,8 +110,12 @@ TEST_F (EditorPreferencesTwoProcesses, NeitherLosesTheOthersChanges)
     if (! qvr_test::hasDisplay())
         GTEST_SKIP() << "no display";
 
-    // Both start from the same stored preferences, as two editors opened one after the other.
+    // Both start from the same stored preferences, as two editors opened one after the other,
+    // in the test program's own preferences folder (which the children inherit).
     editor_test::storePreferences (editor_test::testPreferences());
+    const std::filesystem::path folder = std::getenv ("XDG_CONFIG_HOME");
+    for (const char* signal : { "a.ready", "b.ready", "go" })
+        std::filesystem::remove (folder / signal);
 
     const pid_t a = spawnChild ("a");
     const pid_t b = spawnChild ("b");
