@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -91,11 +92,26 @@ protected:
             20.0);
     }
 
-    /** What the screen shows of the editor now. */
+    /** What the screen shows of the editor once its frames have reached the X server. A frame
+        counts as rendered when its swap returns, but the software rasteriser's copy to the window
+        travels on the GL thread's own connection, and a newly mapped window may still show
+        nothing: so frames are drawn until two grabs in a row agree (the scenes here are still). */
     qvr_test::Pixels grab()
     {
         const auto area = editor->getScreenBounds();
-        return x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
+        const editor_e2e::ScreenRect rect { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
+        qvr_test::Pixels last;
+        qvr_test::Pixels shot;
+        qvr_test::waitUntil (
+            [&] {
+                if (! framesRendered (1))
+                    return false;
+                x.sync();
+                last = std::exchange (shot, x.grab (rect));
+                return last.width == shot.width && last.height == shot.height && last.rgba == shot.rgba;
+            },
+            20.0);
+        return shot;
     }
 
     /** Runs a task on the render thread at the start of the next frame, and that frame. */
