@@ -10,6 +10,7 @@
 #include "e2e/XDriver.h"
 
 #include "ActionsTestSupport.h"
+#include "MenuTestSupport.h"
 #include "editor/LMXSettingsLink.h"
 #include "gui/presets/LMXPresetModal.h"
 #include "gui/presets/LMXPresetView.h"
@@ -79,6 +80,7 @@ protected:
         e.setTopLeftPosition (0, 0);
         e.addToDesktop (0);
         e.setVisible (true);
+        menu_test::keepGLDriverOfEditor (e, clock);
         return e;
     }
 
