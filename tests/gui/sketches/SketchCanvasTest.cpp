@@ -15,6 +15,8 @@
 #include "gui/sketches/SkiaCanvasWithBackingTexture.h"
 #include "gui/toolkit/LMXGLCompositor.h"
 #include "platform/skia/core/SkCanvas.h"
+#include "platform/skia/effects/SkGradientShader.h"
+#include "platform/skia/effects/SkImageFilters.h"
 #include "product/QVRProductConstants.h"
 #include "support/GLHarness.h"
 #include "support/ManualClock.h"
@@ -332,6 +334,79 @@ TEST_P (SketchCanvas, RasterOnlyLayersStayOffTheGPU)
     ASSERT_NE (sidebar->getLayers()[1].surface, nullptr);
     EXPECT_EQ (sidebar->getLayers()[0].surface->recordingContext() != nullptr, gpu());
     EXPECT_EQ (sidebar->getLayers()[1].surface->recordingContext(), nullptr);
+}
+
+TEST_P (SketchCanvas, PureRedStaysRedOnEveryWayIntoTheFrame)
+{
+    // Pixels cross byte orders on the way: paint colours into a layer, a layer onto the element's
+    // canvas (whose layers may be BGRA on the GPU and RGBA in memory), the canvas into its texture
+    // and the texture into the frame. Red and blue exchanged anywhere shows as blue here.
+    enum class Fill { solid, gradient, shadow };
+    struct Case
+    {
+        const char* name;
+        Fill fill;
+        bool rasterOnlyLayer;
+        bool inactive;
+        int red; // what the frame shows over black
+    };
+    const Case cases[] = {
+        { "solid paint", Fill::solid, false, false, 255 },
+        { "solid paint, raster-only layer", Fill::solid, true, false, 255 },
+        { "gradient", Fill::gradient, false, false, 255 },
+        { "gradient, raster-only layer", Fill::gradient, true, false, 255 },
+        { "shadow of a layer", Fill::shadow, false, false, 255 },
+        { "shadow, raster-only layer", Fill::shadow, true, false, 255 },
+        { "inactive look", Fill::solid, false, true, 102 }, // alpha 102 of 255 over black
+        { "inactive look, raster-only layer", Fill::solid, true, true, 102 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestSketch sketch ({ 622, 346, gpu() });
+        auto sidebar = sketch.add (std::make_shared<TestElement> (4, false, std::vector<SkColor> {}));
+        const Fill fill = c.fill;
+        sidebar->setLayerDrawFunction (0, [fill] (SkCanvas* canvas)
+        {
+            if (canvas == nullptr)
+                return;
+            const SkRect whole = SkRect::MakeWH (54, 64);
+            SkPaint paint;
+            paint.setColor (SK_ColorRED);
+            if (fill == Fill::gradient)
+            {
+                const SkPoint points[2] = { { 0, 0 }, { 54, 0 } };
+                const SkColor colours[2] = { SK_ColorRED, SK_ColorRED };
+                paint.setShader (SkGradientShader::MakeLinear (points, colours, nullptr, 2, SkTileMode::kClamp));
+            }
+            if (fill == Fill::shadow)
+            {
+                // Only the left half is painted; the right half is its unblurred red shadow.
+                SkPaint layerPaint;
+                layerPaint.setImageFilter (SkImageFilters::DropShadow (27, 0, 0, 0, SK_ColorRED));
+                canvas->saveLayer (nullptr, &layerPaint);
+                paint.setColor (SK_ColorGREEN);
+                canvas->drawRect (SkRect::MakeWH (27, 64), paint);
+                canvas->restore();
+                return;
+            }
+            canvas->drawRect (whole, paint);
+        });
+        if (c.rasterOnlyLayer)
+            sidebar->getLayers()[0].surfaceMode = QVRSketch::SkiaDrawLayer::kRasterOnly;
+        sidebar->setInactive (c.inactive);
+
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            const Pixels p = frame (sketch, scale);
+            const int x = (int) std::lround ((c.fill == Fill::shadow ? 488 : 471) * scale), y = (int) std::lround (86 * scale);
+            const auto px = p.at (x, y);
+            EXPECT_NEAR (px.r, c.red, 1) << "scale " << scale;
+            EXPECT_EQ (px.g, 0) << "scale " << scale;
+            EXPECT_EQ (px.b, 0) << "scale " << scale;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (DrawingModes, SketchCanvas, ::testing::Values (false, true),
