@@ -2,7 +2,9 @@
 // sketch host and the toolbar, the overlay on top of the root layer, an editor closed while
 // armed, and removing assignments through the processor's map hand-over.
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +271,56 @@ TEST_F (MidiLearnThroughTheProcessor, ClearedAssignmentsReachTheAudioThreadThrou
     EXPECT_FLOAT_EQ (plain (kRes), 18.0f) << "unchanged: the audio thread took the emptied map";
     sendController (74, 0);
     EXPECT_FLOAT_EQ (plain (kRes), 18.0f);
+}
+
+TEST_F (MidiLearnThroughTheProcessor, AssignmentsClearedWhileTheAudioThreadRuns)
+{
+    LMXMidiLearnMode mode (*processor);
+    mode.toggle (targets());
+    processor->midiLearnTarget = static_cast<int32_t> (kRes);
+    sendController (74, 0);
+    ASSERT_TRUE (qvr_test::waitUntil ([this] { return processor->pluginState.getMidiMap().count ({ kMidiController, 74 }) == 1; }));
+    mode.toggle (targets());
+
+    // The host's audio thread keeps sending the controller at 0 while the editor removes its
+    // assignment; the map reaches the audio thread at the start of a block.
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+        {
+            buffer.clear();
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 0), 3);
+            processor->processBlock (buffer, midi);
+            blocks.fetch_add (1);
+        }
+    });
+    const auto twoMoreBlocks = [&] {
+        const int from = blocks.load();
+        return qvr_test::waitUntil ([&] { return blocks.load() >= from + 2; });
+    };
+
+    ASSERT_TRUE (twoMoreBlocks());
+    setPlain (kRes, 9.0f);
+    const bool heldBeforeClear = qvr_test::waitUntil ([&] { return plain (kRes) == 0.0f; });
+
+    juce::clearMidiAssignments (*processor, { { kMidiController, 74 } });
+    // Every block after the next one started after the removal.
+    const bool swapped = twoMoreBlocks();
+    setPlain (kRes, 9.0f);
+    const bool ranOn = twoMoreBlocks();
+    const float afterClear = plain (kRes);
+
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (heldBeforeClear) << "the assignment moves the parameter back while it is held";
+    ASSERT_TRUE (swapped && ranOn);
+    EXPECT_EQ (afterClear, 9.0f) << "the controller no longer reaches the parameter";
+    EXPECT_TRUE (processor->pluginState.getMidiMap().empty());
 }
 
 } // namespace

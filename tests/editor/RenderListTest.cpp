@@ -2,9 +2,11 @@
 // render states), the structure-changed flag that applying a list sets, and the comparison of
 // focus-ring records that decides whether the ring is redrawn.
 
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "gui/toolkit/LMXFocusRing.h"
 #include "gui/toolkit/LMXRenderNodes.h"
 #include "gui/toolkit/LMXScaffold.h"
+#include "processor/LMXTripleBuffer.h"
 
 namespace
 {
@@ -103,6 +106,67 @@ TEST (RenderList, ApplyingSetsTheStructureFlagOnlyWhenTheChildrenChange)
     parent->changed = true;
     applyRenderNode (*parent, node (parent, { 0, 0, 100, 50 }, { node (b, { 0, 0, 5, 5 }), node (a, { 0, 0, 5, 5 }) }).properties);
     EXPECT_TRUE (parent->changed);
+}
+
+TEST (RenderList, AListHandedToTheRenderThreadIsItsOwn)
+{
+    // The frame timer builds a list, hands a copy over and then changes or drops its own while
+    // the render thread applies the copy it took: only the render states may be shared.
+    struct Frame
+    {
+        std::vector<LMXRenderNode> renderList;
+    };
+    LMXTripleBuffer<Frame> frames;
+    auto parent = makeScaffold();
+    const std::shared_ptr<LMXScaffold> children[] = { makeScaffold(), makeScaffold(), makeScaffold() };
+
+    std::atomic<bool> written { false };
+    int applied = 0, wrongFlags = 0, wrongCounts = 0;
+    std::thread render ([&] {
+        size_t lastCount = 0;   // a new render state has no children
+        for (;;)
+        {
+            const bool last = written.load();
+            const auto* frame = frames.read();
+            if (frame == nullptr)
+            {
+                if (last)
+                    break;
+                std::this_thread::yield();
+                continue;
+            }
+
+            // The children are always a prefix of the same three, so the structure changed
+            // exactly when their number did.
+            const auto& top = frame->renderList.front().properties;
+            const auto count = top.children.size();
+            parent->changed = false;
+            applyRenderNode (*parent, top);
+            wrongFlags += parent->changed != (count != lastCount) ? 1 : 0;
+            wrongCounts += parent->node.children.size() != count ? 1 : 0;
+            lastCount = count;
+            ++applied;
+        }
+    });
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::vector<LMXRenderNode> kids;
+        for (int k = 0; k < (i / 3) % 4 && k < 3; ++k)
+            kids.push_back (node (children[k], { k, i % 7, 5, 5 }));
+        Frame frame { { node (parent, { 0, 0, 100 + i % 5, 50 }, std::move (kids)) } };
+        frames.write (frame);
+
+        // What the timer does with its own list afterwards is no concern of the render thread.
+        frame.renderList.front().properties.children.clear();
+        frame.renderList.front().properties.bounds = {};
+    }
+    written = true;
+    render.join();
+
+    EXPECT_GT (applied, 0);
+    EXPECT_EQ (wrongFlags, 0);
+    EXPECT_EQ (wrongCounts, 0);
 }
 
 //==============================================================================
