@@ -4,6 +4,7 @@
 // shows there.
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -14,14 +15,19 @@ TEST (MidiMapHandOverStress, MapsArriveWholeAndTheLatestWins)
 {
     LMXMidiMapHandOver handOver;
     constexpr int kMaps = 20000;
+    constexpr std::size_t kLastSize = (kMaps - 1) % 8 + 1;
+    constexpr int kLastTarget = (kMaps - 1) % 18;
     std::atomic<bool> done { false };
     std::atomic<long> taken { 0 };
     std::atomic<bool> torn { false };
+    std::atomic<bool> allPublished { false };
+    std::atomic<bool> holdsTheLast { false };
 
     std::thread audio ([&]
     {
         while (! done.load())
         {
+            const bool publishedBefore = allPublished.load();
             if (handOver.takeLatest())
                 ++taken;
 
@@ -35,9 +41,12 @@ TEST (MidiMapHandOverStress, MapsArriveWholeAndTheLatestWins)
                         torn = true;
                 if (map.size() != static_cast<std::size_t> (map.rbegin()->first.second + 1))
                     torn = true;
+
+                // Once every map is out, nothing newer can replace the last one.
+                if (publishedBefore && map.size() == kLastSize && target == kLastTarget)
+                    holdsTheLast = true;
             }
         }
-        handOver.takeLatest();
     });
 
     for (int i = 0; i < kMaps; ++i)
@@ -47,16 +56,20 @@ TEST (MidiMapHandOverStress, MapsArriveWholeAndTheLatestWins)
             map[{ kMidiController, key }] = i % 18;
         handOver.publish (map);
     }
+    allPublished = true;
 
-    // The last map must arrive: keep the audio thread running until it has been taken.
-    for (int spins = 0; spins < 1000; ++spins)
+    // The audio thread may not have run at all yet on a loaded machine: it goes on until it has
+    // taken the last map, however late it starts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (! holdsTheLast.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     done = true;
     audio.join();
 
+    ASSERT_TRUE (holdsTheLast.load()) << "the audio thread took no map within 30 s";
     EXPECT_FALSE (torn.load());
     EXPECT_GT (taken.load(), 0);
     const auto& last = handOver.current();
-    ASSERT_EQ (last.size(), static_cast<std::size_t> ((kMaps - 1) % 8 + 1));
-    EXPECT_EQ (last.begin()->second, (kMaps - 1) % 18);
+    ASSERT_EQ (last.size(), kLastSize);
+    EXPECT_EQ (last.begin()->second, kLastTarget);
 }
