@@ -16,6 +16,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <utility>
 
@@ -92,6 +93,31 @@ protected:
             20.0);
     }
 
+    /** Prepares the processor as a host does and plays blocks of a sine wave through it, so
+        the meters have something to show. */
+    void prepareAndPlay (int blocks)
+    {
+        if (! prepared)
+        {
+            processor->setPlayConfigDetails (2, 2, 48000.0, 512);
+            processor->prepareToPlay (48000.0, 512);
+            prepared = true;
+        }
+        AudioBuffer<float> buffer (2, 512);
+        MidiBuffer midi;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const auto v = static_cast<float> (0.7 * std::sin (phase));
+                phase += 2.0 * MathConstants<double>::pi * 330.0 / 48000.0;
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, v);
+            }
+            processor->processBlock (buffer, midi);
+        }
+    }
+
     /** What the screen shows of the editor once its frames have reached the X server. A frame
         counts as rendered when its swap returns, but the software rasteriser's copy to the window
         travels on the GL thread's own connection, and a newly mapped window may still show
@@ -132,6 +158,8 @@ protected:
     }
 
     FrameClock clock;
+    bool prepared = false;
+    double phase = 0.0;
     editor_e2e::XDriver x;
     std::unique_ptr<LMXAudioProcessor> processor;
     std::unique_ptr<LMXAudioProcessorEditor> editor;
@@ -424,8 +452,15 @@ TEST_P (EditorLooks, TheWholeEditorInEachThemeSizeAndPaneState)
     processor->pluginState.getXml().removeAttribute ("AdvancedPaneOpen");
     processor->pluginState.getXml().removeAttribute ("AdvancedPaneIsOpen");
 
+    prepareAndPlay (1);
     auto& e = showEditor();
-    ASSERT_TRUE (framesRendered (4));
+    // Meter data for a few frames, so the meters and the history show a signal.
+    for (int i = 0; i < 12; ++i)
+    {
+        prepareAndPlay (2);
+        ASSERT_TRUE (framesRendered (1));
+    }
+    ASSERT_TRUE (e.getSketchHost().hasSketch());
     const auto shot = grab();
     const std::string name = std::string ("editor_") + (c.theme == 1 ? "dark" : "light") + (c.paneOpen ? "_pane_open_" : "_pane_closed_")
                            + std::to_string (c.scale);
