@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,10 @@ protected:
                 return area.has_value() && showsAFrame (x.grab (*area));
             },
             kDeadline);
+        if (! found)
+            if (const auto window = x.findTopLevel (pid); window != 0)
+                if (const auto whole = x.areaOf (window))
+                    qvr_test::writeScreenshot ("e2e_no_editor_" + std::to_string (pid), x.grab (*whole));
         return found ? area : std::nullopt;
     }
 
@@ -120,8 +125,22 @@ protected:
     XDriver x;
 };
 
+/** Normalised value of a "param" line of the host ("param <index> <name> <value>, spaces in
+    the name as underscores), when it is about the parameter of that name. The formats list the
+    parameters in their own orders, so the index says nothing. */
+std::optional<double> paramValue (const std::string& line, const std::string& name)
+{
+    if (line.rfind ("param ", 0) != 0)
+        return std::nullopt;
+    const auto lastSpace = line.rfind (' ');
+    const auto nameStart = line.find (' ', 6);
+    if (nameStart == std::string::npos || lastSpace <= nameStart || line.substr (nameStart + 1, lastSpace - nameStart - 1) != name)
+        return std::nullopt;
+    return std::stod (line.substr (lastSpace + 1));
+}
+
 //==============================================================================
-TEST_F (EditorEndToEnd, StandaloneShowsTheEditorAndASliderDragChangesTheValueAndThePicture)
+TEST_F (EditorEndToEnd, StandaloneShowsTheEditorAndTheUserChangesValuesByPointer)
 {
     const auto home = makeHome ("standalone");
     ChildProcess app (QVR_STANDALONE, {}, environmentFor (home));
@@ -130,22 +149,129 @@ TEST_F (EditorEndToEnd, StandaloneShowsTheEditorAndASliderDragChangesTheValueAnd
     const auto editor = waitForEditor (app.getPid(), 502, 346);
     ASSERT_TRUE (editor.has_value()) << "no drawn editor in the Standalone's window\n"
                                      << x.describeWindows() << app.transcript();
-    const auto before = x.grab (*editor);
+    auto before = x.grab (*editor);
     qvr_test::writeScreenshot ("e2e_standalone_before", before);
 
     // "Filter Freq": a horizontal slider at (0, 36, 190, 68); drag along its track.
     const auto freq = unitsToScreen (*editor, 0, 36, 190, 68);
     x.drag (freq.x + 30, freq.centreY(), freq.x + 160, freq.centreY());
-
-    const auto after = waitForChange (*editor, before, relativeTo (*editor, freq));
+    auto after = waitForChange (*editor, before, relativeTo (*editor, freq));
     qvr_test::writeScreenshot ("e2e_standalone_after_drag", after);
     EXPECT_GT (editor_e2e::meanDifference (before, after, relativeTo (*editor, freq)), 2.0)
         << "the slider's picture did not change";
     // Far away from the slider, nothing moved ("Output Gain").
     EXPECT_LT (editor_e2e::meanDifference (before, after, relativeTo (*editor, unitsToScreen (*editor, 380, 40, 56, 190))), 1.0);
 
-    // Closing the window saves the plug-in's state with the new value.
+    // "Lim/Sat On/Off": a toggle at (250, 0, 126, 36); its "OFF" half is the lower right.
+    before = after;
+    const auto limSat = unitsToScreen (*editor, 250, 0, 126, 36);
+    x.click (limSat.x + 108, limSat.y + 26);
+    after = waitForChange (*editor, before, relativeTo (*editor, limSat));
+    qvr_test::writeScreenshot ("e2e_standalone_after_click", after);
+    EXPECT_GT (editor_e2e::meanDifference (before, after, relativeTo (*editor, limSat)), 2.0)
+        << "the toggle's picture did not change";
+
+    // Closing the window saves the plug-in's state.
     x.requestClose (x.findTopLevel (app.getPid()));
     EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+}
+
+//==============================================================================
+TEST_F (EditorEndToEnd, Vst3HostHearsPointerChangesAndTheMetersKeepMovingAcrossReopening)
+{
+    const auto home = makeHome ("vst3_host");
+    ChildProcess host (QVR_EDITOR_HOST, { "vst3", QVR_VST3_BUNDLE }, environmentFor (home));
+    ASSERT_TRUE (host.started());
+    ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "ready"; }, kDeadline)) << host.transcript();
+
+    auto editor = waitForEditor (host.getPid(), 502, 346);
+    ASSERT_TRUE (editor.has_value()) << "no drawn editor in the host's window\n" << x.describeWindows() << host.transcript();
+
+    // The meters move: the output meter's area changes from frame to frame while the host
+    // plays its sine wave.
+    const auto meters = relativeTo (*editor, unitsToScreen (*editor, 376, 36, 64, 204));
+    auto picture = x.grab (*editor);
+    EXPECT_FALSE (waitForChange (*editor, picture, meters).rgba.empty());
+    qvr_test::writeScreenshot ("e2e_vst3_host_playing", x.grab (*editor));
+
+    // A drag on "Filter Freq" reaches the host as changes of that parameter.
+    const auto freq = unitsToScreen (*editor, 0, 36, 190, 68);
+    x.drag (freq.x + 160, freq.centreY(), freq.x + 40, freq.centreY());
+    EXPECT_TRUE (host.waitForLine ([] (const std::string& l) { return paramValue (l, "Filter_Freq").has_value(); }, kDeadline))
+        << host.transcript();
+
+    // A click on "HI" of "Filter Type" sets it to 1 of 0..3.
+    const auto type = unitsToScreen (*editor, 0, 0, 250, 36);
+    x.click (type.x + 93, type.centreY());
+    EXPECT_TRUE (host.waitForLine (
+        [] (const std::string& l) {
+            const auto v = paramValue (l, "Filter_Type");
+            return v.has_value() && std::abs (*v - 1.0 / 3.0) < 1e-4;
+        },
+        kDeadline))
+        << host.transcript();
+    // A click on the input trim (a number field at 284, 324) and a typed value: -6 dB, which is
+    // (-6 + 30) / 60 = 0.4 of its range.
+    const auto trim = unitsToScreen (*editor, 284, 324, 42, 21);
+    x.click (trim.centreX(), trim.centreY());
+    x.type ("-6", true);
+    EXPECT_TRUE (host.waitForLine (
+        [] (const std::string& l) {
+            const auto v = paramValue (l, "Preprocess_Input_Gain");
+            return v.has_value() && std::abs (*v - 0.4) < 1e-4;
+        },
+        kDeadline))
+        << host.transcript();
+    qvr_test::writeScreenshot ("e2e_vst3_host_after_input", x.grab (*editor));
+
+    // Closed and opened again, the editor shows moving meters once more.
+    host.send ("close");
+    ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "editor closed"; }, kDeadline));
+    host.send ("open");
+    ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l.rfind ("editor open", 0) == 0; }, kDeadline));
+    editor = waitForEditor (host.getPid(), 502, 346);
+    ASSERT_TRUE (editor.has_value()) << x.describeWindows() << host.transcript();
+    picture = x.grab (*editor);
+    const auto moved = waitForChange (*editor, picture, meters);
+    EXPECT_GT (editor_e2e::meanDifference (picture, moved, meters), 2.0) << "the meters stand still after reopening";
+    qvr_test::writeScreenshot ("e2e_vst3_host_reopened", moved);
+
+    host.send ("quit");
+    EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
+}
+
+TEST_F (EditorEndToEnd, Lv2HostOpensClosesAndReopensTheEditor)
+{
+    // JUCE's own LV2 hosting nests the plug-in's window in two XEmbed sockets, and the inner
+    // one does not always take the plug-in window's size, so what shows cannot be checked by
+    // its pixels here; that the editor opens at its size, in its window, and closes cleanly can.
+    const auto home = makeHome ("lv2_host");
+    ChildProcess host (QVR_EDITOR_HOST, { "lv2", std::filesystem::path (QVR_LV2_BUNDLE).parent_path().string(), QVR_LV2_URI },
+                       environmentFor (home));
+    ASSERT_TRUE (host.started());
+    ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "editor open 502 346"; }, kDeadline)) << host.transcript();
+
+    const auto openedInItsWindow = [&] {
+        return editor_e2e::waitFor (
+            [&] {
+                const auto window = x.findTopLevel (host.getPid());
+                return window != 0 && x.findChildOfSize (window, 502, 346).has_value();
+            },
+            kDeadline);
+    };
+    EXPECT_TRUE (openedInItsWindow()) << x.describeWindows();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        host.send ("close");
+        ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "editor closed"; }, kDeadline)) << host.transcript();
+        host.send ("open");
+        ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "editor open 502 346"; }, kDeadline))
+            << host.transcript();
+    }
+    EXPECT_TRUE (openedInItsWindow()) << x.describeWindows();
+
+    host.send ("quit");
+    EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
 }
 } // namespace

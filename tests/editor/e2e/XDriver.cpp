@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 namespace editor_e2e
@@ -256,6 +257,30 @@ void XDriver::click (int x, int y)
     sync();
     release();
     sync();
+}
+
+void XDriver::type (const std::string& text, bool thenReturn)
+{
+    const auto key = [this] (KeySym symbol) {
+        const auto code = XKeysymToKeycode (impl->display, symbol);
+        if (code == 0)
+            return;
+        XTestFakeKeyEvent (impl->display, code, True, CurrentTime);
+        XTestFakeKeyEvent (impl->display, code, False, CurrentTime);
+        XSync (impl->display, False);
+    };
+
+    for (const char c : text)
+    {
+        if (c >= '0' && c <= '9')
+            key (XK_0 + static_cast<KeySym> (c - '0'));
+        else if (c == '-')
+            key (XK_minus);
+        else if (c == '.')
+            key (XK_period);
+    }
+    if (thenReturn)
+        key (XK_Return);
 }
 
 void XDriver::sync() { XSync (impl->display, False); }

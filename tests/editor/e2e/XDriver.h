@@ -60,6 +60,10 @@ public:
     void drag (int x0, int y0, int x1, int y1, int steps = 12);
     void click (int x, int y);
 
+    /** Key presses, as a keyboard gives them: each character of the text ('0'-'9', '-', '.')
+        pressed and released, then Return when asked. */
+    void type (const std::string& text, bool thenReturn);
+
     /** Waits until the server has handled everything sent so far. */
     void sync();
 
