@@ -452,6 +452,9 @@ TEST_P (EditorLooks, TheWholeEditorInEachThemeSizeAndPaneState)
     processor->pluginState.getXml().removeAttribute ("AdvancedPaneOpen");
     processor->pluginState.getXml().removeAttribute ("AdvancedPaneIsOpen");
 
+    // The pointer rests outside the editor, so no control shows the hover highlight.
+    x.moveTo (1279, 1023);
+    x.sync();
     prepareAndPlay (1);
     auto& e = showEditor();
     // Meter data for a few frames, so the meters and the history show a signal.
