@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the plug-in, installs the VST3 bundle into ~/.vst3 and the LV2
-# bundle into ~/.lv2 (each with the factory presets inside), then starts the Standalone when a
-# display is available; without one it says where the bundles are.
+# bundle into ~/.lv2 (each with the factory presets inside), then starts the Standalone, which
+# opens with the editor, when a display is available; without one it says where the bundles are.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
