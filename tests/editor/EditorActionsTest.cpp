@@ -305,6 +305,41 @@ TEST_F (EditorActions, WindowSizeStepsStoreWhatTheHostAccepted)
     EXPECT_EQ (LMXUserPrefs (LMXUserPrefs::systemStore(), kGPUAvailable).uiScale.value, 80);
 }
 
+TEST_F (EditorActions, AHostsWidthClampLeavesOnlyTheStepsThatFitIt)
+{
+    // The 453 to 1511 pixel clamp of wrapper type 5: with the pane closed (502 wide) 80 % would
+    // be 401.6 pixels, so 100 % is the smallest step; with it open (622) 80 % is 497.6 and fits.
+    AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_AAX);
+    processor = std::make_unique<LMXAudioProcessor>();
+    AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor->wrapperType, AudioProcessor::wrapperType_AAX);
+    auto& e = open (0, false);
+    ASSERT_EQ (e.getPreferences().uiScale.value, 100);
+
+    struct Step
+    {
+        const char* what;
+        bool grow;
+        int percent;
+    };
+    const Step closed[] = {
+        { "shrink at 100 % stays", false, 100 },
+        { "grow", true, 120 },
+        { "shrink", false, 100 },
+        { "shrink again stays", false, 100 },
+    };
+    for (const auto& step : closed)
+    {
+        e.handleToolbarElement (step.grow ? zoomInButton : zoomOutButton, 0);
+        EXPECT_EQ (e.getPreferences().uiScale.value, step.percent) << step.what;
+        EXPECT_EQ (e.getWidth(), 502 * step.percent / 100) << step.what;
+    }
+
+    e.setAdvancedPaneOpen (true, false);
+    e.handleToolbarElement (zoomOutButton, 0);
+    EXPECT_EQ (e.getPreferences().uiScale.value, 80) << "with the pane open 80 % fits the clamp";
+}
+
 /** A parent that keeps its child at one size, as a host that refuses a resize does. */
 struct FixedSizeHost : Component
 {
