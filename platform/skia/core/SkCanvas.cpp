@@ -447,11 +447,15 @@ void SkCanvas::Impl::drawPixels(const skia_internal::PixelStore& source, SkScala
         cairo_surface_flush(image);
         uint8_t* dst = cairo_image_surface_get_data(image);
         const int dstStride = cairo_image_surface_get_stride(image);
-        for (int row = 0; row < source.height; ++row) {
-            std::copy_n(source.pixels + size_t(row) * source.rowBytes, size_t(source.width) * 4,
-                        dst + size_t(row) * size_t(dstStride));
+        if (source.swapRB() != swapRB) {
+            skia_internal::CopySwappingRedBlue(source.pixels, source.rowBytes, dst, size_t(dstStride), source.width,
+                                               source.height);
+        } else {
+            for (int row = 0; row < source.height; ++row) {
+                std::copy_n(source.pixels + size_t(row) * source.rowBytes, size_t(source.width) * 4,
+                            dst + size_t(row) * size_t(dstStride));
+            }
         }
-        if (source.swapRB() != swapRB) skia_internal::SwapRedBlue(dst, size_t(dstStride), source.width, source.height);
         cairo_surface_mark_dirty(image);
         ownsImage = true;
     } else {

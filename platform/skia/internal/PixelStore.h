@@ -44,4 +44,9 @@ struct PixelStore {
 /** Exchanges bytes 0 and 2 of every pixel of a width x height block. */
 void SwapRedBlue(uint8_t* pixels, size_t rowBytes, int width, int height);
 
+/** Copies a width x height block from src to dst with bytes 0 and 2 of every pixel exchanged,
+    in one pass. The blocks must not overlap. */
+void CopySwappingRedBlue(const uint8_t* src, size_t srcRowBytes, uint8_t* dst, size_t dstRowBytes, int width,
+                         int height);
+
 }  // namespace skia_internal
