@@ -1,8 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
 
+#include "gui/toolkit/LMXAtomicSharedPtr.h"
 #include "gui/toolkit/LMXComponent.h"
 #include "gui/toolkit/LMXFocusRing.h"
 
@@ -86,7 +86,7 @@ public:
 
 private:
     bool targetChanged = false;
-    std::atomic<Target> target;
+    LMXAtomicSharedPtr<const Snapshot> target;
     /** Which owner's record `target` copies; compared by identity, never dereferenced. */
     std::weak_ptr<LMXFocusRing::Data> targetOwner;
     bool hasTargetOwner = false;
