@@ -203,6 +203,10 @@ public:
     /** Alt-click reset and Shift+Alt-click negate (bipolar controls). True when consumed. */
     bool handleModifierClick (int modifiers);
 
+    /** The start of a dragging control's press: `handleMouseDown`, then the shown value becomes
+        the drag's start value and `handleModifierClick` runs. True when the press was consumed. */
+    bool beginPress (const MouseEvent& event);
+
     /** Start of each drag event: true when the caller must not apply this event (no press,
         Alt alone, no movement yet, or the modifiers changed and the drag re-anchors). */
     bool beginDrag (int modifiers, bool movedSinceMouseDown, Point<float> reference);

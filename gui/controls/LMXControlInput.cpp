@@ -171,6 +171,16 @@ bool LMXControl::handleModifierClick (int modifiers)
     return true;
 }
 
+bool LMXControl::beginPress (const MouseEvent& event)
+{
+    const auto value = displayedValue.load();
+    if (handleMouseDown (event))
+        return true;
+
+    dragStartValue.set (value);
+    return handleModifierClick (event.mods.getRawFlags());
+}
+
 bool LMXControl::beginDrag (int modifiers, bool movedSinceMouseDown, Point<float> reference)
 {
     if (! pressed)

@@ -100,12 +100,7 @@ void LMXNumberControl::updatePainterData()
 
 void LMXNumberControl::mouseDown (const MouseEvent& e)
 {
-    const auto D = displayedValue.load();
-    if (handleMouseDown (e))
-        return;
-
-    dragStartValue.set (D);
-    if (handleModifierClick (e.mods.getRawFlags()))
+    if (beginPress (e))
         return;
 
     dragStart.set (e.getPosition());

@@ -262,12 +262,7 @@ void LMXSlider::updatePainterData()
 //==============================================================================
 void LMXSlider::mouseDown (const MouseEvent& e)
 {
-    const auto D = displayedValue.load();
-    if (handleMouseDown (e))
-        return;
-
-    dragStartValue.set (D);
-    if (handleModifierClick (e.mods.getRawFlags()))
+    if (beginPress (e))
         return;
 
     const auto modifiers = keyModifiers (e);

@@ -131,15 +131,10 @@ void LMXToggle::mouseMove (const MouseEvent& e)
 
 void LMXToggle::mouseDown (const MouseEvent& e)
 {
-    const auto D = displayedValue.load();
-    if (handleMouseDown (e))
+    if (beginPress (e))
         return;
 
-    dragStartValue.set (D);
-    if (handleModifierClick (e.mods.getRawFlags()))
-        return;
-
-    const auto current = static_cast<int> (quantisePlain (parameterIndex, 0, denormalise (parameterIndex, D)));
+    const auto current = currentState();
     const auto& rects = state->stateRectangles;
     if (current >= 0 && static_cast<std::size_t> (current) < rects.size() && inside (rects[static_cast<std::size_t> (current)], e.position))
         return;   // the current state: decided on release
