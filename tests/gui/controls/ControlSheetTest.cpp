@@ -82,13 +82,17 @@ namespace
             lookAndFeel->lookAndFeel.setColourScheme (theme);
             controls.clear();
             for (uint32_t i = 0; i < 18; ++i)
-            {
-                auto control = makeProductControl (parameter (i), i);
-                const auto& b = kParameterInfoTable[i].bounds;
-                control->setBounds (Rectangle<float> (b.x, b.y, b.width, b.height).toNearestInt());
-                control->setLanguage ({ LMXLanguage::English, theme }, 1);
-                controls.push_back (std::move (control));
-            }
+                controls.push_back (buildControl (i, theme));
+        }
+
+        /** The control of one parameter as the editor places it, in the theme. */
+        std::unique_ptr<LMXControl> buildControl (uint32_t index, int theme)
+        {
+            auto control = makeProductControl (parameter (index), index);
+            const auto& b = kParameterInfoTable[index].bounds;
+            control->setBounds (Rectangle<float> (b.x, b.y, b.width, b.height).toNearestInt());
+            control->setLanguage ({ LMXLanguage::English, theme }, 1);
+            return control;
         }
 
         void show (uint32_t index, float plain)
@@ -100,14 +104,19 @@ namespace
         /** Runs editor frames until every animation has settled. */
         void settle()
         {
+            for (auto& control : controls)
+                settle (*control);
+        }
+
+        static void settle (LMXControl& control)
+        {
             skia_test::Raster scratch (700, 400);
             for (int frame = 0; frame < 45; ++frame)
-                for (auto& control : controls)
-                {
-                    control->update (true);
-                    control->getPainter()->paint (scratch.canvas());
-                    control->getPainter()->advanceAnimations();
-                }
+            {
+                control.update (true);
+                control.getPainter()->paint (scratch.canvas());
+                control.getPainter()->advanceAnimations();
+            }
         }
 
         static void drawLayout (SkCanvas* canvas, int theme)
@@ -275,8 +284,10 @@ TEST_F (ControlSheet, EachKindOfControlInEachState)
 
             for (std::size_t column = 0; column < std::size (states); ++column)
             {
-                buildControls (theme);
-                auto& control = *controls[index];
+                // A fresh control per state; the sheet shows no other control.
+                lookAndFeel->lookAndFeel.setColourScheme (theme);
+                const auto built = buildControl (index, theme);
+                auto& control = *built;
                 const std::string state = states[column];
 
                 if (state == "hover")
@@ -290,7 +301,7 @@ TEST_F (ControlSheet, EachKindOfControlInEachState)
                     control.blockedBy[index == 0 ? 1 : 0] = true;
                     control.updateInactiveState();
                 }
-                settle();
+                settle (control);
 
                 // The artwork around the control (its margin of the editor), then the control.
                 const float left = labelWidth + cellWidth * float (column) + (cellWidth - b.width) / 2.0f;
