@@ -40,14 +40,12 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
-/** Restores one block into the baseline processor and checks what it left behind. */
+/** Restores one block into the processor, which holds the baseline, checks what it left behind
+    and puts the baseline back. Data the reader refuses must leave the processor exactly as it
+    was, so for that (the most common case) one save shows it and nothing needs putting back. */
 static void restoreAndCheck (const void* data, size_t size)
 {
-    // Every restore starts from the same processor: the baseline holds all 18 values and a
-    // whole plug-in state, and a restore replaces both.
-    restore (baseline.getData(), baseline.getSize());
-
-    (void) LMXHostStateReader::readDocument (data, size);
+    const bool readable = LMXHostStateReader::readDocument (data, size) != nullptr;
     restore (data, size);
 
     // What a restore left behind is read the way the editor and the audio road read it.
@@ -60,9 +58,19 @@ static void restoreAndCheck (const void* data, size_t size)
     }
 
     const auto first = save();
+    if (! readable)
+    {
+        qvr_fuzz::require (first == baseline);
+        return;
+    }
+
     qvr_fuzz::require (first.getSize() > 0);
     restore (first.getData(), first.getSize());
     qvr_fuzz::require (save() == first);
+
+    // Every input starts from the same processor: the baseline holds all 18 values and a whole
+    // plug-in state, and a restore replaces both.
+    restore (baseline.getData(), baseline.getSize());
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
