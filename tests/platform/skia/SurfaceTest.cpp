@@ -87,6 +87,40 @@ TEST(SkSurfaceTest, DrawCopiesAcrossByteOrders) {
     }
 }
 
+TEST(SkSurfaceTest, DrawAcrossByteOrdersKeepsEveryPixelInPlace) {
+    // Five pixels in rows of eight (padding the source must skip), each its own colour, so a
+    // wrong row stride or a shifted pixel shows as a wrong colour somewhere.
+    const int w = 5, h = 3, stride = 8;
+    const auto colourOf = [](int x, int y) { return SkColorSetARGB(255, 40 * x + 10, 60 * y + 20, 200 - 30 * x); };
+    for (SkColorType srcType : {kRGBA_8888_SkColorType, kBGRA_8888_SkColorType}) {
+        for (SkColorType dstType : {kRGBA_8888_SkColorType, kBGRA_8888_SkColorType}) {
+            std::vector<uint32_t> memory(size_t(stride) * h, 0xFFFFFFFFu);
+            sk_sp<SkSurface> src = SkSurface::MakeRasterDirect(SkImageInfo::Make(w, h, srcType, kPremul_SkAlphaType),
+                                                               memory.data(), size_t(stride) * 4);
+            ASSERT_TRUE(src);
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    src->getCanvas()->drawRect(SkRect::MakeXYWH(float(x), float(y), 1, 1),
+                                               fillPaint(colourOf(x, y), false));
+                }
+            }
+            Raster dst(16, 8, dstType);
+            src->draw(dst.canvas(), 3, 2, SkSamplingOptions(SkFilterMode::kNearest), nullptr);
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const skia_test::Pixel p = dst.at(x + 3, y + 2);
+                    const SkColor c = colourOf(x, y);
+                    EXPECT_EQ(p.r, int(SkColorGetR(c))) << x << "," << y;
+                    EXPECT_EQ(p.g, int(SkColorGetG(c))) << x << "," << y;
+                    EXPECT_EQ(p.b, int(SkColorGetB(c))) << x << "," << y;
+                    EXPECT_EQ(p.a, 255) << x << "," << y;
+                }
+            }
+            EXPECT_EQ(dst.alpha(8, 2), 0) << "the padding is not drawn";
+        }
+    }
+}
+
 TEST(SkSurfaceTest, DrawUsesMatrixPaintAlphaAndClip) {
     Raster src(4, 4);
     src.canvas()->drawColor(SK_ColorBLACK);
