@@ -114,6 +114,11 @@ public:
         std::vector<LMXRenderNode> renderList;
         /** The focus-ring record current when the list was made. */
         LMXFocusRingParent::Target focus;
+        /** The window scale the list's positions were taken at: the frame draws everything at
+            this scale, so that a frame drawn between a zoom and the next list (the resize
+            itself asks for one) shows the old picture whole, not the old positions at the new
+            scale. */
+        float windowScale = 1.0f;
     };
 
     /** The modal level shown: none, the preset browser, a preset dialog. */
@@ -478,7 +483,7 @@ private:
     static LMSketchAudioParams sketchParamsOf (const LMXAudioProcessor::AudioParamsForUI& params) noexcept;
     static LMSketchAudioParams defaultSketchParams() noexcept;
     bool checkGLCapabilities();
-    bool repaintLayoutImage (int width, int height, float renderScale);
+    bool repaintLayoutImage (int width, int height, float renderScale, float scale);
     void drawLayoutImage();
     void measureGpuStart();
     void measureGpuEnd();
@@ -540,6 +545,7 @@ private:
     std::atomic<int32_t> glState { 0 };
     std::atomic<bool> layoutDirty { false };
     float lastRenderScale = 0.0f;
+    float lastLayoutWindowScale = 0.0f;
     std::atomic<float> windowScale { 1.0f };
     std::atomic<float> hostScale { 1.0f };
     int32_t requestedWidth = 0, requestedHeight = 0;

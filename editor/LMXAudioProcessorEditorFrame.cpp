@@ -139,6 +139,7 @@ void LMXAudioProcessorEditor::timerCallback()
         QVRChecked<Rectangle<float>> noClip;
         collectRenderNodes (frame.renderList, *this, noClip);
         frame.focus = std::move (focus);
+        frame.windowScale = windowScale.load();
         frames.write (frame);
 
         // 13. A repaint, unless a frame started less than 4 ms ago (a slow render thread is

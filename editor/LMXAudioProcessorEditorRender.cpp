@@ -204,11 +204,12 @@ bool LMXAudioProcessorEditor::checkGLCapabilities()
     return isSupportedGLVersion (major, minor);
 }
 
-bool LMXAudioProcessorEditor::repaintLayoutImage (int width, int height, float renderScale)
+bool LMXAudioProcessorEditor::repaintLayoutImage (int width, int height, float renderScale, float scale)
 {
     lastViewportWidth = width;
     lastViewportHeight = height;
     lastRenderScale = renderScale;
+    lastLayoutWindowScale = scale;
 
     if (layoutImage.isValid() && layoutImage.getWidth() == width && layoutImage.getHeight() == height)
         layoutImage.clear (layoutImage.getBounds());
@@ -226,7 +227,7 @@ bool LMXAudioProcessorEditor::repaintLayoutImage (int width, int height, float r
             return false;
     }
 
-    const float s = windowScale.load() * renderScale;
+    const float s = scale * renderScale;
     paintComponentIntoImage (advancedLayout, layoutImage, s);
     paintComponentIntoImage (mainLayout, layoutImage, s);
     layoutPaints.fetch_add (1);
@@ -280,7 +281,11 @@ void LMXAudioProcessorEditor::renderOpenGL()
         const int w = viewport[2];
         const int h = viewport[3];
 
-        const float scale = windowScale.load();
+        // The scale comes with the render list: positions and sizes of one frame agree.
+        const auto* frame = frames.read();
+        if (frame == nullptr)
+            frame = frames.getLastRead();
+        const float scale = frame != nullptr ? frame->windowScale : windowScale.load();
         windowScaleForSketch.store (scale);
         const auto renderScale = static_cast<float> (openGLContext.getRenderingScale());
         if (compositor != nullptr)
@@ -312,9 +317,10 @@ void LMXAudioProcessorEditor::renderOpenGL()
             layoutDirty.store (true);
 
         const bool dirty = layoutDirty.exchange (false);
-        if (dirty || w != lastViewportWidth || h != lastViewportHeight || renderScale != lastRenderScale)
+        if (dirty || w != lastViewportWidth || h != lastViewportHeight || renderScale != lastRenderScale
+            || scale != lastLayoutWindowScale)
         {
-            if (! repaintLayoutImage (w, h, renderScale))
+            if (! repaintLayoutImage (w, h, renderScale, scale))
             {
                 glState.exchange (1);
                 return;
@@ -324,9 +330,6 @@ void LMXAudioProcessorEditor::renderOpenGL()
         // Not under a modal view, and not in the first frame that passes the checks.
         const bool drawSketch = ! modalViewer->isOpen() && glState.load() == 2;
 
-        const auto* frame = frames.read();
-        if (frame == nullptr)
-            frame = frames.getLastRead();
         if (frame == nullptr)
             return;
 

@@ -1,0 +1,270 @@
+// The window scale as the editor draws it, in a real window with JUCE's own render thread: an
+// editor zoomed while it shows draws every layer at the new scale, exactly as one opened at that
+// scale, and each control's drawing grows with the window.
+
+#include "EditorTestSupport.h"
+#include "e2e/XDriver.h"
+
+#include "support/Screenshot.h"
+
+#include <atomic>
+#include <thread>
+#include <utility>
+
+namespace
+{
+using namespace juce;
+
+/** A clock that moves only when told; its timers never fire, the test runs the frame tick. */
+class StillClock final : public LMXClock
+{
+public:
+    int64_t nowNs() const noexcept override { return now.load(); }
+    void armTimer (LMXTimer&, int) override {}
+    void disarmTimer (LMXTimer&) noexcept override {}
+    void advanceMs (int ms) { now.fetch_add (static_cast<int64_t> (ms) * 1'000'000); }
+
+    std::atomic<int64_t> now { 1'000'000'000'000 };
+};
+
+class EditorWindowScale : public qvr_test::JuceGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        qvr_test::JuceGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (! x.isOpen())
+            GTEST_SKIP() << "the X server has no test extension";
+        processor = std::make_unique<LMXAudioProcessor>();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        qvr_test::dispatchPendingMessages();
+    }
+
+    /** An editor opened at `percent` (the stored preference), in a window at the screen's
+        top-left corner, with its first frames drawn. */
+    LMXAudioProcessorEditor& showEditor (int percent)
+    {
+        editor.reset();
+        qvr_test::dispatchPendingMessages();
+        auto prefs = editor_test::testPreferences();
+        prefs.uiScale = percent;
+        editor_test::storePreferences (prefs);
+        editor = std::make_unique<LMXAudioProcessorEditor> (*processor, clock);
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        if (! framesRendered (2))
+            ADD_FAILURE() << "no frame rendered";
+        return *editor;
+    }
+
+    /** Runs frame ticks 16 ms apart until n more frames have been drawn. */
+    bool framesRendered (int n)
+    {
+        const auto target = editor->getRenderedFrameCount() + n;
+        return qvr_test::waitUntil (
+            [&] {
+                clock.advanceMs (16);
+                editor->timerCallback();
+                return editor->getRenderedFrameCount() >= target;
+            },
+            20.0);
+    }
+
+    /** What the screen shows of the editor once three grabs in a row, each after a frame of its
+        own, agree (the scenes here are still; the software rasteriser's copy to the window
+        travels on the GL thread's connection and can come after a grab on this one). */
+    qvr_test::Pixels grab()
+    {
+        qvr_test::Pixels shot;
+        int agreeing = 0;
+        qvr_test::waitUntil (
+            [&] {
+                if (! framesRendered (1))
+                    return false;
+                x.sync();
+                const auto area = editor->getScreenBounds();
+                auto next = x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
+                agreeing = next.width == shot.width && next.height == shot.height && next.rgba == shot.rgba ? agreeing + 1 : 0;
+                shot = std::move (next);
+                return agreeing >= 2;
+            },
+            20.0);
+        return shot;
+    }
+
+    /** Waits until the meters have appeared and every fade has ended: two grabs agree. */
+    void settle()
+    {
+        auto shot = grab();
+        EXPECT_TRUE (qvr_test::waitUntil ([&] { return std::exchange (shot, grab()).rgba == shot.rgba; }, 20.0))
+            << "the picture never came to rest";
+    }
+
+    StillClock clock;
+    editor_e2e::XDriver x;
+    std::unique_ptr<LMXAudioProcessor> processor;
+    std::unique_ptr<LMXAudioProcessorEditor> editor;
+};
+
+/** Pixels of a grab that differ from another grab of the same size, as the box around them
+    within an area (empty when none differ). */
+Rectangle<int> differingBox (const qvr_test::Pixels& a, const qvr_test::Pixels& b, Rectangle<int> area)
+{
+    area = area.getIntersection ({ 0, 0, std::min (a.width, b.width), std::min (a.height, b.height) });
+    Rectangle<int> box;
+    bool any = false;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.at (x, y), q = b.at (x, y);
+            if (std::abs (p.r - q.r) + std::abs (p.g - q.g) + std::abs (p.b - q.b) <= 24)
+                continue;
+            const Rectangle<int> pixel (x, y, 1, 1);
+            box = any ? box.getUnion (pixel) : pixel;
+            any = true;
+        }
+    return box;
+}
+
+/** The top-left part of a grab. */
+qvr_test::Pixels cropped (const qvr_test::Pixels& p, int width, int height)
+{
+    qvr_test::Pixels c;
+    c.width = std::min (width, p.width);
+    c.height = std::min (height, p.height);
+    c.rgba.resize (static_cast<size_t> (c.width * c.height * 4));
+    for (int y = 0; y < c.height; ++y)
+        std::copy_n (&p.rgba[static_cast<size_t> (y * p.width * 4)], c.width * 4, &c.rgba[static_cast<size_t> (y * c.width * 4)]);
+    return c;
+}
+
+struct ZoomCase
+{
+    int from;
+    int to;
+};
+
+class EditorZoom : public EditorWindowScale, public ::testing::WithParamInterface<ZoomCase>
+{
+};
+
+/** Zooming resizes the window, and the resize draws a frame before the frame timer has handed
+    over a render list taken at the new scale. That frame must show the old picture whole: the
+    controls drawn at the new scale at their old places (the background already grown) were
+    what a grab caught in the hosts. */
+TEST_P (EditorZoom, AFrameBeforeTheNextListShowsTheOldPictureWhole)
+{
+    const auto c = GetParam();
+    auto& e = showEditor (c.from);
+    settle();
+    const auto before = grab();
+
+    const auto frames = e.getRenderedFrameCount();
+    ASSERT_TRUE (e.setWindowScale (static_cast<float> (c.to)));
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return e.getRenderedFrameCount() > frames; }, 10.0))
+        << "the resize drew no frame";
+
+    // No tick runs here: what shows is what the resize drew, once it has reached the server.
+    qvr_test::Pixels last, shot;
+    qvr_test::waitUntil (
+        [&] {
+            x.sync();
+            const auto area = e.getScreenBounds();
+            last = std::exchange (shot, x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() }));
+            return last.width == shot.width && last.height == shot.height && last.rgba == shot.rgba;
+        },
+        10.0);
+    const auto name = "editor_zoom_between_" + std::to_string (c.from) + "_" + std::to_string (c.to);
+    qvr_test::writeScreenshot (name, shot);
+
+    const int w = std::min (before.width, shot.width), h = std::min (before.height, shot.height);
+    EXPECT_LT (editor_e2e::meanDifference (cropped (shot, w, h), cropped (before, w, h), { 0, 0, w, h }), 1.0) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorZoom, ::testing::Values (ZoomCase { 100, 120 }, ZoomCase { 100, 200 }, ZoomCase { 140, 80 }));
+
+struct ControlCase
+{
+    uint32_t parameter;
+    const char* what;
+};
+
+/** Each control's drawing grows with the window: what hiding the control takes away from the
+    picture at 120 % (zoomed while showing) is what it takes away at 100 %, 1.2 times as large
+    and 1.2 times as far from the corner. */
+TEST_F (EditorWindowScale, EachControlsDrawingGrowsWithTheWindow)
+{
+    const ControlCase cases[] = {
+        { 1, "filter type (three buttons)" },
+        { 2, "filter frequency (horizontal slider, leaning handle)" },
+        { 5, "filter mix (vertical slider)" },
+        { 7, "threshold (vertical slider)" },
+        { 10, "master mix (long slider)" },
+    };
+
+    /** The drawn extent of a control at the editor's current scale, in window pixels. */
+    const auto drawnExtent = [this] (uint32_t parameter) {
+        auto& control = *editor->getControls().at (parameter);
+        const auto area = editor->getLocalArea (&control, control.getLocalBounds()).expanded (8);
+        const auto shown = grab();
+        control.setVisible (false);
+        qvr_test::Pixels hidden;
+        const bool changed = qvr_test::waitUntil ([&] {
+            hidden = grab();
+            return ! differingBox (shown, hidden, area).isEmpty();
+        }, 20.0);
+        control.setVisible (true);
+        EXPECT_TRUE (changed) << "hiding the control changed nothing";
+        EXPECT_TRUE (qvr_test::waitUntil ([&] { return grab().rgba == shown.rgba; }, 20.0)) << "the control did not come back";
+        return differingBox (shown, hidden, area);
+    };
+
+    auto& e = showEditor (100);
+    settle();
+    std::vector<Rectangle<int>> at100;
+    for (const auto& c : cases)
+        at100.push_back (drawnExtent (c.parameter));
+
+    ASSERT_TRUE (e.setWindowScale (120.0f));
+    ASSERT_EQ (e.getWidth(), 602);
+    settle();
+    qvr_test::writeScreenshot ("editor_zoomed_100_to_120", grab());
+
+    const float s = 602.0f / 502.0f;
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].what);
+        const auto at120 = drawnExtent (cases[i].parameter);
+        ASSERT_FALSE (at100[i].isEmpty());
+        const auto expected = at100[i].toFloat() * s;
+        // Edges land on whole pixels at either scale, and smoothing grows by a pixel.
+        EXPECT_NEAR (at120.getX(), expected.getX(), 2.5f);
+        EXPECT_NEAR (at120.getY(), expected.getY(), 2.5f);
+        EXPECT_NEAR (at120.getRight(), expected.getRight(), 2.5f);
+        EXPECT_NEAR (at120.getBottom(), expected.getBottom(), 2.5f);
+    }
+}
+
+/** Zoomed while showing, the editor draws what one opened at that size draws. */
+TEST_F (EditorWindowScale, AZoomedEditorDrawsAsOneOpenedAtThatSize)
+{
+    auto& e = showEditor (100);
+    ASSERT_TRUE (e.setWindowScale (140.0f));
+    settle();
+    const auto zoomed = grab();
+    showEditor (140);
+    settle();
+    const auto opened = grab();
+    ASSERT_EQ (zoomed.width, opened.width);
+    ASSERT_EQ (zoomed.height, opened.height);
+    EXPECT_LT (editor_e2e::meanDifference (zoomed, opened, { 0, 0, opened.width, opened.height }), 1.0);
+}
+} // namespace
