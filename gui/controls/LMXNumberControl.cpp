@@ -19,10 +19,26 @@ namespace
 
     SkColor withAlpha (SkColor colour, uint32_t alpha) { return (colour & 0x00FFFFFFu) | (alpha << 24); }
 
-    /** Where a text line's runs land when drawn in a box, as LMXTextLine::draw places them. */
+    /** The scale at which a text line fits the width of its box: 1 when it fits, smaller when
+        it would not. A trim's "+30.0" is wider than its field, and the field's rounded clip
+        would otherwise cut its sign off. */
+    float fittingScale (const LMXTextLine& line, float boxWidth)
+    {
+        const auto width = line.bounds().width();
+        return width > boxWidth && boxWidth > 0.0f ? boxWidth / width : 1.0f;
+    }
+
+    /** Draws a text line in a box, narrowed to fit the box's width. */
+    void drawFitted (const LMXTextLine& line, SkCanvas* canvas, const SkRect& box)
+    {
+        line.draw (canvas, box.x(), box.y(), box.width(), box.height(), fittingScale (line, box.width()));
+    }
+
+    /** Where a text line's runs land when drawn in a box, as drawFitted places them. */
     SkRect placedTextBounds (const LMXTextLine& line, const SkRect& box)
     {
-        return line.placementMatrix (box.x(), box.y(), box.width(), box.height(), 1.0f).mapRect (line.bounds());
+        return line.placementMatrix (box.x(), box.y(), box.width(), box.height(), fittingScale (line, box.width()))
+            .mapRect (line.bounds());
     }
 }
 
@@ -190,7 +206,7 @@ void LMXNumberControl::ControlPainter::paintControl (SkCanvas* canvas, const Dat
         paint.setColor (withAlpha (ink, 0xD9));
         canvas->drawRect (SkRect::MakeLTRB (bx, by + bh / 2.0f + 4.0f, bx + level * bw, by + bh / 2.0f + 10.0f), paint);
         if (line != nullptr)
-            line->draw (canvas, bx, by + bh / 2.0f - 16.0f, bw, 12.0f, 1.0f);
+            drawFitted (*line, canvas, SkRect::MakeXYWH (bx, by + bh / 2.0f - 16.0f, bw, 12.0f));
         return;
     }
 
@@ -201,7 +217,7 @@ void LMXNumberControl::ControlPainter::paintControl (SkCanvas* canvas, const Dat
     if (record.controlStyle == kStyleTextOnly)
     {
         if (line != nullptr)
-            line->draw (canvas, bx + 2.0f, by, bw - 4.0f, bh, 1.0f);
+            drawFitted (*line, canvas, SkRect::MakeXYWH (bx + 2.0f, by, bw - 4.0f, bh));
         canvas->restoreToCount (saveCount);
         return;
     }
@@ -241,7 +257,7 @@ void LMXNumberControl::ControlPainter::paintControl (SkCanvas* canvas, const Dat
     canvas->restore();
 
     if (line != nullptr)
-        line->draw (canvas, bx, by, bw, bh, 1.0f);
+        drawFitted (*line, canvas, body);
 
     canvas->restoreToCount (saveCount);
 }

@@ -14,7 +14,7 @@ namespace juce
     units, horizontally or vertically as the record says (upwards raises). Command-drags move
     by whole fine steps, each needing three times its own distance (at least 3 units), measured
     afresh after every change. Everything else (wheel, arrows, typed entry, resets, taps) is the
-    base's.
+    base's. A value text wider than its field is drawn narrower, so it is never cut off.
 
     Threads: message thread; the painter smooths its own indicator level on the render thread.
 */

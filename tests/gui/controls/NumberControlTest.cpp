@@ -177,6 +177,56 @@ TEST_F (NumberControl, TheIndicatorKnobIsSmallestInTheMiddleAndLargestAtTheEnds)
     EXPECT_NEAR (knobWidth (-15.0f), 2.0f + 2.0f * std::sqrt (0.5f), 1.0e-3f);
 }
 
+TEST_F (NumberControl, AValueTextWiderThanItsFieldIsNarrowedToFitIt)
+{
+    // The trims draw their text in their body (3, 3, 36 x 15) less 2 on each side; the auto
+    // gain in its whole body (12, 26, 96 x 26).
+    struct Case
+    {
+        uint32_t index;
+        float plain;
+        float left, right;
+    };
+    const Case cases[] = {
+        { kInputTrim, 30.0f, 5.0f, 37.0f },   // "+30.0", wider than the field
+        { kInputTrim, -30.0f, 5.0f, 37.0f },
+        { kInputTrim, -12.5f, 5.0f, 37.0f },
+        { kInputTrim, 0.0f, 5.0f, 37.0f },
+        { 17, 24.5f, 5.0f, 37.0f },
+        { kAutoGain, -10.0f, 12.0f, 108.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto control = make (c.index);
+        show (*control, c.plain);
+        control->update (true);
+        auto& painter = control->getControlPainter();
+        const auto& data = painter.dataMover.read();
+        ASSERT_NE (data.text, nullptr);
+        const auto& line = data.text->numberLine;
+
+        SkCanvasRecorder recorder (200, 100);
+        painter.paintControl (recorder.canvas(), data);
+
+        int texts = 0;
+        for (const auto& call : recorder.calls())
+        {
+            if (call.kind != SkDrawCall::Kind::kDrawTextBlob)
+                continue;
+            ++texts;
+            const auto placed = call.matrix.mapRect (line.bounds());
+            EXPECT_GE (placed.left(), c.left - 1.0e-3f) << c.index << " at " << c.plain;
+            EXPECT_LE (placed.right(), c.right + 1.0e-3f) << c.index << " at " << c.plain;
+
+            // Text that fits keeps its size.
+            if (line.bounds().width() <= c.right - c.left)
+                EXPECT_EQ (call.matrix.getScaleX(), 1.0f) << c.index << " at " << c.plain;
+        }
+        EXPECT_GT (texts, 0) << c.index << " at " << c.plain;
+    }
+}
+
 TEST_F (NumberControl, FocusRingsAndCursorsFollowTheRecord)
 {
     const auto autoGain = make (kAutoGain);
