@@ -71,7 +71,6 @@ struct Frame
     {
         if (! qvr_test::hasDisplay())
             return;
-        qvr_test::ensureJuceGui();
         gl = qvr_test::GLHarness::create (static_cast<int> (kEditorWidth * windowScale),
                                           static_cast<int> (kEditorHeight * windowScale));
         if (gl == nullptr)
@@ -189,3 +188,19 @@ BENCHMARK (BM_RenderThread_Frame)
     ->ArgNames ({ "scale%", "dirty" })
     ->Unit (benchmark::kMicrosecond);
 } // namespace
+
+int main (int argc, char** argv)
+{
+    // JUCE's GUI for the whole run, shut down before the program's statics go: the test
+    // support's own initialiser waits for the end of a GoogleTest run, which never comes here,
+    // and was freed twice among the statics at exit.
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    if (qvr_test::hasDisplay())
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gui.reset();
+    return 0;
+}
