@@ -77,6 +77,8 @@ protected:
         editor->setVisible (true);
         if (! framesRendered (2))
             ADD_FAILURE() << "no frame rendered";
+        else
+            qvr_test::keepGLDriverLoaded(); // so the sanitizers can still name it at exit
         return *editor;
     }
 
@@ -416,6 +418,61 @@ TEST_F (EditorRender, ClosingTheEditorWhileFramesRunLeavesTheRingsClosed)
 
 namespace
 {
+/** The picture at half its size, each pixel the mean of a 2 x 2 block. */
+qvr_test::Pixels halved (const qvr_test::Pixels& p)
+{
+    qvr_test::Pixels out;
+    out.width = p.width / 2;
+    out.height = p.height / 2;
+    out.rgba.resize (static_cast<size_t> (out.width * out.height * 4));
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+        {
+            const qvr_test::Pixels::RGBA c[] = { p.at (2 * x, 2 * y), p.at (2 * x + 1, 2 * y), p.at (2 * x, 2 * y + 1),
+                                                 p.at (2 * x + 1, 2 * y + 1) };
+            auto* o = &out.rgba[static_cast<size_t> ((y * out.width + x) * 4)];
+            o[0] = static_cast<uint8_t> ((c[0].r + c[1].r + c[2].r + c[3].r + 2) / 4);
+            o[1] = static_cast<uint8_t> ((c[0].g + c[1].g + c[2].g + c[3].g + 2) / 4);
+            o[2] = static_cast<uint8_t> ((c[0].b + c[1].b + c[2].b + c[3].b + 2) / 4);
+            o[3] = 255;
+        }
+    return out;
+}
+
+TEST_F (EditorRender, TheWindowScaleChangedWhileFramesRunReachesTheCompositor)
+{
+    // The message thread changes the scale while the render thread draws; only the atomic
+    // scale crosses over, and each frame hands it to the compositor (ThreadSanitizer sees any
+    // other write). A frame that missed it would draw the controls at the old scale.
+    showEditor();
+    const auto atOne = grab();
+    ASSERT_EQ (atOne.width, 502);
+
+    for (const float scale : { 2.0f, 1.0f, 1.5f, 2.0f, 1.0f, 2.0f })
+    {
+        editor->applyWindowScale (false, scale);
+        ASSERT_TRUE (framesRendered (1)) << scale;
+    }
+    const auto atTwo = grab();
+    qvr_test::writeScreenshot ("editor_frame_after_scale_changes_200", atTwo);
+    ASSERT_EQ (atTwo.width, 1004);
+    ASSERT_EQ (atTwo.height, 692);
+
+    // Text and edges are rasterised at each size on their own, so the halved picture is close
+    // to the one at 100 %, not equal; controls drawn at the wrong scale would be far off.
+    const auto half = halved (atTwo);
+    EXPECT_LT (editor_e2e::meanDifference (atOne, half, { 0, 0, 502, 346 }), 5.0);
+    for (const auto& record : kParameterInfoTable)
+    {
+        const auto& b = record.bounds;
+        const editor_e2e::ScreenRect area { static_cast<int> (b.x), static_cast<int> (b.y), static_cast<int> (b.width),
+                                            static_cast<int> (b.height) };
+        if (area.width <= 0 || area.height <= 0 || area.x + area.width > 502 || area.y + area.height > 346)
+            continue;
+        EXPECT_LT (editor_e2e::meanDifference (atOne, half, area), 12.0) << record.index;
+    }
+}
+
 //==============================================================================
 struct LookCase
 {
