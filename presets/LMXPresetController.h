@@ -164,8 +164,9 @@ public:
     void deleteUserPreset (uint32_t index);
 
     /** Moves the user preset with the uuid of the preset at `index` to `newPosition` within its
-        section, counted after its removal; a position past the end puts it at the end. Nothing
-        happens when the library is empty or the user file is missing. */
+        section, counted as the preset list counts: among the presets it shows (those made for
+        the current channel counts) without the moved one. A position past the end puts it at
+        the end. Nothing happens when the library is empty or the user file is missing. */
     void moveUserPreset (uint32_t index, uint32_t newPosition);
 
     /** Makes the preset at `index` the favourite, recorded in the user file, and emits

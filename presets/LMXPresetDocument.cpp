@@ -83,42 +83,42 @@ namespace
 
         throw MalformedEntry ("a channel count of a preset is not a number");
     }
-
-    StoredPreset readPreset (const Json& object)
-    {
-        StoredPreset preset;
-        preset.object = &object;
-        preset.name = requiredText (object, "name", "preset");
-
-        if (const auto note = object.find ("note"); note != object.end() && ! note->is_null())
-        {
-            if (! note->is_string())
-                throw MalformedEntry ("the \"note\" of a preset is not a text");
-            preset.note = note->get<std::string>();
-        }
-
-        if (const auto uuid = object.find ("uuid"); uuid != object.end())
-        {
-            if (! uuid->is_string())
-                throw MalformedEntry ("the \"uuid\" of a preset is not a text");
-            preset.uuid = uuid->get<std::string>();
-        }
-
-        // Elements that are not two-member arrays are passed over, except two-member objects.
-        if (const auto channels = object.find ("channels"); channels != object.end() && ! channels->is_null())
-        {
-            for (const auto& element : *channels)
-            {
-                if (element.is_array() && element.size() == 2)
-                    preset.channels.emplace_back (channelCount (element[0]), channelCount (element[1]));
-                else if (element.is_object() && element.size() == 2)
-                    throw MalformedEntry ("a channel pair of a preset is an object");
-            }
-        }
-
-        return preset;
-    }
 } // namespace
+
+StoredPreset readPreset (const nlohmann::json& object)
+{
+    StoredPreset preset;
+    preset.object = &object;
+    preset.name = requiredText (object, "name", "preset");
+
+    if (const auto note = object.find ("note"); note != object.end() && ! note->is_null())
+    {
+        if (! note->is_string())
+            throw MalformedEntry ("the \"note\" of a preset is not a text");
+        preset.note = note->get<std::string>();
+    }
+
+    if (const auto uuid = object.find ("uuid"); uuid != object.end())
+    {
+        if (! uuid->is_string())
+            throw MalformedEntry ("the \"uuid\" of a preset is not a text");
+        preset.uuid = uuid->get<std::string>();
+    }
+
+    // Elements that are not two-member arrays are passed over, except two-member objects.
+    if (const auto channels = object.find ("channels"); channels != object.end() && ! channels->is_null())
+    {
+        for (const auto& element : *channels)
+        {
+            if (element.is_array() && element.size() == 2)
+                preset.channels.emplace_back (channelCount (element[0]), channelCount (element[1]));
+            else if (element.is_object() && element.size() == 2)
+                throw MalformedEntry ("a channel pair of a preset is an object");
+        }
+    }
+
+    return preset;
+}
 
 bool StoredPreset::isMadeFor (std::int32_t inputs, std::int32_t outputs) const
 {

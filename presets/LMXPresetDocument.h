@@ -66,6 +66,10 @@ struct StoredPreset
     bool isMadeFor (std::int32_t inputs, std::int32_t outputs) const;
 };
 
+/** Reads one preset object as the library does. Throws MalformedEntry as readProductEntry
+    does for it. */
+StoredPreset readPreset (const nlohmann::json& object);
+
 /** One section of the product entry, read completely. */
 struct StoredSection
 {

@@ -279,6 +279,8 @@ void LMXPresetController::moveUserPreset (uint32_t index, uint32_t newPosition)
         return;
 
     const auto uuid = presets.at (index).uuid;
+    const auto inputs = processor->getMainBusNumInputChannels();
+    const auto outputs = processor->getMainBusNumOutputChannels();
 
     const bool written = rewriteUserFile (MissingUserFile::leaveAlone, [&] (Json& document)
     {
@@ -289,11 +291,28 @@ void LMXPresetController::moveUserPreset (uint32_t index, uint32_t newPosition)
             if (found == presetList.end())
                 return;
 
+            // The list counts only the presets it shows: those made for other channel counts
+            // stand in the file between them. The preset goes before the shown one that is to
+            // follow it, or to the end.
+            const auto from = static_cast<std::size_t> (found - presetList.begin());
+            auto to = presetList.size();
+            uint32_t shown = 0;
+            for (std::size_t i = 0; i < presetList.size(); ++i)
+            {
+                if (i == from || ! LMXPresetDocument::readPreset (presetList[i]).isMadeFor (inputs, outputs))
+                    continue;
+                if (shown++ == newPosition)
+                {
+                    to = i;
+                    break;
+                }
+            }
+
             auto moved = std::move (*found);
             presetList.erase (found);
-
-            const auto position = std::min (static_cast<std::size_t> (newPosition), presetList.size());
-            presetList.insert (presetList.begin() + static_cast<std::ptrdiff_t> (position), std::move (moved));
+            if (to > from)
+                --to;
+            presetList.insert (presetList.begin() + static_cast<std::ptrdiff_t> (to), std::move (moved));
         });
 
         return true;

@@ -342,6 +342,37 @@ TEST_F (UserPresetEditing, MovingPutsThePresetAtItsPositionCountedAfterItsRemova
     EXPECT_EQ (namesIn (userPresetsOf (readUser(), 1)), (std::vector<std::string> { "D", "A again" }));
 }
 
+TEST_F (UserPresetEditing, MovingCountsOnlyThePresetsTheListShowsPastOnesMadeForOtherChannels)
+{
+    // "Mono" is made for mono only: this stereo instance does not list it, so the list shows
+    // A, B, C and counts its drop positions among those three.
+    auto mono = makeStoredPreset ("Mono", "m");
+    mono["channels"] = Json::array ({ Json::array ({ 1, 1 }) });
+    const std::vector<MoveRow> rows {
+        { "A", 1, { "B", "A", "C" } },
+        { "A", 2, { "B", "C", "A" } },
+        { "C", 0, { "C", "A", "B" } },
+        { "C", 1, { "A", "C", "B" } },
+        { "B", 2, { "A", "C", "B" } },
+    };
+
+    for (const auto& row : rows)
+    {
+        writeUser (makeProductFile ({ makeStoredSection ("User", { makeStoredPreset ("A", "a"), mono, makeStoredPreset ("B", "b"),
+                                                                   makeStoredPreset ("C", "c") }) }));
+        load();
+        ASSERT_EQ (presetNames(), (std::vector<std::string> { "A", "B", "C", "F1", "F2" }));
+
+        controller->moveUserPreset (at (row.preset), row.newPosition);
+
+        const auto listed = presetNames();
+        EXPECT_EQ (std::vector<std::string> (listed.begin(), listed.begin() + 3), row.expected) << row.preset << " to " << row.newPosition;
+        const auto stored = namesIn (userPresetsOf (readUser()));
+        EXPECT_EQ (std::count (stored.begin(), stored.end(), "Mono"), 1) << "the preset for mono stays in the file";
+        EXPECT_EQ (stored.size(), 4u);
+    }
+}
+
 //==============================================================================
 TEST_F (UserPresetEditing, FavouriteIsRecordedInTheUserFile)
 {

@@ -371,6 +371,34 @@ TEST_F (RowsAndHeaders, ReleasingOnTheBottomGapMovesThePresetToTheEndOfItsSectio
     EXPECT_EQ (userFileNames(), (std::vector<std::string> { "Beta", "Gamma", "Alpha" }));
 }
 
+TEST_F (RowsAndHeaders, APresetTheListDoesNotShowDoesNotShiftWhereADraggedRowLands)
+{
+    // A preset made for mono only, between Alpha and Beta in the file: this stereo instance
+    // lists Alpha, Beta, Gamma.
+    auto document = readUser();
+    auto mono = makeStoredPreset ("Mono Only", "u-mono");
+    mono["channels"] = Json::array ({ Json::array ({ 1, 1 }) });
+    auto& stored = document["FW3X"]["sections"][0]["presets"];
+    stored.insert (stored.begin() + 1, mono);
+    writeUser (document);
+    controller->loadPresetLibrary();
+    build();
+    ASSERT_EQ (header (0).getRows().size(), 3u);
+
+    auto& alpha = row (0, 0);
+    const int toBottom = row (0, 2).getY() + row (0, 2).getHeight() / 2 - alpha.getY();
+    press (alpha);
+    dragBy (alpha, toBottom);
+    releaseAfter (alpha, toBottom);
+
+    build();
+    std::vector<std::string> shown;
+    for (const auto& r : header (0).getRows())
+        shown.push_back (r->getRecord().name.toStdString());
+    EXPECT_EQ (shown, (std::vector<std::string> { "Beta", "Gamma", "Alpha" })) << "dropped in the bottom gap: last";
+    EXPECT_EQ (userFileNames().size(), 4u) << "the mono preset stays in the file";
+}
+
 TEST_F (RowsAndHeaders, NothingMovesInAFactorySectionOrAUserSectionWithOneRowOrWhenTheRowStays)
 {
     const auto before = userBytes();
