@@ -34,8 +34,9 @@ namespace juce
     (`openRequested`). When the user presets file cannot be written, the dialog shows why and
     stays open with everything the user typed.
 
-    Only presets of the user file can be replaced: a name that a factory preset has is saved as
-    a new user preset under a uuid of its own.
+    Only presets of the first user section (where saving writes) can be replaced: a name that a
+    factory preset, or a preset of another user section, has is saved as a new user preset
+    under a uuid of its own.
 
     Threads: message thread.
 */
@@ -202,8 +203,8 @@ private:
 };
 
 //==============================================================================
-/** "Create New Preset": name, notes, "Make Default", the settings link. A name that a user
-    preset has already leads to the replace dialog. */
+/** "Create New Preset": name, notes, "Make Default", the settings link. A name that a preset
+    of the first user section has already leads to the replace dialog. */
 class LMXPresetSaveModal : public LMXPresetModal
 {
 public:

@@ -17,6 +17,15 @@ namespace
     }
 
     bool isTicked (const LMXComponentWithLabel<LMXTextButton>& toggle) { return toggle.component->getState() == 1; }
+
+    /** Whether saving under the record's name replaces that very preset: the controller writes
+        into the first section of the user file, which the list shows first. A factory preset,
+        or a user preset of another section, would instead gain a copy under its uuid, so that
+        its row selected the copy and deleting either removed both. */
+    bool saveReplaces (const LMXPresetRecord& record)
+    {
+        return record.source == kUserPresetSource && record.sectionIndex == 0;
+    }
 }
 
 //==============================================================================
@@ -113,12 +122,12 @@ void LMXPresetSaveModal::submit()
     const auto note = notesField->editor->getText();
     const bool makeDefault = isTicked (*makeDefaultToggle);
 
-    // Only a user preset can be replaced. A factory preset of the same name (compared exactly,
-    // case included) stays as it is, and the new preset gets a uuid of its own: sharing the
-    // factory preset's uuid would make both rows select the same preset.
+    // Only a preset of the first user section can be replaced. Any other preset of the same
+    // name (compared exactly, case included) stays as it is, and the new preset gets a uuid of
+    // its own.
     for (const auto& record : controller->getPresets())
     {
-        if (record.source != kUserPresetSource || record.name != name)
+        if (! saveReplaces (record) || record.name != name)
             continue;
 
         ModalSettings replace;
@@ -189,13 +198,15 @@ void LMXPresetReplaceModal::submit()
         throw std::runtime_error ("QVRChecked: value not valid");
     const bool makeDefault = static_cast<bool> (makeDefaultValue->second);
 
+    // A preset deleted meanwhile is written afresh under its uuid.
     const auto* record = findRecord (*controller, uuid);
-    const bool factory = record != nullptr && record->source == kFactoryPresetSource;
+    const bool keepApart = record != nullptr && ! saveReplaces (*record);
 
     const bool written = runWrite ([&] {
-        if (factory)
+        if (keepApart)
         {
-            // A factory preset is never taken over: its name goes to a new user preset.
+            // A factory preset, or one of another user section, is never taken over: its name
+            // goes to a new user preset.
             const auto newUuid = controller->saveNewUserPreset (name, note, presetURL, values);
             applyMakeDefault (newUuid, makeDefault);
         }

@@ -179,6 +179,29 @@ TEST_F (DialogActions, AFactoryPresetsNameMakesANewUserPresetAndTheFactoryRowSti
     EXPECT_EQ (controller->getPresets()[controller->findPresetIndex ("f-bright").get()].source, kFactoryPresetSource);
 }
 
+TEST_F (DialogActions, ANameFromAnotherUserSectionMakesANewPresetAndLeavesThatOneItsOwnUuid)
+{
+    // Saving writes into the first user section only; a preset of another section with the
+    // name cannot be replaced there, and a copy under its uuid would make its row select the
+    // copy and a delete of either remove both.
+    auto document = readUser();
+    document["FW3X"]["sections"].push_back (makeStoredSection ("Drums", { makeStoredPreset ("Kick", "u-kick") }));
+    writeUser (document);
+    controller->loadPresetLibrary();
+
+    saveDialog ("Kick", "mine")->submit();
+
+    EXPECT_TRUE (opened.empty()) << "no replace dialog for a preset the save cannot replace";
+    EXPECT_EQ (pops, std::vector<unsigned> { 1 });
+    const auto stored = userFilePreset ("Kick");
+    ASSERT_TRUE (stored.is_object());
+    EXPECT_NE (stored.at ("uuid"), "u-kick");
+    EXPECT_EQ (readUser().at ("FW3X").at ("sections").at (1).at ("presets").at (0), makeStoredPreset ("Kick", "u-kick"));
+
+    ASSERT_TRUE (controller->selectPresetByUuid ("u-kick"));
+    EXPECT_EQ (controller->getSections()[(size_t) controller->getPresets()[controller->getCurrentPreset().get()].sectionIndex].name, "Drums");
+}
+
 struct DefaultRow
 {
     const char* startDefault;   // the default before the edit
