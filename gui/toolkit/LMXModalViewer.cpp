@@ -111,7 +111,8 @@ void LMXModalViewer::present (std::shared_ptr<Component> newContent, const Modal
     {
         if (auto asWidget = std::dynamic_pointer_cast<LMXComponent> (content))
             children.push_back (asWidget);
-        content->setVisible (true);
+        // Made visible once: a content may do work each time it is shown (the preset browser
+        // reads the preset files).
         addAndMakeVisible (*content);
     }
 

@@ -376,6 +376,21 @@ TEST_F (ListAndView, ReloadsAreCoalescedIntoOneRebuildAndShowingThePanelReloads)
     EXPECT_NO_THROW (rowOf ("Delta"));
 }
 
+TEST_F (ListAndView, OpeningThePanelInTheModalLayerReadsThePresetFilesOnce)
+{
+    int loads = 0;
+    controller->libraryLoaded.connect ([&loads] { ++loads; });
+
+    LMXModalViewer viewer;
+    viewer.present (view, dialogSettings (0), false);
+    EXPECT_EQ (loads, 1);
+
+    viewer.close();
+    viewer.present (view, dialogSettings (0), false);
+    EXPECT_EQ (loads, 2) << "every opening reads them again";
+    viewer.close();
+}
+
 TEST_F (ListAndView, ATitleBarWithThreeGlyphButtonsAndTheListBelowIt)
 {
     EXPECT_EQ (view->getToolbar()->getBounds(), Rectangle<int> (0, 0, 440, 48));
