@@ -154,10 +154,7 @@ void LMXPresetView::resetGlyphButtons()
             animation.running.store (false);
             animation.progress.store (1.0f);
         }
-        {
-            auto staged = entry.button->painter->data.scopedPublish();
-            staged->hovered = false;
-        }
+        entry.button->resetInteractionState();
         entry.button->scaffold->markDirty();
     }
 }
