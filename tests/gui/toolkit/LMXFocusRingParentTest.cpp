@@ -197,7 +197,8 @@ TEST_F (FocusRingLayerTest, DestroyedOwnerStaysARecordUntilTheNextTick)
 // records that the message thread handed over (run under ThreadSanitizer).
 TEST_F (FocusRingLayerTest, RenderThreadReadsWhileTheEditorTicks)
 {
-    std::atomic<LMXFocusRingParent::Target> handedOver;
+    // The frame's record crosses to the render thread as the editor hands it over.
+    LMXAtomicSharedPtr<const LMXFocusRingParent::Snapshot> handedOver;
     std::atomic<bool> done { false };
     std::atomic<int> frames { 0 }, torn { 0 };
 
