@@ -150,12 +150,14 @@ public:
     void replaceUserPreset (const juce::String& uuid, const juce::String& name, const juce::String& note,
                             const juce::String& url, const PlainValues& values);
 
-    /** Stores new values and url into a user preset, keeping its name, note and uuid. Nothing
-        happens for an unknown uuid or a factory preset. */
+    /** Stores new values and url into a user preset where it lies in the user file, keeping
+        its name, note, uuid and place; a preset no longer in the file is saved afresh into
+        the first user section. Nothing happens for an unknown uuid or a factory preset. */
     void updateUserPreset (const juce::String& uuid, const juce::String& url, const PlainValues& values);
 
-    /** Renames a user preset and replaces its note. Nothing happens when both are unchanged or
-        no preset of the first user section has the uuid. Throws std::runtime_error
+    /** Renames a user preset and replaces its note: the first preset of the user file, in
+        section order, with the uuid. Nothing happens when both are unchanged or no preset of
+        the user file has the uuid. Throws std::runtime_error
         ("QVRChecked: value not valid") for a uuid that names no preset. */
     void editUserPreset (const juce::String& uuid, const juce::String& name, const juce::String& note);
 
@@ -237,6 +239,10 @@ private:
     /** One locked read-change-write of the user file. `change` edits the document and says
         whether anything is to be written. Returns whether the file was written. */
     bool rewriteUserFile (MissingUserFile whenMissing, const std::function<bool (nlohmann::json&)>& change);
+
+    /** After a preset was written: reloads, makes the preset with that uuid current with its
+        values applied and emits `modifiedChanged` (false). */
+    void reloadAndSelectSaved (const juce::String& uuid);
 
     /** Appends what one file holds to the lists (see loadPresetLibrary). */
     void readPresetFile (const LMXPresetFile& file, std::vector<std::string>& favourites);

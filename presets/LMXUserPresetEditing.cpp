@@ -20,18 +20,23 @@ namespace
         return Json { { "section", "User" }, { "about", "User presets. Hooray!\n" }, { "presets", Json::array() } };
     }
 
-    Json makePreset (const juce::String& name, const juce::String& note, const juce::String& url,
-                     const juce::String& uuid, const LMXPresetController::PlainValues& values)
+    /** The "values" member: "0" to "17", each a plain value widened to double. */
+    Json makeStoredValues (const LMXPresetController::PlainValues& values)
     {
         auto stored = Json::object();
         for (std::size_t i = 0; i < values.size(); ++i)
             stored[std::to_string (i)] = static_cast<double> (values[i]);
+        return stored;
+    }
 
+    Json makePreset (const juce::String& name, const juce::String& note, const juce::String& url,
+                     const juce::String& uuid, const LMXPresetController::PlainValues& values)
+    {
         return Json { { "name", name.toStdString() },
                       { "note", note.toStdString() },
                       { "url", url.toStdString() },
                       { "uuid", uuid.toStdString() },
-                      { "values", std::move (stored) } };
+                      { "values", makeStoredValues (values) } };
     }
 
     bool hasMember (const Json& element, const char* key, const juce::String& value)
@@ -66,6 +71,43 @@ namespace
             if (const auto presetList = section.find ("presets"); presetList != section.end() && presetList->is_array())
                 visit (*presetList);
         }
+    }
+
+    /** The presets of the user file's first section, made on the way when missing. */
+    Json& firstSectionPresets (Json& document)
+    {
+        auto& entry = document[LMXPresetDocument::kProductKey];
+        if (entry.is_null())
+            entry = Json::object();
+
+        // A missing, null or empty section list gets a complete "User" section: a section
+        // without a name would stop the loader, and the saved preset would never show.
+        auto& sectionList = entry["sections"];
+        if (sectionList.empty())
+            sectionList = Json::array ({ makeUserSection() });
+
+        auto& target = sectionList[0]["presets"];
+        if (target.is_null())
+            target = Json::array();
+        return target;
+    }
+
+    /** The first preset of the product entry, in section order, whose "uuid" is the uuid;
+        null when none has it. */
+    Json* findStoredPreset (Json& document, const juce::String& uuid)
+    {
+        Json* found = nullptr;
+        forEachPresetList (document, [&] (Json& presetList)
+        {
+            if (found != nullptr)
+                return;
+
+            const auto match = std::find_if (presetList.begin(), presetList.end(),
+                                             [&] (const Json& element) { return hasMember (element, "uuid", uuid); });
+            if (match != presetList.end())
+                found = &*match;
+        });
+        return found;
     }
 
     [[noreturn]] void reportDamagedFile (const LMXPresetFileUpdate& update, const juce::File& file, const std::string& reason)
@@ -143,20 +185,7 @@ void LMXPresetController::writeUserPreset (const juce::String& name, const juce:
 {
     rewriteUserFile (MissingUserFile::create, [&] (Json& document)
     {
-        auto& entry = document[LMXPresetDocument::kProductKey];
-        if (entry.is_null())
-            entry = Json::object();
-
-        // A missing, null or empty section list gets a complete "User" section: a section
-        // without a name would stop the loader, and the saved preset would never show.
-        auto& sectionList = entry["sections"];
-        if (sectionList.empty())
-            sectionList = Json::array ({ makeUserSection() });
-
-        auto& target = sectionList[0]["presets"];
-        if (target.is_null())
-            target = Json::array();
-
+        auto& target = firstSectionPresets (document);
         auto preset = makePreset (name, note, url, uuid, values);
         const auto sameName = std::find_if (target.begin(), target.end(),
                                             [&] (const Json& element) { return hasMember (element, "name", name); });
@@ -168,6 +197,11 @@ void LMXPresetController::writeUserPreset (const juce::String& name, const juce:
         return true;
     });
 
+    reloadAndSelectSaved (uuid);
+}
+
+void LMXPresetController::reloadAndSelectSaved (const juce::String& uuid)
+{
     loadPresetLibrary();
 
     if (const auto saved = findPreset (uuid); saved.isValid())
@@ -196,9 +230,29 @@ void LMXPresetController::updateUserPreset (const juce::String& uuid, const juce
     if (! found.isValid() || presets[found.value].source == kFactoryPresetSource)
         return;
 
-    // A copy: the reload inside writeUserPreset replaces the list.
+    // A copy: the reload below replaces the list.
     const auto record = presets[found.value];
-    writeUserPreset (record.name, record.note, url, record.uuid, values);
+
+    // The preset changes where it lies. Written by name into the first section, it would take
+    // the place of another preset of that name there (renaming allows two), which was then
+    // lost, and a preset of another section would gain a copy under its uuid.
+    rewriteUserFile (MissingUserFile::create, [&] (Json& document)
+    {
+        if (auto* stored = findStoredPreset (document, record.uuid))
+        {
+            (*stored)["url"] = url.toStdString();
+            (*stored)["values"] = makeStoredValues (values);
+        }
+        else
+        {
+            // Removed from the file since the library was read: saved afresh, beside any
+            // preset that has its name.
+            firstSectionPresets (document).push_back (makePreset (record.name, record.note, url, record.uuid, values));
+        }
+        return true;
+    });
+
+    reloadAndSelectSaved (record.uuid);
 }
 
 void LMXPresetController::editUserPreset (const juce::String& uuid, const juce::String& name, const juce::String& note)
@@ -210,33 +264,14 @@ void LMXPresetController::editUserPreset (const juce::String& uuid, const juce::
 
     const bool written = rewriteUserFile (MissingUserFile::refuse, [&] (Json& document)
     {
-        if (! document.is_object())
+        // Wherever it lies: the preset menu offers "Edit" for the presets of every user section.
+        auto* stored = findStoredPreset (document, uuid);
+        if (stored == nullptr)
             return false;
 
-        const auto entry = document.find (LMXPresetDocument::kProductKey);
-        if (entry == document.end() || ! entry->is_object())
-            return false;
-
-        const auto sectionList = entry->find ("sections");
-        if (sectionList == entry->end() || ! sectionList->is_array() || sectionList->empty())
-            return false;
-
-        auto& firstSection = sectionList->front();
-        const auto presetList = firstSection.find ("presets");
-        if (presetList == firstSection.end() || ! presetList->is_array())
-            return false;
-
-        for (auto& preset : *presetList)
-        {
-            if (hasMember (preset, "uuid", uuid))
-            {
-                preset["name"] = name.toStdString();
-                preset["note"] = note.toStdString();
-                return true;
-            }
-        }
-
-        return false;
+        (*stored)["name"] = name.toStdString();
+        (*stored)["note"] = note.toStdString();
+        return true;
     });
 
     if (! written)

@@ -260,6 +260,61 @@ TEST_F (UserPresetEditing, EditingRenamesAndTellsWhenTheRecordedPresetWasRenamed
     EXPECT_EQ (userBytes(), renamed);
 }
 
+TEST_F (UserPresetEditing, UpdatingAndEditingChangeThePresetWhereItLies)
+{
+    const auto values = makeValues (4000.0f);
+
+    // A preset of the second section is changed there; the first section gains no copy.
+    writeTwoSectionUserFile();
+    load();
+    const auto firstSection = userPresetsOf (readUser());
+
+    controller->updateUserPreset ("d", "d link", values);
+
+    auto d = userPresetsOf (readUser(), 1)[1];
+    EXPECT_EQ (d.at ("uuid"), "d");
+    EXPECT_EQ (d.at ("name"), "D");
+    EXPECT_EQ (d.value ("url", ""), "d link");
+    EXPECT_EQ (d.at ("values"), storedValues (values));
+    EXPECT_EQ (userPresetsOf (readUser()), firstSection);
+    EXPECT_EQ (controller->getCurrentPreset().get(), at ("D")) << "the updated preset is current";
+    EXPECT_EQ (controller->getPresets()[at ("D")].sectionIndex, 1);
+
+    controller->editUserPreset ("d", "D renamed", "d note");
+
+    d = userPresetsOf (readUser(), 1)[1];
+    EXPECT_EQ (d.at ("name"), "D renamed");
+    EXPECT_EQ (d.at ("note"), "d note");
+    EXPECT_EQ (userPresetsOf (readUser()), firstSection);
+    EXPECT_EQ (presetNames(), (std::vector<std::string> { "A", "No Uuid", "B", "C", "A again", "D renamed", "F1", "F2" }));
+
+    // Renaming allows two presets of one name; updating the second leaves the first as it is.
+    writeUser (makeProductFile ({ makeStoredSection ("User", { makeStoredPreset ("Twin", "t-1", { { "11", 100 } }),
+                                                               makeStoredPreset ("Twin", "t-2", { { "11", 200 } }) }) }));
+    load();
+    const auto firstTwin = userPresetsOf (readUser())[0];
+
+    controller->updateUserPreset ("t-2", "twin link", values);
+
+    const auto twins = userPresetsOf (readUser());
+    ASSERT_EQ (twins.size(), 2u);
+    EXPECT_EQ (twins[0], firstTwin);
+    EXPECT_EQ (twins[1].at ("uuid"), "t-2");
+    EXPECT_EQ (twins[1].at ("values"), storedValues (values));
+
+    // A preset removed from the file since the library was read is saved afresh, beside the
+    // one that has its name.
+    writeUser (makeProductFile ({ makeStoredSection ("User", { firstTwin }) }));
+    controller->updateUserPreset ("t-2", "twin link", values);
+
+    const auto again = userPresetsOf (readUser());
+    ASSERT_EQ (again.size(), 2u);
+    EXPECT_EQ (again[0], firstTwin);
+    EXPECT_EQ (again[1].at ("uuid"), "t-2");
+    EXPECT_EQ (again[1].at ("name"), "Twin");
+    EXPECT_EQ (again[1].at ("values"), storedValues (values));
+}
+
 //==============================================================================
 TEST_F (UserPresetEditing, DeletingRemovesTheUuidFromEverySectionAndKeepsPresetsWithoutOne)
 {
@@ -680,6 +735,7 @@ TEST_F (UserPresetEditing, AReadOnlyUserFileIsRefusedWithAClearErrorThoughItsFol
     const std::vector<std::pair<const char*, std::function<void()>>> operations {
         { "save", [this] { controller->saveNewUserPreset ("X", "", "", makeValues (900.0f)); } },
         { "edit", [this] { controller->editUserPreset ("b", "Renamed", ""); } },
+        { "update", [this] { controller->updateUserPreset ("b", "link", makeValues (900.0f)); } },
         { "favourite", [this] { controller->setFavoritePreset (at ("F2")); } },
         { "delete", [this] { controller->deleteUserPreset (at ("B")); } },
         { "move", [this] { controller->moveUserPreset (at ("B"), 0); } },
