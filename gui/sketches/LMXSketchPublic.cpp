@@ -336,6 +336,10 @@ void LMXSketchPublic::applyPendingState (const LMXSketchGLContext& context) noex
 
 void LMXSketchPublic::initializeSketch()
 {
+    // Besides a rebuild (which holds the mutex already), the processor's reset and redraw tasks
+    // call this on the render thread; the control lookup it replaces is called by keys on the
+    // message thread under the mutex, so it must not change while they run.
+    const std::lock_guard<std::recursive_mutex> lock (sketchMutex);
     if (sketch == nullptr)
         return;
 

@@ -135,7 +135,8 @@ public:
     /** The host transport; the sketch receives it at the next `applyPendingState`. */
     void setTransportPosition (double positionInQuarterNotes, double tempo);
 
-    /** Installs the control lookup and pushes all current state into the sketch. */
+    /** Installs the control lookup and pushes all current state into the sketch. Render
+        thread; holds the sketch mutex, since keys on the message thread use the lookup. */
     void initializeSketch();
 
     /** The editor repainted its layout for a new viewport or scale: canvases are remade. */

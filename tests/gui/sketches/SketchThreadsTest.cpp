@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "SketchTestSupport.h"
+#include "gui/controls/LMXControl.h"
 #include "processor/TestProcessor.h"
 #include "support/GuiTestSupport.h"
 
@@ -99,5 +100,57 @@ TEST_F (SketchThreads, AudioRenderAndMessageThreadsMeetWithoutRaces)
                        << " frames with data";
     EXPECT_GT (factory.built, 10) << "every reopening registered the meters again";
     EXPECT_FALSE (registry->isRegistered());
+}
+TEST_F (SketchThreads, TheProcessorsResetTasksMeetKeysOnAFocusedElement)
+{
+    // The processor's reset and redraw tasks run on the render thread and install the sketch's
+    // control lookup again, while arrow keys on a focused element call it on the message thread.
+    qvrtest::TestProcessor processor;
+    TestSketchFactory factory;
+    LMXSketchPublic host (processor, false, factory.make());
+    host.setBounds (0, 0, 622, 346);
+
+    std::unordered_map<uint32_t, std::shared_ptr<juce::LMXControl>> byParameter;
+    for (const uint32_t index : { 6u, 7u })
+        byParameter[index] = std::make_shared<juce::LMXBlankControl> (&processor.parameter (index), index, juce::LMXControl::Options {});
+    host.setControlsByParameter (byParameter);
+    host.rebuildSketch ({}, stereoParams());
+    ASSERT_NE (factory.history, nullptr);
+    factory.history->arrowTargets = { 6, 7 };
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> resets { 0 };
+    std::thread render ([&]
+    {
+        while (! stop.load())
+        {
+            host.applyPendingState ({});
+            host.renderSketch ({});
+            if (resets.load() % 2 == 0)
+                host.resetSketchMeters();
+            else
+                host.initializeSketch();
+            ++resets;
+            std::this_thread::yield();
+        }
+    });
+
+    int keys = 0;
+    const bool done = qvr_test::waitUntil ([&]
+    {
+        host.handleMouseEvent (kSketchMouseDown, mouseAt (host, { 300, 50 }, juce::ModifierKeys::leftButtonModifier));
+        host.handleMouseEvent (kSketchMouseUp, mouseAt (host, { 300, 50 }));
+        for (int i = 0; i < 4; ++i)
+        {
+            if (host.keyPressed (juce::KeyPress (juce::KeyPress::upKey)))
+                ++keys;
+            host.keyStateChanged (false);
+        }
+        return resets.load() > 400 && keys > 400;
+    }, 30.0);
+
+    stop = true;
+    render.join();
+    EXPECT_TRUE (done) << resets.load() << " resets, " << keys << " keys taken";
 }
 } // namespace
