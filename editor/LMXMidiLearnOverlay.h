@@ -12,8 +12,9 @@ namespace juce
 /** The glowing frame around the whole editor while MIDI learn is armed: a blurred pink line
     along the edges of the root layer, above every other layer.
 
-    It covers its parent (the root layer) and follows its size. It only shows: it takes no clicks (nor do children) and never the keyboard focus, so the
-    controls beneath stay clickable and a click still makes its control the learn target.
+    It covers its parent (the root layer) and follows its size. It only shows: neither it nor a
+    child takes clicks or the keyboard focus, so the controls beneath stay clickable and a click
+    still makes its control the learn target.
 
     Threads: message thread, except the painter (render thread), which reads nothing but the
     size of the overlay's render state.
