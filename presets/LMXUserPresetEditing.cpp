@@ -236,23 +236,23 @@ void LMXPresetController::updateUserPreset (const juce::String& uuid, const juce
     // The preset changes where it lies. Written by name into the first section, it would take
     // the place of another preset of that name there (renaming allows two), which was then
     // lost, and a preset of another section would gain a copy under its uuid.
-    rewriteUserFile (MissingUserFile::create, [&] (Json& document)
+    const bool updated = rewriteUserFile (MissingUserFile::leaveAlone, [&] (Json& document)
     {
-        if (auto* stored = findStoredPreset (document, record.uuid))
-        {
-            (*stored)["url"] = url.toStdString();
-            (*stored)["values"] = makeStoredValues (values);
-        }
-        else
-        {
-            // Removed from the file since the library was read: saved afresh, beside any
-            // preset that has its name.
-            firstSectionPresets (document).push_back (makePreset (record.name, record.note, url, record.uuid, values));
-        }
+        auto* stored = findStoredPreset (document, record.uuid);
+        if (stored == nullptr)
+            return false;
+
+        (*stored)["url"] = url.toStdString();
+        (*stored)["values"] = makeStoredValues (values);
         return true;
     });
 
-    reloadAndSelectSaved (record.uuid);
+    if (updated)
+        reloadAndSelectSaved (record.uuid);
+    else
+        // A preset without a uuid, or one removed from the file since the library was read:
+        // written by its name into the first section.
+        writeUserPreset (record.name, record.note, url, record.uuid, values);
 }
 
 void LMXPresetController::editUserPreset (const juce::String& uuid, const juce::String& name, const juce::String& note)

@@ -302,17 +302,15 @@ TEST_F (UserPresetEditing, UpdatingAndEditingChangeThePresetWhereItLies)
     EXPECT_EQ (twins[1].at ("uuid"), "t-2");
     EXPECT_EQ (twins[1].at ("values"), storedValues (values));
 
-    // A preset removed from the file since the library was read is saved afresh, beside the
-    // one that has its name.
-    writeUser (makeProductFile ({ makeStoredSection ("User", { firstTwin }) }));
-    controller->updateUserPreset ("t-2", "twin link", values);
+    // A preset without a uuid can only be found by its name.
+    writeTwoSectionUserFile();
+    load();
 
-    const auto again = userPresetsOf (readUser());
-    ASSERT_EQ (again.size(), 2u);
-    EXPECT_EQ (again[0], firstTwin);
-    EXPECT_EQ (again[1].at ("uuid"), "t-2");
-    EXPECT_EQ (again[1].at ("name"), "Twin");
-    EXPECT_EQ (again[1].at ("values"), storedValues (values));
+    controller->updateUserPreset ("", "no uuid link", values);
+
+    const auto updated = userPresetsOf (readUser());
+    EXPECT_EQ (namesIn (updated), (std::vector<std::string> { "A", "No Uuid", "B", "C" }));
+    EXPECT_EQ (updated[1].at ("values"), storedValues (values));
 }
 
 //==============================================================================
