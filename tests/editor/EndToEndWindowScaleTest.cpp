@@ -90,6 +90,8 @@ protected:
     void zoomIn (int pid, const std::string& name)
     {
         const auto editor = waitForEditor (pid, 502, 346);
+        if (! editor.has_value())
+            qvr_test::writeScreenshot ("e2e_window_scale_undrawn_" + name, x.grab ({ 0, 0, 640, 480 }));
         ASSERT_TRUE (editor.has_value()) << "no drawn editor\n" << x.describeWindows();
 
         x.click (editor->x + 412 + 12, editor->y + 324 + 11);
@@ -101,7 +103,7 @@ protected:
         const ScreenRect corner { larger->x + 520, larger->y + 360, 80, 50 };
         const bool scaled = editor_e2e::waitFor ([&] { return showsAFrame (x.grab (corner)); }, kDeadline);
         qvr_test::writeScreenshot ("e2e_window_scale_120_" + name, x.grab (*larger));
-        EXPECT_TRUE (scaled) << "the frame was not drawn at the new size";
+        EXPECT_TRUE (scaled) << "the frame was not drawn at the new size\n" << x.describeWindows();
     }
 
     static int storedScale (const std::filesystem::path& home)

@@ -20,6 +20,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <X11/Xlib.h>
 
@@ -46,10 +47,11 @@ struct ParameterReporter : juce::AudioProcessorListener
 };
 
 /** The host's window: the editor and nothing else, resized with it. */
-class HostWindow : public juce::Component
+class HostWindow : public juce::Component,
+                   private juce::Timer
 {
 public:
-    explicit HostWindow (juce::AudioPluginInstance& p) : plugin (p)
+    HostWindow (juce::AudioPluginInstance& p, bool fitEmbedding) : plugin (p), fitEmbeddingWindows (fitEmbedding)
     {
         setName ("Fenwa host");
         setOpaque (true);
@@ -77,10 +79,12 @@ public:
             setVisible (true);
         }
         say ("editor open " + juce::String (editor->getWidth()) + " " + juce::String (editor->getHeight()));
+        startTimer (20);
     }
 
     void closeEditor()
     {
+        stopTimer();
         if (editor == nullptr)
             return;
         plugin.editorBeingDeleted (editor.get());
@@ -97,7 +101,28 @@ public:
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
 private:
+    /** JUCE's LV2 host on Linux holds the plug-in's window in a window of its own (an
+        XEmbedComponent on the desktop, between the host's view and the plug-in's window) whose
+        size comes from X events about the plug-in's window; when the plug-in sizes its window
+        before that window watches it, or while the view above resizes it, the holder keeps an
+        old size (1 x 1 at the start, 502 x 346 after a zoom) and clips the editor. The host's
+        editor always has the size the plug-in asked for (the plug-in's resize request sets it
+        at once), so the holder is given that size whenever it differs. */
+    void timerCallback() override
+    {
+        if (editor == nullptr || ! fitEmbeddingWindows)
+            return;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* holder = dynamic_cast<juce::XEmbedComponent*> (desktop.getComponent (i));
+            if (holder != nullptr && (holder->getWidth() != editor->getWidth() || holder->getHeight() != editor->getHeight()))
+                holder->setSize (editor->getWidth(), editor->getHeight());
+        }
+    }
+
     juce::AudioPluginInstance& plugin;
+    const bool fitEmbeddingWindows;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
@@ -196,7 +221,7 @@ int runHost (const juce::StringArray& args)
     ParameterReporter reporter;
     plugin->addListener (&reporter);
 
-    auto window = std::make_unique<HostWindow> (*plugin);
+    auto window = std::make_unique<HostWindow> (*plugin, args[0] == "lv2");
     auto audio = std::make_unique<AudioThread> (*plugin);
     window->openEditor();
     say ("ready");
