@@ -61,8 +61,10 @@ bool LMXModalViewer::keyPressed (const KeyPress& key)
 
 void LMXModalViewer::resized()
 {
-    if (auto* first = getChildComponent (0))
-        first->setBounds (getLocalBounds());
+    // Only the content covers the viewer; without one, the first child is the dismiss button,
+    // which keeps its corner.
+    if (content != nullptr && content->getParentComponent() == this)
+        content->setBounds (getLocalBounds());
 }
 
 void LMXModalViewer::handleAsyncUpdate()

@@ -130,6 +130,16 @@ TEST_F (ModalViewerTest, GeometryFollowsTheAdvancedPane)
     auto next = std::make_shared<RecordingContent>();
     viewer->present (next, settings (false), false);
     EXPECT_EQ (next->getBounds(), Rectangle<int> (0, 0, 502, 346));
+
+    // Without content the dismiss button, then the first child, keeps its corner, also when
+    // the viewer is resized.
+    for (const auto& c : cases)
+    {
+        viewer->present (nullptr, settings (true), c.paneOpen);
+        EXPECT_EQ (viewer->getDismissButton()->getBounds(), c.button) << "no content, pane open " << c.paneOpen;
+    }
+    viewer->setSize (600, 300);
+    EXPECT_EQ (viewer->getDismissButton()->getBounds(), cases[1].button);
 }
 
 TEST_F (ModalViewerTest, SecondModalRetiresTheFirstUntilTheLoopTurns)
