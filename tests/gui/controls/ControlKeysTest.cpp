@@ -1,7 +1,5 @@
 #include "ControlTestSupport.h"
 
-#include <set>
-
 using namespace juce;
 using qvr_test::TestControl;
 using qvr_test::TestEditor;
@@ -32,16 +30,14 @@ namespace
         {
             auto& control = *controls.emplace_back (std::make_unique<TestControl> (&parameter (index), index, options));
             editor->addAndMakeVisible (control);
-            control.setClock ([this] { return clockMs; });
-            control.setKeyStateQuery ([this] (int code) { return down.count (code) != 0; });
+            keyboard.attach (control);
             control.setSteadyClock (steady);
             return control;
         }
 
         bool press (TestControl& control, int code, int modifiers = 0, juce_wchar character = 0)
         {
-            down.insert (code);
-            return control.keyPressed (KeyPress (code, ModifierKeys (modifiers), character), &control);
+            return keyboard.press (control, KeyPress (code, ModifierKeys (modifiers), character));
         }
 
         bool type (TestControl& control, const String& text)
@@ -57,9 +53,7 @@ namespace
 
         bool release (TestControl& control, std::initializer_list<int> codes)
         {
-            for (const auto code : codes)
-                down.erase (code);
-            return control.keyStateChanged (false, &control);
+            return keyboard.release (control, codes);
         }
 
         void show (TestControl& control, float plain)
@@ -73,8 +67,7 @@ namespace
 
         std::unique_ptr<TestEditor> editor;
         std::vector<std::unique_ptr<TestControl>> controls;
-        std::set<int> down;
-        int64_t clockMs = 100000;
+        qvr_test::Keyboard keyboard;
         qvr_test::ManualClock steady;
     };
 
@@ -358,7 +351,7 @@ TEST_F (ControlKeys, TypingTFirstTapsTheTempo)
     ASSERT_TRUE (TestEditor::focus (glide));
 
     type (glide, "t");
-    clockMs += 600;
+    keyboard.clockMs += 600;
     type (glide, "T");
     EXPECT_EQ (plainValue (14), 600.0f);
     EXPECT_TRUE (glide.getTypedText().isEmpty());

@@ -4,7 +4,9 @@
 // host hears, controls with chosen options, made-up mouse events, and an editor window for
 // tests that need the keyboard focus.
 
+#include <initializer_list>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,40 @@ protected:
 
     std::unique_ptr<qvrtest::TestProcessor> processor;
     qvrtest::ListenerLog host;
+};
+
+//==============================================================================
+/** The keyboard as the key handlers of the tests see it: which keys are held down and the wall
+    clock, both set by the test. */
+struct Keyboard
+{
+    /** Wall-clock ms that attached handlers read. */
+    int64_t clockMs = 100000;
+    std::set<int> down;
+
+    /** The handler reads this keyboard's clock and key states from now on. */
+    void attach (juce::LMXKeyHandler& handler)
+    {
+        handler.setClock ([this] { return clockMs; });
+        handler.setKeyStateQuery ([this] (int code) { return down.count (code) != 0; });
+    }
+
+    /** JUCE: a key press on a control, and the key held. */
+    template <typename Control>
+    bool press (Control& control, const juce::KeyPress& key)
+    {
+        down.insert (key.getKeyCode());
+        return control.keyPressed (key, &control);
+    }
+
+    /** JUCE: keys let go, then one state change. */
+    template <typename Control>
+    bool release (Control& control, std::initializer_list<int> codes)
+    {
+        for (const auto code : codes)
+            down.erase (code);
+        return control.keyStateChanged (false, &control);
+    }
 };
 
 //==============================================================================

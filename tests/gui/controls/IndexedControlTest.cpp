@@ -1,8 +1,6 @@
 // The choice list of these tests is a real popup menu (showMenuAsync) on the test display.
 #include "ControlTestSupport.h"
 
-#include <set>
-
 #include "gui/controls/LMXIndexedControl.h"
 #include "gui/toolkit/LMXDrawableCustomComponent.h"
 #include "gui/toolkit/LMXSharedInstance.h"
@@ -43,8 +41,7 @@ namespace
             auto& c = *controls.emplace_back (std::move (control));
             const auto& b = c.getInfo().bounds;
             c.setBounds (Rectangle<float> (b.x, b.y, b.width, b.height).toNearestInt());
-            c.setClock ([this] { return clockMs; });
-            c.setKeyStateQuery ([this] (int code) { return down.count (code) != 0; });
+            keyboard.attach (c);
             editor->addAndMakeVisible (c);
             return c;
         }
@@ -74,16 +71,14 @@ namespace
 
         bool pressKey (LMXIndexedControl& c, int code)
         {
-            down.insert (code);
-            const auto handled = c.keyPressed (KeyPress (code), &c);
+            const auto handled = keyboard.press (c, KeyPress (code));
             sync (c);
             return handled;
         }
 
         void releaseKey (LMXIndexedControl& c, int code)
         {
-            down.erase (code);
-            c.keyStateChanged (false, &c);
+            keyboard.release (c, { code });
             sync (c);
         }
 
@@ -91,8 +86,7 @@ namespace
 
         std::unique_ptr<TestEditor> editor;
         std::vector<std::unique_ptr<LMXIndexedControl>> controls;
-        std::set<int> down;
-        int64_t clockMs = 100000;
+        qvr_test::Keyboard keyboard;
     };
 }
 
@@ -211,11 +205,11 @@ TEST_F (IndexedControl, AListDismissedRightAfterTheOpeningClickResetsLikeADouble
     sync (list);
 
     // The middle of the body opens the list; its quick dismissal (499 ms) resets to the default.
-    clockMs = 10000;
+    keyboard.clockMs = 10000;
     press (list, { 60, 12 }, 10000);
     releaseMouse (list, { 60, 12 }, 10040);
     ASSERT_EQ (list.getOpenMenuCount(), 1);
-    clockMs = 10499;
+    keyboard.clockMs = 10499;
     PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (qvr_test::waitUntil ([&] { return list.getOpenMenuCount() == 0; }, 5.0));
     EXPECT_EQ (parameter (kHQ).getPlainValue(), 0.0f);
@@ -225,7 +219,7 @@ TEST_F (IndexedControl, AListDismissedRightAfterTheOpeningClickResetsLikeADouble
     sync (list);
     press (list, { 60, 12 }, 20000);
     releaseMouse (list, { 60, 12 }, 20040);
-    clockMs = 20500;
+    keyboard.clockMs = 20500;
     PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (qvr_test::waitUntil ([&] { return list.getOpenMenuCount() == 0; }, 5.0));
     EXPECT_EQ (parameter (kHQ).getPlainValue(), 1.0f);
@@ -234,14 +228,14 @@ TEST_F (IndexedControl, AListDismissedRightAfterTheOpeningClickResetsLikeADouble
 TEST_F (IndexedControl, AHostChangeWhileTheListIsOpenKeepsTheNewValue)
 {
     auto& list = addList();
-    clockMs = 30000;
+    keyboard.clockMs = 30000;
     press (list, { 60, 12 }, 30000);
     releaseMouse (list, { 60, 12 }, 30040);
     ASSERT_EQ (list.getOpenMenuCount(), 1);
 
     // Automation moves the value right after the opening click: the list is shown again with
     // the new value ticked, which dismisses the first one. That dismissal is no user's.
-    clockMs = 30100;
+    keyboard.clockMs = 30100;
     parameter (kHQ).setValue (1.0f);
     sync (list);
     EXPECT_TRUE (qvr_test::waitUntil ([&] { return list.getOpenMenuCount() == 1; }, 5.0));
@@ -249,7 +243,7 @@ TEST_F (IndexedControl, AHostChangeWhileTheListIsOpenKeepsTheNewValue)
     EXPECT_EQ (parameter (kHQ).getPlainValue(), 1.0f);
     EXPECT_TRUE (list.isMenuOpen());
 
-    clockMs = 40000;
+    keyboard.clockMs = 40000;
     PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (qvr_test::waitUntil ([&] { return list.getOpenMenuCount() == 0; }, 5.0));
     EXPECT_EQ (parameter (kHQ).getPlainValue(), 1.0f);

@@ -1,7 +1,5 @@
 #include "ControlTestSupport.h"
 
-#include <set>
-
 #include "gui/controls/LMXToggle.h"
 #include "platform/skia/core/SkCanvasRecorder.h"
 
@@ -23,8 +21,7 @@ namespace
             const auto& record = kParameterInfoTable[index];
             auto toggle = std::make_unique<LMXToggle> (&parameter (index), index, record.valueRects);
             toggle->setBounds (Rectangle<float> (record.bounds.x, record.bounds.y, record.bounds.width, record.bounds.height).toNearestInt());
-            toggle->setClock ([this] { return clockMs; });
-            toggle->setKeyStateQuery ([this] (int code) { return down.count (code) != 0; });
+            keyboard.attach (*toggle);
             return toggle;
         }
 
@@ -40,20 +37,17 @@ namespace
 
         bool press (LMXToggle& toggle, int code)
         {
-            down.insert (code);
-            const auto handled = toggle.keyPressed (KeyPress (code), &toggle);
+            const auto handled = keyboard.press (toggle, KeyPress (code));
             sync (toggle);
             return handled;
         }
 
         void release (LMXToggle& toggle, int code)
         {
-            down.erase (code);
-            toggle.keyStateChanged (false, &toggle);
+            keyboard.release (toggle, { code });
         }
 
-        int64_t clockMs = 50000;
-        std::set<int> down;
+        qvr_test::Keyboard keyboard { 50000, {} };
     };
 }
 
