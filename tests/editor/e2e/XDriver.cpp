@@ -211,6 +211,12 @@ void XDriver::requestClose (unsigned long window)
     XFlush (impl->display);
 }
 
+void XDriver::moveWindow (unsigned long window, int x, int y)
+{
+    XMoveWindow (impl->display, window, x, y);
+    XFlush (impl->display);
+}
+
 //==============================================================================
 void XDriver::moveTo (int x, int y)
 {

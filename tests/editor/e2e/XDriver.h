@@ -51,6 +51,10 @@ public:
     /** Sends the window manager's close request, as a close button does. */
     void requestClose (unsigned long window);
 
+    /** Moves a top-level window, as the user dragging its title bar would (the test server has
+        no window manager, so the move is the window's own). */
+    void moveWindow (unsigned long window, int x, int y);
+
     //==============================================================================
     /** Pointer input, as a mouse gives it: each call is flushed to the server. */
     void moveTo (int x, int y);
