@@ -1,6 +1,7 @@
-// The window scale the way hosts run the editor, out of process: a click on the bottom
-// toolbar's zoom button asks the wrapper for the next window size, and the Standalone's window,
-// the VST3 host's and the LV2 host's all take it; the new size is drawn and remembered.
+// The window scale the way hosts run the editor, out of process: clicks on the bottom toolbar's
+// zoom button ask the wrapper for the next window sizes up to 200 %, and the Standalone's
+// window, the VST3 host's and the LV2 host's all take them; each size is drawn and the last one
+// remembered.
 
 #include "e2e/ChildProcess.h"
 #include "e2e/XDriver.h"
@@ -85,25 +86,37 @@ protected:
         return found ? area : std::nullopt;
     }
 
-    /** Clicks the zoom-in button (element 17 at 412, 324, 24 x 22 units, at 100 %) and waits for
-        the editor at 120 %: 602 x 414 pixels, drawn. */
-    void zoomIn (int pid, const std::string& name)
+    /** Clicks the zoom-in button (element 17 at 412, 324, 24 x 22 units) three times and waits
+        each time for the editor at the next step, drawn: 120 %, 140 % and 200 % of 502 x 346
+        units (width floor(scale x 502), height floor(346 x width / 502)). */
+    void zoomInToTheLargestStep (int pid, const std::string& name)
     {
-        const auto editor = waitForEditor (pid, 502, 346);
+        struct Step
+        {
+            int percent, width, height;
+        };
+        const Step steps[] = { { 120, 602, 414 }, { 140, 702, 483 }, { 200, 1004, 692 } };
+
+        auto editor = waitForEditor (pid, 502, 346);
         if (! editor.has_value())
             qvr_test::writeScreenshot ("e2e_window_scale_undrawn_" + name, x.grab ({ 0, 0, 640, 480 }));
         ASSERT_TRUE (editor.has_value()) << "no drawn editor\n" << x.describeWindows();
 
-        x.click (editor->x + 412 + 12, editor->y + 324 + 11);
-        const auto larger = waitForEditor (pid, 602, 414);
-        ASSERT_TRUE (larger.has_value()) << "the window did not take 120 %\n" << x.describeWindows();
+        for (const auto& step : steps)
+        {
+            const double unit = editor->width / 502.0;
+            x.click (editor->x + static_cast<int> ((412 + 12) * unit), editor->y + static_cast<int> ((324 + 11) * unit));
+            const auto larger = waitForEditor (pid, step.width, step.height);
+            ASSERT_TRUE (larger.has_value()) << "the window did not take " << step.percent << " %\n" << x.describeWindows();
 
-        // Drawn at the new scale: the bottom-right corner, beyond the old size, shows the editor
-        // (the toolbar strip and the right-hand column), not an undrawn area.
-        const ScreenRect corner { larger->x + 520, larger->y + 360, 80, 50 };
-        const bool scaled = editor_e2e::waitFor ([&] { return showsAFrame (x.grab (corner)); }, kDeadline);
-        qvr_test::writeScreenshot ("e2e_window_scale_120_" + name, x.grab (*larger));
-        EXPECT_TRUE (scaled) << "the frame was not drawn at the new size\n" << x.describeWindows();
+            // Drawn at the new scale: the bottom-right corner, beyond the old size, shows the
+            // editor (the toolbar strip and the right-hand column), not an undrawn area.
+            const ScreenRect corner { larger->x + larger->width - 80, larger->y + larger->height - 50, 78, 48 };
+            const bool scaled = editor_e2e::waitFor ([&] { return showsAFrame (x.grab (corner)); }, kDeadline);
+            qvr_test::writeScreenshot ("e2e_window_scale_" + std::to_string (step.percent) + "_" + name, x.grab (*larger));
+            ASSERT_TRUE (scaled) << "the frame was not drawn at " << step.percent << " %\n" << x.describeWindows();
+            editor = larger;
+        }
     }
 
     static int storedScale (const std::filesystem::path& home)
@@ -121,8 +134,17 @@ TEST_F (EndToEndWindowScale, TheStandaloneWindowGrows)
     const auto home = makeHome ("standalone");
     ChildProcess app (QVR_STANDALONE, {}, environmentFor (home));
     ASSERT_TRUE (app.started());
-    zoomIn (app.getPid(), "standalone");
-    EXPECT_EQ (storedScale (home), 120) << app.transcript();
+
+    // The Standalone opens its window in the middle of the screen; at 200 % it would reach
+    // below the screen's edge, so it is moved to the top-left corner first, as a user would.
+    ASSERT_TRUE (waitForEditor (app.getPid(), 502, 346).has_value()) << "no drawn editor\n" << x.describeWindows();
+    x.moveWindow (x.findTopLevel (app.getPid()), 0, 0);
+    ASSERT_TRUE (editor_e2e::waitFor ([&] {
+        const auto area = x.areaOf (x.findTopLevel (app.getPid()));
+        return area.has_value() && area->x == 0 && area->y == 0;
+    }, kDeadline)) << x.describeWindows();
+    zoomInToTheLargestStep (app.getPid(), "standalone");
+    EXPECT_EQ (storedScale (home), 200) << app.transcript();
 
     x.requestClose (x.findTopLevel (app.getPid()));
     EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
@@ -134,8 +156,8 @@ TEST_F (EndToEndWindowScale, TheVst3HostsWindowGrows)
     ChildProcess host (QVR_EDITOR_HOST, { "vst3", QVR_VST3_BUNDLE }, environmentFor (home));
     ASSERT_TRUE (host.started());
     ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "ready"; }, kDeadline)) << host.transcript();
-    zoomIn (host.getPid(), "vst3");
-    EXPECT_EQ (storedScale (home), 120) << host.transcript();
+    zoomInToTheLargestStep (host.getPid(), "vst3");
+    EXPECT_EQ (storedScale (home), 200) << host.transcript();
     host.send ("quit");
     EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
 }
@@ -147,8 +169,8 @@ TEST_F (EndToEndWindowScale, TheLv2HostsWindowGrows)
     ChildProcess host (QVR_EDITOR_HOST, { "lv2", bundleFolder, QVR_LV2_URI }, environmentFor (home));
     ASSERT_TRUE (host.started());
     ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "ready"; }, kDeadline)) << host.transcript();
-    zoomIn (host.getPid(), "lv2");
-    EXPECT_EQ (storedScale (home), 120) << host.transcript();
+    zoomInToTheLargestStep (host.getPid(), "lv2");
+    EXPECT_EQ (storedScale (home), 200) << host.transcript();
     host.send ("quit");
     EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
 }
