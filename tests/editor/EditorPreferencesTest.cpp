@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -40,11 +41,13 @@ TEST (EditorPreferencesChild, ChangesItsPreferences)
         LMXAudioProcessorEditor editor (processor, clock);
         std::ofstream (folder / (std::string (role) + ".ready")) << "1";
 
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        // The other child may take a while to build its editor on a loaded machine; polling
+        // gently leaves it the processor.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
         while (! std::filesystem::exists (folder / "go"))
         {
-            ASSERT_LT (std::chrono::steady_clock::now(), deadline);
-            std::this_thread::yield();
+            ASSERT_LT (std::chrono::steady_clock::now(), deadline) << "no go from the test";
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
 
         const auto choose = [&editor] (int id) { LMXAudioProcessorEditor::handleMenuResult (id, &editor, {}); };
@@ -98,10 +101,26 @@ protected:
         return ::posix_spawn (&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
     }
 
-    static bool exitedCleanly (pid_t pid)
+    /** Whether the child ended with status 0 within the deadline; one that has not by then is
+        stopped, so that a hung child fails the test instead of holding it. */
+    static bool exitedCleanly (pid_t pid, std::chrono::steady_clock::time_point deadline)
     {
         int status = 0;
-        return ::waitpid (pid, &status, 0) == pid && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+        for (;;)
+        {
+            const pid_t ended = ::waitpid (pid, &status, WNOHANG);
+            if (ended == pid)
+                return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+            if (ended < 0)
+                return false;
+            if (std::chrono::steady_clock::now() >= deadline)
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, &status, 0);
+                return false;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
     }
 };
 
@@ -122,14 +141,19 @@ TEST_F (EditorPreferencesTwoProcesses, NeitherLosesTheOthersChanges)
     ASSERT_GT (a, 0);
     ASSERT_GT (b, 0);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-    while (! (std::filesystem::exists (folder / "a.ready") && std::filesystem::exists (folder / "b.ready"))
-           && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    // Both editors exist before either changes anything, so that the changes overlap.
+    const auto readyBy = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    bool bothReady = false;
+    while (! (bothReady = std::filesystem::exists (folder / "a.ready") && std::filesystem::exists (folder / "b.ready"))
+           && std::chrono::steady_clock::now() < readyBy)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    EXPECT_TRUE (bothReady) << "the children did not both build their editors";
     std::ofstream (folder / "go") << "1";
 
-    EXPECT_TRUE (exitedCleanly (a));
-    EXPECT_TRUE (exitedCleanly (b));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+    EXPECT_TRUE (exitedCleanly (a, deadline));
+    EXPECT_TRUE (exitedCleanly (b, deadline));
+    ASSERT_TRUE (bothReady);
 
     // The last round (19) of each, and the switches flipped 19 times from the stored values.
     LMXUserPrefs prefs;
