@@ -10,7 +10,8 @@
 #
 # An input that crashes, hangs (10 s), leaks or trips a sanitizer is written to
 # build-fuzz/fuzz/findings/<name>/; replay it with build-fuzz/tests/fuzz/fuzz_<name> <file>.
-# Without clang it says so and does nothing. QVR_JOBS limits the build's parallel jobs.
+# Without clang it says so and does nothing. QVR_JOBS limits the parallel jobs of the build and
+# of the timed runs (each fuzzer is one process; by default one per core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QVR_FUZZ_BUILD_DIR:-$root/build-fuzz}"
@@ -37,7 +38,8 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQVR_FUZZ=ON -DQVR_BUILD_BENCHMARKS=OFF -DQVR_FUZZ_SECONDS="$seconds" > /dev/null
-cmake --build "$build" --target qvr_fuzzers -j "${QVR_JOBS:-$(nproc)}"
+jobs="${QVR_JOBS:-$(nproc)}"
+cmake --build "$build" --target qvr_fuzzers -j "$jobs"
 
 # Leaks are reported; UBSan stops at the first report with a stack.
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -48,7 +50,7 @@ if [ -z "$runs" ]; then
     filter=(-R "^fuzz_($(IFS='|'; echo "${targets[*]}"))\$")
   fi
   cd "$build"
-  exec ctest -L fuzz --output-on-failure "${filter[@]}"
+  exec ctest -L fuzz --output-on-failure -j "$jobs" "${filter[@]}"
 fi
 
 if [ ${#targets[@]} -eq 0 ]; then
