@@ -62,6 +62,8 @@ protected:
         editor->setVisible (true);
         if (! framesRendered (2))
             ADD_FAILURE() << "no frame rendered";
+        else
+            qvr_test::keepGLDriverLoaded(); // so the sanitizers can still name it at exit
         return *editor;
     }
 
