@@ -197,11 +197,13 @@ void LMXPresetController::readPresetFile (const LMXPresetFile& file, std::vector
 
     // Records join the list only with their whole section, so that a fault inside a section
     // cannot leave records whose section index names another section.
+    int32_t positionInFile = 0;
     LMXPresetDocument::readProductEntry (
         document,
         [&favourites] (const std::string& favourite) { favourites.push_back (favourite); },
         [&] (LMXPresetDocument::StoredSection&& section)
         {
+            const auto position = positionInFile++;
             std::vector<LMXPresetRecord> records;
             const auto sectionIndex = static_cast<int32_t> (sections.size());
 
@@ -230,6 +232,7 @@ void LMXPresetController::readPresetFile (const LMXPresetFile& file, std::vector
             listed.presetCount = static_cast<int32_t> (records.size());
             listed.endPreset = listed.firstPreset + listed.presetCount;
             listed.source = file.isUserFile;
+            listed.positionInFile = position;
             sections.push_back (listed);
 
             for (auto& record : records)

@@ -51,6 +51,9 @@ struct LMXPresetSection
     int32_t presetCount = 0;
     int32_t endPreset = 0;
     int32_t source = kFactoryPresetSource;
+    /** Position of the section in its file's section list, counting the sections that are not
+        listed (those without presets for this channel configuration). */
+    int32_t positionInFile = 0;
 };
 
 /** A preset file the library is read from. */

@@ -19,12 +19,16 @@ namespace
     bool isTicked (const LMXComponentWithLabel<LMXTextButton>& toggle) { return toggle.component->getState() == 1; }
 
     /** Whether saving under the record's name replaces that very preset: the controller writes
-        into the first section of the user file, which the list shows first. A factory preset,
-        or a user preset of another section, would instead gain a copy under its uuid, so that
-        its row selected the copy and deleting either removed both. */
-    bool saveReplaces (const LMXPresetRecord& record)
+        into the first section of the user file. A factory preset, or a user preset of another
+        section, would instead gain a copy under its uuid, so that its row selected the copy
+        and deleting either removed both. The list's first section is not always the file's:
+        a section without presets for this channel configuration is not listed. */
+    bool saveReplaces (const LMXPresetController& controller, const LMXPresetRecord& record)
     {
-        return record.source == kUserPresetSource && record.sectionIndex == 0;
+        const auto& sections = controller.getSections();
+        return record.source == kUserPresetSource && record.sectionIndex >= 0
+               && static_cast<size_t> (record.sectionIndex) < sections.size()
+               && sections[static_cast<size_t> (record.sectionIndex)].positionInFile == 0;
     }
 }
 
@@ -127,7 +131,7 @@ void LMXPresetSaveModal::submit()
     // its own.
     for (const auto& record : controller->getPresets())
     {
-        if (! saveReplaces (record) || record.name != name)
+        if (! saveReplaces (*controller, record) || record.name != name)
             continue;
 
         ModalSettings replace;
@@ -200,7 +204,7 @@ void LMXPresetReplaceModal::submit()
 
     // A preset deleted meanwhile is written afresh under its uuid.
     const auto* record = findRecord (*controller, uuid);
-    const bool keepApart = record != nullptr && ! saveReplaces (*record);
+    const bool keepApart = record != nullptr && ! saveReplaces (*controller, *record);
 
     const bool written = runWrite ([&] {
         if (keepApart)

@@ -202,6 +202,41 @@ TEST_F (DialogActions, ANameFromAnotherUserSectionMakesANewPresetAndLeavesThatOn
     EXPECT_EQ (controller->getSections()[(size_t) controller->getPresets()[controller->getCurrentPreset().get()].sectionIndex].name, "Drums");
 }
 
+TEST_F (DialogActions, TheListsFirstSectionIsNotAlwaysTheFilesFirstOneWhichAloneASaveCanReplaceIn)
+{
+    // The file's first section holds only a preset for mono, which this instance does not
+    // list: the list starts with the file's second section.
+    auto mono = makeStoredPreset ("Mono", "u-mono");
+    mono["channels"] = Json::array ({ Json::array ({ 1, 1 }) });
+    const auto kick = makeStoredPreset ("Kick", "u-kick");
+    writeUser (makeProductFile ({ makeStoredSection ("User", { mono }), makeStoredSection ("Drums", { kick }) }));
+    controller->loadPresetLibrary();
+    ASSERT_EQ (controller->getSections().front().name, "Drums");
+
+    saveDialog ("Kick", "mine")->submit();
+
+    EXPECT_TRUE (opened.empty()) << "no replace dialog for a preset the save cannot replace";
+    EXPECT_EQ (pops, std::vector<unsigned> { 1 });
+    auto sections = readUser().at ("FW3X").at ("sections");
+    ASSERT_EQ (sections.at (0).at ("presets").size(), 2u);
+    EXPECT_EQ (sections.at (0).at ("presets").at (0), mono);
+    EXPECT_NE (sections.at (0).at ("presets").at (1).at ("uuid"), "u-kick");
+    EXPECT_EQ (sections.at (1).at ("presets"), Json::array ({ kick }));
+
+    // A replace request for it (from a library read before) makes a new preset as well.
+    writeUser (makeProductFile ({ makeStoredSection ("User", { mono }), makeStoredSection ("Drums", { kick }) }));
+    controller->loadPresetLibrary();
+    pops.clear();
+
+    open (replaceSettings ("u-kick", "Kick", "mine", false))->submit();
+
+    EXPECT_EQ (pops, std::vector<unsigned> { 2 });
+    sections = readUser().at ("FW3X").at ("sections");
+    ASSERT_EQ (sections.at (0).at ("presets").size(), 2u);
+    EXPECT_NE (sections.at (0).at ("presets").at (1).at ("uuid"), "u-kick");
+    EXPECT_EQ (sections.at (1).at ("presets"), Json::array ({ kick }));
+}
+
 struct DefaultRow
 {
     const char* startDefault;   // the default before the edit
