@@ -255,6 +255,33 @@ TEST_F (EditorActions, ThePluginOptionsTaskButtonOpensTheContextMenuBelowItself)
     ASSERT_TRUE (qvr_test::waitUntil ([&] { return ! e.isPopupMenuOpen(); }));
 }
 
+TEST_F (EditorActions, TheBottomToolbarsMenusOpenAtTheirButtons)
+{
+    auto& e = show (0, true);
+    e.toFront (true);
+
+    // Each at its element's top-left corner (x, 324), here at 100 %.
+    const std::pair<int, int> menus[] = { { preferencesButton, 86 }, { diagnosticsButton, 105 }, { languageButton, 162 },
+                                          { midiLearnButton, 181 } };
+    for (const auto& [id, x] : menus)
+    {
+        e.handleToolbarElement (id, 0);
+        ASSERT_TRUE (qvr_test::waitUntil ([] { return ModalComponentManager::getInstance()->getNumModalComponents() > 0; })) << id;
+        EXPECT_TRUE (e.isPopupMenuOpen()) << id;
+
+        auto* menuWindow = ModalComponentManager::getInstance()->getModalComponent (0);
+        ASSERT_NE (menuWindow, nullptr) << id;
+        const auto topLeft = menuWindow->getScreenBounds().getTopLeft();
+        const auto expected = e.getScreenPosition() + Point<int> (x, 324);
+        EXPECT_LE (std::abs (topLeft.x - expected.x), 8) << id << ": " << topLeft.toString();
+        EXPECT_LE (std::abs (topLeft.y - expected.y), 8) << id << ": " << topLeft.toString();
+
+        PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (qvr_test::waitUntil ([&] { return ! e.isPopupMenuOpen() && ModalComponentManager::getInstance()->getNumModalComponents() == 0; }))
+            << id;
+    }
+}
+
 TEST_F (EditorActions, TheAdvancedControlsTaskButtonOpensAndClosesThePane)
 {
     auto& e = open (0, false);
