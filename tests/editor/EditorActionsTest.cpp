@@ -102,7 +102,18 @@ protected:
 
     void screenshot (const std::string& name, int theme)
     {
+        // The graph starts a few frames after the editor and eases to new values: let it draw
+        // some frames too, unless a dialog in the modal viewer covers it (it is not drawn then).
+        const bool graphShows = ! editor->getModalViewer().isOpen();
+        const auto graphFrames = editor->getSketchFrameCount() + 8;
         ASSERT_TRUE (framesRendered (4)) << name;
+        if (graphShows)
+        {
+            ASSERT_TRUE (qvr_test::waitUntil ([&] {
+                tick();
+                return editor->getSketchFrameCount() >= graphFrames;
+            })) << name;
+        }
         const auto shot = grab();
         EXPECT_EQ (shot.width, editor->getWidth()) << name;
         EXPECT_FALSE (qvr_test::writeScreenshot ("editor_actions_" + name + (theme == 1 ? "_dark" : "_light"), shot).empty());
