@@ -1,10 +1,8 @@
 // The settings link: writing the current values as a web address, and pasting one back as a
 // single undo step that never lets a bad text reset or poison the parameters.
 
-#include <clocale>
 #include <cmath>
 #include <limits>
-#include <locale>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +11,7 @@
 #include "product/QVRProductConstants.h"
 
 #include "ActionsTestSupport.h"
+#include "CommaLocale.h"
 
 namespace
 {
@@ -88,44 +87,6 @@ TEST (SettingsLinkFormat, OnlyParametersAwayFromTheirDefaultInIndexOrder)
                        "&gt=251&rstm=1&ppig=1&ppog=1");
 }
 
-/** A decimal comma in the C++ global locale (every machine can make this one). */
-struct CommaDecimal : std::numpunct<char>
-{
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
-/** Sets the process locale to one with a decimal comma for its lifetime, when the machine has
-    one; restores both the C and the C++ locale. */
-class ScopedCommaLocale
-{
-public:
-    ScopedCommaLocale()
-    {
-        saved = std::setlocale (LC_ALL, nullptr);
-        for (const char* name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR" })
-            if (std::setlocale (LC_ALL, name) != nullptr)
-            {
-                cLocaleChanged = true;
-                break;
-            }
-        savedGlobal = std::locale::global (std::locale (std::locale::classic(), new CommaDecimal));
-    }
-
-    ~ScopedCommaLocale()
-    {
-        std::locale::global (savedGlobal);
-        std::setlocale (LC_ALL, saved.c_str());
-    }
-
-    bool cLocaleChanged = false;
-
-private:
-    std::string saved;
-    std::locale savedGlobal;
-};
-
 TEST (SettingsLinkFormat, TheProcessLocaleDoesNotChangeTheText)
 {
     auto values = kDefaults;
@@ -133,7 +94,9 @@ TEST (SettingsLinkFormat, TheProcessLocaleDoesNotChangeTheText)
     values[kOutTrim] = -12345.5f;
     values[kThr] = -0.25f;
 
-    const ScopedCommaLocale comma;
+    const test_support::ScopedCommaLocale comma;
+    if (comma.cLocaleActive)
+        ASSERT_EQ (test_support::ScopedCommaLocale::printfOneAndAHalf(), "1,5") << "the C library writes decimal commas now";
     EXPECT_EQ (formatSettingsURL (values), kBase + "?res=3.5&thr=-0.25&ppog=-12345.5");
 
     const auto parsed = LMXSettingsLink::parseSettingsURL (kBase + "?res=3.5&thr=-0.25");
@@ -141,8 +104,8 @@ TEST (SettingsLinkFormat, TheProcessLocaleDoesNotChangeTheText)
     EXPECT_FLOAT_EQ (*parsed->normalised[kRes], 3.5f / 18.0f);
     EXPECT_FLOAT_EQ (*parsed->normalised[kThr], (-0.25f + 36.0f) / 36.0f);
 
-    if (! comma.cLocaleChanged)
-        std::cout << "[ note ] no decimal-comma C locale on this machine; only the C++ locale was changed\n";
+    if (! comma.cLocaleActive)
+        std::cout << "[ note ] no decimal-comma C locale could be made here; only the C++ locale was changed\n";
 }
 
 //==============================================================================
