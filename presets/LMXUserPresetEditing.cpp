@@ -236,7 +236,8 @@ void LMXPresetController::updateUserPreset (const juce::String& uuid, const juce
     // The preset changes where it lies. Written by name into the first section, it would take
     // the place of another preset of that name there (renaming allows two), which was then
     // lost, and a preset of another section would gain a copy under its uuid.
-    const bool updated = rewriteUserFile (MissingUserFile::leaveAlone, [&] (Json& document)
+    // An empty uuid names no preset: the record may stand for one without a "uuid" member.
+    const bool updated = record.uuid.isNotEmpty() && rewriteUserFile (MissingUserFile::leaveAlone, [&] (Json& document)
     {
         auto* stored = findStoredPreset (document, record.uuid);
         if (stored == nullptr)

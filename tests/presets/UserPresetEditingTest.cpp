@@ -302,15 +302,19 @@ TEST_F (UserPresetEditing, UpdatingAndEditingChangeThePresetWhereItLies)
     EXPECT_EQ (twins[1].at ("uuid"), "t-2");
     EXPECT_EQ (twins[1].at ("values"), storedValues (values));
 
-    // A preset without a uuid can only be found by its name.
-    writeTwoSectionUserFile();
+    // A preset without a uuid can only be found by its name, not by a preset whose uuid is
+    // an empty text.
+    auto emptyUuid = makeStoredPreset ("Empty Uuid", "", { { "11", 300 } });
+    emptyUuid["uuid"] = "";
+    writeUser (makeProductFile ({ makeStoredSection ("User", { makeStoredPreset ("No Uuid", "", { { "11", 100 } }), emptyUuid }) }));
     load();
 
     controller->updateUserPreset ("", "no uuid link", values);
 
     const auto updated = userPresetsOf (readUser());
-    EXPECT_EQ (namesIn (updated), (std::vector<std::string> { "A", "No Uuid", "B", "C" }));
-    EXPECT_EQ (updated[1].at ("values"), storedValues (values));
+    ASSERT_EQ (namesIn (updated), (std::vector<std::string> { "No Uuid", "Empty Uuid" }));
+    EXPECT_EQ (updated[0].at ("values"), storedValues (values));
+    EXPECT_EQ (updated[1], emptyUuid);
 }
 
 //==============================================================================
