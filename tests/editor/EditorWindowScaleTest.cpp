@@ -136,16 +136,22 @@ Rectangle<int> differingBox (const qvr_test::Pixels& a, const qvr_test::Pixels& 
     return box;
 }
 
-/** The top-left part of a grab. */
-qvr_test::Pixels cropped (const qvr_test::Pixels& p, int width, int height)
+/** Mean absolute difference (0 to 255) where two pictures overlap when the second one's row
+    y lies on the first one's row y + rowOffset, their left edges together. */
+double meanDifferenceShifted (const qvr_test::Pixels& a, const qvr_test::Pixels& b, int rowOffset)
 {
-    qvr_test::Pixels c;
-    c.width = std::min (width, p.width);
-    c.height = std::min (height, p.height);
-    c.rgba.resize (static_cast<size_t> (c.width * c.height * 4));
-    for (int y = 0; y < c.height; ++y)
-        std::copy_n (&p.rgba[static_cast<size_t> (y * p.width * 4)], c.width * 4, &c.rgba[static_cast<size_t> (y * c.width * 4)]);
-    return c;
+    const int width = std::min (a.width, b.width);
+    const int top = std::max (0, rowOffset), bottom = std::min (a.height, b.height + rowOffset);
+    if (width <= 0 || bottom <= top)
+        return 255.0;
+    double sum = 0.0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto p = a.at (x, y), q = b.at (x, y - rowOffset);
+            sum += std::abs (p.r - q.r) + std::abs (p.g - q.g) + std::abs (p.b - q.b);
+        }
+    return sum / (3.0 * width * (bottom - top));
 }
 
 struct ZoomCase
@@ -187,8 +193,11 @@ TEST_P (EditorZoom, AFrameBeforeTheNextListShowsTheOldPictureWhole)
     const auto name = "editor_zoom_between_" + std::to_string (c.from) + "_" + std::to_string (c.to);
     qvr_test::writeScreenshot (name, shot);
 
-    const int w = std::min (before.width, shot.width), h = std::min (before.height, shot.height);
-    EXPECT_LT (editor_e2e::meanDifference (cropped (shot, w, h), cropped (before, w, h), { 0, 0, w, h }), 1.0) << name;
+    // Until OpenGL takes the window's new size, the frame fills a viewport of the old size,
+    // which sits at the window's top-left or, counted from OpenGL's origin, at its bottom-left.
+    const auto atTop = meanDifferenceShifted (shot, before, 0);
+    const auto atBottom = meanDifferenceShifted (shot, before, shot.height - before.height);
+    EXPECT_LT (std::min (atTop, atBottom), 1.0) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P (Editor, EditorZoom, ::testing::Values (ZoomCase { 100, 120 }, ZoomCase { 100, 200 }, ZoomCase { 140, 80 }));
