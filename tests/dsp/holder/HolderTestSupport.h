@@ -31,7 +31,7 @@ using HostConfig = QVRAbstractDSP::HostConfig;
 
 //==============================================================================
 /** What every probe engine of one holder shares with the test: counts, the threads that built
-    and destroyed engines, a gate that holds builds back, and how the engines sound. */
+    and destroyed engines, gates that hold builds and releases back, and how the engines sound. */
 struct ProbeLog
 {
     /** Latency of the engines, in samples at their own rate. */
@@ -88,10 +88,34 @@ struct ProbeLog
         gateCondition.wait (lock, [this] { return gateOpen; });
     }
 
+    /** While closed, every engine destruction waits in its destructor, so a test can look at
+        the holder while the worker is inside a release. */
+    void closeReleaseGate()
+    {
+        std::lock_guard lock (gateMutex);
+        releaseGateOpen = false;
+    }
+
+    void openReleaseGate()
+    {
+        {
+            std::lock_guard lock (gateMutex);
+            releaseGateOpen = true;
+        }
+        gateCondition.notify_all();
+    }
+
+    void waitAtReleaseGate()
+    {
+        std::unique_lock lock (gateMutex);
+        gateCondition.wait (lock, [this] { return releaseGateOpen; });
+    }
+
 private:
     std::mutex gateMutex;
     std::condition_variable gateCondition;
     bool gateOpen = true;
+    bool releaseGateOpen = true;
 };
 
 //==============================================================================
@@ -130,6 +154,7 @@ public:
 
     ~ProbeEngine() override
     {
+        log->waitAtReleaseGate();
         std::lock_guard lock (log->mutex);
         log->destroyThreads.push_back (std::this_thread::get_id());
         --log->live;

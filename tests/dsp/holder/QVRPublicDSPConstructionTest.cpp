@@ -39,9 +39,13 @@ TEST (QVRPublicDSPConstruction, TheModeInEffectDiscardsTheStandbyOnTheWorkerAndA
     QVRPublicDSP holder (makeConfig(), false, probeFactory (log));
     log->clearThreads();
 
+    // The worker is held inside the release, which it could otherwise finish before the
+    // pending switch is looked at.
+    log->closeReleaseGate();
     holder.setParameter (QVRPublicDSP::hqModeIndex, 0.0f);
     EXPECT_TRUE (holder.isSwapPending());
     EXPECT_FALSE (holder.isUpcomingReady());
+    log->openReleaseGate();
     ASSERT_TRUE (waitFor ([&] { return ! holder.isSwapPending(); }));
 
     EXPECT_EQ (log->live.load(), 1);
