@@ -206,7 +206,9 @@ void LMXSketchAbstract::drawElement (SkiaCanvasWithBackingTexture& canvas, QVRSk
     if (! canvas.isValid())
         return;
 
-    if (element.averageDrawTime >= kDrawBudgetMs)
+    // A canvas made anew has no old picture to keep showing (its texture is undefined until
+    // drawn), so it is drawn whatever the element's average.
+    if (element.averageDrawTime >= kDrawBudgetMs && canvas.holdsDrawing)
     {
         // Too slow lately: sit this frame out (the old texture stays) and let the average decay.
         element.averageDrawTime *= element.drawTimeSmoothing;

@@ -28,6 +28,7 @@ SkCanvas* SkiaCanvasWithBackingTexture::getCanvas() const
 void SkiaCanvasWithBackingTexture::releaseResources()
 {
     surface.reset();
+    holdsDrawing = false;
 
     if (texture != nullptr)
     {
@@ -109,4 +110,5 @@ void SkiaCanvasWithBackingTexture::flushToTexture()
     canvas->flush();
     if (! gpu && texture != nullptr && ! pixels.empty())
         texture->upload (pixels.data(), x, y);
+    holdsDrawing = texture != nullptr;
 }

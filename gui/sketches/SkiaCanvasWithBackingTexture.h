@@ -62,6 +62,9 @@ struct SkiaCanvasWithBackingTexture
     float width = 0.0f, height = 0.0f;
     sk_sp<SkSurface> surface;
     std::shared_ptr<LMXTexture> texture;
+    /** The texture holds a drawing: set by `flushToTexture`, cleared when the resources are
+        made or released (a new texture's contents are undefined until drawn). */
+    bool holdsDrawing = false;
     QVRArray<char> pixels;
     sk_sp<GrDirectContext> gpuContext;
 };

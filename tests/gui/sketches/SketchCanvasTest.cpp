@@ -269,6 +269,31 @@ TEST_P (SketchCanvas, ASlowElementSitsAFrameOutUntilItsAverageDecays)
     expectColour (p, 470, 80, { 0, 0, 255 });
 }
 
+TEST_P (SketchCanvas, ASlowElementIsStillDrawnIntoACanvasMadeAnew)
+{
+    // Sitting a frame out keeps the last picture on screen; a canvas made anew (here for a new
+    // scale) holds no picture yet, and its texture's contents are undefined until drawn.
+    qvr_test::ManualClock clock;
+    TestSketch sketch ({ 622, 346, gpu() });
+    sketch.setDrawClock (clock);
+    auto sidebar = sketch.add (std::make_shared<TestElement> (4, false, std::vector<SkColor> { SK_ColorBLUE }));
+
+    frame (sketch, 1.0f);
+    ASSERT_EQ (sidebar->layerDraws, 1);
+    sidebar->averageDrawTime = 5.0f;
+
+    const Pixels p = frame (sketch, 2.0f);
+    EXPECT_EQ (sidebar->layerDraws, 2) << "drawn into the new canvas despite the slow average";
+    expectColour (p, 940, 160, { 0, 0, 255 });
+    EXPECT_NEAR (sidebar->averageDrawTime, 5.0f * 0.7356422f, 1.0e-5f) << "the drawing counts towards the average";
+
+    // Once the canvas holds a picture the budget applies again.
+    sidebar->averageDrawTime = 5.0f;
+    sidebar->redrawEveryFrame = true;
+    frame (sketch, 2.0f, false);
+    EXPECT_EQ (sidebar->layerDraws, 2) << "skipped";
+}
+
 TEST_P (SketchCanvas, AnElementThatThrowsIsLeftOutAndTheFrameGoesOn)
 {
     TestSketch sketch ({ 622, 346, gpu() });
