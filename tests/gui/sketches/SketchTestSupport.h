@@ -21,6 +21,7 @@
 #include "gui/sketches/QVRSketch.h"
 #include "platform/skia/core/SkCanvas.h"
 #include "platform/skia/core/SkPaint.h"
+#include "support/ManualClock.h"
 
 namespace sketch_test
 {
@@ -142,7 +143,10 @@ public:
 class TestSketch : public LMXSketchAbstract
 {
 public:
-    explicit TestSketch (LMXSketchSize size = {}) : LMXSketchAbstract (size) {}
+    /** Elements are timed on a clock that stands still, so that none ever exceeds the draw
+        budget however slow the machine (a skipped drawing would leave the old pixels on
+        screen); a test of the budget sets a clock of its own. */
+    explicit TestSketch (LMXSketchSize size = {}) : LMXSketchAbstract (size) { setDrawClock (stoppedClock); }
 
     std::shared_ptr<TestElement> add (std::shared_ptr<TestElement> element)
     {
@@ -169,6 +173,7 @@ public:
 
     using LMXSketchAbstract::elements;
 
+    qvr_test::ManualClock stoppedClock;
     size_t controlsReceived = 0;
     int parameterUpdates = 0;
     int framesAfter = 0;
