@@ -141,12 +141,14 @@ public:
     // current list; one that does not throws std::out_of_range before anything is touched.
 
     /** Saves a new preset into the first user section (replacing a preset of that section with
-        the same name), makes it current with its values applied, and returns its new uuid. */
+        the same name that this instance lists), makes it current with its values applied, and
+        returns its new uuid. */
     juce::String saveNewUserPreset (const juce::String& name, const juce::String& note,
                                     const juce::String& url, const PlainValues& values);
 
     /** Saves a preset under the given uuid, replacing the preset of the first user section
-        that carries the name (whatever its uuid), else appending it. */
+        that carries the name (whatever its uuid) and is made for the current channel counts,
+        else appending it. */
     void replaceUserPreset (const juce::String& uuid, const juce::String& name, const juce::String& note,
                             const juce::String& url, const PlainValues& values);
 
@@ -180,8 +182,9 @@ public:
         deleted the preset) and travel in projects from other machines. */
     bool setFavoriteByUuid (const juce::String& uuid);
 
-    /** Writes a preset into the first user section, creating the file and the section when
-        needed, reloads, makes the preset current with its values applied and emits
+    /** Writes a preset into the first user section, in place of the first preset there with
+        its name that is made for the current channel counts, creating the file and the section
+        when needed; reloads, makes the preset current with its values applied and emits
         `modifiedChanged` (false). */
     void writeUserPreset (const juce::String& name, const juce::String& note, const juce::String& url,
                           const juce::String& uuid, const PlainValues& values);

@@ -183,12 +183,19 @@ bool LMXPresetController::rewriteUserFile (MissingUserFile whenMissing, const st
 void LMXPresetController::writeUserPreset (const juce::String& name, const juce::String& note, const juce::String& url,
                                            const juce::String& uuid, const PlainValues& values)
 {
+    const auto inputs = processor->getMainBusNumInputChannels();
+    const auto outputs = processor->getMainBusNumOutputChannels();
+
     rewriteUserFile (MissingUserFile::create, [&] (Json& document)
     {
         auto& target = firstSectionPresets (document);
         auto preset = makePreset (name, note, url, uuid, values);
-        const auto sameName = std::find_if (target.begin(), target.end(),
-                                            [&] (const Json& element) { return hasMember (element, "name", name); });
+
+        // Only a preset this instance lists can be replaced: one made for other channel counts
+        // is not shown here, and the user could not know that saving would overwrite it.
+        const auto sameName = std::find_if (target.begin(), target.end(), [&] (const Json& element) {
+            return hasMember (element, "name", name) && LMXPresetDocument::readPreset (element).isMadeFor (inputs, outputs);
+        });
         if (sameName != target.end())
             *sameName = std::move (preset);
         else

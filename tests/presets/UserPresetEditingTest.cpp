@@ -171,6 +171,33 @@ TEST_F (UserPresetEditing, SavingUnderANameOfTheFirstUserSectionReplacesThatPres
     EXPECT_EQ (namesIn (userPresetsOf (readUser())), (std::vector<std::string> { "A", "No Uuid", "B", "C", "E" }));
 }
 
+TEST_F (UserPresetEditing, APresetMadeForOtherChannelsIsNeverReplacedBySavingUnderItsName)
+{
+    // This stereo instance does not list the mono "Vocal": a save of that name is a new
+    // preset, and a replace takes the "Vocal" it lists.
+    auto mono = makeStoredPreset ("Vocal", "v-mono", { { "11", 100 } });
+    mono["channels"] = Json::array ({ Json::array ({ 1, 1 }) });
+    writeUser (makeProductFile ({ makeStoredSection ("User", { mono }) }));
+    load();
+    ASSERT_EQ (indexOf ("Vocal"), -1);
+    const auto values = makeValues (3000.0f);
+
+    const auto uuid = controller->saveNewUserPreset ("Vocal", "", "", values);
+
+    auto stored = userPresetsOf (readUser());
+    ASSERT_EQ (stored.size(), 2u);
+    EXPECT_EQ (stored[0], mono);
+    EXPECT_EQ (stored[1].at ("uuid"), uuid.toStdString());
+
+    controller->replaceUserPreset (uuid, "Vocal", "again", "", makeValues (5000.0f));
+
+    stored = userPresetsOf (readUser());
+    ASSERT_EQ (stored.size(), 2u);
+    EXPECT_EQ (stored[0], mono);
+    EXPECT_EQ (stored[1].at ("note"), "again");
+    EXPECT_EQ (stored[1].at ("values"), storedValues (makeValues (5000.0f)));
+}
+
 TEST_F (UserPresetEditing, EveryMemberThatIsNotOursSurvivesARewrite)
 {
     const Json others = { { "ZZ99", { { "deep", Json::array ({ 1, Json { { "x", nullptr } } }) }, { "n", 3.25 } } },
