@@ -254,6 +254,27 @@ TEST_F (ListAndView, RowMenuOfAFactoryPresetOffersOnlyMakeDefaultAndDismissingCh
     EXPECT_EQ (userBytes(), before);
 }
 
+TEST_F (ListAndView, AChoiceInTheMenuClearsTheMenuButtonsHoverLookAndState)
+{
+    // The pointer entered the menu button, then left it over the open menu, where the button
+    // never hears of it.
+    auto& menuButton = *view->getGlyphButtons()[1].button;
+    menuButton.mouseEnter (mouseEvent (menuButton, { 5, 5 }, { 5, 5 }));
+    ASSERT_TRUE (menuButton.painter->data.read().hovered);
+    view->showPresetMenu ({});
+    ASSERT_EQ (menus.size(), 1u);
+    EXPECT_EQ (menus[0].target, &menuButton);
+
+    menus[0].callback (0);
+    EXPECT_TRUE (menuButton.painter->data.read().hovered) << "a dismissed menu changes nothing";
+
+    menus[0].callback (3);
+    EXPECT_FALSE (menuButton.painter->data.read().hovered);
+    EXPECT_FALSE (menuButton.isHovered()) << "the button knows it is no longer under the pointer";
+    for (const auto& animation : menuButton.painter->animations)
+        EXPECT_FALSE (animation.running.load());
+}
+
 TEST_F (ListAndView, TheMenuButtonActsOnTheCurrentPresetNotOnARecordedUuidThisMachineLacks)
 {
     // Beta is current when the host restores a project from another machine, which recorded a
