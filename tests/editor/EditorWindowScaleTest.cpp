@@ -180,24 +180,27 @@ TEST_P (EditorZoom, AFrameBeforeTheNextListShowsTheOldPictureWhole)
     ASSERT_TRUE (qvr_test::waitUntil ([&] { return e.getRenderedFrameCount() > frames; }, 10.0))
         << "the resize drew no frame";
 
-    // No tick runs here: what shows is what the resize drew, once it has reached the server.
-    qvr_test::Pixels last, shot;
+    // No tick runs here: what shows is what the resize drew, and nothing draws another list
+    // before the test ends. That frame reaches the server on the GL thread's own connection,
+    // possibly well after this one has seen the resized, still empty window; so the test waits
+    // for the old picture, and a frame that drew anything else never turns into it.
+    // Until OpenGL takes the window's new size, the frame fills a viewport of the old size,
+    // which sits at the window's top-left or, counted from OpenGL's origin, at its bottom-left.
+    qvr_test::Pixels shot;
+    double difference = 255.0;
     qvr_test::waitUntil (
         [&] {
             x.sync();
             const auto area = e.getScreenBounds();
-            last = std::exchange (shot, x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() }));
-            return last.width == shot.width && last.height == shot.height && last.rgba == shot.rgba;
+            shot = x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
+            difference = std::min (meanDifferenceShifted (shot, before, 0),
+                                   meanDifferenceShifted (shot, before, shot.height - before.height));
+            return difference < 1.0;
         },
         10.0);
     const auto name = "editor_zoom_between_" + std::to_string (c.from) + "_" + std::to_string (c.to);
     qvr_test::writeScreenshot (name, shot);
-
-    // Until OpenGL takes the window's new size, the frame fills a viewport of the old size,
-    // which sits at the window's top-left or, counted from OpenGL's origin, at its bottom-left.
-    const auto atTop = meanDifferenceShifted (shot, before, 0);
-    const auto atBottom = meanDifferenceShifted (shot, before, shot.height - before.height);
-    EXPECT_LT (std::min (atTop, atBottom), 1.0) << name;
+    EXPECT_LT (difference, 1.0) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P (Editor, EditorZoom, ::testing::Values (ZoomCase { 100, 120 }, ZoomCase { 100, 200 }, ZoomCase { 140, 80 }));
@@ -234,7 +237,8 @@ TEST_F (EditorWindowScale, EachControlsDrawingGrowsWithTheWindow)
         }, 20.0);
         control.setVisible (true);
         EXPECT_TRUE (changed) << "hiding the control changed nothing";
-        EXPECT_TRUE (qvr_test::waitUntil ([&] { return grab().rgba == shown.rgba; }, 20.0)) << "the control did not come back";
+        EXPECT_TRUE (qvr_test::waitUntil ([&] { return differingBox (shown, grab(), area).isEmpty(); }, 20.0))
+            << "the control did not come back";
         return differingBox (shown, hidden, area);
     };
 

@@ -31,7 +31,11 @@ constexpr double kDeadline = 30.0;
 std::filesystem::path makeHome (const std::string& name, int darkMode = 0, int uiScale = 100, int paneOpen = 0)
 {
     const std::filesystem::path home = std::filesystem::path (QVR_E2E_HOME) / name;
-    std::filesystem::remove_all (home);
+    // A desktop service started by an earlier run's child may still be writing its cache
+    // there while the folder goes: removal is tried again until nothing is left.
+    std::error_code error;
+    for (int attempt = 0; attempt < 100 && std::filesystem::exists (home); ++attempt)
+        std::filesystem::remove_all (home, error);
     std::filesystem::create_directories (home / ".config");
     std::ofstream (home / ".config" / "com.quaverly.json")
         << R"({"DarkMode":)" << darkMode << R"(,"Language":"English","Tooltips":0})";

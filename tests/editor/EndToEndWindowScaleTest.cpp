@@ -28,7 +28,11 @@ constexpr double kDeadline = 30.0;
 std::filesystem::path makeHome (const std::string& name)
 {
     const std::filesystem::path home = std::filesystem::path (QVR_E2E_HOME) / ("window-scale-" + name);
-    std::filesystem::remove_all (home);
+    // A desktop service started by an earlier run's child may still be writing its cache
+    // there while the folder goes: removal is tried again until nothing is left.
+    std::error_code error;
+    for (int attempt = 0; attempt < 100 && std::filesystem::exists (home); ++attempt)
+        std::filesystem::remove_all (home, error);
     std::filesystem::create_directories (home / ".config");
     std::ofstream (home / ".config" / "com.quaverly.json") << R"({"DarkMode":0,"Language":"English","Tooltips":0})";
     std::ofstream (home / ".config" / "com.quaverly.0031.json") << R"({"UIScale":100,"AlwaysOpenAdvPane":0})";
