@@ -134,7 +134,13 @@ AudioProcessor::CurveData LMXAudioProcessor::getResponseCurve (CurveData::Type t
 
     curve.curve = [values, rate] (float frequency)
     {
-        return jlimit (-144.0f, 144.0f, computeFilterResponseDb (values.data(), frequency, rate));
+        // A host may ask at any number: the model has no answer at or below 0 Hz (a power of a
+        // negative base), so such a frequency, and anything else that gives no number, reads
+        // as 0 dB rather than a NaN the host would draw or pass on.
+        if (! (frequency > 0.0f))
+            return 0.0f;
+        const auto db = computeFilterResponseDb (values.data(), frequency, rate);
+        return std::isnan (db) ? 0.0f : jlimit (-144.0f, 144.0f, db);
     };
     curve.xRange = { 20.0f, 20000.0f };
     curve.yRange = { -18.0f, 18.0f };

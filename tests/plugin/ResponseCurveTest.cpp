@@ -3,6 +3,7 @@
 // cases at the cut-off, where the model has a closed form).
 
 #include <cmath>
+#include <limits>
 
 #include "ProcessorTestSupport.h"
 #include "product/QVRParameterValues.h"
@@ -89,5 +90,27 @@ TEST_F (ResponseCurveTest, TheCurveKeepsTheValuesOfTheMomentItWasMadeIn)
     set (3, 96.0f);
     const auto steep = processor.getResponseCurve (CurveType::EQ);
     EXPECT_NEAR (steep.curve (20000.0f), -96.0f, 0.1f);
+}
+
+TEST_F (ResponseCurveTest, AFrequencyWithNoResponseReadsAsZeroDecibels)
+{
+    // A steep high-pass with a resonant peak: at a real frequency the curve is far from 0 dB,
+    // so a 0 dB answer below can only come from the fallback.
+    set (1, 1.0f);
+    set (2, 1000.0f);
+    set (3, 48.0f);
+    set (4, 12.0f);
+    set (5, 100.0f);
+    set (10, 100.0f);
+    const auto curve = processor.getResponseCurve (CurveType::EQ);
+    ASSERT_LT (curve.curve (100.0f), -40.0f);
+
+    for (const float frequency : { 0.0f, -0.0f, -5.0f, -20000.0f, std::nanf (""), -std::numeric_limits<float>::infinity() })
+        EXPECT_EQ (curve.curve (frequency), 0.0f) << frequency;
+
+    // Beyond every audio rate the answer is still a number within the curve's limits.
+    const float far = curve.curve (std::numeric_limits<float>::infinity());
+    EXPECT_FALSE (std::isnan (far));
+    EXPECT_LE (std::abs (far), 144.0f);
 }
 } // namespace
