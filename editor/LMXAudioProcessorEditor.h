@@ -362,6 +362,10 @@ public:
         root layer), with the same result handler. */
     void showPopupMenuAt (Point<int> position, const PopupMenu& menu);
 
+    /** Closes any menu shown and notes that one is about to open; the options every editor
+        menu shares, with its top-left at `position` (unscaled units in the root layer). */
+    PopupMenu::Options prepareMenuAt (Point<int> position);
+
     /** The result of every menu the editor shows: stops the load measurements, clears the
         menu-open state and runs the chosen item's action. `editor` is null when the editor
         went while the menu was open. */

@@ -171,32 +171,27 @@ void LMXAudioProcessorEditor::showContextMenu (Point<int> position, Component* c
 {
     PopupInfo info;
     auto menu = makeContextMenu (position, clicked, info);
-    PopupMenu::dismissAllActiveMenus();
-    popupMenuOpen = true;
-
-    const auto screen = rootLayer.localPointToGlobal (position.toFloat());
-    const auto options = PopupMenu::Options()
-                             .withTargetComponent (&rootLayer)
-                             .withTargetScreenArea ({ static_cast<int> (screen.x), static_cast<int> (screen.y), 0, 0 })
-                             .withItemThatMustBeVisible (0)
-                             .withMaximumNumColumns (1)
-                             .withStandardItemHeight (22)
-                             .withMinimumWidth (30);
+    const auto options = prepareMenuAt (position).withMinimumWidth (30);
     menu.showMenuAsync (options, ModalCallbackFunction::forComponent (&LMXAudioProcessorEditor::handleMenuResult, this, info));
 }
 
-void LMXAudioProcessorEditor::showPopupMenuAt (Point<int> position, const PopupMenu& menu)
+PopupMenu::Options LMXAudioProcessorEditor::prepareMenuAt (Point<int> position)
 {
     PopupMenu::dismissAllActiveMenus();
     popupMenuOpen = true;
 
     const auto screen = rootLayer.localPointToGlobal (position.toFloat());
-    const auto options = PopupMenu::Options()
-                             .withTargetComponent (&rootLayer)
-                             .withTargetScreenArea ({ static_cast<int> (screen.x), static_cast<int> (screen.y), 0, 0 })
-                             .withItemThatMustBeVisible (0)
-                             .withMaximumNumColumns (1)
-                             .withStandardItemHeight (22);
+    return PopupMenu::Options()
+        .withTargetComponent (&rootLayer)
+        .withTargetScreenArea ({ static_cast<int> (screen.x), static_cast<int> (screen.y), 0, 0 })
+        .withItemThatMustBeVisible (0)
+        .withMaximumNumColumns (1)
+        .withStandardItemHeight (22);
+}
+
+void LMXAudioProcessorEditor::showPopupMenuAt (Point<int> position, const PopupMenu& menu)
+{
+    const auto options = prepareMenuAt (position);
     // JUCE keeps its own copy of the menu while it is shown.
     PopupMenu shown (menu);
     shown.showMenuAsync (options, ModalCallbackFunction::forComponent (&LMXAudioProcessorEditor::handleMenuResult, this, PopupInfo {}));
