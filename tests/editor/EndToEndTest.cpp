@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,59 @@ TEST_F (EditorEndToEnd, StandaloneShowsTheEditorAndTheUserChangesValuesByPointer
     // Closing the window saves the plug-in's state.
     x.requestClose (x.findTopLevel (app.getPid()));
     EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+}
+
+//==============================================================================
+TEST_F (EditorEndToEnd, StandaloneStartsPastADamagedSettingsFileAndKeepsItAside)
+{
+    // JUCE's settings reader loops for ever on the first; a named pipe blocks any reader.
+    const struct
+    {
+        const char* name;
+        std::string bytes;   // empty: a named pipe
+    } rows[] = {
+        { "standalone_looping_settings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><?x?>G" },
+        { "standalone_piped_settings", "" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto home = makeHome (row.name);
+        const auto settings = home / ".config" / "Fenwa.settings";
+        if (row.bytes.empty())
+            ASSERT_EQ (::mkfifo (settings.c_str(), 0600), 0);
+        else
+            std::ofstream (settings, std::ios::binary) << row.bytes;
+
+        ChildProcess app (QVR_STANDALONE, {}, environmentFor (home));
+        ASSERT_TRUE (app.started());
+        const auto editor = waitForEditor (app.getPid(), 502, 346);
+        ASSERT_TRUE (editor.has_value()) << "no drawn editor in the Standalone's window\n"
+                                         << x.describeWindows() << app.transcript();
+        qvr_test::writeScreenshot ("e2e_" + std::string (row.name), x.grab (*editor));
+
+        // The damaged file lies beside, unchanged; the application started without it.
+        const auto kept = home / ".config" / "Fenwa.settings.damaged";
+        if (row.bytes.empty())
+        {
+            EXPECT_TRUE (std::filesystem::is_fifo (kept));
+        }
+        else
+        {
+            std::ifstream in (kept, std::ios::binary);
+            EXPECT_EQ (std::string (std::istreambuf_iterator<char> (in), {}), row.bytes);
+        }
+
+        // Closing saves the plug-in's state into a new settings file, as JUCE writes it.
+        x.requestClose (x.findTopLevel (app.getPid()));
+        EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+        ASSERT_TRUE (std::filesystem::is_regular_file (settings));
+        std::ifstream in (settings, std::ios::binary);
+        const std::string saved (std::istreambuf_iterator<char> (in), {});
+        EXPECT_NE (saved.find ("<PROPERTIES>"), std::string::npos) << saved;
+        EXPECT_NE (saved.find ("name=\"filterState\""), std::string::npos) << saved;
+    }
 }
 
 //==============================================================================

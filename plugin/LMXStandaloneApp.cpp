@@ -1,0 +1,101 @@
+// The Standalone application: JUCE's own (the same window, the same settings file in the same
+// place, the plug-in's state and the audio set-up saved there as JUCE saves them), except that
+// the settings file is looked at before JUCE's settings class reads it. JUCE's reader hangs or
+// balloons on some damaged files and replaces any file it cannot read on quit, so a damaged file
+// is moved aside as "<file>.damaged" first; when even that is impossible, the application runs on
+// settings kept in memory and leaves the file as it is.
+
+#include <juce_core/system/juce_TargetPlatform.h>
+#include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
+
+#include <juce_audio_plugin_client/utility/juce_IncludeSystemHeaders.h>
+#include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include "plugin/LMXStandaloneSettingsFile.h"
+
+namespace juce
+{
+class LMXStandaloneApp : public JUCEApplication
+{
+public:
+    LMXStandaloneApp()
+    {
+        settingsOptions.applicationName = getApplicationName();
+        settingsOptions.filenameSuffix = ".settings";
+        settingsOptions.osxLibrarySubFolder = "Application Support";
+       #if JUCE_LINUX || JUCE_BSD
+        settingsOptions.folderName = "~/.config";
+       #endif
+        appProperties.setStorageParameters (settingsOptions);
+    }
+
+    const String getApplicationName() override { return CharPointer_UTF8 (JucePlugin_Name); }
+    const String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const String&) override {}
+
+    //==============================================================================
+    void initialise (const String&) override
+    {
+        const auto settingsFile = settingsOptions.getDefaultFile();
+        const auto outcome = LMXStandaloneSettingsFile::prepare (settingsFile.getFullPathName().toStdString());
+
+        // A damaged file that could not be moved is neither read nor replaced: the settings of
+        // this run live in memory only.
+        const bool useFile = outcome.kind != LMXStandaloneSettingsFile::Outcome::Kind::unusable;
+        PropertySet* settings = useFile ? static_cast<PropertySet*> (appProperties.getUserSettings()) : new PropertySet();
+
+        mainWindow = std::make_unique<StandaloneFilterWindow> (
+            getApplicationName(), LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
+            settings, ! useFile, String(), nullptr, Array<StandalonePluginHolder::PluginInOuts>());
+
+       #if JUCE_STANDALONE_FILTER_WINDOW_USE_KIOSK_MODE
+        Desktop::getInstance().setKioskModeComponent (mainWindow.get(), false);
+       #endif
+
+        mainWindow->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    //==============================================================================
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        if (ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            Timer::callAfterDelay (100, [] {
+                if (auto* app = JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    PropertiesFile::Options settingsOptions;
+    ApplicationProperties appProperties;
+    std::unique_ptr<StandaloneFilterWindow> mainWindow;
+};
+} // namespace juce
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new juce::LMXStandaloneApp();
+}
