@@ -23,8 +23,9 @@
 //   - the harmonic path: low-pass, low shelf, the harmonic curve as a LookupTableTransform, gain,
 //     DC high-pass (three IIR sections), added back;
 //   - look-ahead limiter stage 2 measuring its own input; the clip stage at -0.01 dB;
-//   - in HQ: the same 169-tap filters as our converters, as polyphase pairs (two branches each
-//     way, block FIR loops in float) around the chain at 96 kHz, and a host-rate clip;
+//   - in HQ: the same 169-tap filters as our converters (PeerConverter.h: polyphase, folded
+//     symmetric taps, loops the compiler vectorises for the processor's widest instruction set)
+//     around the chain at 96 kHz, and a host-rate clip;
 //   - output gain (the makeup) and a DryWetMixer whose dry path is delayed by the same latency.
 // It leaves out what only the product needs (parameter smoothing, meters, the order blend of
 // fractional slopes, the on/off crossfade), so it is the cheaper side in equal conditions.
@@ -44,6 +45,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "PeerConverter.h"
 #include "dsp/QVRPublicDSP.h"
 #include "dsp/QVRSRC.h"
 #include "dsp/QVRSaturationCurves.h"
@@ -215,87 +217,6 @@ private:
     uint32_t window = 1, position = 0, writeIndex = 0;
     float prefix = 0.0f, gain = 1.0f, attack = 0.0f, release = 0.0f;
     std::vector<float> delay, segment, suffix;
-};
-
-/** A polyphase pair of FIR branches per channel, in float, whole blocks at a time with the taps
-    outermost so that the inner loops run over consecutive outputs and vectorise: up by 2 (each
-    input frame gives one output per branch) or down by 2 (the even and the odd input phases
-    through one branch each, summed). */
-class PeerConverter
-{
-public:
-    void prepare (const std::vector<float>& taps, uint32_t maxInput)
-    {
-        branches[0].clear();
-        branches[1].clear();
-        for (size_t t = 0; t < taps.size(); ++t)
-            branches[t % 2].push_back (taps[t]);
-        length = (uint32_t) branches[0].size();
-        for (auto& channel : history)
-            for (auto& phase : channel)
-                phase.assign (length - 1 + maxInput, 0.0f);
-        work[0].assign (maxInput, 0.0f);
-        work[1].assign (maxInput, 0.0f);
-    }
-
-    /** n input frames of channel c to 2n output frames. */
-    void up (uint32_t c, const float* in, float* out, uint32_t n)
-    {
-        float* x = append (history[c][0], in, 1, n);
-        for (uint32_t r = 0; r < 2; ++r)
-        {
-            filter (x, branches[r], work[r].data(), n);
-            for (uint32_t m = 0; m < n; ++m)
-                out[2 * m + r] = work[r][m];
-        }
-        keepTail (history[c][0], n);
-    }
-
-    /** 2n input frames of channel c to n output frames. */
-    void down (uint32_t c, const float* in, float* out, uint32_t n)
-    {
-        for (uint32_t r = 0; r < 2; ++r)
-        {
-            float* x = append (history[c][r], in + r, 2, n);
-            filter (x, branches[r], work[r].data(), n);
-            keepTail (history[c][r], n);
-        }
-        for (uint32_t m = 0; m < n; ++m)
-            out[m] = work[0][m] + work[1][m];
-    }
-
-private:
-    /** Appends n frames (every step-th of in) after the history; returns the first new one. */
-    float* append (std::vector<float>& buffer, const float* in, uint32_t step, uint32_t n) const
-    {
-        float* x = buffer.data() + length - 1;
-        for (uint32_t m = 0; m < n; ++m)
-            x[m] = in[step * m];
-        return x;
-    }
-
-    void keepTail (std::vector<float>& buffer, uint32_t n) const
-    {
-        std::copy_n (buffer.data() + n, length - 1, buffer.data());
-    }
-
-    /** y[m] = sum_j g[j] x[m - j]. */
-    static void filter (const float* x, const std::vector<float>& g, float* y, uint32_t n)
-    {
-        std::fill_n (y, n, 0.0f);
-        for (size_t j = 0; j < g.size(); ++j)
-        {
-            const float gj = g[j];
-            const float* shifted = x - j;
-            for (uint32_t m = 0; m < n; ++m)
-                y[m] += gj * shifted[m];
-        }
-    }
-
-    std::array<std::vector<float>, 2> branches;
-    uint32_t length = 1;
-    std::array<std::array<std::vector<float>, 2>, 2> history;
-    std::array<std::vector<float>, 2> work;
 };
 
 /** Our converter's filter for a conversion, in its natural order. */
