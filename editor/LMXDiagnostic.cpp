@@ -175,8 +175,18 @@ LMXDiagnostic::Report LMXDiagnostic::formatReport (Info info, std::shared_ptr<LM
         entry ("Presets: ", value ("numFactoryPresets") + " (Factory), " + value ("numUserPresets") + " (User)");
     entry ("Version: ", value ("version"));
 
+    // Only when the preference files have let the user down: damaged, or not taking changes.
+    const auto addPreferenceFileNotes = [&] {
+        if (info.count ("preferencesNotice") == 0)
+            return;
+        for (const auto& line : StringArray::fromLines (info.at ("preferencesNotice")))
+            if (line.isNotEmpty())
+                entry ("Preferences: ", line);
+    };
+
     if (forPopup)
     {
+        addPreferenceFileNotes();
         report.push_back ({ "Click to Copy to Clipboard", heading });
         return report;
     }
@@ -195,6 +205,7 @@ LMXDiagnostic::Report LMXDiagnostic::formatReport (Info info, std::shared_ptr<LM
     // The preferences text ends each of its lines itself.
     addHeadingRow (report, base, "### Preferences");
     report.push_back ({ value ("preferences"), base });
+    addPreferenceFileNotes();
     report.push_back ({ "\n", base });
 
     addHeadingRow (report, base, "### Test");
@@ -226,6 +237,19 @@ String LMXDiagnostic::runPreferencesSelfTest (int64_t nowSeconds)
     const auto number = std::atoll (readBack.c_str());
 
     return synchronised && entry.ok && number == nowSeconds ? "Passed" : "Failed";
+}
+
+String LMXDiagnostic::preferenceFilesNotice()
+{
+    std::string text;
+    for (const auto& appId : { QVRPreferences::appId ({}), QVRPreferences::appId (kProductCode) })
+    {
+        if (const auto copy = QVRPreferenceFiles::damagedFileKeptAs (appId))
+            text += "damaged file replaced, kept as " + copy->string() + "\n";
+        if (const auto reason = QVRPreferenceFiles::unsavedBecause (appId))
+            text += "changes not saved, " + *reason + "\n";
+    }
+    return fromStd (text);
 }
 
 String LMXDiagnostic::channelLayoutName (int layoutNumber)
@@ -288,6 +312,10 @@ LMXDiagnostic::Info LMXDiagnostic::collectInfo (const Sources& sources, bool for
 
     const auto now = sources.secondsSinceEpoch ? sources.secondsSinceEpoch() : currentSeconds();
     info["prefsTest"] = runPreferencesSelfTest (now);
+
+    // After the self-test, whose write shows whether the maker's file takes changes.
+    if (const auto notice = preferenceFilesNotice(); notice.isNotEmpty())
+        info["preferencesNotice"] = notice;
 
     if (! forPopup)
     {

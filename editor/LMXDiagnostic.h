@@ -137,6 +137,14 @@ public:
         "Failed". The entry stays in the user's preferences. */
     static String runPreferencesSelfTest (int64_t nowSeconds);
 
+    /** What the user must know of the preference files of this process, one line each: a
+        damaged file that defaults replaced ("damaged file replaced, kept as <copy>"), a domain
+        whose changes its file does not take ("changes not saved, <file> cannot be written:
+        Permission denied"). Empty when all is well. Both forms of the report show each line as
+        a "Preferences: " row (the clipboard form in its preferences block), from the values'
+        "preferencesNotice" entry, which is present only when there is something to tell. */
+    static String preferenceFilesNotice();
+
     /** The current time in whole seconds since 1970. */
     static int64_t currentSeconds();
 

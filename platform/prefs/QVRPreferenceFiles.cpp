@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -43,6 +44,7 @@ namespace
         Json stored = Json::object();             // the file's values when last read
         std::map<std::string, Json> pending;      // written here, not yet synchronized
         std::optional<FileIdentity> readFrom;     // none until the file was first read
+        std::string lastFailure;                  // why the last synchronize wrote nothing
     };
 
     struct Store
@@ -259,6 +261,20 @@ std::optional<std::filesystem::path> damagedFileKeptAs (const std::string& appId
     return std::nullopt;
 }
 
+std::optional<std::string> unsavedBecause (const std::string& appId)
+{
+    const auto path = domainFile (appId);
+    if (! path)
+        return std::nullopt;
+
+    auto& s = store();
+    std::lock_guard lock (s.mutex);
+    const auto found = s.domains.find (path->string());
+    if (found == s.domains.end() || found->second.pending.empty())
+        return std::nullopt;
+    return found->second.lastFailure.empty() ? std::string ("not synchronized yet") : found->second.lastFailure;
+}
+
 std::filesystem::path folder()
 {
     // The XDG rules say a relative XDG_CONFIG_HOME is to be ignored.
@@ -321,6 +337,11 @@ bool appSynchronize (const std::string& appId)
     auto& s = store();
     std::lock_guard lock (s.mutex);
     auto& domain = s.domains[path->string()];
+    const auto fail = [&domain] (std::string reason) {
+        domain.lastFailure = std::move (reason);
+        return false;
+    };
+    const auto because = [] (int error) { return std::string (": ") + std::strerror (error); };
 
     std::error_code error;
     std::filesystem::create_directories (path->parent_path(), error);
@@ -328,11 +349,11 @@ bool appSynchronize (const std::string& appId)
     // Every process that synchronizes the domain holds this lock around its read-merge-replace.
     const QVRFileReplacement::ExclusiveLock domainLock (path->string() + ".lock", 0600);
     if (! domainLock.isLocked())
-        return false;
+        return fail ("the folder " + path->parent_path().string() + " cannot hold it" + because (domainLock.error()));
 
     auto contents = readDomainFile (*path);
     if (! contents)
-        return false;
+        return fail (path->string() + " cannot be read");
 
     if (! domain.pending.empty())
     {
@@ -342,7 +363,7 @@ bool appSynchronize (const std::string& appId)
         {
             const auto copy = keepAside (*path, contents->damagedText);
             if (! copy)
-                return false;
+                return fail (path->string() + " is damaged and no copy of it could be kept");
             s.keptAside[path->string()] = *copy;
         }
 
@@ -350,8 +371,8 @@ bool appSynchronize (const std::string& appId)
             contents->values[key] = value;
 
         const auto text = contents->values.dump (4, ' ', false, Json::error_handler_t::replace) + "\n";
-        if (QVRFileReplacement::replaceAtomically (*path, text, 0600) != 0)
-            return false;
+        if (const auto failure = QVRFileReplacement::replaceAtomically (*path, text, 0600); failure != 0)
+            return fail (path->string() + " cannot be written" + because (failure));
 
         // Still under the domain lock, so this is the file just written.
         contents->identity = currentIdentity (*path);
@@ -360,6 +381,7 @@ bool appSynchronize (const std::string& appId)
 
     domain.stored = std::move (contents->values);
     domain.readFrom = contents->identity;
+    domain.lastFailure.clear();
     return true;
 }
 } // namespace QVRPreferenceFiles

@@ -67,6 +67,11 @@ bool appSynchronize (const std::string& appId);
     when it has not had to. For the diagnostics, which tell the user. */
 std::optional<std::filesystem::path> damagedFileKeptAs (const std::string& appId);
 
+/** Why this process's changes to the domain are not in its file: what made the last
+    synchronize fail while values were pending ("<file> cannot be written: Permission denied");
+    none when nothing is pending. For the diagnostics, which tell the user. */
+std::optional<std::string> unsavedBecause (const std::string& appId);
+
 /** The folder that holds the domain files, as the environment names it now. */
 std::filesystem::path folder();
 } // namespace QVRPreferenceFiles

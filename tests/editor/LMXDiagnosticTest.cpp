@@ -505,6 +505,87 @@ TEST_F (DiagnosticInfo, SelfTestFailsWhenTheStoreCannotKeepTheValue)
     EXPECT_FALSE (LMXDiagnostic::joinText (LMXDiagnostic::formatReport (info, nullptr, nullptr, true)).contains ("Failed"));
 }
 
+TEST_F (DiagnosticInfo, PreferenceFilesThatLetTheUserDownAreToldInBothForms)
+{
+    const auto maker = QVRPreferences::appId ("");
+    const auto product = QVRPreferences::appId (kProductCode);
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read
+                          | std::filesystem::perms::others_read;
+
+    struct Row
+    {
+        const char* what;
+        /** Damages the files before an editor's preferences are loaded. */
+        std::function<void()> damage;
+        /** The lines the report gives after "Preferences: "; none when all is well. */
+        std::function<std::vector<std::string>()> expected;
+    };
+    const Row rows[] = {
+        { "all well", [] {}, [] { return std::vector<std::string> {}; } },
+        { "a read-only maker file",
+          [&] {
+              replaceFile (maker, R"({ "DarkMode": 0 })");
+              std::filesystem::permissions (fileOf (maker), readOnly);
+          },
+          [&] { return std::vector<std::string> { "changes not saved, " + fileOf (maker).string() + " cannot be written: Permission denied" }; } },
+        { "a configuration folder that is a file",
+          [&] {
+              const auto notAFolder = folder / "config-file";
+              std::ofstream (notAFolder) << "x";
+              ::setenv ("XDG_CONFIG_HOME", notAFolder.c_str(), 1);
+          },
+          [&] {
+              const auto notAFolder = (folder / "config-file").string();
+              return std::vector<std::string> { "changes not saved, the folder " + notAFolder + " cannot hold it: Not a directory",
+                                                "changes not saved, the folder " + notAFolder + " cannot hold it: Not a directory" };
+          } },
+        // Last: this process remembers the copy it kept for as long as it runs.
+        { "a cut-short product file",
+          [&] { replaceFile (product, R"({ "UIScale": 1)"); },
+          [&] { return std::vector<std::string> { "damaged file replaced, kept as " + fileOf (product).string() + ".damaged" }; } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        row.damage();
+        prefs = std::make_unique<LMXUserPrefs>();
+        const auto expected = row.expected();
+
+        for (const bool forPopup : { true, false })
+        {
+            const auto info = LMXDiagnostic::collectInfo (sources (true), forPopup);
+            const auto text = LMXDiagnostic::joinText (LMXDiagnostic::formatReport (info, nullptr, nullptr, forPopup));
+            String notes;
+            for (const auto& line : expected)
+                notes << "Preferences: " << String::fromUTF8 (line.c_str()) << "\n";
+
+            if (expected.empty())
+            {
+                EXPECT_EQ (info.count ("preferencesNotice"), 0u);
+                EXPECT_FALSE (text.contains ("Preferences: "));
+                continue;
+            }
+
+            // The popup tells it just above its hint; the clipboard closes its preferences block
+            // with it, before the test.
+            if (forPopup)
+                EXPECT_TRUE (text.endsWith (notes + "Click to Copy to Clipboard")) << text;
+            else
+                EXPECT_TRUE (text.contains (notes + "\n### Test\n")) << text;
+        }
+
+        // Every row starts from a fresh folder of its own.
+        std::filesystem::permissions (folder, std::filesystem::perms::owner_all);
+        for (const auto& entry : std::filesystem::directory_iterator (folder))
+        {
+            std::filesystem::permissions (entry.path(), std::filesystem::perms::owner_all);
+            std::filesystem::remove_all (entry.path());
+        }
+        ::setenv ("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+}
+
 //==============================================================================
 // The menu item
 
@@ -850,6 +931,41 @@ TEST_F (DiagnosticMenuOnScreen, ScreenshotsInBothThemesWithTheCopiedMessage)
         item->mouseDown (widget_test::mouseAt (*item, { 10.0f, 10.0f }));
         const auto copied = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), true, 2.0f);
         EXPECT_FALSE (qvr_test::writeScreenshot (name + "_copied", copied).empty());
+
+        PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (qvr_test::waitUntil ([this] { return Desktop::getInstance().getNumComponents() <= windowsBefore; }));
+        opener.setLookAndFeel (nullptr);
+    }
+}
+TEST_F (DiagnosticMenuOnScreen, ScreenshotsOfAPreferencesNoticeInBothThemes)
+{
+    test_support::ScopedConfigFolder config;
+    LMXDiagnostic::Sources sources;
+    sources.audioParams.set (hostConfiguration (48000.0, 512, 20, 1, 1));
+    sources.wrapperType = AudioProcessor::wrapperType_VST3;
+
+    for (const int scheme : { 0, 1 })
+    {
+        lookAndFeel->lookAndFeel.setColourScheme (scheme);
+        opener.setLookAndFeel (&lookAndFeel->lookAndFeel);
+        auto info = LMXDiagnostic::collectInfo (sources, true);
+        info["preferencesNotice"] = "damaged file replaced, kept as /home/someone/.config/com.quaverly.json.damaged\n"
+                                    "changes not saved, /home/someone/.config/com.quaverly.0031.json cannot be written: "
+                                    "Permission denied\n";
+        auto* item = showAndFind (LMXDiagnostic::getPopupMenu (info, nullptr, nullptr, nullptr, [] {}, clock));
+        ASSERT_NE (item, nullptr);
+        auto* menuWindow = item->getTopLevelComponent();
+        const auto shot = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), true, 2.0f);
+        EXPECT_FALSE (qvr_test::writeScreenshot (std::string ("diagnostics_popup_preferences_notice_") + (scheme == 1 ? "dark" : "light"), shot)
+                          .empty());
+
+        // The notice's lines are measured with the rest: the item is wide enough for them.
+        LMXParagraph longest;
+        longest.reset (false);
+        auto bold = LMXDiagnostic::makeBaseStyle();
+        longest.addText ("changes not saved, /home/someone/.config/com.quaverly.0031.json cannot be written: Permission denied", bold);
+        longest.layout (1000.0f);
+        EXPECT_GT (item->idealWidth, longest.paragraph->getLongestLine());
 
         PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (qvr_test::waitUntil ([this] { return Desktop::getInstance().getNumComponents() <= windowsBefore; }));
