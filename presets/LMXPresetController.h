@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,12 @@ public:
         JSON or malformed contributes what was read completely before the fault; it never
         stops the other file. */
     void loadPresetLibrary();
+
+    /** What stands in the way of editing the user presets file, as the next edit would report
+        it: a damaged file (a copy is then kept beside it, as an edit would keep one), or one that
+        cannot be read or locked. None when the file is missing or can be edited. Writes nothing
+        else; for telling the user before they save. */
+    std::optional<juce::String> findUserFileProblem();
 
     //==============================================================================
     // Selection and state

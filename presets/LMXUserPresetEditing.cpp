@@ -179,6 +179,20 @@ bool LMXPresetController::rewriteUserFile (MissingUserFile whenMissing, const st
     return true;
 }
 
+std::optional<juce::String> LMXPresetController::findUserFileProblem()
+{
+    // The check every edit makes, with no change to write.
+    try
+    {
+        rewriteUserFile (MissingUserFile::leaveAlone, [] (Json&) { return false; });
+    }
+    catch (const std::exception& e)
+    {
+        return juce::String::fromUTF8 (e.what());
+    }
+    return std::nullopt;
+}
+
 //==============================================================================
 void LMXPresetController::writeUserPreset (const juce::String& name, const juce::String& note, const juce::String& url,
                                            const juce::String& uuid, const PlainValues& values)

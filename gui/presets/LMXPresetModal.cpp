@@ -26,6 +26,10 @@ namespace
     constexpr int kTitleWidth = 280;
     /** The message block: its slot in the stack, and where the text goes once shown. */
     constexpr int kMessageWidth = 220, kMessageSlotTop = 10, kMessageSlotHeight = 30, kMessageTop = 6;
+    /** A long message: at most this wide, and this far from the dialog's edges. */
+    constexpr int kWideMessageWidth = 440, kMessageMargin = 20;
+    /** Room under a message's text. */
+    constexpr int kMessageBlockPadding = 18;
 
     const LMXTextStyle& titleStyle()
     {
@@ -94,9 +98,9 @@ std::shared_ptr<LMXPresetModal> LMXPresetModal::create (std::shared_ptr<LMXPrese
         missingValue();
 
     const int requested = static_cast<int> (kindValue->second);
-    if (requested < saveKind || requested > replaceKind)
+    if (requested < saveKind || requested > noticeKind)
         return nullptr;
-    if (requested != saveKind && settings.keyedValues.count (uuidKey) == 0)
+    if (requested != saveKind && requested != noticeKind && settings.keyedValues.count (uuidKey) == 0)
         missingValue();
 
     switch (requested)
@@ -115,6 +119,8 @@ std::shared_ptr<LMXPresetModal> LMXPresetModal::create (std::shared_ptr<LMXPrese
             return std::make_shared<LMXPresetDeleteModal> (std::move (controller), std::move (presetURL), std::move (settings), values);
         case replaceKind:
             return std::make_shared<LMXPresetReplaceModal> (std::move (controller), std::move (presetURL), std::move (settings), values);
+        case noticeKind:
+            return std::make_shared<LMXPresetNoticeModal> (std::move (controller), std::move (presetURL), std::move (settings), values);
         default:
             return nullptr;
     }
@@ -247,13 +253,14 @@ void LMXPresetModal::addMessageBlock()
     pendingItems.push_back (messageBlock);
 }
 
-void LMXPresetModal::addButtonRow (const std::string& primaryText)
+void LMXPresetModal::addButtonRow (const std::string& primaryText, bool withCancel)
 {
-    buttonRow = std::make_shared<LMXTextButtonRow>();
+    const int count = withCancel ? 2 : 1;
+    buttonRow = std::make_shared<LMXTextButtonRow> (count);
     const auto backdrop = Colour (scaffold->findColour (modalBackdropColourId));
     const std::string texts[2] = { primaryText, "Cancel" };
 
-    for (size_t i = 0; i < 2; ++i)
+    for (size_t i = 0; i < static_cast<size_t> (count); ++i)
     {
         auto& button = *buttonRow->buttons[i];
         button.setSize (buttonRow->buttonWidth, buttonRow->buttonHeight);
@@ -274,8 +281,10 @@ void LMXPresetModal::addButtonRow (const std::string& primaryText)
     }
 
     buttonRow->buttons[0]->clicked.connect (this, &LMXPresetModal::submitFromUser);
-    buttonRow->buttons[1]->clicked.connect (this, &LMXPresetModal::cancel);
-    buttonRow->setSize (2 * buttonRow->buttonWidth + buttonRow->gap, 2 * buttonRow->margin + buttonRow->buttonHeight);
+    if (withCancel)
+        buttonRow->buttons[1]->clicked.connect (this, &LMXPresetModal::cancel);
+    buttonRow->setSize (count * buttonRow->buttonWidth + (count - 1) * buttonRow->gap,
+                        2 * buttonRow->margin + buttonRow->buttonHeight);
     pendingItems.push_back (buttonRow);
 }
 
@@ -300,17 +309,8 @@ void LMXPresetModal::showMessage (const juce::String& text)
         inserted = true;
     }
 
-    auto& block = *messageBlock;
-    block.style = LMXTextStyle (LMXFontIds::textItalic, kWhite, 1, kOutline, 0, 14.0f);
-    block.paragraph = std::make_shared<LMXParagraph>();
-    block.paragraph->reset (false);
-    appendText (block, text);
-    block.paragraph->layout (static_cast<float> (block.getWidth()));
-
-    const int textHeight = heightOf (*block.paragraph);
-    block.setBounds (0, kMessageTop, block.getWidth(), textHeight + 18);
-    block.setParagraph (std::move (block.paragraph));
-    block.scaffold->markDirty();
+    messageBlock->style = LMXTextStyle (LMXFontIds::textItalic, kWhite, 1, kOutline, 0, 14.0f);
+    const int textHeight = layOutMessage();
 
     // The message keeps the slot it was given above the buttons. Only a message too long for
     // it (the reasons a file could not be written) makes the form lay itself out again, so
@@ -319,6 +319,63 @@ void LMXPresetModal::showMessage (const juce::String& text)
     if (inserted || overflows || messageOverflowed)
         resized();
     messageOverflowed = overflows;
+}
+
+int LMXPresetModal::layOutMessage()
+{
+    auto& block = *messageBlock;
+    const auto build = [&block] (const juce::String& text, int width) {
+        auto paragraph = std::make_shared<LMXParagraph>();
+        paragraph->reset (false);
+        paragraph->addText (text.toStdString(), block.style);
+        paragraph->layout (static_cast<float> (width));
+        return paragraph;
+    };
+
+    // A message too long for its slot (it names whole paths) takes the dialog's width.
+    int width = kMessageWidth;
+    auto paragraph = build (messageText, width);
+    if (kMessageTop + heightOf (*paragraph) > kMessageSlotTop + kMessageSlotHeight)
+    {
+        width = getWidth() > 0 ? std::clamp (getWidth() - 2 * kMessageMargin, kMessageWidth, kWideMessageWidth)
+                               : kWideMessageWidth;
+        paragraph = build (messageText, width);
+    }
+
+    // The buttons stay in view: a message taller than the room the other items leave loses
+    // text from its middle (its start says what failed, its end where a copy was kept).
+    if (getHeight() > 0)
+    {
+        int others = 0;
+        for (const auto& item : items)
+            if (item != nullptr && item != messageBlock && ! isFloating (*item))
+                others += item->getY() + item->getHeight();
+        const int room = getHeight() - others - kMessageTop - kMessageBlockPadding;
+
+        auto shown = messageText;
+        while (heightOf (*paragraph) > room && shown.length() > 2)
+        {
+            const int keep = (shown.length() - 1) * 3 / 8;
+            shown = messageText.substring (0, keep) + juce::String::fromUTF8 ("\xE2\x80\xA6")
+                    + messageText.substring (messageText.length() - keep);
+            paragraph = build (shown, width);
+        }
+    }
+
+    const int textHeight = heightOf (*paragraph);
+    block.setBounds (0, kMessageTop, width, textHeight + kMessageBlockPadding);
+    block.paragraph = std::move (paragraph);
+    block.setParagraph (std::move (block.paragraph));
+    block.scaffold->markDirty();
+    return textHeight;
+}
+
+void LMXPresetModal::resized()
+{
+    // The room a message has depends on the dialog's height.
+    if (messageBlock != nullptr && messageText.isNotEmpty() && getHeight() > 0)
+        layOutMessage();
+    LMXGenericForm::resized();
 }
 
 //==============================================================================
@@ -456,4 +513,24 @@ LMXPresetReplaceModal::LMXPresetReplaceModal (std::shared_ptr<LMXPresetControlle
 }
 
 LMXPresetReplaceModal::~LMXPresetReplaceModal() = default;
+LMXPresetNoticeModal::LMXPresetNoticeModal (std::shared_ptr<LMXPresetController> c, juce::String url, ModalSettings s, PlainValues v)
+    : LMXPresetModal (noticeKind, std::move (c), std::move (url), std::move (s), v)
+{
+    const auto setting = [this] (int key) {
+        const auto text = getSettingString (key);
+        return text.isValid() ? juce::String::fromUTF8 (text.value.data(), static_cast<int> (text.value.size())) : juce::String();
+    };
+    addTitle (setting (titleKey));
+    addMessageBlock();
+    addButtonRow ("OK", false);
+    finishItems();
+    showMessage (setting (textKey));
+}
+
+LMXPresetNoticeModal::~LMXPresetNoticeModal() = default;
+
+void LMXPresetNoticeModal::submit()
+{
+    popRequested.emit (1);
+}
 } // namespace juce

@@ -24,7 +24,7 @@ namespace juce
     updates, edits, deletes or replaces a user preset.
 
     `create` builds the dialog that the modal settings ask for (key 0: 0 save, 1 update, 2 edit,
-    3 delete, 4 replace; key 3 the preset's uuid; the replace dialog also takes the name under
+    3 delete, 4 replace, 5 a notice; key 3 the preset's uuid; the replace dialog also takes the name under
     key 1, the note under key 2 and the "Make Default" choice under key 4) with the parameter
     values and the settings link captured when it opened. Its primary button and Return submit,
     "Cancel" asks to close it.
@@ -53,7 +53,8 @@ public:
         updateKind = 1,
         editKind = 2,
         deleteKind = 3,
-        replaceKind = 4
+        replaceKind = 4,
+        noticeKind = 5
     };
 
     /** Keys of the modal settings. */
@@ -63,7 +64,10 @@ public:
         nameKey = 1,
         noteKey = 2,
         uuidKey = 3,
-        makeDefaultKey = 4
+        makeDefaultKey = 4,
+        /** A notice's title and text. */
+        titleKey = 5,
+        textKey = 6
     };
 
     /** The one validation message. */
@@ -104,8 +108,13 @@ public:
         key or mouse handler. */
     void submitFromUser();
 
-    /** Shows a message above the buttons; the dialogs without a place for one get it first. */
+    /** Shows a message above the buttons; the dialogs without a place for one get it first.
+        A message too long for its place takes the dialog's width, and one too tall for the
+        dialog loses text from its middle, so the buttons always stay in view. */
     void showMessage (const juce::String& text);
+
+    /** Lays the items out again, the message fitted to the new height first. */
+    void resized() override;
 
     /** The value of a settings key as text; invalid when the key is absent. */
     QVRChecked<std::string> getSettingString (int key) const;
@@ -166,8 +175,8 @@ protected:
         beside it. */
     std::shared_ptr<LMXTextEditorWithLabel> addSettingsLinkField();
     void addMessageBlock();
-    /** The primary button and "Cancel". */
-    void addButtonRow (const std::string& primaryText);
+    /** The primary button and, unless it is a notice's only button, "Cancel". */
+    void addButtonRow (const std::string& primaryText, bool withCancel = true);
     /** Hands the collected items to the form. */
     void finishItems();
 
@@ -196,6 +205,9 @@ protected:
     juce::String messageText;
 
 private:
+    /** Lays the message out in its block for the dialog's size; returns the text's height. */
+    int layOutMessage();
+
     /** The last message was too long for its slot and the form made room for it. */
     bool messageOverflowed = false;
 
@@ -250,6 +262,18 @@ public:
     LMXPresetDeleteModal (std::shared_ptr<LMXPresetController> controller, juce::String presetURL, ModalSettings settings,
                           PlainValues values);
     ~LMXPresetDeleteModal() override;
+    void submit() override;
+};
+
+/** A notice about the presets files (a write that failed outside any dialog, a damaged user
+    presets file): its title, its text, and "OK", which closes it. */
+class LMXPresetNoticeModal : public LMXPresetModal
+{
+public:
+    LMXPresetNoticeModal (std::shared_ptr<LMXPresetController> controller, juce::String presetURL, ModalSettings settings,
+                          PlainValues values);
+    ~LMXPresetNoticeModal() override;
+    /** Closes the notice. */
     void submit() override;
 };
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "gui/presets/LMXGenericForm.h"
+#include "gui/toolkit/LMXCallbackGuard.h"
 #include "gui/toolkit/LMXColourIds.h"
 #include "gui/toolkit/LMXPopupMenu.h"
 #include "gui/toolkit/LMXTextHelpers.h"
@@ -270,6 +271,16 @@ void LMXPresetView::requestClose()
     closeRequested.emit();
 }
 
+void LMXPresetView::requestNotice (const juce::String& title, const juce::String& text)
+{
+    LMXModalViewer::ModalSettings settings;
+    settings.dismissable = true;
+    settings.keyedValues[0] = var (static_cast<int> (noticeDialog));
+    settings.set (5, title.toStdString());
+    settings.set (6, text.toStdString());
+    dialogRequested.emit (settings);
+}
+
 void LMXPresetView::makeDefault (const juce::String& uuid)
 {
     try
@@ -278,9 +289,22 @@ void LMXPresetView::makeDefault (const juce::String& uuid)
     }
     catch (const std::exception& e)
     {
-        // Nothing was written; the default stays as it was.
-        Logger::writeToLog (String ("The default preset could not be saved: ") + e.what());
+        // Nothing was written and the default stays as it was; the user is told why, as the
+        // dialogs tell of their writes.
+        requestNotice ("Make Default", String::fromUTF8 (e.what()));
     }
+}
+
+void LMXPresetView::tellOfUserFileProblem()
+{
+    // Loading skips what it cannot read without a word; the user hears of a damaged file here,
+    // once for each problem, and not only when a save fails on it.
+    const auto problem = controller->findUserFileProblem();
+    if (! problem || *problem == userFileProblemShown)
+        return;
+
+    userFileProblemShown = *problem;
+    requestNotice ("User Presets", *problem);
 }
 
 //==============================================================================
@@ -419,6 +443,12 @@ void LMXPresetView::setVisible (bool shouldBeVisible)
         resetGlyphButtons();
         // Another instance may have changed the files since the panel was last open.
         controller->loadPresetLibrary();
+
+        // Not while the modal layer is still switching to the browser.
+        MessageManager::callAsync ([safeView = Component::SafePointer<LMXPresetView> (this)] {
+            if (safeView != nullptr && safeView->isVisible())
+                runGuarded ([&safeView] { safeView->tellOfUserFileProblem(); });
+        });
     }
 
     LMXMetaComponentWithBackground::setVisible (shouldBeVisible);

@@ -67,8 +67,12 @@ private:
     preset file itself: the dialogs are asked for through `dialogRequested` and closing through
     `closeRequested`, which the host connects (see LMXPresetPanelHost).
 
-    Showing the view reloads the library; every reload of the library rebuilds the list on the
-    next turn of the message loop, however many reloads came before.
+    Showing the view reloads the library and then, once for each problem, asks for a notice
+    when the user presets file cannot be edited (damaged, unreadable): loading passes over such
+    a file without a word. A "Make Default" that cannot be written asks for a notice too.
+
+    Every reload of the library rebuilds the list on the next turn of the message loop, however
+    many reloads came before.
 
     Uuids that the library does not hold (a preset another instance deleted while a menu was
     open, the recorded preset of a project from another machine) are ignored: the keys and the
@@ -117,7 +121,8 @@ public:
         saveDialog = 0,
         updateDialog = 1,
         editDialog = 2,
-        deleteDialog = 3
+        deleteDialog = 3,
+        noticeDialog = 5
     };
 
     /** Builds the panel and its list. */
@@ -128,7 +133,8 @@ public:
     /** The user asked to leave the browser (Escape or the close button). */
     LMXSignals::Signal<void()> closeRequested;
     /** The user asked for a preset dialog: dismissable settings with the kind under key 0 and,
-        except for a new preset, the preset's uuid under key 3. */
+        except for a new preset, the preset's uuid under key 3. A notice (a write that failed, a
+        damaged user presets file) has its title under key 5 and its text under key 6. */
     LMXSignals::Signal<void (LMXModalViewer::ModalSettings)> dialogRequested;
     /** True just before the preset menu opens, false when its result arrives. */
     LMXSignals::Signal<void (bool)> menuOpenChanged;
@@ -194,6 +200,8 @@ private:
     void showMenuForCurrentPreset();
     void showMenuForRow (std::string uuid);
     void makeDefault (const juce::String& uuid);
+    void requestNotice (const juce::String& title, const juce::String& text);
+    void tellOfUserFileProblem();
     /** The current preset's record, or null without one. */
     const LMXPresetRecord* currentRecord() const noexcept;
 
@@ -203,6 +211,8 @@ private:
     std::shared_ptr<LMXPresetComponent> list;
     std::shared_ptr<LMXPresetController> controller;
     MenuShower menuShower;
+    /** The user presets file's problem the user was last told of. */
+    juce::String userFileProblemShown;
     /** The scroll-to-preset connection of the current list; replaced by every rebuild. */
     std::weak_ptr<LMXSignals::Lib::ConnectionBase> scrollConnection;
 

@@ -4,12 +4,14 @@
 
 namespace juce
 {
-LMXTextButtonRow::LMXTextButtonRow()
+LMXTextButtonRow::LMXTextButtonRow (int numButtons)
 {
+    jassert (numButtons == 1 || numButtons == 2);
+
     // The row is only a frame: the gap and the margins must not swallow clicks.
     setInterceptsMouseClicks (false, true);
 
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < numButtons; ++i)
     {
         auto button = std::make_shared<LMXTextButton> (i, 2);
         button->setBounds (i * (buttonWidth + gap), margin, buttonWidth, buttonHeight);
@@ -17,7 +19,7 @@ LMXTextButtonRow::LMXTextButtonRow()
         addChild (button);
     }
 
-    setSize (2 * buttonWidth + gap, 2 * margin + buttonHeight);
+    setSize (numButtons * buttonWidth + (numButtons - 1) * gap, 2 * margin + buttonHeight);
 }
 
 LMXTextButtonRow::~LMXTextButtonRow() = default;

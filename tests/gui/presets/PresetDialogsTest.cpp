@@ -89,7 +89,8 @@ TEST_F (Dialogs, TheFactoryBuildsTheDialogOfTheKindAndRefusesIncompleteRequests)
     EXPECT_NE (std::dynamic_pointer_cast<LMXPresetEditModal> (make (2, "u-alpha")), nullptr);
     EXPECT_NE (std::dynamic_pointer_cast<LMXPresetDeleteModal> (make (3, "u-alpha")), nullptr);
     EXPECT_NE (std::dynamic_pointer_cast<LMXPresetReplaceModal> (make (4, "u-alpha")), nullptr);
-    EXPECT_EQ (make (5), nullptr);
+    EXPECT_NE (std::dynamic_pointer_cast<LMXPresetNoticeModal> (make (5)), nullptr);
+    EXPECT_EQ (make (6), nullptr);
     EXPECT_EQ (make (-1), nullptr);
 
     LMXPresetController::PlainValues values {};
@@ -309,5 +310,88 @@ TEST_F (Dialogs, OpenedInAWindowTheFirstEntryTakesTheFocusAndTabGoesRound)
 
     host.viewer.close();
     window.removeAllChildren();
+}
+//==============================================================================
+/** Where a component shows inside the dialog: its bounds through the form's transform. */
+Rectangle<float> shownArea (const Component& c)
+{
+    return c.getBounds().toFloat().transformedBy (c.getTransform());
+}
+
+TEST_F (Dialogs, ANoticeShowsItsTitleAndTextWithOneButtonThatClosesIt)
+{
+    auto settings = dialogSettings (5);
+    settings.set (5, "Make Default");
+    settings.set (6, "The user presets file cannot be written");
+    auto notice = LMXPresetModal::create (controller, kURL, settings, {});
+    ASSERT_NE (notice, nullptr);
+    notice->setBounds (0, 0, 622, 346);
+
+    EXPECT_EQ (notice->getTitleText(), "Make Default");
+    EXPECT_EQ (notice->getMessageText(), "The user presets file cannot be written");
+    const auto& row = *notice->getButtonRow();
+    ASSERT_EQ (row.buttons.size(), 1u);
+    EXPECT_EQ (row.getWidth(), 80);
+    EXPECT_EQ (notice->getFocusOrder(), std::vector<std::shared_ptr<Component>> { row.buttons[0] });
+
+    // Centred under the title.
+    EXPECT_FLOAT_EQ (shownArea (row).getCentreX(), shownArea (*notice->getTitleBlock()).getCentreX());
+
+    std::vector<unsigned> pops;
+    notice->popRequested.connect ([&pops] (unsigned n) { pops.push_back (n); });
+    row.buttons[0]->clicked.emit (0, 0);
+    EXPECT_TRUE (notice->keyPressed (KeyPress (KeyPress::returnKey)));
+    EXPECT_EQ (pops, (std::vector<unsigned> { 1, 1 }));
+}
+
+TEST_F (Dialogs, ALongMessageWrapsWithinTheDialogAndTheButtonsStayInView)
+{
+    // A failed write names whole paths; some homes are deep.
+    String deep = "/home/someone";
+    for (int i = 0; i < 12; ++i)
+        deep << "/a-rather-long-folder-name-" << i;
+    const auto path = deep + "/Music/Quaverly/QvrUserPresets.json";
+    const auto message = "The user presets file " + path + " is damaged ([json.exception.parse_error.101] parse error at line 1, "
+                         "column 31: syntax error while parsing value - unexpected end of input) and was left as it is; a copy "
+                         "was kept as " + path + ".damaged";
+
+    const struct
+    {
+        const char* what;
+        int width, height;
+        String text;
+    } rows[] = {
+        { "a path-long message in the editor", 502, 346, "The user presets file " + path + " cannot be written (No space left on device)" },
+        { "a longer one beside the advanced pane", 622, 346, message },
+        { "a very long one in the editor", 502, 346, message + " " + message + " " + message },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        for (int kind : { 0, 3 })
+        {
+            auto dialog = make (kind, "u-alpha");
+            dialog->setBounds (0, 0, row.width, row.height);
+            dialog->showMessage (row.text);
+            EXPECT_EQ (dialog->getMessageText(), row.text);
+
+            const Rectangle<float> inside (0.0f, 0.0f, (float) row.width, (float) row.height);
+            const auto block = shownArea (*dialog->getMessageBlock());
+            const auto shown = dialog->getMessageBlock()->painter->shown.load();
+            ASSERT_NE (shown, nullptr);
+            const auto* paragraph = shown->paragraph.get();
+            ASSERT_NE (paragraph, nullptr);
+            const Rectangle<float> text (block.getX(), block.getY(), paragraph->getMaxWidth(), paragraph->getHeight());
+
+            // Every line of the text fits its block, the block lies inside the dialog, above the
+            // buttons, and the buttons lie inside the dialog too.
+            EXPECT_LE (paragraph->getLongestLine(), paragraph->getMaxWidth() + 0.5f);
+            EXPECT_TRUE (inside.contains (text)) << kind << ": " << text.toString() << " in " << inside.toString();
+            const auto buttons = shownArea (*dialog->getButtonRow());
+            EXPECT_TRUE (inside.contains (buttons)) << kind << ": " << buttons.toString();
+            EXPECT_LE (text.getBottom(), buttons.getY() + 8.0f) << kind;
+        }
+    }
 }
 } // namespace

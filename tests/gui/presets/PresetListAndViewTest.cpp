@@ -371,6 +371,67 @@ TEST_F (ListAndView, MakingTheDefaultWhenTheFileCannotBeWrittenKeepsEverythingAn
     EXPECT_NO_THROW (EXPECT_TRUE (type ('f')));
     EXPECT_EQ (userBytes(), before);
     EXPECT_EQ (controller->getFavoriteIndex(), at ("Init"));
+
+    // The user is told why, in a notice, as the dialogs tell of their writes.
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (kindOf (requests[0]), 5);
+    EXPECT_EQ (requests[0].keyedValues.at (5).toString(), "Make Default");
+    const auto text = requests[0].keyedValues.at (6).toString();
+    EXPECT_TRUE (text.contains (userFile().getFullPathName())) << text;
+    EXPECT_TRUE (text.contains ("Read-only file system")) << text;
+}
+
+TEST_F (ListAndView, OpeningThePanelTellsOfADamagedUserFileOnceAndKeepsACopy)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } rows[] = {
+        { "cut short", R"({ "FW3X": { "sections": [ { "name": "User", "pres)", "parse error" },
+        { "random bytes", std::string ("\x8f\x01\xfe\x7f garbage", 12), "parse error" },
+        { "another shape", R"({ "FW3X": { "sections": "User" } })", "" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        writeBytes (userFile(), row.bytes);
+        requests.clear();
+
+        view->setVisible (false);
+        view->setVisible (true);
+        EXPECT_TRUE (requests.empty()) << "not while the modal layer switches to the panel";
+        qvr_test::dispatchPendingMessages();
+
+        ASSERT_EQ (requests.size(), 1u);
+        EXPECT_EQ (kindOf (requests[0]), 5);
+        EXPECT_EQ (requests[0].keyedValues.at (5).toString(), "User Presets");
+        const auto text = requests[0].keyedValues.at (6).toString();
+        const auto copy = userFile().getFullPathName() + ".damaged";
+        EXPECT_TRUE (text.startsWith ("The user presets file " + userFile().getFullPathName() + " is damaged (")) << text;
+        EXPECT_TRUE (text.contains (row.reason)) << text;
+        EXPECT_TRUE (text.endsWith (") and was left as it is; a copy was kept as " + copy)) << text;
+        EXPECT_EQ (readBytes (File (copy)), row.bytes);
+        EXPECT_EQ (userBytes(), row.bytes);
+
+        // Shown again (after the notice closes, say): the same problem is not told twice.
+        requests.clear();
+        view->setVisible (false);
+        view->setVisible (true);
+        qvr_test::dispatchPendingMessages();
+        EXPECT_TRUE (requests.empty());
+        File (copy).deleteFile();
+    }
+
+    // A sound file: nothing to tell.
+    writeStandardFiles();
+    requests.clear();
+    view->setVisible (false);
+    view->setVisible (true);
+    qvr_test::dispatchPendingMessages();
+    EXPECT_TRUE (requests.empty());
 }
 
 TEST_F (ListAndView, ReloadsAreCoalescedIntoOneRebuildAndShowingThePanelReloads)

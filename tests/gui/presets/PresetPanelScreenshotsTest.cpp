@@ -221,6 +221,22 @@ TEST_P (PanelScreenshots, EveryDialog)
         LMXPresetFileUpdate::ScopedWriteFailure full (EROFS);
         dialog.submit();
     });
+
+    // Messages that name whole paths, in a deep home: wrapped within the dialog, the buttons in
+    // view below them.
+    String deep = "/home/someone";
+    for (int i = 0; i < 6; ++i)
+        deep << "/a-rather-long-folder-name-" << i;
+    const auto path = deep + "/Music/Quaverly/QvrUserPresets.json";
+    shoot (dialogSettings (0), "save_failed_long_path", [&] (LMXPresetModal& dialog) {
+        dialog.showMessage ("The user presets file " + path + " cannot be written (No space left on device)");
+    });
+    auto notice = dialogSettings (5);
+    notice.set (5, "User Presets");
+    notice.set (6, ("The user presets file " + path + " is damaged ([json.exception.parse_error.101] parse error at line 1, "
+                    "column 31: syntax error while parsing value - unexpected end of input) and was left as it is; a copy "
+                    "was kept as " + path + ".damaged").toStdString());
+    shoot (notice, "notice_damaged_user_file");
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, PanelScreenshots, ::testing::Values (0, 1),
