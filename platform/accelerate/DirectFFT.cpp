@@ -12,6 +12,7 @@
 #include <cmath>
 #include <new>
 
+#include "platform/accelerate/DirectFFTWide.h"
 #include "platform/accelerate/FFTWPlanner.h"
 
 namespace qvr::accelerate
@@ -80,162 +81,32 @@ struct Api<float>
 
 namespace
 {
-/** Two doubles or four floats: the compiler's generic vectors (plain SSE2 here). */
-template <typename T>
-struct PackOf;
-template <>
-struct PackOf<double>
-{
-    using type = double __attribute__ ((vector_size (16)));
-};
-template <>
-struct PackOf<float>
-{
-    using type = float __attribute__ ((vector_size (16)));
-};
-template <typename T>
-using Pack = typename PackOf<T>::type;
+#include "platform/accelerate/DirectFFTPasses.inl"
 
+using qvr::accelerate::widePackedToHalfSpectrum;
+using qvr::accelerate::wideHalfSpectrumToPacked;
+
+const bool hasWideLanes = __builtin_cpu_supports ("avx2");
+
+/** Z = DFT(z) to the packed half spectrum times scale, four lanes of double or eight of float on
+    processors with AVX2 (DirectFFTWide.cpp), else two or four; the same bits either way. */
 template <typename T>
-constexpr uint32_t packLanes = 16 / sizeof (T);
-
-template <typename T>
-Pack<T> loadPack (const T* p)
+void toPacked (const T* z, const T* wr, const T* wi, T* outReal, T* outImag, uint32_t n, T scale)
 {
-    Pack<T> v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-void storePack (T* p, const Pack<T>& v)
-{
-    std::memcpy (p, &v, sizeof v);
-}
-
-template <typename T>
-Pack<T> broadcastPack (T x)
-{
-    Pack<T> v;
-    for (uint32_t i = 0; i < packLanes<T>; ++i)
-        v[i] = x;
-    return v;
-}
-
-/** Lanes of a generic vector. */
-template <typename V>
-constexpr uint32_t lanesOf = sizeof (V) / sizeof (std::declval<V>()[0]);
-
-/** The real parts (first) and imaginary parts (second) of the complex values in a then b. */
-template <typename V>
-std::pair<V, V> deinterleavePacks (const V& a, const V& b)
-{
-    if constexpr (lanesOf<V> == 2)
-        return { __builtin_shufflevector (a, b, 0, 2), __builtin_shufflevector (a, b, 1, 3) };
+    if (hasWideLanes)
+        wideHalfSpectrumToPacked (z, wr, wi, outReal, outImag, n, scale);
     else
-        return { __builtin_shufflevector (a, b, 0, 2, 4, 6), __builtin_shufflevector (a, b, 1, 3, 5, 7) };
+        halfSpectrumToPacked<16> (z, wr, wi, outReal, outImag, n, scale);
 }
 
-/** The complex values of real parts re and imaginary parts im: the first half, then the second. */
-template <typename V>
-std::pair<V, V> interleavePacks (const V& re, const V& im)
-{
-    if constexpr (lanesOf<V> == 2)
-        return { __builtin_shufflevector (re, im, 0, 2), __builtin_shufflevector (re, im, 1, 3) };
-    else
-        return { __builtin_shufflevector (re, im, 0, 4, 1, 5), __builtin_shufflevector (re, im, 2, 6, 3, 7) };
-}
-
-template <typename V>
-V reversePack (const V& v)
-{
-    if constexpr (lanesOf<V> == 2)
-        return __builtin_shufflevector (v, v, 1, 0);
-    else
-        return __builtin_shufflevector (v, v, 3, 2, 1, 0);
-}
-
-/** Z = DFT(z) of N / 2 interleaved points to the packed half spectrum times scale. wr and wi hold
-    W^k for k <= N / 4. Lanes take consecutive k; their partners N/2 - k run backwards. */
+/** The packed half spectrum times scale to 2 Z, as wide as toPacked. */
 template <typename T>
-void halfSpectrumToPacked (const T* z, const T* wr, const T* wi, T* outReal, T* outImag, uint32_t n, T scale)
+void fromPacked (const T* inReal, const T* inImag, const T* wr, const T* wi, T* z, uint32_t n, T scale)
 {
-    constexpr uint32_t L = packLanes<T>;
-    const uint32_t half = n / 2;
-    const uint32_t quarter = n / 4;
-    const T h = scale * T (0.5);
-    outReal[0] = scale * (z[0] + z[1]);
-    outImag[0] = scale * (z[0] - z[1]);
-
-    uint32_t k = 1;
-    const Pack<T> hv = broadcastPack (h);
-    for (; k + L - 1 < quarter; k += L)
-    {
-        const uint32_t m = half - k - (L - 1); // the lowest partner
-        const auto [a, b] = deinterleavePacks (loadPack (z + 2 * k), loadPack (z + 2 * k + L));
-        const auto [cUp, dUp] = deinterleavePacks (loadPack (z + 2 * m), loadPack (z + 2 * m + L));
-        const Pack<T> c = reversePack (cUp), d = reversePack (dUp);
-        const Pack<T> wRe = loadPack (wr + k), wIm = loadPack (wi + k);
-        const Pack<T> er = a + c, ei = b - d, oRe = b + d, oIm = c - a;
-        const Pack<T> tr = wRe * oRe - wIm * oIm, ti = wRe * oIm + wIm * oRe;
-        storePack (outReal + k, hv * (er + tr));
-        storePack (outImag + k, hv * (ei + ti));
-        storePack (outReal + m, reversePack (Pack<T> (hv * (er - tr))));
-        storePack (outImag + m, reversePack (Pack<T> (hv * (ti - ei))));
-    }
-    for (; k <= quarter; ++k)
-    {
-        const uint32_t m = half - k;
-        const T a = z[2 * k], b = z[2 * k + 1], c = z[2 * m], d = z[2 * m + 1];
-        const T er = a + c, ei = b - d, oRe = b + d, oIm = c - a;
-        const T tr = wr[k] * oRe - wi[k] * oIm, ti = wr[k] * oIm + wi[k] * oRe;
-        outReal[k] = h * (er + tr);
-        outImag[k] = h * (ei + ti);
-        outReal[m] = h * (er - tr);
-        outImag[m] = h * (ti - ei);
-    }
-}
-
-/** The packed half spectrum times scale to 2 Z, the DFT of N / 2 interleaved points whose
-    unnormalised inverse is N times the signal's z: 2 Z[k] = (X[k] + conj X[N/2 - k])
-    + i (X[k] - conj X[N/2 - k]) W^-k. */
-template <typename T>
-void packedToHalfSpectrum (const T* inReal, const T* inImag, const T* wr, const T* wi, T* z, uint32_t n, T scale)
-{
-    constexpr uint32_t L = packLanes<T>;
-    const uint32_t half = n / 2;
-    const uint32_t quarter = n / 4;
-    z[0] = scale * (inReal[0] + inImag[0]);
-    z[1] = scale * (inReal[0] - inImag[0]);
-
-    uint32_t k = 1;
-    const Pack<T> sv = broadcastPack (scale);
-    for (; k + L - 1 < quarter; k += L)
-    {
-        const uint32_t m = half - k - (L - 1);
-        const Pack<T> p = loadPack (inReal + k), q = loadPack (inImag + k);
-        const Pack<T> u = reversePack (loadPack (inReal + m)), v = reversePack (loadPack (inImag + m));
-        const Pack<T> wRe = loadPack (wr + k), wIm = loadPack (wi + k);
-        const Pack<T> ar = p + u, ai = q - v, br = p - u, bi = q + v;
-        const Pack<T> cr = br * wRe + bi * wIm, ci = bi * wRe - br * wIm;
-        const auto [k0, k1] = interleavePacks (Pack<T> (sv * (ar - ci)), Pack<T> (sv * (ai + cr)));
-        const auto [m0, m1] = interleavePacks (reversePack (Pack<T> (sv * (ar + ci))), reversePack (Pack<T> (sv * (cr - ai))));
-        storePack (z + 2 * k, k0);
-        storePack (z + 2 * k + L, k1);
-        storePack (z + 2 * m, m0);
-        storePack (z + 2 * m + L, m1);
-    }
-    for (; k <= quarter; ++k)
-    {
-        const uint32_t m = half - k;
-        const T p = inReal[k], q = inImag[k], u = inReal[m], v = inImag[m];
-        const T ar = p + u, ai = q - v, br = p - u, bi = q + v;
-        const T cr = br * wr[k] + bi * wi[k], ci = bi * wr[k] - br * wi[k];
-        z[2 * k] = scale * (ar - ci);
-        z[2 * k + 1] = scale * (ai + cr);
-        z[2 * m] = scale * (ar + ci);
-        z[2 * m + 1] = scale * (cr - ai);
-    }
+    if (hasWideLanes)
+        widePackedToHalfSpectrum (inReal, inImag, wr, wi, z, n, scale);
+    else
+        packedToHalfSpectrum<16> (inReal, inImag, wr, wi, z, n, scale);
 }
 } // namespace
 
@@ -314,7 +185,7 @@ void DirectRealFFT<T>::forward (const T* input, T* outReal, T* outImag, T scale)
 
     const uint32_t quarter = n / 4;
     const T* w = plans->twiddles;
-    halfSpectrumToPacked (&plans->spectrum[0][0], w, w + quarter + 1, outReal, outImag, n, scale);
+    toPacked (&plans->spectrum[0][0], w, w + quarter + 1, outReal, outImag, n, scale);
 }
 
 template <typename T>
@@ -323,7 +194,7 @@ void DirectRealFFT<T>::inverse (const T* inReal, const T* inImag, T* output, T s
     using A = Api<T>;
     const uint32_t quarter = n / 4;
     const T* w = plans->twiddles;
-    packedToHalfSpectrum (inReal, inImag, w, w + quarter + 1, &plans->spectrum[0][0], n, scale);
+    fromPacked (inReal, inImag, w, w + quarter + 1, &plans->spectrum[0][0], n, scale);
 
     if (A::alignmentOf (output) == A::alignmentOf (plans->samples))
     {

@@ -1,12 +1,20 @@
 // Forward plus inverse transforms at 1024 and 4096 points: the library's wrappers (real and
-// complex, float and double) side by side with raw FFTW plans of the same lengths and layouts
-// (real-to-complex and complex-to-real; split-array complex plans made on the very arrays they
-// run on, the inverse by swapping the halves), executed without any copy or scaling, and with a
-// plain iterative radix-2 FFT on split arrays with precomputed twiddles, the textbook baseline a
-// hand-written implementation would start from. The wrappers' round trip includes its 1/N. The
-// complex wrappers run as a caller that reuses its arrays runs them, prepared once for their
-// layout (wrappersComplex); wrappersComplexUnprepared shows the copying path that arrays
-// laid out otherwise take. Complex arrays on both sides share one layout (SplitArrays).
+// complex, float and double) side by side with raw FFTW plans of the same lengths (real-to-complex
+// and complex-to-real; split-array complex plans made on the very arrays they run on, the inverse
+// by swapping the halves; and FFTW's interleaved complex plans, its fast layout), executed without
+// any copy or scaling, and with a plain iterative radix-2 FFT on split arrays with precomputed
+// twiddles, the textbook baseline a hand-written implementation would start from. The wrappers'
+// round trip includes its 1/N. The complex wrappers run as a caller that reuses its arrays runs
+// them, prepared once for their layout (wrappersComplex); wrappersComplexUnprepared shows the
+// copying path that arrays laid out otherwise take. Split arrays on both sides share one layout
+// (SplitArrays). Compare each wrapper with the faster of its raw forms.
+//
+// The complex wrappers take split arrays. FFTW's vector kernels read a point's real and imaginary
+// parts side by side, so its split plans run without them; where that costs more than copying
+// (long float transforms), a wrapper copies into an interleaved buffer of its own and back, two
+// passes over the data per transform that the raw interleaved plan does not make, and which keep
+// the split layout about a fifth behind it at 4096 float points. The rows that copy say so in
+// their label.
 
 #include <benchmark/benchmark.h>
 
@@ -149,10 +157,14 @@ void wrappersComplex(benchmark::State& state)
     vQVR_FFT::Fwd_CtoC<T> forward(n);
     vQVR_FFT::Inv_CtoC<T> inverse(n);
     SplitArrays<T> a(n);
+    bool prepared = false;
     if constexpr (Prepared)
     {
-        state.counters["prepared"] = forward.prepare(a.re, a.im, a.sRe, a.sIm) && inverse.prepare(a.sRe, a.sIm, a.yRe, a.yIm);
+        prepared = forward.prepare(a.re, a.im, a.sRe, a.sIm) && inverse.prepare(a.sRe, a.sIm, a.yRe, a.yIm);
+        state.counters["prepared"] = prepared;
     }
+    if (! prepared)
+        state.SetLabel("copies through its own buffer: two passes a transform more than the raw plans");
     for (auto _ : state)
     {
         forward.execute(a.re, a.im, a.sRe, a.sIm);
@@ -171,6 +183,9 @@ struct Fftw<double>
     using Complex = fftw_complex;
     static Plan r2c(int n, double* in, Complex* out) { return fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE); }
     static Plan c2r(int n, Complex* in, double* out) { return fftw_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE); }
+    static Plan interleaved(int n, Complex* in, Complex* out, int sign) { return fftw_plan_dft_1d(n, in, out, sign, FFTW_ESTIMATE); }
+    static Complex* allocate(size_t n) { return fftw_alloc_complex(n); }
+    static void release(Complex* p) { fftw_free(p); }
     static Plan split(int n, double* ri, double* ii, double* ro, double* io)
     {
         fftw_iodim dim { n, 1, 1 };
@@ -187,6 +202,9 @@ struct Fftw<float>
     using Complex = fftwf_complex;
     static Plan r2c(int n, float* in, Complex* out) { return fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE); }
     static Plan c2r(int n, Complex* in, float* out) { return fftwf_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE); }
+    static Plan interleaved(int n, Complex* in, Complex* out, int sign) { return fftwf_plan_dft_1d(n, in, out, sign, FFTW_ESTIMATE); }
+    static Complex* allocate(size_t n) { return fftwf_alloc_complex(n); }
+    static void release(Complex* p) { fftwf_free(p); }
     static Plan split(int n, float* ri, float* ii, float* ro, float* io)
     {
         fftwf_iodim dim { n, 1, 1 };
@@ -236,6 +254,34 @@ void rawFftwComplex(benchmark::State& state)
     F::destroy(inverse);
 }
 
+/** FFTW's interleaved complex plans, its fast layout (its vector kernels read a point's real and
+    imaginary parts side by side), out of place both ways on FFTW's own aligned arrays. */
+template <typename T>
+void rawFftwComplexInterleaved(benchmark::State& state)
+{
+    using F = Fftw<T>;
+    const auto n = static_cast<int>(state.range(0));
+    const auto length = static_cast<size_t>(n);
+    typename F::Complex* x = F::allocate(length);
+    typename F::Complex* spectrum = F::allocate(length);
+    typename F::Complex* y = F::allocate(length);
+    for (size_t i = 0; i < length; ++i)
+        x[i][0] = x[i][1] = static_cast<T>(std::sin(0.01 * static_cast<double>(i * i)));
+    const auto forward = F::interleaved(n, x, spectrum, FFTW_FORWARD);
+    const auto inverse = F::interleaved(n, spectrum, y, FFTW_BACKWARD);
+    for (auto _ : state)
+    {
+        F::execute(forward);
+        F::execute(inverse);
+        benchmark::DoNotOptimize(y);
+    }
+    F::destroy(forward);
+    F::destroy(inverse);
+    F::release(x);
+    F::release(spectrum);
+    F::release(y);
+}
+
 template <typename T>
 void radix2Complex(benchmark::State& state)
 {
@@ -268,5 +314,7 @@ BENCHMARK(rawFftwReal<float>)->Arg(1024)->Arg(4096);
 BENCHMARK(rawFftwReal<double>)->Arg(1024)->Arg(4096);
 BENCHMARK(rawFftwComplex<float>)->Arg(1024)->Arg(4096);
 BENCHMARK(rawFftwComplex<double>)->Arg(1024)->Arg(4096);
+BENCHMARK(rawFftwComplexInterleaved<float>)->Arg(1024)->Arg(4096);
+BENCHMARK(rawFftwComplexInterleaved<double>)->Arg(1024)->Arg(4096);
 BENCHMARK(radix2Complex<float>)->Arg(1024)->Arg(4096);
 BENCHMARK(radix2Complex<double>)->Arg(1024)->Arg(4096);
