@@ -206,6 +206,11 @@ public:
     /** One frame tick. Message thread. */
     void timerCallback() override;
 
+    /** Asks for a frame at the next tick for a change the frame timer cannot see by itself
+        (the component tree, its painters' dirty marks, the layout image, the sketch's state and
+        meters, the processor's render tasks are seen). Any thread. */
+    void requestFrame() noexcept;
+
     /** Shows a parameter's value (normalised; `previous` is the value at the last display
         update) in its control, the sketches and the read-out, updates dependent controls and
         the preset's modified state. */
@@ -467,6 +472,13 @@ private:
     /** Recomputes every control's active state from its parameter's flags. */
     void updateControlsActiveState();
 
+    /** Whether the next frame would show anything the last one did not: the tick's list
+        changed, a frame was asked for, the last frame left something in motion, a component
+        has something new to paint, the layout image must be painted, the processor queued
+        render work or a configuration, or the sketch has state or motion to show. The one
+        place that decides whether a frame is drawn. Message thread, once per tick. */
+    bool isFrameNeeded (bool listChanged);
+
     /** Toolbar actions. */
     void selectNeighbourPreset (int direction);
     void switchAB (bool copy);
@@ -558,6 +570,13 @@ private:
     std::unique_ptr<LMXGLCompositor> compositor;
     std::shared_ptr<LMXFocusRingParent> focusRingParent;
     LMXTripleBuffer<FrameRecord> frames;
+    /** The frame last handed over (message thread), to tell whether the next one differs. */
+    FrameRecord lastFrame;
+    bool handedOverAny = false;
+    /** A frame was asked for (any thread), taken by the next tick. */
+    std::atomic<bool> frameRequested { true };
+    /** The last frame drawn left something in motion (render thread). */
+    std::atomic<bool> renderStillMoving { true };
     std::atomic<int64_t> lastRenderStart { 0 };
     std::atomic<int64_t> lastFrameDuration { 0 };
     /** Disarms the processor when the editor closes while armed. */

@@ -136,18 +136,36 @@ void LMXAudioProcessorEditor::timerCallback()
     else
     {
         FrameRecord frame;
+        frame.renderList.reserve (lastFrame.renderList.size());
         QVRChecked<Rectangle<float>> noClip;
         collectRenderNodes (frame.renderList, *this, noClip);
         frame.focus = std::move (focus);
         frame.windowScale = windowScale.load();
-        frames.write (frame);
 
-        // 13. A repaint, unless a frame started less than 4 ms ago (a slow render thread is
-        // not flooded with requests).
-        if (clock.nowNs() - lastRenderStart.load() >= kMinFrameSpacingNs && openGLContext.isAttached())
+        // A list that shows what the last one showed is not handed over again.
+        const bool listChanged = ! handedOverAny || frame.windowScale != lastFrame.windowScale || frame.focus != lastFrame.focus
+                                 || ! sameRenderNodes (frame.renderList, lastFrame.renderList);
+        if (listChanged)
         {
-            ++repaintRequests;
-            openGLContext.triggerRepaint();
+            frames.write (frame);
+            lastFrame = std::move (frame);
+            handedOverAny = true;
+        }
+
+        // 13. A repaint when the next frame would differ from the last, unless a frame started
+        // less than 4 ms ago (a slow render thread is not flooded with requests); a frame held
+        // back that way is asked for at the next tick.
+        if (isFrameNeeded (listChanged) && openGLContext.isAttached())
+        {
+            if (clock.nowNs() - lastRenderStart.load() >= kMinFrameSpacingNs)
+            {
+                ++repaintRequests;
+                openGLContext.triggerRepaint();
+            }
+            else
+            {
+                requestFrame();
+            }
         }
     }
 
@@ -156,6 +174,30 @@ void LMXAudioProcessorEditor::timerCallback()
     tempo.rose = false;
     tempo.fell = false;
     tempo.previousBpm = tempo.bpm;
+}
+
+//==============================================================================
+bool LMXAudioProcessorEditor::isFrameNeeded (bool listChanged)
+{
+    // Every source is asked each tick, so that each gets its chance to take its data (the
+    // sketch's meters are delivered here).
+    bool needed = frameRequested.exchange (false);
+    needed = renderStillMoving.load() || needed;
+    needed = listChanged || needed;
+    needed = anyRenderNodeDirty (lastFrame.renderList) || needed;
+    needed = layoutDirty.load() || needed;
+    needed = processor->renderFIFO.hasPending() || processor->renderAudioParams.hasUnread() || needed;
+
+    // Under a modal view the sketch is not drawn: what it would show waits until it closes
+    // (the list changes then).
+    const bool sketchWantsFrame = sketchHost.needsFrame();
+    needed = (sketchWantsFrame && ! modalViewer->isOpen()) || needed;
+    return needed;
+}
+
+void LMXAudioProcessorEditor::requestFrame() noexcept
+{
+    frameRequested.store (true);
 }
 
 //==============================================================================

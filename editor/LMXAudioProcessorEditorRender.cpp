@@ -69,6 +69,7 @@ void LMXAudioProcessorEditor::newOpenGLContextCreated()
     }
 
     layoutDirty.store (true);
+    requestFrame();
 }
 
 void LMXAudioProcessorEditor::openGLContextClosing()
@@ -355,6 +356,12 @@ void LMXAudioProcessorEditor::renderOpenGL()
         // Premultiplied composition, and the usual blending again afterwards.
         composeRenderNodes (frame->renderList, compositor.get());
 
+        // What this frame left unfinished asks for the next one: a component that moved is
+        // painted again once it rests, without a sketch the default one is built after a few
+        // frames, and the first frame draws no sketch.
+        const bool firstFrame = glState.load() != 2;
+        renderStillMoving.store (anyRenderNodeSettling (frame->renderList) || ! sketchHost.hasSketch() || firstFrame);
+
         glState.exchange (2);
         lastFrameDuration.store (std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - frameStart).count());
         renderedFrames.fetch_add (1);
@@ -362,6 +369,7 @@ void LMXAudioProcessorEditor::renderOpenGL()
     catch (...)
     {
         // Nothing leaves the render callback; the next frame tries again.
+        renderStillMoving.store (true);
     }
 
     measureGpuEnd();

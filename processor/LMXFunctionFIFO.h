@@ -87,6 +87,13 @@ public:
     /** Whether the consumer is attached. Any thread. */
     bool isOpen() const noexcept { return consumerOpen.load (std::memory_order_acquire); }
 
+    /** Whether callables wait to be drained. Any thread (a hint: the producer may push
+        meanwhile). */
+    bool hasPending() const noexcept
+    {
+        return readIndex.load (std::memory_order_acquire) != writeIndex.load (std::memory_order_acquire);
+    }
+
     /** Whether pushes are refused while the consumer is detached. */
     bool isGated() const noexcept { return gated; }
 

@@ -58,6 +58,10 @@ public:
         opened editor) starts from it when nothing new has arrived. Reader thread. */
     const T* getLastRead() const noexcept { return lastRead.load (std::memory_order_acquire); }
 
+    /** Whether a record was written that the reader has not taken yet. Any thread (a hint:
+        either side may move meanwhile). */
+    bool hasUnread() const noexcept { return (middle.load (std::memory_order_acquire) & kFresh) != 0; }
+
 private:
     static constexpr uint8_t kIndexMask = 0x3;
     static constexpr uint8_t kFresh = 0x4;

@@ -2,7 +2,8 @@
 // meters move, a parameter changes every frame, the editor's 16 ms tick runs on the message
 // thread (values, layers, render list) and JUCE's render thread draws the frame (backgrounds,
 // sketch, painting and compositing of the changed components). Both sides at 100 % and 200 %
-// window scale; compare with the 4.17 ms budget of a meters frame.
+// window scale; compare with the 4.17 ms budget of a meters frame. The idle tick is the still
+// editor's: nothing plays, nothing changes, no frame is asked for.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/gui/bench_editor_frame --benchmark_min_time=0.5
 
@@ -123,6 +124,50 @@ void BM_EditorTimerStep (benchmark::State& state)
     state.counters["budget_ms"] = 1000.0 / 240.0;
 }
 
+/** The tick of a still editor: no audio, no change, the picture settled. It asks for no frame,
+    so this is all an idle editor costs its host's message thread (the render thread sleeps). */
+void BM_EditorIdleTimerStep (benchmark::State& state)
+{
+    if (! qvr_test::hasDisplay())
+    {
+        state.SkipWithError ("no X display");
+        return;
+    }
+    EditorSession session (static_cast<int> (state.range (0)));
+    if (! session.ready)
+    {
+        state.SkipWithError ("no OpenGL frame");
+        return;
+    }
+
+    // Settle: tick, drawing what is asked for, until 30 ticks in a row ask for nothing.
+    int quiet = 0;
+    for (int i = 0; i < 3000 && quiet < 30; ++i)
+    {
+        const auto asked = session.editor->getRepaintRequestCount();
+        session.editor->timerCallback();
+        if (session.editor->getRepaintRequestCount() != asked)
+        {
+            quiet = 0;
+            session.frame();
+        }
+        else
+        {
+            ++quiet;
+        }
+    }
+    if (quiet < 30)
+    {
+        state.SkipWithError ("the editor did not come to rest");
+        return;
+    }
+
+    const auto asked = session.editor->getRepaintRequestCount();
+    for (auto _ : state)
+        session.editor->timerCallback();
+    state.counters["frames_asked"] = static_cast<double> (session.editor->getRepaintRequestCount() - asked);
+}
+
 void BM_EditorRenderFrame (benchmark::State& state)
 {
     if (! qvr_test::hasDisplay())
@@ -162,6 +207,7 @@ void BM_EditorRenderFrame (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_EditorTimerStep)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EditorIdleTimerStep)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EditorRenderFrame)->Arg (100)->Arg (200)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)

@@ -164,6 +164,11 @@ public:
     /** Frees every element's GPU objects, the compositor's and the GPU context. */
     void releaseGPUState();
 
+    /** Whether the next frame would draw differently from the last: the parameter easing runs
+        or a visible element moves (`QVRSketch::isMoving`). Render thread, or the message thread
+        under the host's mutex. */
+    bool isMoving() const;
+
     //==============================================================================
     // Read access
     const LMXSketchSize& getSize() const noexcept { return size; }

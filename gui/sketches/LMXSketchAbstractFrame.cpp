@@ -163,7 +163,8 @@ void LMXSketchAbstract::renderFrame (const LMXSketchGLContext& context, LMXRende
             if (layer.needsRedraw && layer.needsRedraw())
                 layer.dirtyState = 2;
 
-        if (element->wantsDrawing())
+        element->drewLastFrame = element->wantsDrawing();
+        if (element->drewLastFrame)
         {
             // An element that throws while it draws is left out for the rest of the sketch's
             // life; the frame goes on with the others.
@@ -252,6 +253,17 @@ void LMXSketchAbstract::compositeElement (SkiaCanvasWithBackingTexture& canvas)
     glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     if (canvas.isValid())
         compositor->quad->drawTexture (*canvas.texture);
+}
+
+//==============================================================================
+bool LMXSketchAbstract::isMoving() const
+{
+    if (easingActive.load())
+        return true;
+    for (const auto& element : visibleElements)
+        if (failedElements.count (element->getIdentifier()) == 0 && element->isMoving())
+            return true;
+    return false;
 }
 
 //==============================================================================

@@ -134,14 +134,15 @@ void LMXSketchPublic::rebuildSketch (std::weak_ptr<MeterMessaging> registry, con
     if (fresh == meterRegistry && audioParams == lastAudioParams)
         return;
 
+    // The message thread delivers meter data under the mutex between frames.
+    const std::lock_guard<std::recursive_mutex> lock (sketchMutex);
+
     // Both registries stop feeding the old sketch before it goes (its consumers point at it).
     if (meterRegistry != nullptr)
         meterRegistry->release();
     if (fresh != nullptr)
         fresh->release();
     meterRegistry = fresh;
-
-    const std::lock_guard<std::recursive_mutex> lock (sketchMutex);
     lastAudioParams = audioParams;
 
     if (! audioParams.isUsable())
@@ -180,6 +181,7 @@ void LMXSketchPublic::rebuildSketch (std::weak_ptr<MeterMessaging> registry, con
 
 bool LMXSketchPublic::dispatchMeterData() noexcept
 {
+    const std::lock_guard<std::recursive_mutex> lock (sketchMutex);
     if (meterRegistry == nullptr)
         return true;
 
@@ -194,8 +196,37 @@ bool LMXSketchPublic::dispatchMeterData() noexcept
     }
 }
 
+bool LMXSketchPublic::needsFrame() noexcept
+{
+    if (parametersChanged.load() || dependencyHandOver.hasUnread() || advancedPaneMailbox.changed.load()
+        || languageMailbox.changed.load() || colourSchemeMailbox.changed.load() || meteringMailbox.changed.load()
+        || keyboardFocusModeMailbox.changed.load() || focusedRingMailbox.changed.load())
+        return true;
+
+    const std::lock_guard<std::recursive_mutex> lock (sketchMutex);
+    if (sketch == nullptr)
+        return false;
+    if (rebuilt || transportChanged)
+        return true;
+
+    // A consumer that throws leaves its data for the render thread's delivery, which drops it
+    // the same way; the frame shows what there is.
+    if (! dispatchMeterData())
+        return true;
+
+    try
+    {
+        return sketch->isMoving();
+    }
+    catch (...)
+    {
+        return true;
+    }
+}
+
 void LMXSketchPublic::releaseMeters() noexcept
 {
+    const std::lock_guard<std::recursive_mutex> lock (sketchMutex);
     releaseSketchGPUState();
 
     if (meterRegistry != nullptr)
@@ -294,6 +325,7 @@ void LMXSketchPublic::pushDependencies (const DependencyMap* map)
 
 void LMXSketchPublic::applyPendingState (const LMXSketchGLContext& context) noexcept
 {
+    const std::lock_guard<std::recursive_mutex> lock (sketchMutex);
     if (sketch == nullptr)
         return;
 
@@ -365,6 +397,7 @@ void LMXSketchPublic::initializeSketch()
 
 void LMXSketchPublic::renderSketch (const LMXSketchGLContext& context) noexcept
 {
+    const std::lock_guard<std::recursive_mutex> lock (sketchMutex);
     if (sketch == nullptr)
         return;
 

@@ -115,9 +115,16 @@ public:
         differs from the last; destroys the sketch for a configuration that cannot be metered. */
     void rebuildSketch (std::weak_ptr<MeterMessaging> registry, const LMSketchAudioParams& audioParams);
 
-    /** Hands the queued meter data to the sketch's consumers. False when a consumer threw
-        (that frame's remaining data is dropped). */
+    /** Hands the queued meter data to the sketch's consumers, under the sketch mutex. False
+        when a consumer threw (the remaining data is dropped). Render thread, or the message
+        thread between frames (`needsFrame`). */
     bool dispatchMeterData() noexcept;
+
+    /** Whether the next frame would draw the sketch differently from the last: state the
+        message thread set waits for the sketch, the sketch was rebuilt, or after the meter
+        data queued since the last frame has been delivered, the parameter easing or an element
+        still moves. Message thread, between frames; takes the sketch mutex. */
+    bool needsFrame() noexcept;
 
     /** Moves the changed mailboxes, the transport, the dependencies and the parameters into
         the sketch and prepares its frame. */
@@ -233,13 +240,13 @@ private:
     juce::MouseCursor savedCursor;
     bool cursorOverridden = false;
     std::atomic<bool> hasKeyboardFocus_ { false };
-    bool rebuilt = false;
+    std::atomic<bool> rebuilt { false };
     LMSketchAudioParams lastAudioParams;
     std::array<juce::LMXAudioParameter*, kNumParameters> parameters {};
 
     double transportPosition = 0.0, transportTempo = 120.0;
     double previousTransportPosition = 0.0, previousTransportTempo = 120.0;
-    bool transportChanged = true;
+    std::atomic<bool> transportChanged { true };
 
     std::unique_ptr<LMXSketchAbstract> sketch;
     std::recursive_mutex sketchMutex;

@@ -331,7 +331,8 @@ void QVRGRHistory::advanceFrame (float fallbackSeconds)
     // Keep exactly one point beyond the far edge, so the curve reaches it.
     const auto beyond = std::find_if (history.begin(), history.end(),
                                       [w, leftToRight] (const Point& p) { return leftToRight ? p.x > w : p.x < 0.0f; });
-    if (beyond != history.end())
+    const bool spansWidth = beyond != history.end();
+    if (spansWidth)
         history.erase (beyond + 1, history.end());
 
     history.insert (history.begin(), Point { leftToRight ? 0.0f : w, shownValue });
@@ -342,8 +343,14 @@ void QVRGRHistory::advanceFrame (float fallbackSeconds)
         for (const auto& point : history)
             lowest = std::min (lowest, point.value);
         const float floor = lowest - 1.0f;
+        const float before = valueRange.min;
         valueRange.min = std::clamp (floor + (valueRange.min - floor) * std::exp (-dt / 2.0f), autoLowerBoundLimits.min,
                                      autoLowerBoundLimits.max);
+        rangeMoving = std::abs (valueRange.min - before) > kSettledStep;
+    }
+    else
+    {
+        rangeMoving = false;
     }
 
     if (! displayRange.isValid() || ! sameRange (displayRange.value, valueRange))
@@ -369,7 +376,17 @@ void QVRGRHistory::advanceFrame (float fallbackSeconds)
         zeroHatch.rewind();
         markLayerDirty (0);
     }
-    markLayerDirty (1);
+
+    // A flat trace across the whole width looks the same however far it scrolled: the curve
+    // is drawn again only when its picture changes.
+    const float firstY = screenPoints[1];
+    bool flat = spansWidth;
+    for (size_t i = 3; flat && i < screenPoints.size(); i += 2)
+        flat = std::abs (screenPoints[i] - firstY) <= kFlatTolerance;
+    flatTrace = flat;
+    const bool rangeChanged = ! lastDisplayRange.isValid() || ! sameRange (lastDisplayRange.value, displayRange.value);
+    if (! flat || ! drawnFlat || std::abs (firstY - drawnY) > kFlatTolerance || rangeChanged || gradientDirty)
+        markLayerDirty (1);
 
     if (! lastDisplayRange.isValid() || ! sameRange (lastDisplayRange.value, displayRange.value))
     {
@@ -389,8 +406,22 @@ void QVRGRHistory::resetData()
 }
 
 //==============================================================================
+bool QVRGRHistory::isMoving() const
+{
+    if (QVRSketch::isMoving() || ! flatTrace || rangeMoving || smoother.t < 1.0f)
+        return true;
+
+    // New data sets a target the trace has not reached, or the data stopped and the trace is
+    // due to return to the idle value.
+    const bool idleDue = ! hasDataTime || nowSeconds() - lastDataTime > 0.25;
+    const float target = idleDue ? setting<float> (kIdleValue) : smoother.target;
+    return target != smoother.value;
+}
+
 void QVRGRHistory::drawCurve (SkCanvas* canvas)
 {
+    drawnFlat = flatTrace;
+    drawnY = screenPoints.size() >= 2 ? screenPoints[1] : 0.0f;
     const auto& definition = getDefinition();
     const auto& rgb = darkStyle ? definition.darkColour : definition.lightColour;
     const auto byte = [] (float v) { return (U8CPU) std::lround (std::clamp (v, 0.0f, 1.0f) * 255.0f); };

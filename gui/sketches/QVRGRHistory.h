@@ -175,6 +175,15 @@ public:
     const std::vector<float>& getScreenPoints() const noexcept { return screenPoints; }
     const SkPoint* getFillBaseline() const noexcept { return fillBaseline; }
     const ValueSmoother& getSmoother() const noexcept { return smoother; }
+
+    /** Also while the trace is not flat, the smoother moves, or new data (or the lack of it)
+        gives the trace another target. */
+    bool isMoving() const override;
+
+    /** Trace heights closer than this (units) draw the same picture. */
+    static constexpr float kFlatTolerance = 0.01f;
+    /** A lower bound that moves less than this (dB) a frame has come to rest. */
+    static constexpr float kSettledStep = 1.0e-4f;
     float getTopClamp() const noexcept { return topClamp; }
     float getGridSpan() const noexcept { return gridSpan; }
     Fade& getLevelFade() noexcept { return levelFade; }
@@ -218,6 +227,12 @@ private:
     Fade levelFade, timeFade;
     SkPath leftTicks, rightTicks, timeTicks, majorLines, zeroHatch;
     ValueSmoother smoother;
+    /** The trace of the last frame is one level across the whole width; the last drawn one was
+        too, at `drawnY`. */
+    bool flatTrace = false, drawnFlat = false;
+    float drawnY = 0.0f;
+    /** The automatic lower bound moved in the last frame. */
+    bool rangeMoving = false;
 };
 
 //==============================================================================

@@ -115,12 +115,30 @@ void QVRLevelIndicator::advanceFrame (float dt)
 {
     position = (position - targetPosition) * std::exp (-1000.0f * dt / smoothingMs) + targetPosition;
 
+    const float previousPosition = position, previousOpacity = opacity;
     float target = visibleEnabled ? visibility * (dimmed ? 0.25f : 1.0f) : 0.0f;
     if (drawnOnce)
         target = target + std::exp (-4.0f * dt) * (opacity - target);
     opacity = target * alphaScale;
 
-    markLayerDirty (0);
+    // Drawn again only when the marker would look different; the smoothing approaches its
+    // target for ever, in steps no one can see.
+    settling = std::abs (position - previousPosition) > kSettledStep || std::abs (opacity - previousOpacity) > kSettledStep;
+    if (! drawnOnce || std::abs (position - drawnPosition) > kVisibleStep || std::abs (opacity - drawnOpacity) > kVisibleStep)
+        markLayerDirty (0);
+}
+
+bool QVRLevelIndicator::isMoving() const
+{
+    if (QVRSketch::isMoving() || settling)
+        return true;
+
+    // New data may have moved the statistic (and with it the place and the hide rule) since
+    // the last frame.
+    const bool hide = hideRuleEnabled
+                      && ((hideRuleKind == 0 && compareValue <= statistic) || (hideRuleKind == 1 && compareValue >= statistic));
+    const float targetOpacity = (visibleEnabled ? (hide ? 0.0f : 1.0f) * (dimmed ? 0.25f : 1.0f) : 0.0f) * alphaScale;
+    return std::abs (targetPosition - drawnPosition) > kVisibleStep || std::abs (targetOpacity - drawnOpacity) > kVisibleStep;
 }
 
 void QVRLevelIndicator::resetData()
@@ -136,6 +154,8 @@ void QVRLevelIndicator::resetData()
 void QVRLevelIndicator::drawMarker (SkCanvas* canvas)
 {
     drawnOnce = true;
+    drawnPosition = position;
+    drawnOpacity = opacity;
     if (opacity < 0.001f || canvas == nullptr)
         return;
 

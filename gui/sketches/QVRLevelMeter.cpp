@@ -166,15 +166,8 @@ void QVRLevelMeter::advanceFrame (float dt)
         displayValue = value;
     }
 
-    const int bound = boundIndex (getDefinition());
-    if (levelMapping)
-        level = levelMapping (displayValue);
-    else if (bound >= 0 && ! rawLevel)
-        level = bound < (int) kNumParameters ? normaliseParameterValue ((uint32_t) bound, displayValue) : 0.0f;
-    else
-        level = displayValue;
-    if (clampLevel)
-        level = std::min (std::max (level, 0.0f), 1.0f);
+    const float previousLevel = level, previousClip = clipAmount;
+    level = levelOf (displayValue);
 
     if (opacity != targetOpacity)
     {
@@ -186,7 +179,36 @@ void QVRLevelMeter::advanceFrame (float dt)
         needsRedraw = true;
     }
 
-    markLayerDirty (0);
+    // The bar is drawn again only when it would look different: the ballistics approach their
+    // target for ever, in steps no one can see.
+    settling = std::abs (level - previousLevel) > kSettledStep || std::abs (clipAmount - previousClip) > kSettledStep;
+    if (! drawnOnce || std::abs (level - drawnLevel) > kVisibleLevelStep || std::abs (clipAmount - drawnClip) > kVisibleLevelStep)
+        markLayerDirty (0);
+}
+
+float QVRLevelMeter::levelOf (float shown) const
+{
+    const int bound = boundIndex (getDefinition());
+    float l = shown;
+    if (levelMapping)
+        l = levelMapping (shown);
+    else if (bound >= 0 && ! rawLevel)
+        l = bound < (int) kNumParameters ? normaliseParameterValue ((uint32_t) bound, shown) : 0.0f;
+    if (clampLevel)
+        l = std::min (std::max (l, 0.0f), 1.0f);
+    return l;
+}
+
+bool QVRLevelMeter::isMoving() const
+{
+    if (QVRSketch::isMoving() || settling || opacity != targetOpacity)
+        return true;
+
+    // New data sets a target the bar has not reached; the clip mark lights up at 0 dB.
+    const float target = levelOf (value);
+    if (std::isfinite (displayValue) && std::abs (target - drawnLevel) <= kVisibleLevelStep)
+        return clipEnabled && ballistics && value >= 0.0f && 1.0f - clipAmount > kVisibleLevelStep;
+    return true;
 }
 
 void QVRLevelMeter::resetData()
@@ -207,6 +229,8 @@ QVRSketchColour QVRLevelMeter::barColour() const noexcept
 void QVRLevelMeter::drawBar (SkCanvas* canvas)
 {
     drawnOnce = true;
+    drawnLevel = level;
+    drawnClip = clipAmount;
     if (canvas == nullptr)
         return;
 

@@ -50,6 +50,16 @@ public:
 
     void advanceFrame (float frameSeconds) override;
     void resetData() override;
+    /** Also while the bar eases, or the data's level differs visibly from the drawn one. */
+    bool isMoving() const override;
+
+    /** The bar's level (0 to 1) for a shown value. */
+    float levelOf (float shown) const;
+
+    /** A change of level or clip amount smaller than this is not drawn (0.05 % of the bar). */
+    static constexpr float kVisibleLevelStep = 5.0e-4f;
+    /** Ballistics that move less than this a frame have come to rest. */
+    static constexpr float kSettledStep = 1.0e-5f;
 
     /** The colours a preset gives the meter of a sketch number. */
     static Colours presetColours (int32_t colourPreset, const LMXSketchInfo& definition);
@@ -82,6 +92,10 @@ public:
     float clipAmount = 0.0f;
     /** The shown value on the bound parameter's normalised scale. */
     float level = 0.0f;
+    /** What the bar showed when it was last drawn. */
+    float drawnLevel = 0.0f, drawnClip = 0.0f;
+    /** The last frame moved the level or the clip amount. */
+    bool settling = false;
     float targetOpacity = 1.0f;
     float opacity = 1.0f;
     Colours colours {};

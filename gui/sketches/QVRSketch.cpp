@@ -283,5 +283,13 @@ bool QVRSketch::wantsDrawing() const noexcept
 {
     if (needsRedraw || appearanceDirty)
         return true;
-    return std::any_of (layers.begin(), layers.end(), [] (const SkiaDrawLayer& layer) { return layer.dirtyState != 0; });
+    // A dirty meter layer waits while metering is off: drawing would change nothing.
+    return std::any_of (layers.begin(), layers.end(), [this] (const SkiaDrawLayer& layer) { return isLayerSelected (layer); });
+}
+
+bool QVRSketch::isMoving() const
+{
+    if (drewLastFrame || wantsDrawing())
+        return true;
+    return std::any_of (layers.begin(), layers.end(), [] (const SkiaDrawLayer& layer) { return layer.needsRedraw && layer.needsRedraw(); });
 }

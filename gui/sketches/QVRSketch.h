@@ -184,11 +184,20 @@ public:
     /** True while any of the element's draw layers or flags ask for drawing. */
     bool wantsDrawing() const noexcept;
 
+    /** Whether the element's picture would change in the next frame without new input: it
+        drew in its last frame (a change may go on), it asks for drawing, or a layer's own test
+        asks for it. Elements whose state moves towards a target between frames (meters) add
+        that. The editor asks between frames, under the sketch host's mutex, to decide whether
+        another frame is needed. */
+    virtual bool isMoving() const;
+
     //==============================================================================
     // State the host and the sketch write directly
 
     bool needsRedraw = false;
     bool appearanceDirty = false;
+    /** The element was drawn in the sketch's last frame. Render thread. */
+    bool drewLastFrame = false;
     int32_t drawOrder = 0;
     int32_t language = 12;
     bool darkStyle = false;

@@ -78,7 +78,12 @@ LMXFocusRingParent::Target LMXFocusRingParent::setFocusTarget (Component* owner,
 
 bool LMXFocusRingParent::update (bool force)
 {
-    if (target.load() != nullptr || targetChanged || force)
+    // A record that stayed the same keeps its snapshot (followFocus), so a new snapshot is a
+    // changed ring; an unchanged one asks for no frame.
+    const auto current = target.load();
+    const bool recordChanged = current != lastUpdatedTarget;
+    lastUpdatedTarget = current;
+    if (recordChanged || targetChanged || force)
     {
         scaffold->markDirty();
         targetChanged = false;

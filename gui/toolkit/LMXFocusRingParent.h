@@ -67,8 +67,9 @@ public:
         whose record is `ring` when not null. */
     Target setFocusTarget (Component* owner, const std::shared_ptr<LMXFocusRing::Data>& ring);
 
-    /** Marks the Scaffold dirty while a target is set, after a target change or when forced,
-        and says whether it did. Message thread. */
+    /** Marks the Scaffold dirty when the record changed since the last update (a new owner or
+        a new snapshot of the owner's record) or when forced, and says whether it did. Message
+        thread. */
     bool update (bool force) override;
 
     //==============================================================================
@@ -87,6 +88,8 @@ public:
 private:
     bool targetChanged = false;
     LMXAtomicSharedPtr<const Snapshot> target;
+    /** The target the last `update` saw; message thread. */
+    Target lastUpdatedTarget;
     /** Which owner's record `target` copies; compared by identity, never dereferenced. */
     std::weak_ptr<LMXFocusRing::Data> targetOwner;
     bool hasTargetOwner = false;

@@ -60,6 +60,42 @@ void dropNodeResources (LMXScaffold& scaffold) noexcept
 } // namespace
 
 //==============================================================================
+namespace
+{
+bool sameProperties (const LMXRenderNode::Properties& a, const LMXRenderNode::Properties& b) noexcept
+{
+    return a.opacity == b.opacity && a.focusRelation == b.focusRelation && a.bounds == b.bounds && a.position == b.position
+           && a.clip == b.clip && sameRenderNodes (a.children, b.children);
+}
+} // namespace
+
+bool sameRenderNodes (const std::vector<LMXRenderNode>& a, const std::vector<LMXRenderNode>& b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].scaffold != b[i].scaffold || ! sameProperties (a[i].properties, b[i].properties))
+            return false;
+    return true;
+}
+
+bool anyRenderNodeDirty (const std::vector<LMXRenderNode>& nodes) noexcept
+{
+    for (const auto& node : nodes)
+        if ((node.scaffold != nullptr && node.scaffold->dirty.load()) || anyRenderNodeDirty (node.properties.children))
+            return true;
+    return false;
+}
+
+bool anyRenderNodeSettling (const std::vector<LMXRenderNode>& nodes) noexcept
+{
+    for (const auto& node : nodes)
+        if ((node.scaffold != nullptr && node.scaffold->framesSinceMove > 0) || anyRenderNodeSettling (node.properties.children))
+            return true;
+    return false;
+}
+
+//==============================================================================
 void applyRenderNode (LMXScaffold& scaffold, const LMXRenderNode::Properties& properties)
 {
     const auto& previous = scaffold.node.children;
@@ -112,6 +148,8 @@ void prepareRenderNode (LMXScaffold& sc, LMXGLCompositor* compositor)
     {
         if (texture != nullptr || target != nullptr || sc.surface != nullptr)
             dropNodeResources (sc);
+        // Nothing to paint: the mark is taken, or it would ask for frames for ever.
+        sc.dirty.store (false);
         return;
     }
 

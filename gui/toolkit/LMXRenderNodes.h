@@ -52,6 +52,19 @@ LMXRenderNode makeRenderNode (juce::LMXSkiaComponent& component, juce::Rectangle
 void collectRenderNodes (std::vector<LMXRenderNode>& nodes, juce::Component& parent,
                          QVRChecked<juce::Rectangle<float>>& clip);
 
+/** Whether two node lists show the same: the same Scaffolds with the same properties, children
+    included. A frame of an unchanged list draws the same picture unless a Scaffold is dirty or
+    still coming to rest. Message thread. */
+bool sameRenderNodes (const std::vector<LMXRenderNode>& a, const std::vector<LMXRenderNode>& b) noexcept;
+
+/** Whether a Scaffold of the list or below is marked dirty (its painter has something new to
+    paint). Any thread. */
+bool anyRenderNodeDirty (const std::vector<LMXRenderNode>& nodes) noexcept;
+
+/** Whether a Scaffold of the list or below moved and has not been painted at its resting place
+    yet: frames must go on until it is. Render thread, after a frame of the list. */
+bool anyRenderNodeSettling (const std::vector<LMXRenderNode>& nodes) noexcept;
+
 /** Copies the properties into the Scaffold's `node` (children included) and then each child's
     into its own Scaffold; marks the Scaffold changed when its children differ in number or
     identity from the last frame's. Render thread. */

@@ -84,11 +84,13 @@ protected:
         return e;
     }
 
-    /** Frame ticks until n more frames were drawn. */
+    /** Frame ticks, each asking for a frame, until n more frames were drawn (a still editor
+        draws none of its own accord). */
     bool framesRendered (int n)
     {
         const auto target = editor->getRenderedFrameCount() + n;
         return qvr_test::waitUntil ([&] {
+            editor->requestFrame();
             tick();
             return editor->getRenderedFrameCount() >= target;
         });
@@ -110,6 +112,7 @@ protected:
         if (graphShows)
         {
             ASSERT_TRUE (qvr_test::waitUntil ([&] {
+                editor->requestFrame();
                 tick();
                 return editor->getSketchFrameCount() >= graphFrames;
             })) << name;

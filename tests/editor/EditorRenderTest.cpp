@@ -82,13 +82,15 @@ protected:
         return *editor;
     }
 
-    /** Runs frame ticks 16 ms apart until n more frames have been drawn. */
+    /** Runs frame ticks 16 ms apart, each asking for a frame, until n more frames have been
+        drawn (a still editor draws none of its own accord). */
     bool framesRendered (int n)
     {
         const auto target = editor->getRenderedFrameCount() + n;
         return qvr_test::waitUntil (
             [&] {
                 clock.advanceMs (16);
+                editor->requestFrame();
                 editor->timerCallback();
                 return editor->getRenderedFrameCount() >= target;
             },
@@ -413,6 +415,146 @@ TEST_F (EditorRender, ClosingTheEditorWhileFramesRunLeavesTheRingsClosed)
         EXPECT_FALSE (processor->timerFIFO.isOpen()) << "round " << round;
         EXPECT_FALSE (processor->renderFIFO.push ([] (LMXAudioProcessorEditor*) {})) << "round " << round;
     }
+}
+
+//==============================================================================
+/** The editor draws only when its picture changes: ticks on the test's clock, each frame the
+    editor asks for waited for, so that what the render thread reports is known to the next
+    tick. */
+class EditorFrameDemand : public EditorRender
+{
+protected:
+    /** One tick; when it asked for a frame, waits until a frame was drawn after it. True when
+        it asked. */
+    bool tickAndDraw()
+    {
+        const auto requests = editor->getRepaintRequestCount();
+        const auto drawn = editor->getRenderedFrameCount();
+        clock.advanceMs (16);
+        editor->timerCallback();
+        if (editor->getRepaintRequestCount() == requests)
+            return false;
+        EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->getRenderedFrameCount() > drawn; }, 10.0))
+            << "a frame was asked for and none was drawn";
+        return true;
+    }
+
+    /** Ticks until 30 ticks in a row asked for no frame; the number of frames asked for on the
+        way, or -1 when the editor still asked after `limit` ticks. */
+    int framesUntilStill (int limit = 900)
+    {
+        int asked = 0, quiet = 0;
+        for (int i = 0; i < limit; ++i)
+        {
+            if (tickAndDraw())
+            {
+                ++asked;
+                quiet = 0;
+            }
+            else if (++quiet == 30)
+            {
+                return asked;
+            }
+        }
+        return -1;
+    }
+
+    LMXControl& control (uint32_t index) { return *editor->getControls()[index]; }
+};
+
+TEST_F (EditorFrameDemand, AStillEditorDrawsNoFramesOnceItsPictureSettled)
+{
+    auto& e = showEditor();
+    ASSERT_GE (framesUntilStill(), 0) << "the editor never came to rest";
+
+    const auto requests = e.getRepaintRequestCount();
+    const auto drawn = e.getRenderedFrameCount();
+    for (int i = 0; i < 120; ++i)
+        tickAndDraw();
+    EXPECT_EQ (e.getRepaintRequestCount(), requests);
+    EXPECT_EQ (e.getRenderedFrameCount(), drawn);
+}
+
+TEST_F (EditorFrameDemand, EachKindOfChangeDrawsFramesUntilItsPictureSettles)
+{
+    auto& e = showEditor();
+    ASSERT_GE (framesUntilStill(), 0);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes {
+        { "host automation", [&] { processor->parameters[2]->setValueNotifyingHost (0.8f); } },
+        { "a value set by the user", [&] { control (3).setDisplayedValue (3, 0.25f); } },
+        { "keyboard focus (the focus ring)", [&] { control (2).grabKeyboardFocus(); } },
+        { "the focus leaving", [&] { e.grabKeyboardFocus(); } },
+        { "dark theme", [&] { e.setDarkMode (1); } },
+        { "light theme", [&] { e.setDarkMode (0); } },
+        { "the advanced pane", [&] { e.setAdvancedPaneOpen (true, false); } },
+        { "window scale", [&] { e.setWindowScale (120.0f); } },
+        { "a repaint asked for from outside", [&] { e.requestFrame(); } },
+        { "a render task from the processor", [&] { processor->renderFIFO.push ([] (LMXAudioProcessorEditor*) {}); } },
+        { "a new OpenGL context", [&] { e.getOpenGLContext().detach(); e.getOpenGLContext().attachTo (e); } },
+    };
+
+    for (const auto& change : changes)
+    {
+        const auto drawn = e.getRenderedFrameCount();
+        change.make();
+        const auto asked = framesUntilStill();
+        EXPECT_GE (asked, 1) << change.what << ": no frame";
+        EXPECT_GT (e.getRenderedFrameCount(), drawn) << change.what;
+    }
+}
+
+TEST_F (EditorFrameDemand, MetersWithASteadySignalDrawWhileTheyMoveAndStopOnceStill)
+{
+    auto& e = showEditor();
+    ASSERT_GE (framesUntilStill(), 0);
+
+    // A steady sine, one block of it before every tick: the meters rise to its level, then
+    // the same data keeps arriving and nothing on screen moves.
+    int asked = 0, quiet = 0, ticks = 0;
+    for (; ticks < 1200 && quiet < 60; ++ticks)
+    {
+        prepareAndPlay (1);
+        if (tickAndDraw())
+        {
+            ++asked;
+            quiet = 0;
+        }
+        else
+        {
+            ++quiet;
+        }
+    }
+    EXPECT_GE (asked, 5) << "the meters rising drew frames";
+    EXPECT_EQ (quiet, 60) << "the meters never came to rest under a steady signal (" << ticks << " ticks)";
+
+    // The signal stops: the meters fall, drawing again, and come to rest at silence.
+    AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    MidiBuffer midi;
+    asked = 0;
+    quiet = 0;
+    for (ticks = 0; ticks < 1200 && quiet < 60; ++ticks)
+    {
+        processor->processBlock (silence, midi);
+        if (tickAndDraw())
+        {
+            ++asked;
+            quiet = 0;
+        }
+        else
+        {
+            ++quiet;
+        }
+    }
+    EXPECT_GE (asked, 5) << "the meters falling drew frames";
+    EXPECT_EQ (quiet, 60) << "the meters never came to rest in silence";
+    juce::ignoreUnused (e);
 }
 } // namespace
 

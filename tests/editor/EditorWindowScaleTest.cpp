@@ -67,13 +67,15 @@ protected:
         return *editor;
     }
 
-    /** Runs frame ticks 16 ms apart until n more frames have been drawn. */
+    /** Runs frame ticks 16 ms apart, each asking for a frame, until n more frames have been
+        drawn (a still editor draws none of its own accord). */
     bool framesRendered (int n)
     {
         const auto target = editor->getRenderedFrameCount() + n;
         return qvr_test::waitUntil (
             [&] {
                 clock.advanceMs (16);
+                editor->requestFrame();
                 editor->timerCallback();
                 return editor->getRenderedFrameCount() >= target;
             },

@@ -130,19 +130,32 @@ TEST_F (FocusRingLayerTest, EveryChangedFieldReachesThePainterOnTheNextFrame)
     EXPECT_FALSE (layer.scaffold->dirty.load()) << "an unchanged record asks for nothing on the render side";
 }
 
-TEST_F (FocusRingLayerTest, UpdateRepaintsEveryFrameWhileAComponentHasFocus)
+TEST_F (FocusRingLayerTest, UpdateRepaintsWhenTheFocusedRecordChangesAndNotWhileItStays)
 {
     EXPECT_FALSE (layer.update (false)) << "nothing focused, nothing changed";
     EXPECT_TRUE (layer.update (true));
 
     ASSERT_TRUE (widget_test::DesktopWindow::focus (first));
     layer.followFocus (*window);
+    layer.scaffold->dirty.store (false);
+    EXPECT_TRUE (layer.update (false)) << "a new owner repaints";
+    EXPECT_TRUE (layer.scaffold->dirty.load());
+
+    // A still focus ring asks for no frame: the editor draws none while nothing changes.
     for (int i = 0; i < 3; ++i)
     {
         layer.scaffold->dirty.store (false);
-        EXPECT_TRUE (layer.update (false));
-        EXPECT_TRUE (layer.scaffold->dirty.load());
+        layer.followFocus (*window);
+        EXPECT_FALSE (layer.update (false)) << i;
+        EXPECT_FALSE (layer.scaffold->dirty.load()) << i;
     }
+
+    // The owner's record changes (its colour): the ring repaints once.
+    first.getFocusRingData()->strokeWidth += 1.0f;
+    layer.followFocus (*window);
+    EXPECT_TRUE (layer.update (false)) << "a changed record repaints";
+    layer.followFocus (*window);
+    EXPECT_FALSE (layer.update (false));
 
     ASSERT_TRUE (widget_test::DesktopWindow::focus (plain));
     layer.followFocus (*window);
