@@ -577,6 +577,9 @@ private:
     std::atomic<bool> frameRequested { true };
     /** The last frame drawn left something in motion (render thread). */
     std::atomic<bool> renderStillMoving { true };
+    /** The OpenGL context's image on this component at the last tick: a new one is a context
+        attached anew. Message thread. */
+    CachedComponentImage* lastContextImage = nullptr;
     std::atomic<int64_t> lastRenderStart { 0 };
     std::atomic<int64_t> lastFrameDuration { 0 };
     /** Disarms the processor when the editor closes while armed. */

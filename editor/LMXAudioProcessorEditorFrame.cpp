@@ -182,6 +182,14 @@ bool LMXAudioProcessorEditor::isFrameNeeded (bool listChanged)
     // Every source is asked each tick, so that each gets its chance to take its data (the
     // sketch's meters are delivered here).
     bool needed = frameRequested.exchange (false);
+
+    // A context attached anew (the host hid and showed the window) is made on the render
+    // thread by its first frame, which nothing else would ask for.
+    if (auto* image = getCachedComponentImage(); image != lastContextImage)
+    {
+        lastContextImage = image;
+        needed = true;
+    }
     needed = renderStillMoving.load() || needed;
     needed = listChanged || needed;
     needed = anyRenderNodeDirty (lastFrame.renderList) || needed;

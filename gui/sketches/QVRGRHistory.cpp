@@ -408,14 +408,16 @@ void QVRGRHistory::resetData()
 //==============================================================================
 bool QVRGRHistory::isMoving() const
 {
-    if (QVRSketch::isMoving() || ! flatTrace || rangeMoving || smoother.t < 1.0f)
+    if (QVRSketch::isMoving() || ! flatTrace || rangeMoving)
         return true;
 
     // New data sets a target the trace has not reached, or the data stopped and the trace is
-    // due to return to the idle value.
+    // due to return to the idle value. A gain that creeps back by fractions of a dB block
+    // after block moves the trace by nothing anyone sees: only a visible distance counts.
     const bool idleDue = ! hasDataTime || nowSeconds() - lastDataTime > 0.25;
     const float target = idleDue ? setting<float> (kIdleValue) : smoother.target;
-    return target != smoother.value;
+    const auto shownY = [this] (float v) { return std::clamp (yOf (v), topClamp, bottomClamp); };
+    return std::abs (shownY (target) - shownY (smoother.value)) > kFlatTolerance;
 }
 
 void QVRGRHistory::drawCurve (SkCanvas* canvas)

@@ -176,8 +176,8 @@ public:
     const SkPoint* getFillBaseline() const noexcept { return fillBaseline; }
     const ValueSmoother& getSmoother() const noexcept { return smoother; }
 
-    /** Also while the trace is not flat, the smoother moves, or new data (or the lack of it)
-        gives the trace another target. */
+    /** Also while the trace is not flat, or new data (or the lack of it) gives the trace a
+        target a visible distance away. */
     bool isMoving() const override;
 
     /** Trace heights closer than this (units) draw the same picture. */

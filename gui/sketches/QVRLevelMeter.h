@@ -19,8 +19,8 @@ class MeterData;
     opacity fades to its target. The bar's colour runs from the low to the high colour of the
     current style by the level, towards the clip colour by the clip amount.
 
-    Threads: render thread only (the consumers run in the sketch host's delivery pass,
-    `advanceFrame` and the drawing in the same frame afterwards).
+    Threads: render thread, under the sketch host's mutex; the consumers run in the host's
+    delivery pass, in a frame or between frames on the message thread, and so does `isMoving`.
 */
 class QVRLevelMeter : public QVRSketch
 {

@@ -460,6 +460,22 @@ protected:
     }
 
     LMXControl& control (uint32_t index) { return *editor->getControls()[index]; }
+
+    /** The sketch elements that say they still move, for a failure's message. */
+    std::string movingElements()
+    {
+        std::string names;
+        const std::lock_guard<std::recursive_mutex> lock (editor->getSketchHost().getMutex());
+        if (auto* sketch = editor->getSketchHost().getSketch())
+        {
+            if (sketch->isEasing())
+                names += " easing";
+            for (const auto& element : sketch->getVisibleElements())
+                if (element->isMoving())
+                    names += " element " + std::to_string (element->getIdentifier()) + (element->drewLastFrame ? " (drew)" : "");
+        }
+        return names.empty() ? std::string (": nothing in the sketch moves") : ": moving" + names;
+    }
 };
 
 TEST_F (EditorFrameDemand, AStillEditorDrawsNoFramesOnceItsPictureSettled)
@@ -531,7 +547,7 @@ TEST_F (EditorFrameDemand, MetersWithASteadySignalDrawWhileTheyMoveAndStopOnceSt
         }
     }
     EXPECT_GE (asked, 5) << "the meters rising drew frames";
-    EXPECT_EQ (quiet, 60) << "the meters never came to rest under a steady signal (" << ticks << " ticks)";
+    EXPECT_EQ (quiet, 60) << "the meters never came to rest under a steady signal (" << ticks << " ticks)" << movingElements();
 
     // The signal stops: the meters fall, drawing again, and come to rest at silence.
     AudioBuffer<float> silence (2, 512);
@@ -553,7 +569,7 @@ TEST_F (EditorFrameDemand, MetersWithASteadySignalDrawWhileTheyMoveAndStopOnceSt
         }
     }
     EXPECT_GE (asked, 5) << "the meters falling drew frames";
-    EXPECT_EQ (quiet, 60) << "the meters never came to rest in silence";
+    EXPECT_EQ (quiet, 60) << "the meters never came to rest in silence" << movingElements();
     juce::ignoreUnused (e);
 }
 } // namespace

@@ -201,6 +201,63 @@ TEST (LevelMeter, OpacityFadesAndSnapsWithinAHundredthOfItsTarget)
     EXPECT_TRUE (meter.getLayers()[0].hidden.load()) << "fully transparent: out of the hit test and unshown";
 }
 
+/** One frame as the sketch runs it: the advance, then the drawing when the element asks. */
+void runFrame (QVRLevelMeter& meter)
+{
+    meter.advanceFrame (kDt);
+    meter.drewLastFrame = meter.wantsDrawing();
+    if (meter.drewLastFrame)
+        meter.draw (nullptr);
+}
+
+TEST (LevelMeter, UnderASteadySignalTheBarMovesUntilItRestsThenAsksForNothing)
+{
+    auto meter = outputMeter();
+    meter.clipEnabled = false;
+    runFrame (meter);
+    ASSERT_FALSE (meter.isMoving()) << "an empty meter without data rests";
+
+    // Half scale, -6.02 dB, block after block: the attack (a factor 0.189 a frame) brings the
+    // bar within a drawn step of the level in a handful of frames; from then on the same data
+    // changes nothing that shows.
+    const auto steady = block<float> ({ 0.5f });
+    meter.consume (steady);
+    EXPECT_TRUE (meter.isMoving()) << "new data is seen before the frame that shows it";
+
+    int framesMoving = 0;
+    for (; framesMoving < 60; ++framesMoving)
+    {
+        runFrame (meter);
+        meter.consume (steady);
+        if (! meter.isMoving())
+            break;
+    }
+    EXPECT_GE (framesMoving, 3);
+    EXPECT_LT (framesMoving, 20) << "the bar never came to rest";
+    EXPECT_NEAR (meter.drawnLevel, (-6.0206f + 24.0f) / 36.0f, QVRLevelMeter::kVisibleLevelStep);
+
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        runFrame (meter);
+        meter.consume (steady);
+        EXPECT_FALSE (meter.wantsDrawing()) << "resting bar drawn again, frame " << frame;
+        EXPECT_FALSE (meter.isMoving()) << frame;
+    }
+
+    // Louder data: moving again at once; silence: the release brings it down, then rest.
+    meter.consume (block<float> ({ 1.0f }));
+    EXPECT_TRUE (meter.isMoving());
+    meter.consume (block<float> ({ 0.0f }));
+    int framesFalling = 0;
+    for (; framesFalling < 600 && meter.isMoving(); ++framesFalling)
+    {
+        runFrame (meter);
+        meter.consume (block<float> ({ 0.0f }));
+    }
+    EXPECT_LT (framesFalling, 600) << "the release never came to rest";
+    EXPECT_NEAR (meter.drawnLevel, 0.0f, QVRLevelMeter::kVisibleLevelStep);
+}
+
 TEST (LevelMeter, AResetEmptiesTheBarAtOnce)
 {
     auto meter = outputMeter();
