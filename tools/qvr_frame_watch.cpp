@@ -17,11 +17,36 @@
 #include <thread>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
 namespace
 {
+/** The window's title: its _NET_WM_NAME, else its WM_NAME, whatever their text type (JUCE
+    writes WM_NAME as UTF-8, which XFetchName does not read). */
+std::string titleOf (Display* display, Window window)
+{
+    static const Atom names[] = { XInternAtom (display, "_NET_WM_NAME", False), XA_WM_NAME };
+    for (const auto property : names)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string title;
+        if (XGetWindowProperty (display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data)
+                == Success
+            && data != nullptr && format == 8)
+            title.assign (reinterpret_cast<const char*> (data), count);
+        if (data != nullptr)
+            XFree (data);
+        if (! title.empty())
+            return title;
+    }
+    return {};
+}
+
 /** The first viewable window below `parent` whose name is `name`, depth first; 0 for none. */
 Window findWindow (Display* display, Window parent, const std::string& name)
 {
@@ -35,15 +60,9 @@ Window findWindow (Display* display, Window parent, const std::string& name)
     for (unsigned int i = 0; i < count && found == 0; ++i)
     {
         XWindowAttributes attributes {};
-        char* windowName = nullptr;
         if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
-            && XFetchName (display, children[i], &windowName) != 0 && windowName != nullptr)
-        {
-            if (name == windowName)
-                found = children[i];
-        }
-        if (windowName != nullptr)
-            XFree (windowName);
+            && titleOf (display, children[i]) == name)
+            found = children[i];
         if (found == 0)
             found = findWindow (display, children[i], name);
     }

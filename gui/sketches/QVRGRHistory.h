@@ -180,8 +180,9 @@ public:
         target a visible distance away. */
     bool isMoving() const override;
 
-    /** Trace heights closer than this (units) draw the same picture. */
-    static constexpr float kFlatTolerance = 0.01f;
+    /** Trace heights closer than this (units; a tenth of a pixel at 200 %) draw what no one
+        can tell apart. */
+    static constexpr float kFlatTolerance = 0.05f;
     /** A lower bound that moves less than this (dB) a frame has come to rest. */
     static constexpr float kSettledStep = 1.0e-4f;
     float getTopClamp() const noexcept { return topClamp; }

@@ -115,7 +115,6 @@ void QVRLevelIndicator::advanceFrame (float dt)
 {
     position = (position - targetPosition) * std::exp (-1000.0f * dt / smoothingMs) + targetPosition;
 
-    const float previousPosition = position, previousOpacity = opacity;
     float target = visibleEnabled ? visibility * (dimmed ? 0.25f : 1.0f) : 0.0f;
     if (drawnOnce)
         target = target + std::exp (-4.0f * dt) * (opacity - target);
@@ -123,14 +122,13 @@ void QVRLevelIndicator::advanceFrame (float dt)
 
     // Drawn again only when the marker would look different; the smoothing approaches its
     // target for ever, in steps no one can see.
-    settling = std::abs (position - previousPosition) > kSettledStep || std::abs (opacity - previousOpacity) > kSettledStep;
     if (! drawnOnce || std::abs (position - drawnPosition) > kVisibleStep || std::abs (opacity - drawnOpacity) > kVisibleStep)
         markLayerDirty (0);
 }
 
 bool QVRLevelIndicator::isMoving() const
 {
-    if (QVRSketch::isMoving() || settling)
+    if (QVRSketch::isMoving() || std::abs (position - drawnPosition) > kVisibleStep || std::abs (opacity - drawnOpacity) > kVisibleStep)
         return true;
 
     // New data may have moved the statistic (and with it the place and the hide rule) since

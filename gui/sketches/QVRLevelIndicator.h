@@ -42,8 +42,6 @@ public:
 
     /** A change of position or opacity smaller than this is not drawn. */
     static constexpr float kVisibleStep = 5.0e-4f;
-    /** Smoothing that moves less than this a frame has come to rest. */
-    static constexpr float kSettledStep = 1.0e-5f;
     void resetData() override;
 
     /** Draws the marker; the function of layer 0. */
@@ -78,8 +76,6 @@ public:
     float opacity = 0.0f;
     /** What the marker showed when it was last drawn. */
     float drawnPosition = 0.0f, drawnOpacity = 0.0f;
-    /** The last frame moved the marker or its opacity. */
-    bool settling = false;
     float alphaScale = 1.0f;
     float smoothingMs = 250.0f;
 

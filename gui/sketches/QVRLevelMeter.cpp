@@ -166,7 +166,6 @@ void QVRLevelMeter::advanceFrame (float dt)
         displayValue = value;
     }
 
-    const float previousLevel = level, previousClip = clipAmount;
     level = levelOf (displayValue);
 
     if (opacity != targetOpacity)
@@ -180,8 +179,7 @@ void QVRLevelMeter::advanceFrame (float dt)
     }
 
     // The bar is drawn again only when it would look different: the ballistics approach their
-    // target for ever, in steps no one can see.
-    settling = std::abs (level - previousLevel) > kSettledStep || std::abs (clipAmount - previousClip) > kSettledStep;
+    // target for ever, and block peaks jitter, in steps no one can see.
     if (! drawnOnce || std::abs (level - drawnLevel) > kVisibleLevelStep || std::abs (clipAmount - drawnClip) > kVisibleLevelStep)
         markLayerDirty (0);
 }
@@ -201,14 +199,14 @@ float QVRLevelMeter::levelOf (float shown) const
 
 bool QVRLevelMeter::isMoving() const
 {
-    if (QVRSketch::isMoving() || settling || opacity != targetOpacity)
+    if (QVRSketch::isMoving() || opacity != targetOpacity || ! std::isfinite (displayValue))
         return true;
 
-    // New data sets a target the bar has not reached; the clip mark lights up at 0 dB.
-    const float target = levelOf (value);
-    if (std::isfinite (displayValue) && std::abs (target - drawnLevel) <= kVisibleLevelStep)
-        return clipEnabled && ballistics && value >= 0.0f && 1.0f - clipAmount > kVisibleLevelStep;
-    return true;
+    // The bar or the data's level (new data sets a target the bar has not reached) stands a
+    // visible step away from the drawn bar; the clip mark lights up at 0 dB and fades below.
+    const float clipTarget = clipEnabled && ballistics && value >= 0.0f ? 1.0f : (clipEnabled && ballistics ? 0.0f : clipAmount);
+    return std::abs (levelOf (value) - drawnLevel) > kVisibleLevelStep || std::abs (level - drawnLevel) > kVisibleLevelStep
+           || std::abs (clipTarget - drawnClip) > kVisibleLevelStep || std::abs (clipAmount - drawnClip) > kVisibleLevelStep;
 }
 
 void QVRLevelMeter::resetData()

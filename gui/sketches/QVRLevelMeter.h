@@ -50,7 +50,8 @@ public:
 
     void advanceFrame (float frameSeconds) override;
     void resetData() override;
-    /** Also while the bar eases, or the data's level differs visibly from the drawn one. */
+    /** Also while the bar, its clip mark or the data's level stand visibly away from what was
+        drawn. */
     bool isMoving() const override;
 
     /** The bar's level (0 to 1) for a shown value. */
@@ -58,8 +59,6 @@ public:
 
     /** A change of level or clip amount smaller than this is not drawn (0.05 % of the bar). */
     static constexpr float kVisibleLevelStep = 5.0e-4f;
-    /** Ballistics that move less than this a frame have come to rest. */
-    static constexpr float kSettledStep = 1.0e-5f;
 
     /** The colours a preset gives the meter of a sketch number. */
     static Colours presetColours (int32_t colourPreset, const LMXSketchInfo& definition);
@@ -94,8 +93,6 @@ public:
     float level = 0.0f;
     /** What the bar showed when it was last drawn. */
     float drawnLevel = 0.0f, drawnClip = 0.0f;
-    /** The last frame moved the level or the clip amount. */
-    bool settling = false;
     float targetOpacity = 1.0f;
     float opacity = 1.0f;
     Colours colours {};

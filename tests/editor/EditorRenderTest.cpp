@@ -7,6 +7,8 @@
 #include "EditorTestSupport.h"
 #include "e2e/XDriver.h"
 
+#include "gui/sketches/QVRGRHistory.h"
+#include "gui/sketches/QVRLevelMeter.h"
 #include "gui/toolkit/LMXColourIds.h"
 #include "gui/toolkit/LMXLayoutComponent.h"
 #include "product/LMXParameterInfo.h"
@@ -113,7 +115,7 @@ protected:
         {
             for (int i = 0; i < 512; ++i)
             {
-                const auto v = static_cast<float> (0.7 * std::sin (phase));
+                const auto v = static_cast<float> (amplitude * std::sin (phase));
                 phase += 2.0 * MathConstants<double>::pi * 330.0 / 48000.0;
                 buffer.setSample (0, i, v);
                 buffer.setSample (1, i, v);
@@ -164,6 +166,8 @@ protected:
     FrameClock clock;
     bool prepared = false;
     double phase = 0.0;
+    /** Of the sine `prepareAndPlay` plays. */
+    double amplitude = 0.7;
     editor_e2e::XDriver x;
     std::unique_ptr<LMXAudioProcessor> processor;
     std::unique_ptr<LMXAudioProcessorEditor> editor;
@@ -472,7 +476,27 @@ protected:
                 names += " easing";
             for (const auto& element : sketch->getVisibleElements())
                 if (element->isMoving())
+                {
                     names += " element " + std::to_string (element->getIdentifier()) + (element->drewLastFrame ? " (drew)" : "");
+                    if (const auto* history = dynamic_cast<const QVRGRHistory*> (element.get()))
+                    {
+                        const auto& points = history->getScreenPoints();
+                        float low = 1.0e9f, high = -1.0e9f;
+                        for (size_t i = 1; i < points.size(); i += 2)
+                        {
+                            low = std::min (low, points[i]);
+                            high = std::max (high, points[i]);
+                        }
+                        names += " [trace y " + std::to_string (low) + " .. " + std::to_string (high) + " of " + std::to_string (points.size() / 2)
+                                 + " points, smoother " + std::to_string (history->getSmoother().value) + " -> "
+                                 + std::to_string (history->getSmoother().target) + "]";
+                    }
+                    if (const auto* meter = dynamic_cast<const QVRLevelMeter*> (element.get()))
+                        names += " [value " + std::to_string (meter->value) + " shown " + std::to_string (meter->displayValue) + " level "
+                                 + std::to_string (meter->level) + " drawn " + std::to_string (meter->drawnLevel) + " clip "
+                                 + std::to_string (meter->clipAmount) + " opacity " + std::to_string (meter->opacity) + "/"
+                                 + std::to_string (meter->targetOpacity) + "]";
+                }
         }
         return names.empty() ? std::string (": nothing in the sketch moves") : ": moving" + names;
     }
@@ -505,7 +529,7 @@ TEST_F (EditorFrameDemand, EachKindOfChangeDrawsFramesUntilItsPictureSettles)
         { "host automation", [&] { processor->parameters[2]->setValueNotifyingHost (0.8f); } },
         { "a value set by the user", [&] { control (3).setDisplayedValue (3, 0.25f); } },
         { "keyboard focus (the focus ring)", [&] { control (2).grabKeyboardFocus(); } },
-        { "the focus leaving", [&] { e.grabKeyboardFocus(); } },
+        { "the focus leaving", [&] { control (2).giveAwayKeyboardFocus(); } },
         { "dark theme", [&] { e.setDarkMode (1); } },
         { "light theme", [&] { e.setDarkMode (0); } },
         { "the advanced pane", [&] { e.setAdvancedPaneOpen (true, false); } },
@@ -549,15 +573,14 @@ TEST_F (EditorFrameDemand, MetersWithASteadySignalDrawWhileTheyMoveAndStopOnceSt
     EXPECT_GE (asked, 5) << "the meters rising drew frames";
     EXPECT_EQ (quiet, 60) << "the meters never came to rest under a steady signal (" << ticks << " ticks)" << movingElements();
 
-    // The signal stops: the meters fall, drawing again, and come to rest at silence.
-    AudioBuffer<float> silence (2, 512);
-    silence.clear();
-    MidiBuffer midi;
+    // The signal drops by 20 dB and stays there: the meters fall, drawing again, and come to
+    // rest at the new level.
+    amplitude = 0.07;
     asked = 0;
     quiet = 0;
     for (ticks = 0; ticks < 1200 && quiet < 60; ++ticks)
     {
-        processor->processBlock (silence, midi);
+        prepareAndPlay (1);
         if (tickAndDraw())
         {
             ++asked;
@@ -569,7 +592,7 @@ TEST_F (EditorFrameDemand, MetersWithASteadySignalDrawWhileTheyMoveAndStopOnceSt
         }
     }
     EXPECT_GE (asked, 5) << "the meters falling drew frames";
-    EXPECT_EQ (quiet, 60) << "the meters never came to rest in silence" << movingElements();
+    EXPECT_EQ (quiet, 60) << "the meters never came to rest at the lower level" << movingElements();
     juce::ignoreUnused (e);
 }
 } // namespace

@@ -215,6 +215,8 @@ TEST (LevelMeter, UnderASteadySignalTheBarMovesUntilItRestsThenAsksForNothing)
     auto meter = outputMeter();
     meter.clipEnabled = false;
     runFrame (meter);
+    EXPECT_TRUE (meter.isMoving()) << "the first drawing asks for one more frame";
+    runFrame (meter);
     ASSERT_FALSE (meter.isMoving()) << "an empty meter without data rests";
 
     // Half scale, -6.02 dB, block after block: the attack (a factor 0.189 a frame) brings the
