@@ -45,8 +45,11 @@ read -r -t 20 number <&"$displayfd" || { echo "Xvfb did not start" >&2; exit 1; 
 export DISPLAY=":$number"
 
 mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache"
+# The plug-in host quits when its input ends: this script holds a pipe to it open until it exits.
+mkfifo "$work/input"
+exec {input}<>"$work/input"
 HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-  "${program[@]}" </dev/null >"$work/app.log" 2>&1 &
+  "${program[@]}" <"$work/input" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 # The window shows, then the editor settles (its first frames, the meters and graph easing in).
