@@ -195,6 +195,11 @@ void LMXToolbar::lookAndFeelChanged()
     for (const auto& [id, element] : kToolbarElementLayout)
         if (element.row == kind)
             makeButton (id);
+
+    // makeButton gives every button its plain label back; the zoom buttons name their next
+    // steps again until the next scale change sets them anew.
+    if (zoom.has_value())
+        updateZoomButtons (zoom->currentPercent, zoom->minWidth, zoom->maxWidth, zoom->baseWidth);
 }
 
 void LMXToolbar::resized()
@@ -240,6 +245,7 @@ void LMXToolbar::updateZoomButtons (int32_t currentPercent, int32_t minWidth, in
     if (! hasButton (zoomInButton) || ! hasButton (zoomOutButton))
         return;
 
+    zoom = ZoomArguments { currentPercent, minWidth, maxWidth, baseWidth };
     const auto toUnsigned = [] (int32_t v) { return static_cast<uint32_t> (std::max (v, 0)); };
     const auto steps = computeWindowScaleSteps (currentPercent, toUnsigned (minWidth), toUnsigned (maxWidth),
                                                 toUnsigned (baseWidth));

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gui/toolkit/LMXAsyncFunction.h"
@@ -53,7 +54,9 @@ public:
 
     /** Sets the zoom buttons from the window-size steps admitted at the current scale: zoom in
         (17) on when it can grow, zoom out (18) when it can shrink, each tooltip naming its next
-        step ("Zoom: 1.2x"). Nothing on a toolbar without both. */
+        step ("Zoom: 1.2x"). Nothing on a toolbar without both. The toolbar keeps the arguments
+        and sets the buttons again after every look-and-feel change, which rebuilds the buttons
+        with their plain labels. */
     void updateZoomButtons (int32_t currentPercent, int32_t minWidth, int32_t maxWidth, int32_t baseWidth);
 
     /** Shows which slot is active (true: B): the A and B buttons' states, the copy button's
@@ -76,6 +79,14 @@ protected:
 
     const int32_t kind;
     std::map<int32_t, std::unique_ptr<LMXTextButton>> buttons;
+
+private:
+    /** The window size the zoom buttons were last set for. */
+    struct ZoomArguments
+    {
+        int32_t currentPercent = 0, minWidth = 0, maxWidth = 0, baseWidth = 0;
+    };
+    std::optional<ZoomArguments> zoom;
 
     JUCE_DECLARE_NON_COPYABLE (LMXToolbar)
 };

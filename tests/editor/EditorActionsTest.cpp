@@ -484,6 +484,43 @@ TEST_F (EditorActions, TabFollowsTheProductOrderAndTheFocusReachesTheSketchesAnd
     EXPECT_EQ (processor->midiLearnTarget.load(), -1);
 }
 
+TEST_F (EditorActions, TheZoomTooltipsNameTheNextStepsThroughThemeAndScaleChanges)
+{
+    auto& e = open (0, false);
+    const auto tooltips = [&e] {
+        const auto& banner = *e.getBannerToolbar();
+        return std::make_pair (banner.getButton (zoomInButton).getTooltipText(),
+                               banner.getButton (zoomOutButton).getTooltipText());
+    };
+
+    // The steps are 80, 100, 120, 140 and 200 %; each button names its neighbour as a factor.
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* grow;
+        const char* shrink;
+    };
+    const Step steps[] = {
+        { "at construction", [] {}, "Zoom: 1.2x", "Zoom: 0.8x" },
+        { "the window's look-and-feel change", [&e] { e.sendLookAndFeelChange(); }, "Zoom: 1.2x", "Zoom: 0.8x" },
+        { "dark mode on", [&e] { e.setDarkMode (1); }, "Zoom: 1.2x", "Zoom: 0.8x" },
+        { "dark mode off", [&e] { e.setDarkMode (0); }, "Zoom: 1.2x", "Zoom: 0.8x" },
+        { "the automatic theme", [&e] { e.setDarkMode (2); e.darkModeSettingChanged(); }, "Zoom: 1.2x", "Zoom: 0.8x" },
+        { "zoomed in", [&e] { e.handleToolbarElement (zoomInButton, 0); }, "Zoom: 1.4x", "Zoom: 1.0x" },
+        { "dark mode on when zoomed", [&e] { e.setDarkMode (1); }, "Zoom: 1.4x", "Zoom: 1.0x" },
+        { "zoomed in to the largest step", [&e] { e.handleToolbarElementAlternate (zoomInButton); }, "Zoom: 2.0x", "Zoom: 1.4x" },
+        { "dark mode off at the largest step", [&e] { e.setDarkMode (0); }, "Zoom: 2.0x", "Zoom: 1.4x" },
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        const auto [grow, shrink] = tooltips();
+        EXPECT_EQ (grow, step.grow) << step.what;
+        EXPECT_EQ (shrink, step.shrink) << step.what;
+    }
+}
+
 TEST_F (EditorActions, TheAutomaticThemeFollowsTheSystemsAppearance)
 {
     auto& e = open (2);

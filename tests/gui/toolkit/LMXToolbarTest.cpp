@@ -380,6 +380,24 @@ TEST_F (ToolbarTest, ZoomButtonsNameTheirNextSteps)
     EXPECT_EQ (run (banner->getButton (18), 0).style.colour, 0x3FFFFFFFu);
 }
 
+TEST_F (ToolbarTest, ARestyleKeepsTheZoomButtonsNextSteps)
+{
+    auto banner = makeBanner();
+    // Before any window size is known the buttons carry their plain label.
+    banner->sendLookAndFeelChange();
+    EXPECT_EQ (banner->getButton (17).getTooltipText(), "Zoom");
+
+    banner->updateZoomButtons (120, 100, 2000, 502);
+    for (const int scheme : { 1, 0 })
+    {
+        lookAndFeel->lookAndFeel.setColourScheme (scheme);
+        banner->sendLookAndFeelChange();
+        EXPECT_EQ (banner->getButton (17).getTooltipText(), "Zoom: 1.4x") << scheme;
+        EXPECT_EQ (banner->getButton (18).getTooltipText(), "Zoom: 1.0x") << scheme;
+        EXPECT_EQ (banner->getButton (17).getState(), 1u) << scheme;
+    }
+}
+
 TEST_F (ToolbarTest, ZoomFactorsToTheNearestTenth)
 {
     const std::pair<float, const char*> cases[] = {
