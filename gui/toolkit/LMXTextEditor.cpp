@@ -159,7 +159,9 @@ void LMXTextEditor::rebuildParagraph()
     displayed = getText();
     uint32_t colour = scaffold->findColour (juce::TextEditor::textColourId);
 
-    if (! hasKeyboardFocus (false) && displayed.isEmpty() && placeholder.isNotEmpty())
+    // Focused or not: a dialog opens with the caret in its empty field, and the placeholder
+    // still says what to type there.
+    if (displayed.isEmpty() && placeholder.isNotEmpty())
     {
         displayed = placeholder;
         colour = placeholderColour;
@@ -237,7 +239,8 @@ void LMXTextEditor::resetCaretBlink()
 
 std::optional<juce::Range<int>> LMXTextEditor::wordBoundaryAround (int index) const
 {
-    if (paragraph == nullptr || paragraph->paragraph == nullptr || displayed.isEmpty())
+    // The placeholder's words are no text to select.
+    if (paragraph == nullptr || paragraph->paragraph == nullptr || displayed.isEmpty() || getText().isEmpty())
         return std::nullopt;
 
     const auto words = paragraph->paragraph->getWordBoundary (toUtf16 (displayed, juce::jmax (0, index)));
@@ -258,7 +261,7 @@ float LMXTextEditor::caretX() const
 
 std::optional<SkRect> LMXTextEditor::firstTextBox (juce::Range<int> range) const
 {
-    if (paragraph == nullptr || paragraph->paragraph == nullptr || displayed.isEmpty())
+    if (paragraph == nullptr || paragraph->paragraph == nullptr || displayed.isEmpty() || getText().isEmpty())
         return std::nullopt;
 
     const auto boxes = paragraph->paragraph->getRectsForRange (toUtf16 (displayed, range.getStart()),

@@ -31,7 +31,7 @@ class LMXParagraph;
     keys, the mouse, the clipboard and a small context menu, and takes the system's text input
     (composed input from input methods included) as a `juce::TextInputTarget`.
 
-    While the field is empty and not focused it shows its placeholder. It blinks its caret
+    While the field is empty it shows its placeholder, also while focused. It blinks its caret
     while focused, so it republishes every frame then.
 
     Made with `std::make_shared`; owners set the style, the flags (`readOnly`,
@@ -91,7 +91,7 @@ public:
         follow with a caret move). */
     void setText (const juce::String& newText);
 
-    /** The text shown in its colour while the field is empty and not focused. */
+    /** The text shown in its colour while the field is empty. */
     void setPlaceholder (const juce::String& text, uint32_t colourARGB);
     const juce::String& getPlaceholder() const noexcept { return placeholder; }
 

@@ -180,26 +180,34 @@ std::vector<SkColor> textColours (const std::vector<SkDrawCall>& calls)
     return colours;
 }
 
-TEST_F (TextEditorTest, thePlaceholderShowsInItsColourOnlyWhileEmptyAndUnfocused)
+TEST_F (TextEditorTest, thePlaceholderShowsInItsColourWhileEmptyFocusedOrNot)
 {
     DesktopWindow window;
     auto field = makeField();
     window.addAndMakeVisible (*field);
     field->setPlaceholder ("Preset name", kPlaceholder);
 
-    auto colours = textColours (widget_test::recordFrame (*field));
-    ASSERT_FALSE (colours.empty());
-    for (auto c : colours)
-        EXPECT_EQ (c, kPlaceholder);
+    const auto expectColour = [&field] (uint32_t colour, const char* what) {
+        const auto colours = textColours (widget_test::recordFrame (*field));
+        ASSERT_FALSE (colours.empty()) << what;
+        for (auto c : colours)
+            EXPECT_EQ (c, colour) << what;
+    };
 
+    expectColour (kPlaceholder, "empty, not focused");
     ASSERT_TRUE (DesktopWindow::focus (*field));
-    EXPECT_TRUE (textColours (widget_test::recordFrame (*field)).empty()) << "giving focus hides the placeholder";
+    expectColour (kPlaceholder, "empty and focused: a dialog opens this way");
+    EXPECT_EQ (field->getText(), "") << "the placeholder is no text";
 
     field->insertTextAtCaret ("x");
-    colours = textColours (widget_test::recordFrame (*field));
-    ASSERT_FALSE (colours.empty());
-    for (auto c : colours)
-        EXPECT_EQ (c, kText);
+    expectColour (kText, "typed into");
+    field->keyPressed (KeyPress (KeyPress::backspaceKey));
+    expectColour (kPlaceholder, "emptied again while focused");
+
+    // A double click on the placeholder selects nothing of it.
+    field->mouseDoubleClick (widget_test::mouseAt (*field, { 20, 10 }, {}, 2));
+    EXPECT_TRUE (field->getHighlightedRegion().isEmpty());
+    EXPECT_EQ (field->getText(), "");
 
     window.removeChildComponent (field.get());
 }
