@@ -141,6 +141,25 @@ void LMXModalViewer::present (std::shared_ptr<Component> newContent, const Modal
             content->grabKeyboardFocus();
         else
             grabKeyboardFocus();
+        makeWindowRestoreFocusHere();
+    }
+}
+
+void LMXModalViewer::makeWindowRestoreFocusHere()
+{
+    // A popup menu takes the system's keyboard focus for the click that chooses an item; the
+    // window records the component focused then and hands the focus back to it when the system
+    // gives the window the focus again, which happens only after the item's action opened this
+    // modal and focused it. Typing, Return and Escape would then go to the control under the
+    // modal. Passing the window's focus out and in again here makes it record what holds the
+    // focus now.
+    auto* focused = Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || (focused != this && ! isParentOf (focused)))
+        return;
+    if (auto* peer = getPeer())
+    {
+        peer->handleFocusLoss();
+        peer->handleFocusGain();
     }
 }
 

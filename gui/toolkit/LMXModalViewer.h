@@ -128,6 +128,9 @@ public:
 
 private:
     void resetDismissButton();
+    /** Makes the window give the keyboard focus back to the modal's focused component, not to
+        the one focused before a popup menu, when it gets the system's focus again. */
+    void makeWindowRestoreFocusHere();
 
     ModalSettings settings;
     std::shared_ptr<LMXTextButton> dismissButton;

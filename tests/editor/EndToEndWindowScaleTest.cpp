@@ -4,6 +4,7 @@
 // remembered.
 
 #include "e2e/ChildProcess.h"
+#include "e2e/EndToEndSupport.h"
 #include "e2e/XDriver.h"
 
 #include "support/GuiTestSupport.h"
@@ -20,49 +21,12 @@
 namespace
 {
 using editor_e2e::ChildProcess;
+using editor_e2e::environmentFor;
+using editor_e2e::showsAFrame;
 using editor_e2e::ScreenRect;
 using editor_e2e::XDriver;
 
 constexpr double kDeadline = 30.0;
-
-std::filesystem::path makeHome (const std::string& name)
-{
-    const std::filesystem::path home = std::filesystem::path (QVR_E2E_HOME) / ("window-scale-" + name);
-    // A desktop service started by an earlier run's child may still be writing its cache
-    // there while the folder goes: removal is tried again until nothing is left.
-    std::error_code error;
-    for (int attempt = 0; attempt < 100 && std::filesystem::exists (home); ++attempt)
-        std::filesystem::remove_all (home, error);
-    std::filesystem::create_directories (home / ".config");
-    std::ofstream (home / ".config" / "com.quaverly.json") << R"({"DarkMode":0,"Language":"English","Tooltips":0})";
-    std::ofstream (home / ".config" / "com.quaverly.0031.json") << R"({"UIScale":100,"AlwaysOpenAdvPane":0})";
-    return home;
-}
-
-std::map<std::string, std::string> environmentFor (const std::filesystem::path& home)
-{
-    return { { "HOME", home.string() },
-             { "XDG_CONFIG_HOME", (home / ".config").string() },
-             { "XDG_DATA_HOME", (home / ".local" / "share").string() } };
-}
-
-/** Whether the area shows a drawn frame: mostly neither the editor's grey clear nor black. */
-bool showsAFrame (const qvr_test::Pixels& p)
-{
-    if (p.width == 0)
-        return false;
-    int drawn = 0, total = 0;
-    for (int y = 0; y < p.height; y += 4)
-        for (int x = 0; x < p.width; x += 4)
-        {
-            const auto c = p.at (x, y);
-            const bool grey = std::abs (c.r - 51) <= 3 && std::abs (c.g - 51) <= 3 && std::abs (c.b - 51) <= 3;
-            const bool black = c.r + c.g + c.b <= 6;
-            drawn += (grey || black) ? 0 : 1;
-            ++total;
-        }
-    return drawn > total / 2;
-}
 
 class EndToEndWindowScale : public ::testing::Test
 {
@@ -135,7 +99,7 @@ protected:
 
 TEST_F (EndToEndWindowScale, TheStandaloneWindowGrows)
 {
-    const auto home = makeHome ("standalone");
+    const auto home = editor_e2e::makeHome ("window-scale-standalone");
     ChildProcess app (QVR_STANDALONE, {}, environmentFor (home));
     ASSERT_TRUE (app.started());
 
@@ -156,7 +120,7 @@ TEST_F (EndToEndWindowScale, TheStandaloneWindowGrows)
 
 TEST_F (EndToEndWindowScale, TheVst3HostsWindowGrows)
 {
-    const auto home = makeHome ("vst3");
+    const auto home = editor_e2e::makeHome ("window-scale-vst3");
     ChildProcess host (QVR_EDITOR_HOST, { "vst3", QVR_VST3_BUNDLE }, environmentFor (home));
     ASSERT_TRUE (host.started());
     ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "ready"; }, kDeadline)) << host.transcript();
@@ -168,7 +132,7 @@ TEST_F (EndToEndWindowScale, TheVst3HostsWindowGrows)
 
 TEST_F (EndToEndWindowScale, TheLv2HostsWindowGrows)
 {
-    const auto home = makeHome ("lv2");
+    const auto home = editor_e2e::makeHome ("window-scale-lv2");
     const auto bundleFolder = std::filesystem::path (QVR_LV2_BUNDLE).parent_path().string();
     ChildProcess host (QVR_EDITOR_HOST, { "lv2", bundleFolder, QVR_LV2_URI }, environmentFor (home));
     ASSERT_TRUE (host.started());

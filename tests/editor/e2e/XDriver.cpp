@@ -145,6 +145,20 @@ unsigned long XDriver::findTopLevel (int pid)
     return best;
 }
 
+std::optional<ScreenRect> XDriver::findOtherTopLevel (int pid, unsigned long except)
+{
+    for (const auto window : childrenOf (impl->display, impl->root))
+    {
+        XWindowAttributes attributes {};
+        if (window == except || XGetWindowAttributes (impl->display, window, &attributes) == 0
+            || attributes.map_state != IsViewable || attributes.width <= 1 || attributes.height <= 1)
+            continue;
+        if (pidOf (impl->display, window) == pid)
+            return areaOf (window);
+    }
+    return {};
+}
+
 std::optional<ScreenRect> XDriver::areaOf (unsigned long window)
 {
     XWindowAttributes attributes {};
@@ -255,14 +269,54 @@ void XDriver::drag (int x0, int y0, int x1, int y1, int steps)
     sync();
 }
 
-void XDriver::click (int x, int y)
+void XDriver::click (int x, int y, int button)
 {
     moveTo (x, y);
     sync();
-    press();
+    press (button);
     sync();
-    release();
+    release (button);
     sync();
+}
+
+namespace
+{
+void pressAndRelease (Display* display, KeySym symbol, bool shifted)
+{
+    const auto code = XKeysymToKeycode (display, symbol);
+    if (code == 0)
+        return;
+    const auto shift = XKeysymToKeycode (display, XK_Shift_L);
+    if (shifted)
+        XTestFakeKeyEvent (display, shift, True, CurrentTime);
+    XTestFakeKeyEvent (display, code, True, CurrentTime);
+    XTestFakeKeyEvent (display, code, False, CurrentTime);
+    if (shifted)
+        XTestFakeKeyEvent (display, shift, False, CurrentTime);
+    XSync (display, False);
+}
+} // namespace
+
+void XDriver::typeText (const std::string& text)
+{
+    for (const char c : text)
+    {
+        if (c >= 'a' && c <= 'z')
+            pressAndRelease (impl->display, XK_a + static_cast<KeySym> (c - 'a'), false);
+        else if (c >= 'A' && c <= 'Z')
+            pressAndRelease (impl->display, XK_a + static_cast<KeySym> (c - 'A'), true);
+        else if (c >= '0' && c <= '9')
+            pressAndRelease (impl->display, XK_0 + static_cast<KeySym> (c - '0'), false);
+        else if (c == ' ')
+            pressAndRelease (impl->display, XK_space, false);
+    }
+}
+
+void XDriver::pressKey (const std::string& keyName)
+{
+    const auto symbol = XStringToKeysym (keyName.c_str());
+    if (symbol != NoSymbol)
+        pressAndRelease (impl->display, symbol, false);
 }
 
 void XDriver::type (const std::string& text, bool thenReturn)

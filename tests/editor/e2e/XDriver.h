@@ -37,6 +37,10 @@ public:
         sets); 0 when it has none. */
     unsigned long findTopLevel (int pid);
 
+    /** A mapped top-level window of the process other than `except` (an open popup menu), in
+        screen coordinates. */
+    std::optional<ScreenRect> findOtherTopLevel (int pid, unsigned long except);
+
     /** The largest mapped descendant of the window of exactly that size (the OpenGL window
         JUCE puts over the editor), in screen coordinates. */
     std::optional<ScreenRect> findChildOfSize (unsigned long window, int width, int height);
@@ -62,11 +66,18 @@ public:
     void release (int button = 1);
     /** Press at the start, move in `steps` equal steps, release at the end. */
     void drag (int x0, int y0, int x1, int y1, int steps = 12);
-    void click (int x, int y);
+    /** Press and release a button (1 left, 3 right) at a point. */
+    void click (int x, int y, int button = 1);
 
     /** Key presses, as a keyboard gives them: each character of the text ('0'-'9', '-', '.')
         pressed and released, then Return when asked. */
     void type (const std::string& text, bool thenReturn);
+
+    /** Key presses for ASCII letters, digits and spaces, with Shift for capitals. */
+    void typeText (const std::string& text);
+
+    /** One key by its X name ("Return", "Escape", "End", "Tab"). */
+    void pressKey (const std::string& keyName);
 
     /** Waits until the server has handled everything sent so far. */
     void sync();
