@@ -413,13 +413,20 @@ PopupMenu LMXAudioProcessorEditor::buildMidiLearnMenu()
 
 PopupMenu LMXAudioProcessorEditor::buildDiagnosticsMenu()
 {
+    // The menu opens at its toolbar button and runs right from there; to stay over the editor
+    // it may be as wide as the room between the button and the editor's right edge, less the
+    // menu window's border on either side and a unit for JUCE rounding the scaled menu's place
+    // to whole units. Its rows are in the editor's units at every window size.
+    const auto buttonLeft = static_cast<int> (kToolbarElementLayout.at (diagnosticsButton).area.x);
+    const auto widest = rootLayer.getWidth() - buttonLeft - 2 * getLookAndFeel().getPopupMenuBorderSize() - 1;
+
     Component::SafePointer<LMXAudioProcessorEditor> self (this);
     return LMXDiagnostic::getPopupMenu (LMXDiagnostic::collectInfo (*this, true), dspUsage, gpuUsage, &getLookAndFeel(),
                                         [self] {
                                             if (self != nullptr)
                                                 self->copyDiagnosticsToClipboard();
                                         },
-                                        getClock());
+                                        getClock(), widest);
 }
 
 void LMXAudioProcessorEditor::copyDiagnosticsToClipboard()

@@ -59,6 +59,31 @@ namespace
         const auto* pref = prefs.find (id);
         return pref != nullptr ? pref->getLabel() : std::string();
     }
+
+    struct Extent
+    {
+        float widestLine = 0.0f;
+        float height = 0.0f;
+    };
+
+    /** The lines laid out at the width: the widest of them, and their heights with a gap of 8
+        above every line below one that has height. */
+    Extent layOut (std::vector<LMXParagraph>& lines, float width)
+    {
+        Extent extent;
+        for (auto& line : lines)
+        {
+            if (extent.height != 0.0f)
+                extent.height += 8.0f;
+            line.layout (width);
+            if (line.paragraph != nullptr && ! line.empty)
+            {
+                extent.widestLine = std::max (extent.widestLine, line.paragraph->getLongestLine());
+                extent.height += line.paragraph->getHeight();
+            }
+        }
+        return extent;
+    }
 } // namespace
 
 //==============================================================================
@@ -383,42 +408,51 @@ std::vector<std::vector<LMXDiagnostic::TextCaches::LinePiece>> LMXDiagnostic::Te
     return lines;
 }
 
-void LMXDiagnostic::TextCaches::setLines (std::vector<LMXParagraph>& lines, uint32_t colour) const
+void LMXDiagnostic::TextCaches::makeLines (const Report& report, std::vector<LMXParagraph>& lines, uint32_t colour)
 {
-    for (const auto& pieces : splitIntoLines (rows))
+    for (const auto& pieces : splitIntoLines (report))
     {
         auto& line = lines.emplace_back();
         line.reset (false);
         for (const auto& piece : pieces)
         {
-            auto style = rows[piece.row].style;
+            auto style = report[piece.row].style;
             style.colour = colour;
             line.addText (piece.text.toStdString(), style);
         }
     }
 }
 
-void LMXDiagnostic::TextCaches::measure()
+void LMXDiagnostic::TextCaches::setLines (std::vector<LMXParagraph>& lines, uint32_t colour) const
+{
+    makeLines (rows, lines, colour);
+}
+
+void LMXDiagnostic::TextCaches::measure (int maximumWidth)
 {
     refreshRows();
     std::vector<LMXParagraph> lines;
     setLines (lines, 0);
+    auto extent = layOut (lines, 1000.0f);
+    float width = extent.widestLine;
+    wrapWidth.reset();
 
-    float width = 0.0f, height = 0.0f;
-    for (auto& line : lines)
+    // A notice's file paths may be wider than the place the menu has; they wrap, the rows
+    // every report has do not. The item is 24 wider than its widest line.
+    const float widestThatFits = static_cast<float> (maximumWidth) - 24.0f;
+    if (width > widestThatFits && info.count ("preferencesNotice") != 0)
     {
-        if (height != 0.0f)
-            height += 8.0f;
-        line.layout (1000.0f);
-        if (line.paragraph != nullptr && ! line.empty)
-        {
-            width = std::max (width, line.paragraph->getLongestLine());
-            height += line.paragraph->getHeight();
-        }
+        auto withoutNotice = info;
+        withoutNotice.erase ("preferencesNotice");
+        std::vector<LMXParagraph> fixedLines;
+        makeLines (formatReport (withoutNotice, dspUsage.lock(), gpuUsage.lock(), true), fixedLines, 0);
+        width = std::max (layOut (fixedLines, 1000.0f).widestLine, widestThatFits);
+        wrapWidth = width;
+        extent = layOut (lines, width);
     }
 
     idealWidth = width + 20.0f;
-    idealHeight = height;
+    idealHeight = extent.height;
     setSize (static_cast<int> (idealWidth) + 4, static_cast<int> (idealHeight) + 4);
 }
 
@@ -446,7 +480,12 @@ void LMXDiagnostic::TextCaches::draw (SkCanvas* canvas)
     std::vector<LMXParagraph> lines;
     setLines (lines, textColour);
     for (auto& line : lines)
-        line.layout (idealWidth);
+        line.layout (wrapWidth.value_or (idealWidth));
+
+    // Lines that fill their box are centred in it, which puts each at its own side. Wrapped
+    // lines are narrower than the box and are put at their side of it instead: a left-aligned
+    // line still starts at the margin, and a centred one keeps the box's centre.
+    const auto horizontalPlace = [this] (const LMXParagraph& line) { return wrapWidth ? line.justification : 1; };
 
     canvas->save();
     canvas->translate (4.0f, 4.0f);
@@ -467,13 +506,13 @@ void LMXDiagnostic::TextCaches::draw (SkCanvas* canvas)
         const float h = lineHeight (lines[i]);
         if (i == 0)
         {
-            lines[i].drawIfLaidOut (canvas, 1, 1, SkRect::MakeLTRB (0.0f, 0.0f, right, h));
+            lines[i].drawIfLaidOut (canvas, horizontalPlace (lines[i]), 1, SkRect::MakeLTRB (0.0f, 0.0f, right, h));
             y = h;
             continue;
         }
 
         canvas->drawLine (0.0f, y + 4.0f, right - 4.0f, y + 4.0f, separator);
-        lines[i].drawIfLaidOut (canvas, 1, 1, SkRect::MakeLTRB (0.0f, y + 8.0f, right, y + 8.0f + h));
+        lines[i].drawIfLaidOut (canvas, horizontalPlace (lines[i]), 1, SkRect::MakeLTRB (0.0f, y + 8.0f, right, y + 8.0f + h));
         y += 8.0f + h;
     }
     canvas->restore();
@@ -508,7 +547,7 @@ void LMXDiagnostic::TextCaches::mouseDown (const MouseEvent& event)
 
 PopupMenu LMXDiagnostic::getPopupMenu (Info info, std::shared_ptr<LMXAudioProcessor::CPUUsage> dspUsage,
                                        std::shared_ptr<LMXAudioProcessor::CPUUsage> gpuUsage, LookAndFeel*,
-                                       std::function<void()> copyFunction, LMXClock& clock)
+                                       std::function<void()> copyFunction, LMXClock& clock, int maximumWidth)
 {
     auto content = std::make_unique<TextCaches> (std::move (info), dspUsage, gpuUsage, std::move (copyFunction));
 
@@ -516,7 +555,7 @@ PopupMenu LMXDiagnostic::getPopupMenu (Info info, std::shared_ptr<LMXAudioProces
     setMeasuring (dspUsage.get(), true);
     setMeasuring (gpuUsage.get(), true);
 
-    content->measure();
+    content->measure (maximumWidth);
     content->setVisible (true);
 
     auto item = std::make_unique<LMXPopupMenu::CustomComponent> (std::move (content), kDiagnosticsDismissDelayMs, clock);

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,8 +179,13 @@ public:
         ~TextCaches() override;
 
         /** Formats the popup form once, measures its lines and takes the size that fits them:
-            the widest line + 24 by the lines' height with their gaps + 4. */
-        void measure();
+            the widest line + 24 by the lines' height with their gaps + 4.
+
+            A preferences notice holds whole file paths and can be far wider than any other row;
+            when the widest line would make the item wider than `maximumWidth`, the item takes
+            that width (or that of the widest other row, if wider) and the notice lines wrap
+            inside it. The other rows keep their size and places. */
+        void measure (int maximumWidth = std::numeric_limits<int>::max());
 
         /** One piece of a line: the part of a run's text that the line shows. */
         struct LinePiece
@@ -209,6 +216,9 @@ public:
         bool copied = false;
         float idealWidth = 0.0f;
         float idealHeight = 0.0f;
+        /** Where the lines wrap when the notice lines had to (the widest line that fits the
+            item); none when they are laid out at `idealWidth`. */
+        std::optional<float> wrapWidth;
         Report rows;
         std::weak_ptr<LMXAudioProcessor::CPUUsage> dspUsage;
         std::weak_ptr<LMXAudioProcessor::CPUUsage> gpuUsage;
@@ -216,14 +226,17 @@ public:
 
     private:
         void refreshRows();
+        static void makeLines (const Report& report, std::vector<LMXParagraph>& lines, uint32_t colour);
     };
 
     /** The "Diagnostics" menu: one item showing the popup form of `info`, refreshed every
         second and closing every menu 850 ms after a click (which calls `copyFunction`). Switches
-        both load records on and restarts them. The look-and-feel is not used. */
+        both load records on and restarts them. The look-and-feel is not used. The item is no
+        wider than `maximumWidth` unless its fixed rows are (see `TextCaches::measure`). */
     static PopupMenu getPopupMenu (Info info, std::shared_ptr<LMXAudioProcessor::CPUUsage> dspUsage,
                                    std::shared_ptr<LMXAudioProcessor::CPUUsage> gpuUsage, LookAndFeel* lookAndFeel,
-                                   std::function<void()> copyFunction, LMXClock& clock = LMXClock::system());
+                                   std::function<void()> copyFunction, LMXClock& clock = LMXClock::system(),
+                                   int maximumWidth = std::numeric_limits<int>::max());
 
     /** Switches a load record on (true) or off, restarting its statistics either way. */
     static void setMeasuring (LMXAudioProcessor::CPUUsage* usage, bool on) noexcept;

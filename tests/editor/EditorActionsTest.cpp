@@ -3,14 +3,19 @@
 // MIDI learn (also an editor closed while armed), a pasted settings link, and screenshots of
 // MIDI learn armed, each modal level and a pasted link in both themes.
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+
+#include <unistd.h>
 
 #include "EditorTestSupport.h"
 #include "e2e/XDriver.h"
 
 #include "ActionsTestSupport.h"
 #include "MenuTestSupport.h"
+#include "editor/LMXDiagnostic.h"
 #include "editor/LMXSettingsLink.h"
 #include "gui/presets/LMXPresetModal.h"
 #include "gui/presets/LMXPresetView.h"
@@ -58,11 +63,12 @@ protected:
         home.reset();
     }
 
-    LMXAudioProcessorEditor& open (int theme = 0, bool paneOpen = true)
+    LMXAudioProcessorEditor& open (int theme = 0, bool paneOpen = true, int windowPercent = 100)
     {
         auto prefs = editor_test::testPreferences();
         prefs.darkMode = theme;
         prefs.alwaysOpenAdvPane = paneOpen ? 1 : 0;
+        prefs.uiScale = windowPercent;
         editor_test::storePreferences (prefs);
         processor->pluginState.getXml().removeAttribute ("AdvancedPaneOpen");
         processor->pluginState.getXml().removeAttribute ("AdvancedPaneIsOpen");
@@ -294,6 +300,119 @@ TEST_F (EditorActions, TheBottomToolbarsMenusOpenAtTheirButtons)
         ASSERT_TRUE (qvr_test::waitUntil ([&] { return ! e.isPopupMenuOpen() && ModalComponentManager::getInstance()->getNumModalComponents() == 0; }))
             << id;
     }
+}
+
+LMXDiagnostic::TextCaches* diagnosticsItemIn (Component& root)
+{
+    if (auto* item = dynamic_cast<LMXDiagnostic::TextCaches*> (&root))
+        return item;
+    for (auto* child : root.getChildren())
+        if (auto* item = diagnosticsItemIn (*child))
+            return item;
+    return nullptr;
+}
+
+TEST_F (EditorActions, TheDiagnosticsMenuStaysOverTheEditorWhenItNamesALongPath)
+{
+    // A damaged maker file is replaced and its kept copy named in the menu, by a path as long as
+    // the user's configuration folder makes it. Every case has a folder of its own: this process
+    // remembers each copy it kept.
+    const auto base = std::filesystem::temp_directory_path() / ("qvr-diagnostics-notice-" + std::to_string (::getpid()));
+    const auto maker = QVRPreferences::appId ("");
+    const std::string ownConfig = std::getenv ("XDG_CONFIG_HOME");
+    struct Case
+    {
+        const char* what;
+        size_t folderLength;
+        int folders;
+    };
+    const Case cases[] = {
+        { "a short folder", 10, 1 },
+        { "a deep folder", 20, 3 },
+        { "a folder name wider than the menu, broken anywhere", 120, 1 },
+    };
+
+    // The editor at its narrowest (the advanced pane closed), low on the screen so that the
+    // bottom toolbar's menus open upwards over it.
+    for (const int percent : { 100, 200 })
+        for (const int theme : { 0, 1 })
+        {
+            SCOPED_TRACE (std::to_string (percent) + " % in theme " + std::to_string (theme));
+            auto& e = open (theme, false, percent);
+            ASSERT_EQ (e.getWidth(), 502 * percent / 100);
+            const auto screen = Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+            e.setTopLeftPosition (0, screen.getBottom() - e.getHeight() - 8);
+            e.addToDesktop (0);
+            e.setVisible (true);
+            menu_test::keepGLDriverOfEditor (e, clock);
+            e.toFront (true);
+            // The pointer away from where the menu opens, so that it draws no highlight.
+            x.moveTo (screen.getRight() - 4, 4);
+
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (c.what);
+                auto folder = base / (std::to_string (percent) + "-" + std::to_string (theme));
+                for (int i = 0; i < c.folders; ++i)
+                    folder /= std::string (c.folderLength, static_cast<char> ('a' + i));
+                std::filesystem::create_directories (folder);
+                std::ofstream (folder / (maker + ".json")) << R"({ "DarkMode": 0)";
+                ::setenv ("XDG_CONFIG_HOME", folder.c_str(), 1);
+
+                e.handleToolbarElement (diagnosticsButton, 0);
+                ASSERT_TRUE (qvr_test::waitUntil ([] { return menu_test::aMenuIsOpen(); }));
+                auto* menuWindow = ModalComponentManager::getInstance()->getModalComponent (0);
+                ASSERT_NE (menuWindow, nullptr);
+                auto* item = diagnosticsItemIn (*menuWindow);
+                ASSERT_NE (item, nullptr);
+                const auto keptCopy = (folder / (maker + ".json.damaged")).string();
+                ASSERT_TRUE (item->info.count ("preferencesNotice") != 0
+                             && item->info.at ("preferencesNotice").contains (String (keptCopy)));
+
+                // Within the editor, and the item shown whole inside the menu.
+                const auto editorArea = e.getScreenBounds();
+                const auto menuArea = menuWindow->getScreenBounds();
+                EXPECT_TRUE (editorArea.contains (menuArea)) << menuArea.toString() << " over " << editorArea.toString();
+                EXPECT_TRUE (menuArea.contains (item->getScreenBounds()))
+                    << item->getScreenBounds().toString() << " in " << menuArea.toString();
+
+                if (c.folders > 1)
+                {
+                    // The screen once it shows the menu as it draws itself.
+                    const auto expected = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), true,
+                                                                               static_cast<float> (percent) / 100.0f);
+                    Image shot;
+                    const bool shown = qvr_test::waitUntil ([&] {
+                        shot = grab().toImage();
+                        const auto onScreen = shot.getClippedImage (menuArea - editorArea.getPosition());
+                        if (onScreen.getBounds() != expected.getBounds())
+                            return false;
+                        int64 difference = 0;
+                        for (int py = 0; py < onScreen.getHeight(); ++py)
+                            for (int px = 0; px < onScreen.getWidth(); ++px)
+                            {
+                                const auto a = onScreen.getPixelAt (px, py), b = expected.getPixelAt (px, py);
+                                difference += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                              + std::abs (a.getBlue() - b.getBlue());
+                            }
+                        return difference < int64 (onScreen.getWidth()) * onScreen.getHeight() * 3 * 4;
+                    });
+                    EXPECT_TRUE (shown);
+                    EXPECT_FALSE (qvr_test::writeScreenshot ("editor_diagnostics_notice_" + std::to_string (percent)
+                                                                 + (theme == 1 ? "_dark" : "_light"),
+                                                             shot)
+                                      .empty());
+                }
+
+                PopupMenu::dismissAllActiveMenus();
+                ASSERT_TRUE (qvr_test::waitUntil ([&] { return ! e.isPopupMenuOpen() && ! menu_test::aMenuIsOpen(); }));
+            }
+
+            ::setenv ("XDG_CONFIG_HOME", ownConfig.c_str(), 1);
+            e.removeFromDesktop();
+            editor.reset();
+        }
+    std::filesystem::remove_all (base);
 }
 
 TEST_F (EditorActions, TheAdvancedControlsTaskButtonOpensAndClosesThePane)

@@ -13,6 +13,7 @@
 #include "platform/prefs/TempConfigFolder.h"
 #include "platform/skia/SkiaTestSupport.h"
 #include "platform/skia/core/SkCanvasRecorder.h"
+#include "platform/skia/core/SkSurface.h"
 #include "product/QVRProductConstants.h"
 #include "util/QVRPreferences.h"
 
@@ -727,6 +728,116 @@ TEST_F (DiagnosticItem, DrawsLinesWithSeparatorsOrTheCopiedMessage)
     item.setLookAndFeel (nullptr);
 }
 
+/** The first and last columns where the item's drawing is mostly opaque (the text; the
+    separators are faint), drawn on a canvas wider than the item. */
+struct InkColumns
+{
+    int left = -1;
+    int right = -1;
+};
+
+InkColumns inkColumns (LMXDiagnostic::TextCaches& item)
+{
+    const int width = item.getWidth() + 200;
+    const int height = item.getHeight();
+    std::vector<uint32_t> pixels (static_cast<size_t> (width * height), 0u);
+    auto surface = SkSurface::MakeRasterDirect (SkImageInfo::MakeN32Premul (width, height), pixels.data(),
+                                                static_cast<size_t> (width) * sizeof (uint32_t));
+    item.draw (surface->getCanvas());
+
+    InkColumns ink;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[static_cast<size_t> (y * width + x)] >> 24) > 0x80u)
+            {
+                ink.left = ink.left < 0 ? x : std::min (ink.left, x);
+                ink.right = std::max (ink.right, x);
+            }
+    return ink;
+}
+
+/** A kept copy's path of `length` characters: folders of `folderLength` characters under /home,
+    then the file's name. */
+std::string keptCopyPath (size_t length, size_t folderLength)
+{
+    const std::string file = "/com.quaverly.json.damaged";
+    std::string path = "/home";
+    while (path.size() + file.size() + 1 < length)
+    {
+        // What is left after this folder's separator; never just room for another separator.
+        const auto room = length - file.size() - path.size() - 1;
+        auto folder = std::min (folderLength, room);
+        if (room - folder == 1)
+            --folder;
+        path.append (1, '/').append (folder, 'f');
+    }
+    return path + file;
+}
+
+TEST_F (DiagnosticItem, NoticeLinesWrapWithinTheWidthGivenAndTheOtherRowsKeepTheirs)
+{
+    // A host's values: without a notice, the widest of their rows sets the width, whatever
+    // width is given.
+    Info info { { "architecture", "x86_64" }, { "version", "3.15.0" }, { "format", "VST3" }, { "scale", "1.00" },
+                { "sampleRate", "48" },       { "bufferSize", "512" }, { "latency", "20" },
+                { "channels", "Stereo -> Stereo" } };
+    LMXDiagnostic::TextCaches plain (info, {}, {}, [] {});
+    plain.measure (100);
+    const auto fixedWidth = plain.getWidth();
+    ASSERT_GT (fixedWidth, 100);
+    ASSERT_LT (fixedWidth, 393);
+
+    struct Case
+    {
+        const char* what;
+        size_t pathLength;
+        size_t folderLength;
+        bool unsavedToo;
+        int maximumWidth;
+        bool wraps;
+    };
+    const Case cases[] = {
+        { "a short path with room to spare", 40, 10, false, 2000, false },
+        { "a home folder's path", 45, 12, false, 393, true },
+        { "a deep path", 160, 20, false, 393, true },
+        { "a folder name longer than the width, broken anywhere", 220, 200, false, 393, true },
+        { "two notices in the wider editor", 300, 30, true, 513, true },
+        { "a width narrower than the other rows", 120, 20, false, 100, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto path = keptCopyPath (c.pathLength, c.folderLength);
+        ASSERT_EQ (path.size(), c.pathLength);
+        auto withNotice = info;
+        withNotice["preferencesNotice"] = String ("damaged file replaced, kept as " + path + "\n");
+        if (c.unsavedToo)
+            withNotice["preferencesNotice"] += "changes not saved, " + String (path) + " cannot be written: Permission denied\n";
+
+        LMXDiagnostic::TextCaches unlimited (withNotice, {}, {}, [] {});
+        unlimited.measure();
+        LMXDiagnostic::TextCaches item (withNotice, {}, {}, [] {});
+        item.measure (c.maximumWidth);
+
+        // The rows' own rule when everything fits; otherwise the width given, but never less
+        // than the other rows need.
+        ASSERT_EQ (unlimited.getWidth() > c.maximumWidth, c.wraps) << unlimited.getWidth();
+        if (! c.wraps)
+        {
+            EXPECT_EQ (item.getBounds(), unlimited.getBounds());
+            continue;
+        }
+        EXPECT_EQ (item.getWidth(), std::max (c.maximumWidth, fixedWidth));
+        EXPECT_GT (item.getHeight(), unlimited.getHeight()) << "the notice takes more lines";
+
+        // The text stays inside the item, clear of its right margin, and the rows start at the
+        // left margin, where they start without wrapping.
+        const auto wrapped = inkColumns (item);
+        EXPECT_LE (wrapped.right, item.getWidth() - 19);
+        EXPECT_EQ (wrapped.left, inkColumns (unlimited).left);
+    }
+}
+
 TEST_F (DiagnosticItem, EveryPaintShowsTheCurrentLoadsAndAGoneRecordLoads)
 {
     auto dsp = usage (-1.0f);
@@ -952,20 +1063,26 @@ TEST_F (DiagnosticMenuOnScreen, ScreenshotsOfAPreferencesNoticeInBothThemes)
         info["preferencesNotice"] = "damaged file replaced, kept as /home/someone/.config/com.quaverly.json.damaged\n"
                                     "changes not saved, /home/someone/.config/com.quaverly.0031.json cannot be written: "
                                     "Permission denied\n";
-        auto* item = showAndFind (LMXDiagnostic::getPopupMenu (info, nullptr, nullptr, nullptr, [] {}, clock));
+        // As the editor with its advanced pane closed shows it: room for 392 units right of the
+        // Diagnostics button.
+        auto* item = showAndFind (LMXDiagnostic::getPopupMenu (info, nullptr, nullptr, nullptr, [] {}, clock, 392));
         ASSERT_NE (item, nullptr);
         auto* menuWindow = item->getTopLevelComponent();
         const auto shot = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), true, 2.0f);
         EXPECT_FALSE (qvr_test::writeScreenshot (std::string ("diagnostics_popup_preferences_notice_") + (scheme == 1 ? "dark" : "light"), shot)
                           .empty());
 
-        // The notice's lines are measured with the rest: the item is wide enough for them.
+        // The notice's lines are measured with the rest, and wrap: its longest line alone is
+        // wider than the item, which is as wide as the room and shown whole.
         LMXParagraph longest;
         longest.reset (false);
         auto bold = LMXDiagnostic::makeBaseStyle();
+        bold.fontId = LMXFontIds::textBold;
         longest.addText ("changes not saved, /home/someone/.config/com.quaverly.0031.json cannot be written: Permission denied", bold);
         longest.layout (1000.0f);
-        EXPECT_GT (item->idealWidth, longest.paragraph->getLongestLine());
+        EXPECT_GT (longest.paragraph->getLongestLine(), 392.0f);
+        EXPECT_EQ (item->getWidth(), 392);
+        EXPECT_LE (menuWindow->getLocalArea (item, item->getLocalBounds()).getRight(), menuWindow->getWidth());
 
         PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (qvr_test::waitUntil ([this] { return Desktop::getInstance().getNumComponents() <= windowsBefore; }));
