@@ -139,19 +139,38 @@ String LMXAudioParameter::getText (float normalised, int) const
 
 float LMXAudioParameter::getValueForText (const String& text) const
 {
-    // Read with from_chars rather than JUCE's reader, whose exponent arithmetic overflows on
-    // texts such as "03.e133333402872086". No leading number reads as 0.
-    const auto* utf8 = text.toRawUTF8();
-    const auto typed = QVRNumberText::readLeadingNumber (std::string_view (utf8, std::strlen (utf8))).value_or (0.0);
-    if (std::isnan (typed))
-        return getValue();
+    try
+    {
+        // The words the parameter shows itself ("HI", "On", "Min", "Filter Type: BP") read
+        // back as their values: a host's typed entry starts from the text it was shown.
+        if (const auto named = LMXParameterText::findNamedValue (index, text))
+            return normaliseParameterValue (index, *named);
 
-    // Limiting in double before converting keeps 1e300 (and an overflow's infinity) from
-    // becoming a float it has no value for, and keeps the logarithm of "Filter Freq" away
-    // from zero.
-    const auto& spec = kDSPParameterSpecTable[index];
-    const auto plain = static_cast<float> (jlimit (static_cast<double> (spec.minValue), static_cast<double> (spec.maxValue), typed));
-    return normaliseParameterValue (index, plain);
+        // Read with from_chars rather than JUCE's reader, whose exponent arithmetic overflows
+        // on texts such as "03.e133333402872086". No leading number reads as 0.
+        const auto* utf8 = text.toRawUTF8();
+        const auto number = QVRNumberText::readLeadingNumberAndRest (std::string_view (utf8, std::strlen (utf8)));
+        auto typed = number ? number->value : 0.0;
+        if (std::isnan (typed))
+            return getValue();
+
+        // "2.00 kHz" and "2.500 s", as getText shows the larger values, are 2000 Hz and 2500 ms.
+        if (number)
+            typed *= LMXParameterText::getUnitFactor (index, String::fromUTF8 (number->rest.data(), static_cast<int> (number->rest.size())));
+
+        // Limiting in double before converting keeps 1e300 (and an overflow's infinity) from
+        // becoming a float it has no value for, and keeps the logarithm of "Filter Freq" away
+        // from zero.
+        const auto& spec = kDSPParameterSpecTable[index];
+        const auto plain = static_cast<float> (jlimit (static_cast<double> (spec.minValue), static_cast<double> (spec.maxValue), typed));
+        return normaliseParameterValue (index, plain);
+    }
+    catch (const std::exception&)
+    {
+        // Out of memory for the texts: the value stays where it is rather than an exception
+        // reaching the host.
+        return getValue();
+    }
 }
 
 //==============================================================================

@@ -98,10 +98,14 @@ public:
     /** The value's text with its unit, as the host shows it. Any thread. */
     String getText (float normalised, int maximumStringLength) const override;
 
-    /** The normalised value of a typed text: its leading number in the parameter's unit,
-        limited to the range (so the result is always finite: "1e30" gives the maximum, a
-        text without a number reads 0 and gives the nearest end). Units and value names are
-        not read. A "nan" text gives the current value back. Any thread. */
+    /** The normalised value of a typed text, so that every text getText shows reads back as
+        its value. A word the parameter shows for a value (a value label or long label in any
+        letter case, "On"/"Off", a special-value word such as "Min") gives that value. Any
+        other text gives its leading number in the parameter's unit, times 1000 when "kHz" or
+        "s" follows it where the parameter shows those units, limited to the range (so the
+        result is always finite: "1e30" gives the maximum, a text without a number reads 0 and
+        gives the nearest end). Other units are not read. A "nan" text gives the current
+        value back. Any thread. */
     float getValueForText (const String& text) const override;
 
     //==============================================================================

@@ -127,6 +127,55 @@ juce::String getUnitText (uint32_t index, bool fromText, float v)
     return info.unitText != nullptr ? juce::String (info.unitText) : juce::String();
 }
 
+std::optional<float> findNamedValue (uint32_t index, const juce::String& text)
+{
+    const auto& info = kParameterInfoTable.at (index);
+    const auto typed = text.trim();
+
+    // Label k names the value at position k, as formatValue shows it.
+    const auto positionIn = [&typed] (const std::vector<const char*>& labels) -> std::optional<float>
+    {
+        for (std::size_t k = 0; k < labels.size(); ++k)
+            if (hasText (labels[k]) && typed.equalsIgnoreCase (juce::String (labels[k])))
+                return static_cast<float> (k);
+        return std::nullopt;
+    };
+
+    if (info.valueLabels.size() >= 2)
+        if (const auto position = positionIn (info.valueLabels))
+            return position;
+
+    if (info.valueLabels.size() == 1 && info.controlKind == kControlIndexed)
+    {
+        // The switch shows "On" for any value above 0.
+        if (typed.equalsIgnoreCase ("Off"))
+            return 0.0f;
+        if (typed.equalsIgnoreCase ("On"))
+            return kDSPParameterSpecTable.at (index).maxValue;
+    }
+
+    if (const auto position = positionIn (info.longLabels))
+        return position;
+
+    for (const auto& special : info.specialValues)
+        if (hasText (special.text) && typed.equalsIgnoreCase (juce::String (special.text)))
+            return special.value;
+
+    return std::nullopt;
+}
+
+double getUnitFactor (uint32_t index, const juce::String& unit)
+{
+    const auto& info = kParameterInfoTable.at (index);
+    const auto typed = unit.trim();
+
+    if (info.skew == kSkewLogarithmic && info.unitKind == kUnitHertz && typed.equalsIgnoreCase ("kHz"))
+        return 1000.0;
+    if (info.unitKind == kUnitMilliseconds && typed.equalsIgnoreCase ("s"))
+        return 1000.0;
+    return 1.0;
+}
+
 juce::String getTextWithUnit (const juce::LMXAudioParameter& parameter, int32_t language, float plain)
 {
     if (plain == 0.0f)

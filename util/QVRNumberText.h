@@ -31,10 +31,18 @@ namespace detail
     }
 }
 
-/** The number the text starts with (after white space), or nothing when it does not start with
-    one. A number beyond the range of double reads as an infinity of its sign, one too small for
-    it as a zero of its sign; only "inf" and "nan" give other results that are not finite. */
-inline std::optional<double> readLeadingNumber (std::string_view text) noexcept
+/** A leading number and the text after it, for readers that also look at what follows (a unit). */
+struct LeadingNumber
+{
+    double value;
+    std::string_view rest;
+};
+
+/** The number the text starts with (after white space) and the text after it, or nothing when
+    the text does not start with one. A number beyond the range of double reads as an infinity
+    of its sign, one too small for it as a zero of its sign; only "inf" and "nan" give other
+    results that are not finite. */
+inline std::optional<LeadingNumber> readLeadingNumberAndRest (std::string_view text) noexcept
 {
     using detail::isDigit;
     const auto n = text.size();
@@ -51,9 +59,10 @@ inline std::optional<double> readLeadingNumber (std::string_view text) noexcept
     {
         const auto lower = [&] (std::size_t k) { return static_cast<char> (text[i + k] | 0x20); };
         if (lower (0) == 'i' && lower (1) == 'n' && lower (2) == 'f')
-            return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            return LeadingNumber { negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity(),
+                                   text.substr (i + 3) };
         if (lower (0) == 'n' && lower (1) == 'a' && lower (2) == 'n')
-            return std::numeric_limits<double>::quiet_NaN();
+            return LeadingNumber { std::numeric_limits<double>::quiet_NaN(), text.substr (i + 3) };
     }
 
     const auto start = i;
@@ -141,6 +150,14 @@ inline std::optional<double> readLeadingNumber (std::string_view text) noexcept
         return std::nullopt;
     }
 
-    return negative ? -value : value;
+    return LeadingNumber { negative ? -value : value, text.substr (end) };
+}
+
+/** The number the text starts with, as readLeadingNumberAndRest reads it. */
+inline std::optional<double> readLeadingNumber (std::string_view text) noexcept
+{
+    if (const auto number = readLeadingNumberAndRest (text))
+        return number->value;
+    return std::nullopt;
 }
 } // namespace QVRNumberText

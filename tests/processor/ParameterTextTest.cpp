@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "TestProcessor.h"
 
@@ -135,15 +136,93 @@ TEST (ParameterText, TypedTextReadsItsLeadingNumberInTheParametersUnit)
         { kParamMasterMix, "5.5 %", 5.5 },
         { kParamFilterFreq, "999 Hz", 999.0 },
         { kParamFilterResonance, "12.5 dB", 12.5 },
-        { kParamLimSatAutoGain, "Off", 0.0 },           // names are not read: no number is 0
-        { kParamFilterGlideTime, "2.500 s", 10.0 },     // units are not read: 2.5 ms, below the range
-        { kParamFilterFreq, "2.00 kHz", 20.0 },         // 2 Hz, below the range
+        { kParamFilterResonance, "12.5 kHz", 12.5 },    // other units are not read
+        { kParamOutputGain, "On", 0.0 },                // a word that is none of the parameter's: no number is 0
+        { kParamFilterGlideTime, "2.500 s", 2500.0 },   // seconds and kilohertz as getText shows them
+        { kParamFilterGlideTime, "0.5 S", 500.0 },
+        { kParamFilterGlideTime, "995 ms", 995.0 },
+        { kParamFilterGlideTime, "2.5 ms", 10.0 },      // below the range
+        { kParamFilterFreq, "2.00 kHz", 2000.0 },
+        { kParamFilterFreq, " 12.0 KHZ ", 12000.0 },
+        { kParamFilterFreq, "1500 Hz", 1500.0 },
+        { kParamFilterFreq, "2 kHzz", 20.0 },           // not the unit: 2 Hz, below the range
     };
 
     TestProcessor processor;
     for (const auto& row : rows)
         EXPECT_NEAR (processor.parameter (row.index).getValueForText (row.text), referenceNormalised (row.index, row.plain), 1e-6)
             << "parameter " << row.index << " text " << row.text;
+}
+
+TEST (ParameterText, TypedWordsOfTheParameterReadAsTheirValues)
+{
+    // The value labels, long labels and special-value words of the parameter table, in any
+    // letter case and with white space around them.
+    const TypedRow rows[] = {
+        { kParamFilterType, "HI", 1.0 },
+        { kParamFilterType, "hi", 1.0 },
+        { kParamFilterType, "Off", 3.0 },
+        { kParamFilterType, " bp ", 2.0 },
+        { kParamFilterType, "LO", 0.0 },
+        { kParamFilterType, "Filter Type: BP", 2.0 },
+        { kParamFilterType, "filter type: off", 3.0 },
+        { kParamMasterOnOff, "On", 1.0 },
+        { kParamMasterOnOff, "OFF", 0.0 },
+        { kParamMasterOnOff, "Master On/Off: On", 1.0 },
+        { kParamHQMode, "On", 1.0 },
+        { kParamHQMode, "hq mode: on", 1.0 },
+        { kParamHQMode, "HI", 0.0 },                    // another parameter's word: no number is 0
+        { kParamLimSatOnOff, "on", 1.0 },
+        { kParamLimSatStereoLink, "Lim/Sat Stereo Link: On", 1.0 },
+        { kParamResetMeters, "On", 1.0 },
+        { kParamLimSatAutoGain, "Off", -20.0 },
+        { kParamLimSatAutoGain, "off", -20.0 },
+        { kParamFilterGlideTime, "MIN", 10.0 },
+        { kParamFilterType, "2", 2.0 },                 // numbers still read as numbers
+        { kParamMasterOnOff, "1", 1.0 },
+    };
+
+    TestProcessor processor;
+    for (const auto& row : rows)
+        EXPECT_NEAR (processor.parameter (row.index).getValueForText (row.text), referenceNormalised (row.index, row.plain), 1e-6)
+            << "parameter " << row.index << " text " << row.text;
+}
+
+struct ShownText
+{
+    juce::String typed;   // what the host may hand back
+    juce::String shown;   // the host text of the value it stands for
+};
+
+/** Every text the host can be shown for a parameter, getText of a grid of normalised values
+    (every value of a parameter with few of them), and the long labels of its whole values,
+    which stand for the value at their position. */
+std::vector<ShownText> hostTexts (juce::LMXAudioParameter& parameter)
+{
+    std::vector<ShownText> texts;
+    const auto steps = parameter.getNumSteps();
+    const int count = steps <= 8 ? steps : 1000;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto text = parameter.getText (static_cast<float> (i) / static_cast<float> (count - 1), 1024);
+        texts.push_back ({ text, text });
+    }
+
+    const auto index = parameter.getIndex();
+    const auto& longLabels = kParameterInfoTable[index].longLabels;
+    for (std::size_t k = 0; k < longLabels.size(); ++k)
+        texts.push_back ({ longLabels[k], parameter.getText (static_cast<float> (referenceNormalised (index, static_cast<double> (k))), 1024) });
+    return texts;
+}
+
+TEST (ParameterText, EveryTextTheHostIsShownReadsBackAsTheSameText)
+{
+    TestProcessor processor;
+    for (auto* parameter : processor.parameters)
+        for (const auto& [text, shown] : hostTexts (*parameter))
+            for (const auto& typed : { text, text.toUpperCase(), text.toLowerCase() })
+                EXPECT_EQ (parameter->getText (parameter->getValueForText (typed), 1024), shown)
+                    << parameter->getName (100) << ": \"" << typed << "\"";
 }
 
 TEST (ParameterText, TypedTextAlwaysGivesAFiniteValueInsideTheRange)

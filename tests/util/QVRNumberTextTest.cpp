@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -71,6 +72,36 @@ TEST (QVRNumberText, ReadsTheLeadingNumberAndIgnoresWhatFollows)
     const auto notANumber = QVRNumberText::readLeadingNumber ("NaN");
     ASSERT_TRUE (notANumber.has_value());
     EXPECT_TRUE (std::isnan (*notANumber));
+}
+
+TEST (QVRNumberText, TheRestIsWhatFollowsTheNumber)
+{
+    struct RestRow
+    {
+        const char* text;
+        const char* rest;
+    };
+    const RestRow rows[] = {
+        { "12.5 dB", " dB" },
+        { "  2.00 kHz", " kHz" },
+        { "2.500s", "s" },
+        { "1e3 Hz", " Hz" },
+        { "2e", "e" },          // the exponent without digits is left over
+        { "2e+ms", "e+ms" },
+        { "7.5.3", ".3" },
+        { "-inf dB", " dB" },
+        { "nan", "" },
+        { "5.", "" },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto number = QVRNumberText::readLeadingNumberAndRest (row.text);
+        ASSERT_TRUE (number.has_value()) << row.text;
+        EXPECT_EQ (number->rest, std::string_view (row.rest)) << row.text;
+    }
+
+    EXPECT_FALSE (QVRNumberText::readLeadingNumberAndRest ("kHz").has_value());
 }
 
 TEST (QVRNumberText, NeverLooksPastTheEndOfTheView)
