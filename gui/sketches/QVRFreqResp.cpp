@@ -100,10 +100,14 @@ void QVRFreqResp::setResponse (const float* values)
 
     if (kernelSpan >= 2)
     {
-        // Each output is the triangle-weighted mean of the inputs i - 2G .. i; points before
-        // the first take the first point's value.
-        std::copy (pathY.begin(), pathY.end(), paddedValues.begin() + (std::ptrdiff_t) (kernelLength - 1));
-        vQVR_vFill (paddedValues.data(), pathY[0], kernelLength - 1);
+        // Each output is the triangle-weighted mean of the inputs i - G .. i + G, centred on
+        // its own point so that a peak or a cut-off is drawn at its frequency (a kernel ending
+        // at i would move every feature G points to the right); points beyond either end take
+        // that end's value.
+        const uint32_t g = kernelLength / 2;
+        std::copy (pathY.begin(), pathY.end(), paddedValues.begin() + (std::ptrdiff_t) g);
+        vQVR_vFill (paddedValues.data(), pathY[0], g);
+        vQVR_vFill (paddedValues.data() + g + numPoints, pathY[numPoints - 1], g);
         vDSP_conv (paddedValues.data(), 1, kernel.data(), 1, pathY.data(), 1, numPoints, kernelLength);
     }
 

@@ -14,8 +14,8 @@
     It owns a fixed grid of frequencies spaced logarithmically over the range, one point every
     1 / density units of its width. Its owner computes the response at those frequencies and
     hands the values over (`setResponse`); the graph maps them to its height, smooths them with a
-    triangular kernel and draws the curve over a dashed reference line and an optional grid of
-    6 dB lines. Three layers: 0 the reference line, 1 the grid, 2 the curve; none of them counts
+    triangular kernel centred on each point (so peaks and cut-offs stay at their frequencies)
+    and draws the curve over a dashed reference line and an optional grid of 6 dB lines. Three layers: 0 the reference line, 1 the grid, 2 the curve; none of them counts
     as meter data, so the graph shows whether or not metering is on.
 
     Threads: render thread only.

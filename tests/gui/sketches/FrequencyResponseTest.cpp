@@ -4,9 +4,11 @@
 // spread of slopes, resonances and mixes; the vector form (the graph) and the scalar form (the
 // host's response curve) agree.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <complex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -107,14 +109,32 @@ TEST (FrequencyResponse, TheGraphsGridKernelAndMapping)
     for (uint32_t i = 0; i < 109; ++i)
         EXPECT_NEAR (graph.getPathY()[i], 38.4f, 1.0e-4f);
 
-    // A step becomes a ramp from the step's point to 8 points after it, by the triangle's
-    // running sums 1, 3, 6, 10, 15, 19, 22, 24, 25 (of 25), half way 3.5 points on.
+    // The kernel is centred: a step between points 49 and 50 becomes a ramp from 4 points
+    // before it to 4 points after it, by the triangle's running sums 1, 3, 6, 10, 15, 19, 22,
+    // 24, 25 (of 25), half way at the step itself.
     std::vector<float> step (109, -12.0f);
     std::fill (step.begin() + 50, step.end(), 18.0f);
     graph.setResponse (step.data());
     const float sums[] = { 0, 1, 3, 6, 10, 15, 19, 22, 24, 25, 25 };
     for (int k = 0; k < 11; ++k)
-        EXPECT_NEAR (graph.getPathY()[(uint32_t) (49 + k)], 64.0f - 64.0f * sums[k] / 25.0f, 1.0e-4f) << 49 + k;
+        EXPECT_NEAR (graph.getPathY()[(uint32_t) (45 + k)], 64.0f - 64.0f * sums[k] / 25.0f, 1.0e-4f) << 45 + k;
+
+    // Beyond either end the end point's value stands in: a single raised end point keeps its
+    // own weight and those of the four copies outside, 5 + 4 + 3 + 2 + 1 = 15 of 25; its
+    // neighbour sees it with 4 + 3 + 2 + 1 = 10.
+    struct EndCase
+    {
+        uint32_t raised, looked, share;
+    };
+    for (const auto& c : { EndCase { 0, 0, 15 }, EndCase { 0, 1, 10 }, EndCase { 0, 4, 1 }, EndCase { 0, 5, 0 },
+                           EndCase { 108, 108, 15 }, EndCase { 108, 107, 10 }, EndCase { 108, 104, 1 }, EndCase { 108, 103, 0 } })
+    {
+        std::vector<float> end (109, -12.0f);
+        end[c.raised] = 18.0f;
+        graph.setResponse (end.data());
+        EXPECT_NEAR (graph.getPathY()[c.looked], 64.0f - 64.0f * (float) c.share / 25.0f, 1.0e-4f)
+            << "point " << c.raised << " raised, point " << c.looked << " looked at";
+    }
 
     // Values beyond the range lie beyond the rectangle.
     std::vector<float> loud (109, 30.0f);
@@ -192,19 +212,94 @@ TEST (FrequencyResponse, TheDrawnCurveFollowsTheFilterModel)
                         }
 
                         // The drawn curve: mapped to -12 .. 18 dB over 64 units and smoothed by
-                        // the triangle over the 9 points up to each one.
+                        // the triangle over the 9 points centred on each one.
                         for (uint32_t i = 0; i < n; i += 6)
                         {
                             double y = 0.0;
                             for (int j = 0; j < 9; ++j)
                             {
-                                const int source = std::max ((int) i - 8 + j, 0);
+                                const int source = std::clamp ((int) i - 4 + j, 0, (int) n - 1);
                                 const double weight = (std::min (j, 8 - j) + 1) / 25.0;
                                 y += weight * (64.0 - 64.0 * (expected[(size_t) source] + 12.0) / 30.0);
                             }
                             ASSERT_NEAR (graph.getPathY()[i], y, 0.05) << "point " << i;
                         }
                     }
+}
+
+TEST (FrequencyResponse, TheCurveShowsPeaksAndCutOffsAtTheModelsFrequencies)
+{
+    // The graph's points lie about a tenth of an octave apart (2400^(1/108)), so a drawn feature
+    // more than one point away from the model's is visibly at another frequency. A peak is the
+    // highest point; a cut-off without a peak is the first point 3 dB below the pass band,
+    // looked for from the pass band's end of the graph. (A low- or high-pass peak beside a
+    // slope of 48 dB/Oct or more, or one that barely rises out of the pass band at a resonance
+    // of 6 dB, is lopsided enough that any smoothing leans its top a point or two towards the
+    // gentler side; the cases here keep to shapes that allow one point.)
+    enum class Feature
+    {
+        peak,
+        cutOff
+    };
+    struct Case
+    {
+        int type;
+        double fc, slope, resonance;
+        Feature feature;
+    };
+    const Case cases[] = {
+        { 2, 100, 18, 12, Feature::peak },    { 2, 2000, 18, 12, Feature::peak },  { 2, 8000, 18, 12, Feature::peak },
+        { 2, 300, 48, 0, Feature::peak },     { 2, 1000, 6, 18, Feature::peak },   { 2, 5000, 96, 6, Feature::peak },
+        { 0, 100, 18, 12, Feature::peak },    { 0, 2000, 18, 18, Feature::peak },  { 0, 8000, 24, 12, Feature::peak },
+        { 0, 100, 18, 0, Feature::cutOff },   { 0, 1000, 24, 0, Feature::cutOff }, { 0, 8000, 12, 0, Feature::cutOff },
+        { 1, 100, 18, 12, Feature::peak },    { 1, 2000, 18, 18, Feature::peak },  { 1, 8000, 24, 12, Feature::peak },
+        { 1, 100, 12, 0, Feature::cutOff },   { 1, 1000, 24, 0, Feature::cutOff }, { 1, 8000, 18, 0, Feature::cutOff },
+    };
+
+    const auto featureIndex = [] (const std::vector<double>& db, int type, Feature feature) -> int
+    {
+        const int n = (int) db.size();
+        if (feature == Feature::peak)
+            return (int) (std::max_element (db.begin(), db.end()) - db.begin());
+        // LO passes the low end, HI the high end.
+        const int from = type == 0 ? 0 : n - 1, direction = type == 0 ? 1 : -1;
+        for (int i = from; i >= 0 && i < n; i += direction)
+            if (db[(size_t) i] < db[(size_t) from] - 3.0)
+                return i;
+        return -1;
+    };
+
+    for (const auto& c : cases)
+    {
+        const ProductCurve product ({ c.type, c.fc, c.slope, c.resonance, 100, 100 });
+        const Settings s = product.actual (c.type);
+        const auto& graph = *product.sketch.freqResp;
+        const uint32_t n = graph.getNumPoints();
+        SCOPED_TRACE (testing::Message() << "type " << c.type << " fc " << s.fc << " slope " << s.slope << " resonance "
+                                         << s.resonance);
+
+        std::vector<double> model (n), drawn (n);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            model[i] = referenceDb (c.type, s.fc, s.slope, s.resonance, s.mix, s.masterMix, graph.getFrequencies()[i]);
+            // The drawn y back in dB over the product's -12 .. 18 dB in 64 units.
+            drawn[i] = -12.0 + (64.0 - graph.getPathY()[i]) * 30.0 / 64.0;
+        }
+
+        const int expected = featureIndex (model, c.type, c.feature);
+        const int shown = featureIndex (drawn, c.type, c.feature);
+        ASSERT_GE (expected, 0);
+        ASSERT_GE (shown, 0);
+        EXPECT_LE (std::abs (shown - expected), 1)
+            << "drawn at " << graph.getFrequencies()[shown] << " Hz, the model's at " << graph.getFrequencies()[expected] << " Hz";
+
+        // A band-pass peaks at its cut-off: the model's peak is the point nearest it.
+        if (c.type == 2)
+        {
+            const double nearest = std::round (std::log (s.fc / 10.0) / std::log (2400.0) * 108.0);
+            EXPECT_LE (std::abs (expected - nearest), 1.0) << "the model's band-pass peak";
+        }
+    }
 }
 
 TEST (FrequencyResponse, WorkedCasesOfTheModel)
