@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/LMXSettingsLink.h"
 #include "gui/toolkit/LMXPopupMenu.h"
 #include "gui/toolkit/LMXTextHelpers.h"
 #include "product/LMXParameterInfo.h"
@@ -276,8 +277,9 @@ PopupMenu buildMidiLearnMenu (const LMXMidiMap& map, bool midiLearnArmed,
 //==============================================================================
 bool clipboardHoldsSettingsLink (const String& clipboardText)
 {
-    return std::any_of (kSettingsLinkMarkers.begin(), kSettingsLinkMarkers.end(),
-                        [&] (const std::string& marker) { return clipboardText.contains (fromStd (marker)); });
+    // The paste reads the text with the same parser, so the item is enabled exactly when
+    // choosing it changes (or confirms) the settings.
+    return LMXSettingsLink::parseSettingsURL (clipboardText).has_value();
 }
 
 PopupMenu buildContextMenu (ContextMenuContent content)

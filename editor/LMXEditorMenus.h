@@ -174,7 +174,8 @@ namespace LMXEditorMenus
         PopupMenu midiLearnMenu;
     };
 
-    /** Whether a clipboard text may be offered for pasting: it names this product. */
+    /** Whether a clipboard text may be offered for pasting: exactly the texts the paste
+        applies (LMXSettingsLink::parseSettingsURL accepts them). */
     bool clipboardHoldsSettingsLink (const String& clipboardText);
 
     /** The context menu: the parameter section or the general section around the plug-in

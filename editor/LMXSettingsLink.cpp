@@ -53,6 +53,11 @@ namespace
             if (found == keys.end())
                 continue;
 
+            // A momentary parameter is a button, not a setting: set from a link it would stay
+            // pressed, and its next press would make no rising edge.
+            if (kParameterInfoTable[found->second].momentary != 0)
+                continue;
+
             // JUCE reads the number in the C locale's form: leading white space skipped, up to
             // the first character that cannot continue it, 0 without one.
             const auto plain = static_cast<float> (parts[1].getDoubleValue());
@@ -65,6 +70,14 @@ namespace
 
             parsed.normalised[found->second] = juce::jlimit (0.0f, 1.0f, normalised);
         }
+    }
+
+    /** Whether a text is a version number: digits, in groups joined by single dots. */
+    bool isVersion (const juce::String& text)
+    {
+        if (text.isEmpty() || text.startsWithChar ('.') || text.endsWithChar ('.') || text.contains (".."))
+            return false;
+        return text.containsOnly ("0123456789.");
     }
 } // namespace
 
@@ -108,6 +121,10 @@ juce::String formatSettingsURL (const PlainValues& values)
         if (record.shortKeys.empty() || record.shortKeys.front() == nullptr)
             continue;
 
+        // A momentary parameter is never read from a link, so it is not written into one.
+        if (record.momentary != 0)
+            continue;
+
         query << record.shortKeys.front() << "=" << formatValue (values[i]) << "&";
     }
 
@@ -119,10 +136,23 @@ juce::String formatSettingsURL (const PlainValues& values)
 
 std::optional<ParsedLink> parseSettingsURL (const juce::String& text)
 {
+    // A link is a few hundred bytes. The clipboard may hold a whole document; splitting
+    // megabytes into tokens would hold the message thread for a second, each time the menu
+    // opens.
+    if (text.getNumBytesAsUTF8() > kMaxLinkBytes)
+        return std::nullopt;
+
     // Only a link of this product (any version) is read; anything else on the clipboard would
     // otherwise reset every parameter to its default.
-    if (! text.trimStart().startsWithIgnoreCase (juce::String (kProductPageURL) + "/"))
+    const juce::String page = juce::String (kProductPageURL) + "/";
+    const auto trimmed = text.trim();
+    if (! trimmed.startsWithIgnoreCase (page))
         return std::nullopt;
+
+    // The base alone is the link of settings all at their defaults: it names nothing, and
+    // every parameter returns to its default.
+    if (isVersion (trimmed.substring (page.length())))
+        return ParsedLink {};
 
     // The query is what follows the first "?" (a "?" inside double quotes does not count);
     // text after a second "?" is not read.

@@ -184,19 +184,36 @@ TEST_F (EditorMenus, OnTheBackgroundSettingsPresetsAndTheGeneralSection)
     EXPECT_EQ (processor->dspUsage->load.load(), -1.0f);
 }
 
-TEST_F (EditorMenus, PasteIsOfferedForALinkOfThisProductOnly)
+TEST_F (EditorMenus, PasteIsOfferedExactlyForTheTextsItApplies)
 {
+    // The item is enabled exactly when choosing it records a change of the settings.
+    const String page (kProductPageURL);
     const std::vector<std::pair<String, bool>> cases = {
         { makeSettingsURL (*processor), true },
+        { page + "/3.15.0", true },                              // every parameter at its default
+        { page + "/3.15.0?frq=100&res=3", true },
+        { page.toUpperCase() + "/3.15.0?frq=100", true },
+        { "  " + page + "/3.15.0?frq:100/res:3\n", true },
         { "https://www.example.com/products/other/1.0?frq=100", false },
+        { "I love fenwa", false },
+        { "fenwa", false },
+        { page + "/3.15.0?FRQ=100", false },
+        { page + "/3.15.0?rstm=1", false },
+        { page + "/3.15.0?frq=100" + String::repeatedString ("&", 5000), false },
+        { String::repeatedString ("?", 3000000), false },
         { "", false },
     };
     for (const auto& [text, offered] : cases)
     {
+        setPlain (2, 777.0f);
         clipboard->text = text;
         Info info;
         const auto menu = menuAt (backgroundPoint(), info);
-        EXPECT_EQ (entryWithId (menu, 3).enabled, offered) << text;
+        EXPECT_EQ (entryWithId (menu, 3).enabled, offered) << text.substring (0, 80);
+
+        const auto steps = processor->undoManager.getNumSteps();
+        choose (3);
+        EXPECT_EQ (processor->undoManager.getNumSteps(), steps + (offered ? 1 : 0)) << text.substring (0, 80);
     }
 }
 

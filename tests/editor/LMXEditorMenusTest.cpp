@@ -579,11 +579,19 @@ TEST (ContextMenu, PresetItemsFollowTheModifiedAndFactoryStates)
 
 TEST (ContextMenu, PasteIsOfferedOnlyForALinkOfThisProduct)
 {
-    EXPECT_TRUE (clipboardHoldsSettingsLink ("https://www.example.com/products/fenwa/3.15.0?frq=1000"));
-    EXPECT_TRUE (clipboardHoldsSettingsLink ("fenwa"));
-    EXPECT_FALSE (clipboardHoldsSettingsLink ("https://www.example.com/products/other/1.0?frq=1000"));
-    EXPECT_FALSE (clipboardHoldsSettingsLink ("Fenwa"));
-    EXPECT_FALSE (clipboardHoldsSettingsLink (""));
+    const std::pair<const char*, bool> cases[] = {
+        { "https://www.example.com/products/fenwa/3.15.0?frq=1000", true },
+        { "https://www.example.com/products/fenwa/3.15.0", true },
+        { "HTTPS://WWW.EXAMPLE.COM/PRODUCTS/FENWA/3.15.0?frq=1000", true },
+        { "fenwa", false },
+        { "I love fenwa", false },
+        { "https://www.example.com/products/fenwa/3.15.0?FRQ=1000", false },
+        { "https://www.example.com/products/other/1.0?frq=1000", false },
+        { "Fenwa", false },
+        { "", false },
+    };
+    for (const auto& [text, offered] : cases)
+        EXPECT_EQ (clipboardHoldsSettingsLink (text), offered) << text;
 
     for (const bool offered : { false, true })
     {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/LMXEditorMenus.h"
 #include "editor/LMXSettingsLink.h"
 #include "product/QVRProductConstants.h"
 
@@ -78,13 +79,17 @@ TEST (SettingsLinkFormat, OnlyParametersAwayFromTheirDefaultInIndexOrder)
         EXPECT_EQ (formatSettingsURL (values), kBase + c.query) << c.query;
     }
 
-    // Every key once, in index order.
+    // Every key once, in index order, but the momentary "Reset Meters" (rstm), which a link
+    // never carries: pasted, it would stay pressed.
     PlainValues far {};
     for (uint32_t i = 0; i < kNumParameters; ++i)
         far[i] = kDefaults[i] + 1.0f;
     EXPECT_EQ (formatSettingsURL (far),
                kBase + "?typ=1&frq=2001&slp=19&res=7&mix=101&lim=2&thr=1&clr=101&out=1&mmx=101&auto=1&sl=1&hq=1"
-                       "&gt=251&rstm=1&ppig=1&ppog=1");
+                       "&gt=251&ppig=1&ppog=1");
+    auto pressed = kDefaults;
+    pressed[kResetMeters] = 1.0f;
+    EXPECT_EQ (formatSettingsURL (pressed), kBase);
 }
 
 TEST (SettingsLinkFormat, TheProcessLocaleDoesNotChangeTheText)
@@ -169,13 +174,30 @@ TEST (SettingsLinkParse, NamedValuesAreLimitedToTheRange)
 
 TEST (SettingsLinkParse, TextsThatAreNoUsableLinkOfThisProductNameNothing)
 {
+    // Three times the longest text read, in the shape of a link.
+    juce::String padded = kBase + "?frq=1000";
+    while (padded.getNumBytesAsUTF8() <= 3 * LMXSettingsLink::kMaxLinkBytes)
+        padded << "&res=3";
+
     const juce::String refused[] = {
         "",
         "   ",
         "Hello, this is just a sentence with frq=1000 in it.",
+        "I love fenwa",
+        "fenwa",
         "?frq=1000&res=3",
-        kBase,
         kBase + "?",
+        kBase + "/",
+        kBase + " is the link",
+        juce::String (kProductPageURL),
+        juce::String (kProductPageURL) + "/",
+        juce::String (kProductPageURL) + "/3..15",
+        juce::String (kProductPageURL) + "/.3",
+        juce::String (kManualURL),
+        padded,
+        // The only key named is the momentary one's, which a link never sets.
+        kBase + "?rstm=1",
+        kBase + "?rstm:1",
         kBase + "?FRQ=1000",
         kBase + "?frq=nan",
         kBase + "?frq=NaN&res=-nan",
@@ -193,9 +215,49 @@ TEST (SettingsLinkParse, TextsThatAreNoUsableLinkOfThisProductNameNothing)
     for (const auto& text : refused)
         EXPECT_FALSE (LMXSettingsLink::parseSettingsURL (text).has_value()) << text;
 
-    // Other versions of this product's links are read; so is a link with white space around it.
+    // Other versions of this product's links are read; so is a link with white space around it,
+    // and one whose address is in upper case (keys stay case-sensitive).
     EXPECT_TRUE (LMXSettingsLink::parseSettingsURL (juce::String (kProductPageURL) + "/3.14.2?res=3").has_value());
     EXPECT_TRUE (LMXSettingsLink::parseSettingsURL ("  " + kBase + "?res=3\n").has_value());
+    EXPECT_TRUE (LMXSettingsLink::parseSettingsURL (kBase.toUpperCase() + "?res=3").has_value());
+
+    // Right at the limit a link is still read.
+    juce::String longest = kBase + "?frq=1000";
+    while (longest.getNumBytesAsUTF8() < LMXSettingsLink::kMaxLinkBytes)
+        longest << "&";
+    ASSERT_EQ (longest.getNumBytesAsUTF8(), (size_t) LMXSettingsLink::kMaxLinkBytes);
+    EXPECT_TRUE (LMXSettingsLink::parseSettingsURL (longest).has_value());
+    EXPECT_FALSE (LMXSettingsLink::parseSettingsURL (longest + "&").has_value());
+}
+
+TEST (SettingsLinkParse, TheBaseAloneIsTheLinkOfTheDefaults)
+{
+    // What formatSettingsURL writes for settings all at their defaults, in the forms a
+    // clipboard may carry it; each names no parameter, so every one returns to its default.
+    const juce::String bases[] = {
+        kBase,
+        "  " + kBase + "\n",
+        kBase.toUpperCase(),
+        juce::String (kProductPageURL) + "/3.14.2",
+        juce::String (kProductPageURL) + "/4",
+    };
+    for (const auto& text : bases)
+    {
+        const auto parsed = LMXSettingsLink::parseSettingsURL (text);
+        ASSERT_TRUE (parsed.has_value()) << text;
+        EXPECT_FALSE (parsed->namesAnyParameter()) << text;
+    }
+}
+
+TEST (SettingsLinkParse, AMomentaryParameterIsNeverTaken)
+{
+    for (const char* query : { "?rstm=1&res=3", "?res=3&rstm=1", "?rstm:1/res:3", "?rstm=0&res=3" })
+    {
+        const auto parsed = LMXSettingsLink::parseSettingsURL (kBase + query);
+        ASSERT_TRUE (parsed.has_value()) << query;
+        EXPECT_FALSE (parsed->normalised[kResetMeters].has_value()) << query;
+        EXPECT_FLOAT_EQ (*parsed->normalised[kRes], 3.0f / 18.0f) << query;
+    }
 }
 
 TEST (SettingsLinkParse, AnUnusablePieceLeavesTheOthers)
@@ -309,7 +371,9 @@ TEST_F (SettingsLinkPaste, TextsThatAreNoUsableLinkChangeNothingAndRecordNothing
     const juce::String refused[] = {
         "",
         "Hello, this is just a sentence.",
-        kBase,
+        "I love fenwa",
+        kBase + "?rstm=1",
+        kBase + "?" + juce::String::repeatedString ("frq=1000&", 1000),
         kBase + "?frq=nan",
         kBase + "?frq=inf",
         kBase + "?frq=1e999",
@@ -330,6 +394,97 @@ TEST_F (SettingsLinkPaste, TextsThatAreNoUsableLinkChangeNothingAndRecordNothing
         EXPECT_EQ (processor->undoManager.getNumSteps(), stepsBefore) << text;
         EXPECT_EQ (processor->undoManager.canUndo(), canUndoBefore) << text;
     }
+}
+
+TEST_F (SettingsLinkPaste, ACopyPastedIntoAnotherInstanceGivesItTheSameSettings)
+{
+    // Copy on A, paste on B, which starts away from the defaults: B ends with A's values of
+    // parameters 1 to 17 as one undo step. "Master On/Off" is never in a link; B is on after.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<uint32_t, float>> settings;   // A's changes from the defaults
+    };
+    const Case cases[] = {
+        { "all defaults", {} },
+        { "one value", { { kFreq, 1000.0f } } },
+        { "filter", { { kType, 2.0f }, { kFreq, 150.0f }, { kSlope, 42.5f }, { kRes, 12.0f }, { kMix, 55.0f } } },
+        { "limiter", { { kLim, 0.0f }, { kThr, -7.5f }, { kColor, 20.0f }, { kAuto, -20.0f }, { kLink, 1.0f } } },
+        { "range ends", { { kFreq, 20000.0f }, { kSlope, 96.0f }, { kThr, -36.0f }, { kGlide, 10.0f }, { kInTrim, -30.0f }, { kOutTrim, 30.0f } } },
+        { "odd values", { { kFreq, 1234.5678f }, { kOut, 0.3f }, { kMasterMix, 33.3f }, { kHQ, 1.0f }, { kGlide, 999.0f } } },
+        { "defaults but off", { { kPower, 0.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto b = std::make_unique<juce::LMXAudioProcessor>();
+        const auto setOn = [] (juce::LMXAudioProcessor& p, uint32_t index, float value)
+        { p.parameters[index]->setValueNotifyingHost (normaliseParameterValue (index, value)); };
+        const auto valuesOf = [] (const juce::LMXAudioProcessor& p)
+        {
+            PlainValues v {};
+            for (uint32_t i = 0; i < kNumParameters; ++i)
+                v[i] = p.parameters[i]->getPlainValue();
+            return v;
+        };
+
+        for (uint32_t i = 0; i < kNumParameters; ++i)
+            setPlain (i, kDefaults[i]);
+        for (const auto& [index, value] : c.settings)
+            setPlain (index, value);
+        // B away from the defaults everywhere a link can reach, and switched off.
+        setOn (*b, kPower, 0.0f);
+        setOn (*b, kType, 1.0f);
+        setOn (*b, kFreq, 500.0f);
+        setOn (*b, kRes, 10.0f);
+        setOn (*b, kThr, -20.0f);
+        setOn (*b, kGlide, 800.0f);
+        setOn (*b, kOutTrim, 6.0f);
+
+        const auto link = makeSettingsURL (*processor);
+        if (c.settings.empty() || c.settings.front().first == kPower)
+        {
+            EXPECT_EQ (link, kBase);
+        }
+
+        const auto stepsBefore = b->undoManager.getNumSteps();
+        EXPECT_TRUE (juce::LMXEditorMenus::clipboardHoldsSettingsLink (link)) << "the paste item is offered";
+        ASSERT_TRUE (pasteSettingsURL (*b, link)) << link;
+        EXPECT_EQ (b->undoManager.getNumSteps(), stepsBefore + 1) << link;
+
+        const auto a = currentValues();
+        const auto pasted = valuesOf (*b);
+        for (uint32_t i = 1; i < kNumParameters; ++i)
+            EXPECT_EQ (pasted[i], a[i]) << link << " index " << i;
+        EXPECT_EQ (pasted[kPower], 1.0f);
+        EXPECT_EQ (makeSettingsURL (*b), link);
+        b.reset();
+        qvr_test::dispatchPendingMessages();
+    }
+}
+
+TEST_F (SettingsLinkPaste, AMomentaryKeyInALinkNeverHoldsItsParameterPressed)
+{
+    struct Recorder : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float v) override { values.push_back (v); }
+        void parameterGestureChanged (int, bool) override {}
+        std::vector<float> values;
+    } recorder;
+
+    auto* resetMeters = processor->parameters[kResetMeters];
+    resetMeters->addListener (&recorder);
+    ASSERT_TRUE (pasteSettingsURL (*processor, kBase + "?frq=1000&rstm=1"));
+    EXPECT_EQ (resetMeters->getValue(), 0.0f);
+    EXPECT_NEAR (plain (kFreq), 1000.0f, 1.0e-3f);
+    EXPECT_EQ (makeSettingsURL (*processor), kBase + "?frq=1000");
+
+    ASSERT_TRUE (pasteSettingsURL (*processor, kBase + "?rstm:1/res:3"));
+    EXPECT_EQ (resetMeters->getValue(), 0.0f);
+    resetMeters->removeListener (&recorder);
+    for (const float value : recorder.values)
+        EXPECT_EQ (value, 0.0f) << "a link pressed \"Reset Meters\"";
 }
 
 TEST_F (SettingsLinkPaste, NoNonFiniteValueReachesAParameter)
