@@ -1,7 +1,9 @@
 // The product's sketch: its elements and their set-up, the four meter queues it registers
 // (sized for mono in, stereo out as well), and the whole meter panel fed by the real engine
-// running a test signal, drawn over the editor's background into screenshots in both themes.
+// running a test signal, drawn over the editor's background into screenshots in both themes;
+// the response graph of each filter type at three cut-offs, its peak looked for in the picture.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <unistd.h>
@@ -416,5 +418,64 @@ TEST_F (ProductSketchPanel, TheRealEngineMovesEveryMeterInBothThemes)
             EXPECT_FALSE (qvr_test::writeScreenshot ("product-sketch-filter-" + std::string (name) + "-" + style, pixels).empty());
         }
     }
+}
+} // namespace
+
+namespace
+{
+/** The pixels of a rectangle of a picture. */
+qvr_test::Pixels crop (const qvr_test::Pixels& all, int x0, int y0, int w, int h)
+{
+    qvr_test::Pixels out;
+    out.width = w;
+    out.height = h;
+    for (int y = y0; y < y0 + h; ++y)
+        out.rgba.insert (out.rgba.end(), all.rgba.begin() + (std::ptrdiff_t) ((y * all.width + x0) * 4),
+                         all.rgba.begin() + (std::ptrdiff_t) ((y * all.width + x0 + w) * 4));
+    return out;
+}
+
+TEST_F (ProductSketchPanel, TheResponseGraphDrawsEachFilterAtItsCutOff)
+{
+    // At 200 % the graph's 54 x 64 units from (444, 54) are 108 x 128 pixels, one of its
+    // points per pixel column: point i at column 888 + i, at 10 x 2400^(i / 108) Hz. The
+    // line is 4 pixels wide, so its top may lie a pixel beside the point it rounds.
+    EngineFedPanel panel (*gl, 2.0f, 1);
+    panel.set (kParamFilterSlope, 18.0f);
+    panel.set (kParamFilterResonance, 12.0f);
+    for (const auto& [type, name] : { std::pair { 0.0f, "lo" }, std::pair { 1.0f, "hi" }, std::pair { 2.0f, "bp" } })
+        for (const float fc : { 100.0f, 1000.0f, 8000.0f })
+        {
+            SCOPED_TRACE (testing::Message() << name << " " << fc << " Hz");
+            panel.set (kParamFilterType, type);
+            panel.set (kParamFilterFreq, fc);
+            const auto pixels = panel.run (30, -60.0);
+
+            // The model's peak, and the column of the curve's top in the picture: the middle of
+            // the highest row the white line reaches within the graph.
+            const auto& db = panel.sketch().responseDb;
+            const auto peak = std::max_element (db.begin(), db.begin() + panel.sketch().responsePointCount) - db.begin();
+            int top = -1;
+            double column = -1.0;
+            for (int y = 108; y < 236 && top < 0; ++y)
+            {
+                int count = 0, sum = 0;
+                for (int x = 888; x < 997; ++x)
+                {
+                    const auto c = pixels.at (x, y);
+                    if (std::min ({ c.r, c.g, c.b }) >= 230)
+                        ++count, sum += x;
+                }
+                if (count > 0)
+                    top = y, column = (double) sum / count;
+            }
+            ASSERT_GE (top, 0) << "the curve shows";
+            EXPECT_NEAR (column, 888.0 + (double) peak, 2.0) << "the model peaks at point " << peak;
+
+            EXPECT_FALSE (qvr_test::writeScreenshot ("product-sketch-graph-" + std::string (name) + "-"
+                                                         + std::to_string ((int) fc),
+                                                     crop (pixels, 868, 88, 148, 168))
+                              .empty());
+        }
 }
 } // namespace
