@@ -10,10 +10,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <pugixml.hpp>
 
+#include "util/QVRRegularFile.h"
 #include "util/QVRUtf8.h"
 
 namespace LMXStandaloneSettingsFile
@@ -22,24 +22,6 @@ namespace
 {
     /** JUCE's name for the document element of a settings file. */
     constexpr const char* kDocumentTag = "PROPERTIES";
-
-    class FileDescriptor
-    {
-    public:
-        explicit FileDescriptor (int descriptor) noexcept : fd (descriptor) {}
-        ~FileDescriptor()
-        {
-            if (fd >= 0)
-                ::close (fd);
-        }
-        FileDescriptor (const FileDescriptor&) = delete;
-        FileDescriptor& operator= (const FileDescriptor&) = delete;
-
-        int get() const noexcept { return fd; }
-
-    private:
-        int fd;
-    };
 
     Check damaged (std::string reason) { return { Check::Kind::damaged, std::move (reason) }; }
 
@@ -116,49 +98,18 @@ namespace
 
     Check checkFile (const std::filesystem::path& file)
     {
-        // Not blocking on the open: a named pipe with no writer would hold it for ever.
-        FileDescriptor descriptor (::open (file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        if (descriptor.get() < 0)
+        const auto contents = QVRRegularFile::read (file, kMaxBytes);
+        if (contents.isRefused())
+            return damaged (contents.reason);
+        if (contents.isMissing())
         {
-            if (errno == ENOENT)
-            {
-                // A link to nothing is something JUCE would replace without a word.
-                struct stat link {};
-                if (::lstat (file.c_str(), &link) != 0)
-                    return { Check::Kind::missing, {} };
-                return damaged ("it is a link to a file that does not exist");
-            }
-            return damaged (std::string ("it cannot be read (") + std::strerror (errno) + ")");
+            // A link to nothing is something JUCE would replace without a word.
+            struct stat link {};
+            if (::lstat (file.c_str(), &link) != 0)
+                return { Check::Kind::missing, {} };
+            return damaged ("it is a link to a file that does not exist");
         }
-
-        struct stat info {};
-        if (::fstat (descriptor.get(), &info) != 0)
-            return damaged (std::string ("it cannot be read (") + std::strerror (errno) + ")");
-        if (! S_ISREG (info.st_mode))
-            return damaged ("it is not a regular file");
-        if (static_cast<std::uintmax_t> (info.st_size) > kMaxBytes)
-            return damaged ("it is larger than " + std::to_string (kMaxBytes) + " bytes");
-
-        // Read one byte past the limit, so that a file still growing is caught too.
-        std::string text;
-        char buffer[16384];
-        while (text.size() <= kMaxBytes)
-        {
-            const auto count = ::read (descriptor.get(), buffer, sizeof (buffer));
-            if (count == 0)
-                break;
-            if (count < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                return damaged (std::string ("it cannot be read (") + std::strerror (errno) + ")");
-            }
-            text.append (buffer, static_cast<std::size_t> (count));
-        }
-        if (text.size() > kMaxBytes)
-            return damaged ("it is larger than " + std::to_string (kMaxBytes) + " bytes");
-
-        return checkText (text);
+        return checkText (contents.bytes);
     }
 
     /** Moves the file to the first free "<file>.damaged" name; never over another file. */

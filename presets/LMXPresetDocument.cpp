@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "util/QVRJsonLimits.h"
 #include "util/QVRJsonNumbers.h"
 
 namespace LMXPresetDocument
@@ -9,8 +10,9 @@ namespace LMXPresetDocument
 std::string serialise (const nlohmann::json& document)
 {
     // The dump never puts a raw line feed inside a string (it escapes it as \n), so every line
-    // feed in its text is a line ending.
-    const auto text = document.dump (4);
+    // feed in its text is a line ending. Other products' entries are written back as they are,
+    // so one that would balloon when indented is written compactly (QVRJsonLimits).
+    const auto text = QVRJsonLimits::dumpForRewrite (document);
 
     std::string withCRLF;
     withCRLF.reserve (text.size() + text.size() / 16);
@@ -29,7 +31,7 @@ nlohmann::json parse (const std::string& bytes)
     if (bytes.empty())
         return nullptr;
 
-    return nlohmann::json::parse (bytes);
+    return QVRJsonLimits::parse (bytes);
 }
 
 bool needsMigration (const nlohmann::json& document)

@@ -24,6 +24,11 @@
 */
 namespace LMXPresetDocument
 {
+/** The largest preset file read. A preset takes about a kilobyte, and the user file holds the
+    presets of every product of the maker: a few thousand at most. Reading and parsing this much
+    takes a few tenths of a second on the message thread; a larger file is refused. */
+inline constexpr std::size_t kMaxFileBytes = std::size_t (16) << 20;
+
 /** Key of this product's entry: the product's four-character code. */
 inline const std::string& kProductKey = kPresetFileKey;
 
@@ -32,11 +37,13 @@ inline const std::string& kProductKey = kPresetFileKey;
 inline const std::string& kLegacyProductKey = kProductCode;
 
 /** The document as it is written to a file. Throws nlohmann::json::type_error for a string
-    that is not valid UTF-8. */
+    that is not valid UTF-8. A document whose indented text would be many times its compact
+    text (QVRJsonLimits::kMaxGrowth) is written compactly, so that no rewrite balloons the file. */
 std::string serialise (const nlohmann::json& document);
 
 /** Parses a file's bytes. Empty text (a missing or empty file) is a null document.
-    Throws nlohmann::json::parse_error for anything that is not one JSON value. */
+    Throws nlohmann::json::parse_error for anything that is not one JSON value, and for a value
+    nested deeper than QVRJsonLimits::kMaxDepth (such a file is damaged). */
 nlohmann::json parse (const std::string& bytes);
 
 /** Whether the document still holds only the legacy entry: a root object with the legacy key

@@ -6,6 +6,7 @@
 
 #include "presets/LMXPresetDocument.h"
 #include "util/QVRFileReplacement.h"
+#include "util/QVRRegularFile.h"
 
 namespace
 {
@@ -46,22 +47,17 @@ juce::File LMXPresetFileUpdate::getLockFile (const juce::File& presetFile)
 //==============================================================================
 bool LMXPresetFileUpdate::fileExists() const
 {
-    return file.existsAsFile();
+    return file.exists() || file.isSymbolicLink();
 }
 
 std::string LMXPresetFileUpdate::readBytes() const
 {
-    if (! file.exists())
-        return {};
+    auto contents = QVRRegularFile::read (file.getFullPathName().toStdString(), LMXPresetDocument::kMaxFileBytes);
+    if (contents.isRefused())
+        fail (file, "The presets file cannot be read (" + juce::String::fromUTF8 (contents.reason.c_str())
+                        + ") and was left as it is");
 
-    juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
-        fail (file, "The presets file cannot be read");
-
-    if (bytes.getSize() == 0)
-        return {};
-
-    return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    return std::move (contents.bytes);
 }
 
 void LMXPresetFileUpdate::write (const nlohmann::json& document)

@@ -48,12 +48,14 @@ public:
     LMXPresetFileUpdate& operator= (const LMXPresetFileUpdate&) = delete;
 
     //==============================================================================
-    /** Whether the file exists now. */
+    /** Whether anything lies at the file's path now: a file, or something readBytes refuses
+        (a folder, a named pipe, a link). */
     bool fileExists() const;
 
     /** The file's bytes as they are; empty for a missing file. Throws LMXPresetFileError when
-        the file exists but cannot be read: treating it as empty would let the next write
-        destroy it. */
+        something is there that is not read (no regular file, larger than
+        LMXPresetDocument::kMaxFileBytes, not readable): treating it as empty would let the next
+        write destroy it. */
     std::string readBytes() const;
 
     /** Replaces the file with the document in the serialised form of the preset files

@@ -12,6 +12,7 @@
 #include "presets/LMXPresetFileUpdate.h"
 #include "presets/LMXPresetLocations.h"
 #include "product/QVRProduct.h"
+#include "util/QVRRegularFile.h"
 
 namespace
 {
@@ -73,14 +74,13 @@ namespace
         }
     }
 
-    /** The bytes of a preset file; empty when it is missing or cannot be read. */
+    /** The bytes of a preset file; empty when it is missing or is refused (no regular file,
+        larger than a preset file is). The user hears of a refused user file from the preset
+        panel, which reads it again. */
     std::string readFileBytes (const juce::File& file)
     {
-        juce::MemoryBlock bytes;
-        if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.getSize() == 0)
-            return {};
-
-        return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        auto contents = QVRRegularFile::read (file.getFullPathName().toStdString(), LMXPresetDocument::kMaxFileBytes);
+        return contents.isRead() ? std::move (contents.bytes) : std::string();
     }
 }
 

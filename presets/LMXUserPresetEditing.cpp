@@ -131,7 +131,9 @@ namespace
 bool LMXPresetController::rewriteUserFile (MissingUserFile whenMissing, const std::function<bool (Json&)>& change)
 {
     const auto file = LMXPresetLocations::getUserPresetsFile();
-    if (whenMissing == MissingUserFile::leaveAlone && ! file.existsAsFile())
+    // Something that is no file (a folder, a pipe, a loop of links) is not missing: reading it
+    // below refuses it, and the user hears why.
+    if (whenMissing == MissingUserFile::leaveAlone && ! file.exists() && ! file.isSymbolicLink())
         return false;
 
     LMXPresetFileUpdate update (file);

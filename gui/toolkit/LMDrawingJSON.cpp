@@ -8,6 +8,7 @@
 #include "gui/toolkit/LMXLanguage.h"
 #include "gui/toolkit/LMXUserDataFolder.h"
 #include "product/QVRProductConstants.h"
+#include "util/QVRRegularFile.h"
 
 namespace juce
 {
@@ -208,20 +209,25 @@ File LMDrawingJSON::getOverlayFile()
 
 void LMDrawingJSON::mergeOverlayFile (const File& overlayFile)
 {
-    if (overlayFile == File() || ! overlayFile.existsAsFile())
+    if (overlayFile == File())
         return;
 
     std::vector<std::string> problems;
     const auto where = overlayFile.getFullPathName().toStdString();
 
-    MemoryBlock bytes;
-    if (! overlayFile.loadFileAsData (bytes))
+    // The overlay is a few kilobytes of compressed labels. Something other than such a file
+    // there (a folder, a pipe, a loop of links, a huge file) is not read, and is noted.
+    constexpr std::size_t kMaxOverlayBytes = std::size_t (4) << 20;
+    const auto bytes = QVRRegularFile::read (where, kMaxOverlayBytes);
+    if (bytes.isMissing())
+        return;
+    if (! bytes.isRead())
     {
-        noteProblems ({ where + ": cannot be read" });
+        noteProblems ({ where + ": cannot be read" + (bytes.reason.empty() ? std::string() : ", " + bytes.reason) });
         return;
     }
 
-    const auto overlay = parseGzippedJSON (bytes.getData(), bytes.getSize());
+    const auto overlay = parseGzippedJSON (bytes.bytes.data(), bytes.bytes.size());
     if (! overlay.is_object())
     {
         noteProblems ({ where + ": not a gzip-compressed JSON object" });

@@ -15,7 +15,9 @@ namespace juce
     into place, so another plug-in (or another process of this one) reading at the same moment
     sees no file or the whole file, never part of one. A file that is there but is not a
     readable font (cut short, overwritten) counts as missing and is replaced; a readable one is
-    left alone, whichever plug-in put it there.
+    left alone, whichever plug-in put it there. Something at that path that is no regular file
+    (a folder, a named pipe, a link to a device) or is larger than any font file of ours is not
+    read and not replaced: the plug-in's own copy is used.
 
     When the folder cannot be made or written, the plug-in's own copy is used straight from
     memory: text looks the same, and nothing is reported.
@@ -41,7 +43,8 @@ namespace LMXSharedFonts
     };
 
     /** The shared font at `file` (face 0), installing `embeddedCopy` there first when the file is
-        missing or unreadable; the embedded copy itself when installing fails or `file` is empty. */
+        missing or holds no font; the embedded copy itself when installing fails, the file is
+        refused (see above) or `file` is empty. */
     Loaded load (const std::filesystem::path& file, std::string_view embeddedCopy);
 
     /** Writes the bytes to `file` atomically, making its folders first. Returns 0, or the errno of

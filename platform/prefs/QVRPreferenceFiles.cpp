@@ -1,6 +1,8 @@
 #include "platform/prefs/QVRPreferenceFiles.h"
 
 #include "util/QVRFileReplacement.h"
+#include "util/QVRJsonLimits.h"
+#include "util/QVRRegularFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,6 +21,10 @@ namespace QVRPreferenceFiles
 namespace
 {
     using Json = nlohmann::json;
+
+    /** The largest domain file read. A domain holds a few dozen short values; the maker's
+        shared domain holds those of every product of the maker, still a few kilobytes. */
+    constexpr std::size_t kMaxFileBytes = std::size_t (4) << 20;
 
     /** What a domain file was when it was read: a replacement by rename always
         brings a new inode, so a change in any of these means "read it again". */
@@ -93,24 +99,13 @@ namespace
         return dir / (appId + ".json");
     }
 
-    class FileDescriptor
+    FileIdentity currentIdentity (const std::filesystem::path& path)
     {
-    public:
-        explicit FileDescriptor (int descriptor) : fd (descriptor) {}
-        ~FileDescriptor()
-        {
-            if (fd >= 0)
-                ::close (fd);
-        }
-        FileDescriptor (const FileDescriptor&) = delete;
-        FileDescriptor& operator= (const FileDescriptor&) = delete;
-
-        int get() const noexcept { return fd; }
-        bool isValid() const noexcept { return fd >= 0; }
-
-    private:
-        int fd;
-    };
+        struct stat info {};
+        if (::stat (path.c_str(), &info) != 0)
+            return {};
+        return FileIdentity::of (info);
+    }
 
     struct FileContents
     {
@@ -121,72 +116,40 @@ namespace
     };
 
     /** Reads a domain file. A missing or empty file is an empty domain; a file that
-        is not a JSON object is treated the same (its bytes kept in damagedText), so a
-        damaged file does not block every write: the next synchronize keeps a copy of
-        it and then replaces it. None when the file exists but cannot be read:
-        replacing it then could lose other processes' values. */
-    std::optional<FileContents> readDomainFile (const std::filesystem::path& path)
+        is not a JSON object (or nests deeper than any writer does) is treated the same (its
+        bytes kept in damagedText), so a damaged file does not block every write: the next
+        synchronize keeps a copy of it and then replaces it. None, with the reason in
+        `failure`, when something is there that is not read (no regular file, too large, not
+        readable): replacing it then could lose other processes' values, or the user's file. */
+    std::optional<FileContents> readDomainFile (const std::filesystem::path& path, std::string& failure)
     {
         FileContents contents;
-        FileDescriptor file (::open (path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (! file.isValid())
+        auto file = QVRRegularFile::read (path, kMaxFileBytes);
+        if (file.isMissing())
+            return contents;
+        if (file.isRefused())
         {
-            if (errno == ENOENT)
-                return contents;
+            failure = path.string() + " cannot be read: " + file.reason;
             return std::nullopt;
         }
 
-        struct stat info {};
-        if (::fstat (file.get(), &info) != 0)
-            return std::nullopt;
-        contents.identity = FileIdentity::of (info);
+        contents.identity = FileIdentity::of (file.info);
 
-        std::string text;
-        char buffer[8192];
-        for (;;)
+        std::optional<Json> parsed;
+        try
         {
-            const auto count = ::read (file.get(), buffer, sizeof (buffer));
-            if (count == 0)
-                break;
-            if (count < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                return std::nullopt;
-            }
-            text.append (buffer, size_t (count));
+            parsed = QVRJsonLimits::parse (file.bytes);
+        }
+        catch (const Json::parse_error&)
+        {
         }
 
-        auto parsed = Json::parse (text, nullptr, false);
-        if (! parsed.is_discarded() && parsed.is_object())
-            contents.values = std::move (parsed);
-        else if (! text.empty())
-            contents.damagedText = std::move (text);
+        if (parsed && parsed->is_object())
+            contents.values = std::move (*parsed);
+        else if (! file.bytes.empty())
+            contents.damagedText = std::move (file.bytes);
 
         return contents;
-    }
-
-    std::optional<std::string> readWholeFile (const std::filesystem::path& path)
-    {
-        FileDescriptor file (::open (path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (! file.isValid())
-            return std::nullopt;
-
-        std::string text;
-        char buffer[8192];
-        for (;;)
-        {
-            const auto count = ::read (file.get(), buffer, sizeof (buffer));
-            if (count == 0)
-                return text;
-            if (count < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                return std::nullopt;
-            }
-            text.append (buffer, size_t (count));
-        }
     }
 
     /** Copies a damaged domain file's bytes beside it, as "<file>.damaged" (or
@@ -208,18 +171,10 @@ namespace
                 return copy;
             }
 
-            if (readWholeFile (copy) == bytes)
+            if (const auto kept = QVRRegularFile::read (copy, kMaxFileBytes); kept.isRead() && kept.bytes == bytes)
                 return copy;
         }
         return std::nullopt;
-    }
-
-    FileIdentity currentIdentity (const std::filesystem::path& path)
-    {
-        struct stat info {};
-        if (::stat (path.c_str(), &info) != 0)
-            return {};
-        return FileIdentity::of (info);
     }
 
     /** Reads the file again when it is not the one this process read last. */
@@ -228,7 +183,8 @@ namespace
         if (domain.readFrom && *domain.readFrom == currentIdentity (path))
             return;
 
-        if (auto contents = readDomainFile (path))
+        std::string failure;
+        if (auto contents = readDomainFile (path, failure))
         {
             domain.stored = std::move (contents->values);
             domain.readFrom = contents->identity;
@@ -351,9 +307,10 @@ bool appSynchronize (const std::string& appId)
     if (! domainLock.isLocked())
         return fail ("the folder " + path->parent_path().string() + " cannot hold it" + because (domainLock.error()));
 
-    auto contents = readDomainFile (*path);
+    std::string failure;
+    auto contents = readDomainFile (*path, failure);
     if (! contents)
-        return fail (path->string() + " cannot be read");
+        return fail (failure);
 
     if (! domain.pending.empty())
     {
@@ -370,7 +327,7 @@ bool appSynchronize (const std::string& appId)
         for (const auto& [key, value] : domain.pending)
             contents->values[key] = value;
 
-        const auto text = contents->values.dump (4, ' ', false, Json::error_handler_t::replace) + "\n";
+        const auto text = QVRJsonLimits::dumpForRewrite (contents->values, Json::error_handler_t::replace) + "\n";
         if (const auto failure = QVRFileReplacement::replaceAtomically (*path, text, 0600); failure != 0)
             return fail (path->string() + " cannot be written" + because (failure));
 

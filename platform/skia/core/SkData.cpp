@@ -1,9 +1,9 @@
 #include "platform/skia/core/SkData.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
+
+#include "util/QVRRegularFile.h"
 
 sk_sp<SkData> SkData::MakeWithCopy(const void* data, size_t size) {
     if (!data && size > 0) return nullptr;
@@ -15,18 +15,12 @@ sk_sp<SkData> SkData::MakeWithCopy(const void* data, size_t size) {
 
 sk_sp<SkData> SkData::MakeFromFileName(const char path[]) {
     if (!path) return nullptr;
-    // A folder opens as a stream too, and then claims to be as long as a stream can be.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return nullptr;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return nullptr;
-    const std::streamoff size = file.tellg();
-    if (size < 0) return nullptr;
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size > 0 ? size_t(size) : 1]);
-    if (!bytes) return nullptr;
-    file.seekg(0);
-    if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.get()), size)) return nullptr;
-    return sk_sp<SkData>(new SkData(std::move(bytes), size_t(size)));
+    // Font files come from the user's folders too: only a regular file is read (a folder, a
+    // pipe or a link to a device is not), and none larger than the largest font collections.
+    constexpr size_t kMaxFileBytes = size_t(256) << 20;
+    auto contents = QVRRegularFile::read(path, kMaxFileBytes);
+    if (!contents.isRead()) return nullptr;
+    return MakeWithCopy(contents.bytes.data(), contents.bytes.size());
 }
 
 sk_sp<SkData> SkData::MakeEmpty() { return MakeWithCopy(nullptr, 0); }
