@@ -197,6 +197,77 @@ TEST_F (EditorEndToEnd, StandaloneStartsPastADamagedSettingsFileAndKeepsItAside)
 }
 
 //==============================================================================
+TEST_F (EditorEndToEnd, StandaloneShowsItsEditorAndEndsPastOddFilesInPlaceOfItsOwn)
+{
+    // Each of these kept the editor from appearing, the process from ending on close, or both.
+    enum class Odd
+    {
+        pipe,
+        large,
+        linkToZero
+    };
+    const struct
+    {
+        const char* name;
+        std::filesystem::path file;   // below the home folder
+        Odd odd;
+    } rows[] = {
+        { "standalone_piped_preferences", ".config/com.quaverly.json", Odd::pipe },
+        { "standalone_large_preferences", ".config/com.quaverly.json", Odd::large },
+        { "standalone_zero_product_preferences", ".config/com.quaverly.0031.json", Odd::linkToZero },
+        { "standalone_piped_user_presets", "Music/Quaverly/QvrUserPresets.json", Odd::pipe },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto home = makeHome (row.name);
+        const auto file = home / row.file;
+        std::filesystem::create_directories (file.parent_path());
+        std::filesystem::remove (file);
+        switch (row.odd)
+        {
+            case Odd::pipe: ASSERT_EQ (::mkfifo (file.c_str(), 0600), 0); break;
+            case Odd::linkToZero: std::filesystem::create_symlink ("/dev/zero", file); break;
+            case Odd::large:
+            {
+                // Well-formed, and 50 MB: a long run of numbers under a key of no product.
+                std::ofstream out (file, std::ios::binary);
+                out << R"({"DarkMode": 0, "Language": "English", "Tooltips": 0, "Run": [0)";
+                const std::string chunk = [] { std::string c; for (int i = 0; i < 4096; ++i) c += ", 0"; return c; }();
+                for (std::size_t written = 0; written < (std::size_t (50) << 20); written += chunk.size())
+                    out << chunk;
+                out << "]}";
+                break;
+            }
+        }
+        struct stat before {};
+        ASSERT_EQ (::lstat (file.c_str(), &before), 0);
+
+        ChildProcess app (QVR_STANDALONE, {}, environmentFor (home));
+        ASSERT_TRUE (app.started());
+        const auto editor = waitForEditor (app.getPid(), 502, 346);
+        ASSERT_TRUE (editor.has_value()) << "no drawn editor in the Standalone's window\n"
+                                         << x.describeWindows() << app.transcript();
+        qvr_test::writeScreenshot ("e2e_" + std::string (row.name), x.grab (*editor));
+
+        x.requestClose (x.findTopLevel (app.getPid()));
+        EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+
+        // What was there is still there, as it was.
+        struct stat after {};
+        ASSERT_EQ (::lstat (file.c_str(), &after), 0);
+        EXPECT_EQ (after.st_ino, before.st_ino);
+        EXPECT_EQ (after.st_mode, before.st_mode);
+        EXPECT_EQ (after.st_size, before.st_size);
+        EXPECT_EQ (after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ (after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        if (row.odd == Odd::large)
+            std::filesystem::remove (file);
+    }
+}
+
+//==============================================================================
 TEST_F (EditorEndToEnd, Vst3HostHearsPointerChangesAndTheMetersKeepMovingAcrossReopening)
 {
     const auto home = makeHome ("vst3_host");
