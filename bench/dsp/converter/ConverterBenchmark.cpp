@@ -1,7 +1,9 @@
 // The high-quality mode's conversion cost: stereo 48 kHz audio up to 96 kHz and back down, one
 // host block at a time, by our converters (quality 0, linear phase, as the engine holder sets
 // them up) and by libsoxr configured to the same pass-band edge, stop-band edge and attenuation,
-// single-threaded, split float channels in and out. Items are host frames.
+// single-threaded, split float channels in and out. Items are host frames. Ours runs on every
+// back-end of the vector library this processor supports (UpAndDown/QVRSRC/<back-end>/<frames>),
+// libsoxr once; compare the medians of one run.
 //
 // Equal work, measured rather than assumed: outside the timed loop, each side converts a sweep of
 // tones and the benchmark reports, as counters of every run, the worst image of the
@@ -18,8 +20,10 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <soxr.h>
@@ -27,6 +31,8 @@
 #include "dsp/QVRChannelBuffer.h"
 #include "dsp/QVRConverterDesign.h"
 #include "dsp/QVRSRC.h"
+#include "vector/QVRCPUDetect.h"
+#include "vector/QVRDispatch.h"
 
 namespace
 {
@@ -159,8 +165,42 @@ void reportFigures (benchmark::State& state, const Figures& figures)
     state.counters["passband_err"] = figures.passBandError;
 }
 
-void ourUpAndDown (benchmark::State& state)
+/** A back-end of the vector library: the selection table's level and FMA flag. */
+struct BackEnd
 {
+    const char* name;
+    int level;
+    bool fma;
+};
+
+const BackEnd backEnds[] = { { "SSE41", 5, false }, { "AVX", 7, false }, { "AVXFMA", 7, true },
+                             { "AVX2", 8, true }, { "AVX512", 9, true } };
+
+bool runsHere (const BackEnd& b)
+{
+    return QVRCPUDetect::instrset_detect() >= b.level && (! b.fma || QVRCPUDetect::hasFMA3());
+}
+
+/** Installs a back-end for the lifetime of one benchmark and puts the detected one back. */
+class ActiveBackEnd
+{
+public:
+    explicit ActiveBackEnd (const BackEnd& b) : installed (vQVR_vSSETestInit (b.level, b.fma)) {}
+    ~ActiveBackEnd() { vQVR_wrapperReset(); }
+    ActiveBackEnd (const ActiveBackEnd&) = delete;
+    ActiveBackEnd& operator= (const ActiveBackEnd&) = delete;
+
+    const bool installed;
+};
+
+void ourUpAndDown (benchmark::State& state, const BackEnd& backEnd)
+{
+    const ActiveBackEnd active (backEnd);
+    if (! active.installed)
+    {
+        state.SkipWithError ("back-end not available");
+        return;
+    }
     const auto block = static_cast<uint32_t> (state.range (0));
     const uint32_t doubled = 2 * block;
     QVRSRC<double> up, down;
@@ -182,8 +222,11 @@ void ourUpAndDown (benchmark::State& state)
     }
     state.SetItemsProcessed (int64_t (state.iterations()) * block);
     state.counters["taps"] = up.getNumTaps();
-    static const Figures figures = measure (convertWithOurs);
-    reportFigures (state, figures);
+    // The multiply-adds differ between back-ends (fused or not), so each measures its own.
+    static std::map<std::string, Figures> figures;
+    if (figures.count (backEnd.name) == 0)
+        figures[backEnd.name] = measure (convertWithOurs);
+    reportFigures (state, figures[backEnd.name]);
 }
 
 void soxrUpAndDown (benchmark::State& state)
@@ -231,5 +274,16 @@ void soxrUpAndDown (benchmark::State& state)
 }
 }
 
-BENCHMARK (ourUpAndDown)->Name ("UpAndDown/QVRSRC")->Arg (64)->Arg (512)->Arg (2048);
+[[maybe_unused]] const bool registered = []
+{
+    for (const BackEnd& b : backEnds)
+        if (runsHere (b))
+            benchmark::RegisterBenchmark ((std::string ("UpAndDown/QVRSRC/") + b.name).c_str(),
+                                          [&b] (benchmark::State& state) { ourUpAndDown (state, b); })
+                ->Arg (64)
+                ->Arg (512)
+                ->Arg (2048);
+    return true;
+}();
+
 BENCHMARK (soxrUpAndDown)->Name ("UpAndDown/libsoxr")->Arg (64)->Arg (512)->Arg (2048);
