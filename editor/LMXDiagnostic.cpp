@@ -273,6 +273,8 @@ String LMXDiagnostic::preferenceFilesNotice()
             text += "damaged file replaced, kept as " + copy->string() + "\n";
         if (const auto reason = QVRPreferenceFiles::unsavedBecause (appId))
             text += "changes not saved, " + *reason + "\n";
+        else if (const auto unread = QVRPreferenceFiles::unreadBecause (appId))
+            text += "settings not read, " + *unread + "\n";
     }
     return fromStd (text);
 }

@@ -51,6 +51,7 @@ namespace
         std::map<std::string, Json> pending;      // written here, not yet synchronized
         std::optional<FileIdentity> readFrom;     // none until the file was first read
         std::string lastFailure;                  // why the last synchronize wrote nothing
+        std::string readFailure;                  // why the file was not read when last looked at
     };
 
     struct Store
@@ -189,6 +190,7 @@ namespace
             domain.stored = std::move (contents->values);
             domain.readFrom = contents->identity;
         }
+        domain.readFailure = std::move (failure);
     }
 } // namespace
 
@@ -229,6 +231,20 @@ std::optional<std::string> unsavedBecause (const std::string& appId)
     if (found == s.domains.end() || found->second.pending.empty())
         return std::nullopt;
     return found->second.lastFailure.empty() ? std::string ("not synchronized yet") : found->second.lastFailure;
+}
+
+std::optional<std::string> unreadBecause (const std::string& appId)
+{
+    const auto path = domainFile (appId);
+    if (! path)
+        return std::nullopt;
+
+    auto& s = store();
+    std::lock_guard lock (s.mutex);
+    const auto found = s.domains.find (path->string());
+    if (found == s.domains.end() || found->second.readFailure.empty())
+        return std::nullopt;
+    return found->second.readFailure;
 }
 
 std::filesystem::path folder()
@@ -309,6 +325,7 @@ bool appSynchronize (const std::string& appId)
 
     std::string failure;
     auto contents = readDomainFile (*path, failure);
+    domain.readFailure = failure;
     if (! contents)
         return fail (failure);
 

@@ -22,13 +22,16 @@
 
     A file that is missing, empty or not a JSON object reads as an empty domain. A
     damaged file (one that holds bytes but is not a JSON object: cut short, edited by
-    hand) is never simply overwritten: before the synchronize that replaces it, its
+    hand, nested more than 64 deep) is never simply overwritten: before the synchronize that replaces it, its
     bytes are kept beside it as "<file>.damaged" (" (2).damaged" and so on when that
     name holds other bytes), and damagedFileKeptAs names the copy; when no copy can be
     written the file is not replaced and the values stay pending. Keys, application
     ids and string values are UTF-8; an application id must be usable as a file name
     (not empty, no '/', not "." or ".."). A domain file reached through a symbolic
-    link is replaced where it lies; a read-only one is never replaced.
+    link is replaced where it lies; a read-only one is never replaced. Something at a
+    domain file's path that is not a regular file of at most 4 MB (a named pipe, a link
+    to a device, a folder, a loop of links) is neither read nor replaced: the domain
+    reads as empty and its changes stay pending (unreadBecause says why).
 
     All functions are thread-safe (one mutex per process) and may block on file
     input and output: call them from the message thread or a worker, never from
@@ -71,6 +74,12 @@ std::optional<std::filesystem::path> damagedFileKeptAs (const std::string& appId
     synchronize fail while values were pending ("<file> cannot be written: Permission denied");
     none when nothing is pending. For the diagnostics, which tell the user. */
 std::optional<std::string> unsavedBecause (const std::string& appId);
+
+/** Why the domain's file was not read when this process last looked at it: something is there
+    that is not a regular file of at most a few megabytes, or cannot be read ("<file> cannot be
+    read: it is a named pipe"); its values are then the defaults, and it is never replaced. None
+    when it was read or is missing. For the diagnostics, which tell the user. */
+std::optional<std::string> unreadBecause (const std::string& appId);
 
 /** The folder that holds the domain files, as the environment names it now. */
 std::filesystem::path folder();

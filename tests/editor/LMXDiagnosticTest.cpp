@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 #include "gui/toolkit/LMXClipboard.h"
@@ -540,6 +541,19 @@ TEST_F (DiagnosticInfo, PreferenceFilesThatLetTheUserDownAreToldInBothForms)
               return std::vector<std::string> { "changes not saved, the folder " + notAFolder + " cannot hold it: Not a directory",
                                                 "changes not saved, the folder " + notAFolder + " cannot hold it: Not a directory" };
           } },
+        // Not read at all, and so never replaced: changes stay in the process.
+        { "a maker file that is a named pipe",
+          [&] {
+              std::filesystem::remove (fileOf (maker));
+              ASSERT_EQ (::mkfifo (fileOf (maker).c_str(), 0600), 0);
+          },
+          [&] { return std::vector<std::string> { "changes not saved, " + fileOf (maker).string() + " cannot be read: it is a named pipe" }; } },
+        { "a product file that is a link to /dev/zero",
+          [&] {
+              std::filesystem::remove (fileOf (product));
+              std::filesystem::create_symlink ("/dev/zero", fileOf (product));
+          },
+          [&] { return std::vector<std::string> { "settings not read, " + fileOf (product).string() + " cannot be read: it is a device" }; } },
         // Last: this process remembers the copy it kept for as long as it runs.
         { "a cut-short product file",
           [&] { replaceFile (product, R"({ "UIScale": 1)"); },

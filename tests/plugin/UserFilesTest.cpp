@@ -119,6 +119,7 @@ struct Reader
 std::string usePreferences (const std::string& appId, const std::filesystem::path& file)
 {
     EXPECT_EQ (QVRPreferenceFiles::copyAppValue (appId, "DarkMode"), std::nullopt);
+    EXPECT_THAT (QVRPreferenceFiles::unreadBecause (appId).value_or (""), HasSubstr (file.string() + " cannot be read: "));
     EXPECT_TRUE (QVRPreferenceFiles::setAppValue (appId, "DarkMode", 1));
     EXPECT_FALSE (QVRPreferenceFiles::appSynchronize (appId)) << "the file was replaced";
     EXPECT_EQ (QVRPreferenceFiles::copyAppValue (appId, "DarkMode"), Json (1)) << "the change is kept in the process";
