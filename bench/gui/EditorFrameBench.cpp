@@ -3,7 +3,10 @@
 // thread (values, layers, render list) and JUCE's render thread draws the frame (backgrounds,
 // sketch, painting and compositing of the changed components). Both sides at 100 % and 200 %
 // window scale; compare with the 4.17 ms budget of a meters frame. The idle tick is the still
-// editor's: nothing plays, nothing changes, no frame is asked for.
+// editor's: nothing plays, nothing changes, no frame is asked for. It runs on a clock of its own
+// that each tick moves on by the timer's interval: back-to-back ticks on the system clock would
+// pass 16 ms of the editor's time in microseconds, and what moves with time (the gain-reduction
+// trace crossing the graph takes 1.5 s) would still be asking for frames while being timed.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/gui/bench_editor_frame --benchmark_min_time=0.5
 
@@ -11,6 +14,7 @@
 #include "processor/LMXAudioProcessor.h"
 
 #include "support/GuiTestSupport.h"
+#include "support/ManualClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,11 +34,11 @@ constexpr int kBlockSize = 512;
 /** A processor playing a sine wave and its editor in a window at a window scale. */
 struct EditorSession
 {
-    explicit EditorSession (int scalePercent)
+    explicit EditorSession (int scalePercent, LMXClock& clock = LMXClock::system())
     {
         processor.setPlayConfigDetails (2, 2, kSampleRate, kBlockSize);
         processor.prepareToPlay (kSampleRate, kBlockSize);
-        editor = std::make_unique<LMXAudioProcessorEditor> (processor);
+        editor = std::make_unique<LMXAudioProcessorEditor> (processor, clock);
         editor->stopTimer(); // the benchmark runs the tick itself
         editor->applyWindowScale (false, static_cast<float> (scalePercent) / 100.0f);
         editor->setTopLeftPosition (0, 0);
@@ -125,7 +129,9 @@ void BM_EditorTimerStep (benchmark::State& state)
 }
 
 /** The tick of a still editor: no audio, no change, the picture settled. It asks for no frame,
-    so this is all an idle editor costs its host's message thread (the render thread sleeps). */
+    so this is all an idle editor costs its host's message thread (the render thread sleeps).
+    frames_asked counts the repaints the timed ticks asked for: anything but 0 means the editor
+    was not idle. */
 void BM_EditorIdleTimerStep (benchmark::State& state)
 {
     if (! qvr_test::hasDisplay())
@@ -133,20 +139,28 @@ void BM_EditorIdleTimerStep (benchmark::State& state)
         state.SkipWithError ("no X display");
         return;
     }
-    EditorSession session (static_cast<int> (state.range (0)));
+    qvr_test::ManualClock clock;
+    EditorSession session (static_cast<int> (state.range (0)), clock);
     if (! session.ready)
     {
         state.SkipWithError ("no OpenGL frame");
         return;
     }
+    auto& editor = *session.editor;
+    const auto tick = [&] {
+        clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+        editor.timerCallback();
+    };
 
-    // Settle: tick, drawing what is asked for, until 30 ticks in a row ask for nothing.
+    // Settle: tick, drawing what is asked for, until two seconds of the editor's time in a row
+    // asked for nothing.
+    constexpr int kQuietTicks = 2000 / LMXAudioProcessorEditor::kFrameIntervalMs;
     int quiet = 0;
-    for (int i = 0; i < 3000 && quiet < 30; ++i)
+    for (int i = 0; i < 3000 && quiet < kQuietTicks; ++i)
     {
-        const auto asked = session.editor->getRepaintRequestCount();
-        session.editor->timerCallback();
-        if (session.editor->getRepaintRequestCount() != asked)
+        const auto asked = editor.getRepaintRequestCount();
+        tick();
+        if (editor.getRepaintRequestCount() != asked)
         {
             quiet = 0;
             session.frame();
@@ -156,16 +170,16 @@ void BM_EditorIdleTimerStep (benchmark::State& state)
             ++quiet;
         }
     }
-    if (quiet < 30)
+    if (quiet < kQuietTicks)
     {
         state.SkipWithError ("the editor did not come to rest");
         return;
     }
 
-    const auto asked = session.editor->getRepaintRequestCount();
+    const auto asked = editor.getRepaintRequestCount();
     for (auto _ : state)
-        session.editor->timerCallback();
-    state.counters["frames_asked"] = static_cast<double> (session.editor->getRepaintRequestCount() - asked);
+        tick();
+    state.counters["frames_asked"] = static_cast<double> (editor.getRepaintRequestCount() - asked);
 }
 
 void BM_EditorRenderFrame (benchmark::State& state)
