@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Measures what an open, idle editor costs: starts the Standalone (or, with "vst3", the tests'
-# plug-in host playing a sine through the VST3) on a virtual display of its own with fresh home
+# plug-in host playing a sine through the VST3, at a steady level; with "vst3-swell", at a level
+# that rises and falls, so the meters keep moving) on a virtual display of its own with fresh home
 # folders, waits until the editor's window shows, lets it settle, then reports over 20 seconds
 # the process's own CPU time (user + system from /proc/<pid>/stat, which other load on the
 # machine disturbs less than wall-clock rates) and the updates its window received (the frames
 # drawn, counted by tools/qvr_frame_watch), with the load average beside them.
 #
-# Usage: scripts/measure-idle.sh [standalone|vst3] [seconds]   (build first: scripts/build.sh)
+# Usage: scripts/measure-idle.sh [standalone|vst3|vst3-swell] [seconds]   (build first: scripts/build.sh)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QVR_BUILD_DIR:-$root/build}"
@@ -22,7 +23,10 @@ case "$mode" in
   vst3)
     program=("$build/tests/editor/qvr_editor_host" vst3 "$build/plugin/Fenwa_artefacts/Release/VST3/Fenwa.vst3")
     window="Fenwa host" ;;
-  *) echo "usage: $0 [standalone|vst3] [seconds]" >&2; exit 1 ;;
+  vst3-swell)
+    program=("$build/tests/editor/qvr_editor_host" --swell vst3 "$build/plugin/Fenwa_artefacts/Release/VST3/Fenwa.vst3")
+    window="Fenwa host" ;;
+  *) echo "usage: $0 [standalone|vst3|vst3-swell] [seconds]" >&2; exit 1 ;;
 esac
 for f in "$watch" "${program[0]}"; do
   [ -x "$f" ] || { echo "missing $f: build it first" >&2; exit 1; }

@@ -115,8 +115,17 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    // The server marks a viewable window's whole area damaged when the damage object is made,
+    // which is no frame: that first report is taken away before the count starts.
     const Damage damage = XDamageCreate (display, window, XDamageReportNonEmpty);
     XSync (display, False);
+    XDamageSubtract (display, damage, None, None);
+    XSync (display, False);
+    while (XPending (display) > 0)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+    }
 
     long updates = 0;
     const auto end = Clock::now() + std::chrono::duration<double> (seconds);

@@ -3,8 +3,10 @@
 // an audio thread of its own (so the meters move), and shows the plug-in's editor in a window
 // named "Fenwa host" at the top-left corner of the screen.
 //
-// Usage: qvr_editor_host vst3 <path of Fenwa.vst3>
-//        qvr_editor_host lv2 <folder holding Fenwa.lv2> <plug-in URI>
+// Usage: qvr_editor_host [--swell] vst3 <path of Fenwa.vst3>
+//        qvr_editor_host [--swell] lv2 <folder holding Fenwa.lv2> <plug-in URI>
+// With --swell the sine's level rises and falls (-26 to -6 dBFS, every 4 s) instead of staying
+// steady, so the meters never come to rest (a steady level lets the editor stop drawing).
 //
 // Standard output: "ready" once the editor shows, "param <index> <name> <value>" whenever the
 // host hears of a parameter change (values normalised), "editor open <w> <h>" and "editor
@@ -126,11 +128,11 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-/** Plays a sine wave through the plug-in at real-time pace. */
+/** Plays a sine wave through the plug-in at real-time pace, at a steady level or swelling. */
 class AudioThread
 {
 public:
-    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p)
+    AudioThread (juce::AudioPluginInstance& p, bool swellToUse) : plugin (p), swell (swellToUse)
     {
         thread = std::thread ([this] { run(); });
     }
@@ -151,6 +153,8 @@ private:
         juce::MidiBuffer midi;
         double phase = 0.0;
         const double step = 2.0 * juce::MathConstants<double>::pi * 220.0 / sampleRate;
+        double swellPhase = 0.0;
+        const double swellStep = 2.0 * juce::MathConstants<double>::pi * 0.25 / sampleRate;
         const auto period = std::chrono::microseconds (static_cast<int64_t> (1.0e6 * blockSize / sampleRate));
         auto next = std::chrono::steady_clock::now();
 
@@ -158,8 +162,10 @@ private:
         {
             for (int i = 0; i < blockSize; ++i)
             {
-                const auto v = static_cast<float> (0.5 * std::sin (phase));
+                const double level = swell ? 0.05 + 0.45 * (0.5 - 0.5 * std::cos (swellPhase)) : 0.5;
+                const auto v = static_cast<float> (level * std::sin (phase));
                 phase += step;
+                swellPhase += swellStep;
                 buffer.setSample (0, i, v);
                 buffer.setSample (1, i, v);
             }
@@ -173,6 +179,7 @@ private:
     }
 
     juce::AudioPluginInstance& plugin;
+    const bool swell;
     std::atomic<bool> running { true };
     std::thread thread;
 };
@@ -183,8 +190,10 @@ int fail (const juce::String& message)
     return 1;
 }
 
-int runHost (const juce::StringArray& args)
+int runHost (juce::StringArray args)
 {
+    const bool swell = args.contains ("--swell");
+    args.removeString ("--swell");
     if (args.size() < 2)
         return fail ("usage: qvr_editor_host vst3 <bundle> | lv2 <folder> <uri>");
 
@@ -222,7 +231,7 @@ int runHost (const juce::StringArray& args)
     plugin->addListener (&reporter);
 
     auto window = std::make_unique<HostWindow> (*plugin, args[0] == "lv2");
-    auto audio = std::make_unique<AudioThread> (*plugin);
+    auto audio = std::make_unique<AudioThread> (*plugin, swell);
     window->openEditor();
     say ("ready");
 
