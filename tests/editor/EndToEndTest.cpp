@@ -12,11 +12,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -89,6 +91,46 @@ protected:
         return after;
     }
 
+    /** Takes the watched window's updates every few milliseconds until it went `quietSeconds`
+        without one; false when it still drew at the deadline. `report` tells how many updates
+        came and when the last did, for a failure's message. */
+    bool waitUntilQuiet (double quietSeconds, std::string& report)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto last = start;
+        int updates = 0;
+        const bool quiet = editor_e2e::waitFor (
+            [&] {
+                const auto now = Clock::now();
+                if (const int taken = x.takeUpdates(); taken > 0)
+                {
+                    updates += taken;
+                    last = now;
+                }
+                return std::chrono::duration<double> (now - last).count() >= quietSeconds;
+            },
+            kDeadline);
+        report = std::to_string (updates) + " updates, the last ";
+        report += std::to_string (std::chrono::duration<double> (last - start).count());
+        report += " s after the start";
+        return quiet;
+    }
+
+    /** The watched window's updates over the seconds, taken every few milliseconds. Watching
+        for this long is the test: an idle editor must draw nothing in it. */
+    int updatesOver (double seconds)
+    {
+        int updates = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            updates += x.takeUpdates();
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        return updates + x.takeUpdates();
+    }
+
     XDriver x;
 };
 
@@ -139,6 +181,53 @@ TEST_F (EditorEndToEnd, StandaloneShowsTheEditorAndTheUserChangesValuesByPointer
         << "the toggle's picture did not change";
 
     // Closing the window saves the plug-in's state.
+    x.requestClose (x.findTopLevel (app.getPid()));
+    EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+}
+
+//==============================================================================
+TEST_F (EditorEndToEnd, StandaloneDrawsNothingWhileIdleAndADragDrawsUntilItEnds)
+{
+    // The pointer away from where the window shows (the middle of the screen), so that no
+    // control is hovered.
+    x.moveTo (0, 0);
+    x.sync();
+
+    const auto home = makeHome ("standalone_idle");
+    ChildProcess app (QVR_STANDALONE, {}, environmentFor (home));
+    ASSERT_TRUE (app.started());
+    const auto editor = waitForEditor (app.getPid(), 502, 346);
+    ASSERT_TRUE (editor.has_value()) << "no drawn editor in the Standalone's window\n"
+                                     << x.describeWindows() << app.transcript();
+    ASSERT_TRUE (x.watchUpdates (x.findTopLevel (app.getPid()))) << "the X server has no DAMAGE extension";
+
+    // The first frames ease the meters and the graph in and let the gain-reduction trace cross
+    // its graph; then the picture is still, and nothing is drawn.
+    std::string report;
+    ASSERT_TRUE (waitUntilQuiet (2.0, report)) << "the editor never stopped drawing: " << report;
+    EXPECT_EQ (updatesOver (3.0), 0) << "updates while nothing changed";
+
+    // A drag along "Filter Freq" (a horizontal slider at (0, 36, 190, 68)): every step of the
+    // pointer moves the slider and draws a frame.
+    const auto freq = unitsToScreen (*editor, 0, 36, 190, 68);
+    x.moveTo (freq.x + 30, freq.centreY());
+    x.sync();
+    x.press();
+    x.sync();
+    for (int step = 1; step <= 8; ++step)
+    {
+        x.takeUpdates();
+        x.moveTo (freq.x + 30 + 15 * step, freq.centreY());
+        x.sync();
+        EXPECT_TRUE (editor_e2e::waitFor ([&] { return x.takeUpdates() > 0; }, kDeadline)) << "step " << step << " drew nothing";
+    }
+    x.release();
+    x.sync();
+
+    // Once the slider and the graph have come to rest under the still pointer, nothing is drawn.
+    EXPECT_TRUE (waitUntilQuiet (2.0, report)) << "the editor kept drawing after the drag: " << report;
+    EXPECT_EQ (updatesOver (3.0), 0) << "updates after the drag came to rest";
+
     x.requestClose (x.findTopLevel (app.getPid()));
     EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
 }

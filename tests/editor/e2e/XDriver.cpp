@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 
 namespace editor_e2e
 {
@@ -20,6 +21,8 @@ struct XDriver::Impl
     Display* display = nullptr;
     Window root = 0;
     bool hasXTest = false;
+    Damage damage = 0;
+    int damageEventBase = 0;
 };
 
 namespace
@@ -117,6 +120,8 @@ XDriver::XDriver() : impl (new Impl)
 
 XDriver::~XDriver()
 {
+    if (impl->display != nullptr && impl->damage != 0)
+        XDamageDestroy (impl->display, impl->damage);
     if (impl->display != nullptr)
         XCloseDisplay (impl->display);
     delete impl;
@@ -248,6 +253,46 @@ void XDriver::release (int button)
 {
     XTestFakeButtonEvent (impl->display, static_cast<unsigned int> (button), False, CurrentTime);
     XFlush (impl->display);
+}
+
+bool XDriver::watchUpdates (unsigned long window)
+{
+    if (impl->display == nullptr)
+        return false;
+    int errorBase = 0;
+    if (XDamageQueryExtension (impl->display, &impl->damageEventBase, &errorBase) == 0)
+        return false;
+    if (impl->damage != 0)
+        XDamageDestroy (impl->display, impl->damage);
+
+    // The server reports the whole window damaged when the watch begins, which is no drawing:
+    // that report is taken away before counting starts.
+    impl->damage = XDamageCreate (impl->display, window, XDamageReportNonEmpty);
+    XSync (impl->display, False);
+    XDamageSubtract (impl->display, impl->damage, None, None);
+    XSync (impl->display, False);
+    takeUpdates();
+    return true;
+}
+
+int XDriver::takeUpdates()
+{
+    if (impl->display == nullptr || impl->damage == 0)
+        return 0;
+    int updates = 0;
+    XSync (impl->display, False);
+    while (XPending (impl->display) > 0)
+    {
+        XEvent event;
+        XNextEvent (impl->display, &event);
+        if (event.type == impl->damageEventBase + XDamageNotify)
+        {
+            ++updates;
+            XDamageSubtract (impl->display, impl->damage, None, None);
+            XSync (impl->display, False);
+        }
+    }
+    return updates;
 }
 
 void XDriver::drag (int x0, int y0, int x1, int y1, int steps)

@@ -60,6 +60,17 @@ public:
     void moveWindow (unsigned long window, int x, int y);
 
     //==============================================================================
+    /** Starts counting the updates of the window's pixels (drawing into it or into the windows
+        inside it, as the server's DAMAGE extension reports it), in place of an earlier watch.
+        False when the server has no DAMAGE extension. */
+    bool watchUpdates (unsigned long window);
+
+    /** The updates of the watched window since the watch began or the last call. Drawing that
+        arrives before the previous update was taken counts with it, so call this often to
+        count frames one by one; 0 without a watch. */
+    int takeUpdates();
+
+    //==============================================================================
     /** Pointer input, as a mouse gives it: each call is flushed to the server. */
     void moveTo (int x, int y);
     void press (int button = 1);
