@@ -134,7 +134,7 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
     for (const auto& record : kParameterInfoTable)
     {
         const auto index = static_cast<uint32_t> (record.index);
-        const float value = processor->parameters.at (index)->getValue();
+        const float value = processor->parameters.at (index)->getNormalisedValue();
         updateParameterDisplay (index, value, value);
     }
 

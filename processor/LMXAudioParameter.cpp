@@ -43,7 +43,8 @@ LMXAudioParameter::LMXAudioParameter (uint32_t parameterIndex, float defaultPlai
       value (defaultPlainValue),
       previousValue (defaultPlainValue),
       legaliseCache ({ defaultPlainValue, legaliseParameterValue (parameterIndex, defaultPlainValue) }),
-      normalisedCache ({ defaultPlainValue, normaliseParameterValue (parameterIndex, defaultPlainValue) })
+      normalisedCache ({ defaultPlainValue, normaliseParameterValue (parameterIndex, defaultPlainValue) }),
+      hostValue ({ defaultPlainValue, normaliseParameterValue (parameterIndex, defaultPlainValue) })
 {
 }
 
@@ -51,6 +52,14 @@ LMXAudioParameter::~LMXAudioParameter() = default;
 
 //==============================================================================
 float LMXAudioParameter::getValue() const
+{
+    const auto plain = getPlainValue();
+    if (const auto given = hostValue.load(); given.first == plain)
+        return given.second;
+    return normalisedOf (plain);
+}
+
+float LMXAudioParameter::getNormalisedValue()
 {
     return normalisedOf (getPlainValue());
 }
@@ -93,6 +102,12 @@ float LMXAudioParameter::storeLegalValue (float normalised) noexcept
 {
     const auto plain = legaliseParameterValue (index, denormaliseParameterValue (index, normalised));
     const auto old = value.exchange (plain, std::memory_order_acq_rel);
+
+    // The value as given, for getValue, while it stands for this plain value. Outside 0..1 it
+    // is not one the host can hold, and the plain value's own normalised value is kept; a
+    // negative zero is kept as zero, which the state then writes as it always did.
+    const auto given = normalised >= 0.0f && normalised <= 1.0f ? normalised + 0.0f : normaliseParameterValue (index, plain);
+    hostValue.exchange ({ plain, given });
 
     if (plain != old)
     {
@@ -181,7 +196,7 @@ bool LMXAudioParameter::consumeChange (float& normalised, float& previousNormali
 
     const auto previous = uiPreviousValue.exchange (getPlainValue(), std::memory_order_acq_rel);
     previousNormalised = normalisedOf (previous);
-    normalised = getValue();
+    normalised = getNormalisedValue();
     return true;
 }
 

@@ -77,7 +77,11 @@ public:
     //==============================================================================
     // Host interface
 
-    /** The normalised current value. Any thread. */
+    /** The normalised current value: the value last given to setValue (or a link) while it
+        still stands for the current plain value, so that a host reads back, and finds in a
+        saved state, the value it set, also one between the steps of a switch or a choice.
+        Otherwise (a value given outside 0..1) the normalised value of the plain value. Any
+        thread. */
     float getValue() const override;
 
     /** Stores a normalised value, put on the step grid and into the range. Ignored while the
@@ -111,8 +115,13 @@ public:
     //==============================================================================
     // Editor interface
 
+    /** The change since the last call, both values normalised from plain values (on the
+        step grid, unlike getValue). Message thread. */
     bool consumeChange (float& normalised, float& previousNormalised) override;
-    float getNormalisedValue() override { return getValue(); }
+
+    /** The normalised value of the current plain value, on the step grid: what the controls
+        show and step from. Any thread. */
+    float getNormalisedValue() override;
 
     //==============================================================================
     // Links
@@ -219,6 +228,8 @@ private:
     std::atomic<float> uiPreviousValue { 0.0f };
     LMXAtomicFloatPair legaliseCache;
     mutable LMXAtomicFloatPair normalisedCache;
+    /** {plain value, the normalised value it was stored from}. */
+    LMXAtomicFloatPair hostValue;
 
     JUCE_DECLARE_NON_COPYABLE (LMXAudioParameter)
 };

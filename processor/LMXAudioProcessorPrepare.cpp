@@ -131,7 +131,7 @@ void LMXAudioProcessor::prepareEngine (const HostConfig& config)
 {
     {
         const std::lock_guard lock (dspMutex);
-        const bool hq = parameters[kHQModeIndex]->getValue() == 1.0f;
+        const bool hq = parameters[kHQModeIndex]->getNormalisedValue() == 1.0f;
 
         // The old holder (and its worker thread) goes here, before the lock is released.
         dsp.reset();

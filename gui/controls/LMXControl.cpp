@@ -39,7 +39,7 @@ void LMXControl::construct()
     allowsTempoEntry = info.unitKind == kUnitNoteLength || info.unitKind == kUnitMilliseconds
                     || (info.unitKind == kUnitHertz && info.skew != kSkewLogarithmic);
 
-    displayedValue.store (parameter->getValue());
+    displayedValue.store (parameter->getNormalisedValue());
     typedTextCallback = [this] (String text) { typedTextChanged (std::move (text)); };
 
     if (info.inactiveMode == 1)
@@ -320,7 +320,7 @@ float LMXControl::setPlainValue (bool notify, float plain)
 {
     const auto q = quantisePlain (parameterIndex, 0, plain);
     if (std::isnan (q))
-        return parameter->getValue();
+        return parameter->getNormalisedValue();
 
     const auto normalised = normalise (parameterIndex, q);
     setNormalisedWithNotify (normalised);

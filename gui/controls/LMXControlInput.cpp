@@ -287,7 +287,7 @@ void LMXControl::mouseWheelMove (const MouseEvent& event, const MouseWheelDetail
 
         const auto D = *distance;
         LMXAudioParameter::ScopedGesture gesture (*parameter, kPointerSource);
-        const auto n = parameter->getValue();
+        const auto n = parameter->getNormalisedValue();
 
         if (! stepped)
         {
@@ -325,7 +325,7 @@ void LMXControl::mouseWheelMove (const MouseEvent& event, const MouseWheelDetail
 
     {
         LMXAudioParameter::ScopedGesture gesture (*parameter, kPointerSource);
-        const auto n = parameter->getValue();
+        const auto n = parameter->getNormalisedValue();
 
         if (! stepped)
         {

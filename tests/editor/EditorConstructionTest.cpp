@@ -217,7 +217,7 @@ TEST_F (EditorTest, ASecondEditorOnTheSameProcessorStartsFromTheCurrentValues)
     processor->timerFIFO.push ([] (LMXAudioProcessorEditor*) { FAIL() << "queued while closed"; });
 
     auto& e = makeEditor();
-    EXPECT_FLOAT_EQ (e.getControls().at (2)->getDisplayedValue(), freq->getValue());
+    EXPECT_FLOAT_EQ (e.getControls().at (2)->getDisplayedValue(), freq->getNormalisedValue());
     EXPECT_NEAR (e.getControls().at (2)->getDisplayedValue(), 0.25f, 1e-3f);
 }
 

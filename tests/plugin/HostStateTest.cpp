@@ -351,6 +351,53 @@ TEST_F (HostStateTest, AForeignPluginStateRestoresWhatIsValidAndIgnoresTheRest)
     EXPECT_FLOAT_EQ (processor.parameters[3]->getPlainValue(), 96.0f);
 }
 
+TEST_F (HostStateTest, HostValuesBetweenTheStepsComeBackFromTheState)
+{
+    // Host automation leaves values between the steps on the switches and choices; a host
+    // that takes a state and restores it later reads back what it had set, within the steps
+    // too, and so does every listener that is told of the restore.
+    struct Row
+    {
+        uint32_t index;
+        float given;
+    };
+    const Row rows[] = {
+        { kParamMasterOnOff, 0.17068f }, { kParamFilterType, 0.4629f }, { kParamLimSatOnOff, 0.538756f },
+        { kParamLimSatStereoLink, 0.554918f }, { kParamHQMode, 0.31f }, { kParamResetMeters, 0.2607f },
+        { kParamFilterFreq, 0.9f }, { kParamOutputGain, 0.7376f },
+    };
+
+    juce::MemoryBlock block;
+    {
+        juce::LMXAudioProcessor source;
+        for (const auto& row : rows)
+            source.parameters[row.index]->setValue (row.given);
+        source.getStateInformation (block);
+    }
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_NE (xml, nullptr);
+
+    juce::LMXAudioProcessor target;
+    for (const auto& row : rows)
+        target.parameters[row.index]->setValue (1.0f - row.given);
+    ProcessorListenerLog listener;
+    target.addListener (&listener);
+    restore (target, block);
+    target.removeListener (&listener);
+
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ (static_cast<float> (xml->getDoubleAttribute ("_" + juce::String (row.index))), row.given) << row.index;
+        EXPECT_EQ (target.parameters[row.index]->getValue(), row.given) << row.index;
+        EXPECT_EQ (target.parameters[row.index]->getPlainValue(), legalPlain (row.index, row.given)) << row.index;
+
+        const auto heard = listener.eventsFor (static_cast<int> (row.index));
+        ASSERT_FALSE (heard.empty()) << row.index;
+        EXPECT_EQ (heard.back().value, row.given) << row.index;
+    }
+}
+
 TEST_F (HostStateTest, StatesSavedByThisVersionRestoreAndSaveAgainByteForByte)
 {
     // Written by the plug-in before its state reader changed: a new instance's state and one

@@ -150,6 +150,16 @@ TEST_F (ProcessorPrepareTest, PreparingWithHQModeOnRunsTheOversampledEngineAndRe
     EXPECT_EQ (listener.latencyChanges, 1);
 }
 
+TEST_F (ProcessorPrepareTest, HQModeSetBetweenItsStepsPreparesTheOversampledEngine)
+{
+    // A host's automation value that the switch rounds to on.
+    processor->parameters[kHQMode]->setValue (0.7f);
+    processor->prepareToPlay (48000.0, 512);
+
+    EXPECT_TRUE (processor->getEngineHolder()->isHqActive());
+    EXPECT_TRUE (processor->engine().isOversampled);
+}
+
 TEST_F (ProcessorPrepareTest, ResetPushesAPressedMomentaryParameterTwiceAndNeverMasterOnOff)
 {
     processor->prepareToPlay (48000.0, 256);

@@ -165,6 +165,84 @@ TEST (LMXAudioParameter, OutsideHostValuesEndAtTheNearerEndAndNaNIsRejected)
     EXPECT_EQ (frequency.getPlainValue(), 632.0f);
 }
 
+struct HostValueRow
+{
+    uint32_t index;
+    float given;        // what the host sets
+    float plain;        // the legal plain value it becomes
+    double onGrid;      // that plain value's normalised value, from the range formula
+    float readBack;     // what getValue gives the host afterwards
+};
+
+TEST (LMXAudioParameter, TheHostReadsBackTheValueItSetWhileItStandsForThePlainValue)
+{
+    const double lnRange = std::log (1000.0);
+    const HostValueRow rows[] = {
+        // Between the steps of the switches and choices: the host's own value comes back.
+        { kParamMasterOnOff, 0.17068f, 0.0f, 0.0, 0.17068f },
+        { kParamMasterOnOff, 0.538756f, 1.0f, 1.0, 0.538756f },
+        { kParamLimSatOnOff, 0.554918f, 1.0f, 1.0, 0.554918f },
+        { kParamHQMode, 0.31f, 0.0f, 0.0, 0.31f },
+        { kParamResetMeters, 0.75f, 1.0f, 1.0, 0.75f },
+        { kParamFilterType, 0.5f, 2.0f, 2.0 / 3.0, 0.5f },        // 1.5 rounds up to BP
+        { kParamFilterType, 0.1f, 0.0f, 0.0, 0.1f },
+        { kParamFilterFreq, 0.9f, 10000.0f, std::log (10000.0 / 20.0) / lnRange, 0.9f },
+        { kParamOutputGain, 0.75f, 3.0f, 27.0 / 36.0, 0.75f },
+        // Outside 0..1 no host holds the value: the plain value's own normalised value.
+        { kParamFilterType, 7.0f, 3.0f, 1.0, 1.0f },
+        { kParamMasterOnOff, -0.5f, 0.0f, 0.0, 0.0f },
+        { kParamFilterFreq, 1.5f, 20000.0f, 1.0, 1.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        TestProcessor processor;
+        auto& parameter = processor.parameter (row.index);
+        parameter.setValue (row.given);
+
+        EXPECT_EQ (parameter.getPlainValue(), row.plain) << "parameter " << row.index << " at " << row.given;
+        EXPECT_NEAR (parameter.getValue(), row.readBack, kNormalisedTolerance) << "parameter " << row.index << " at " << row.given;
+
+        // The editor shows and steps from the value on the grid.
+        EXPECT_NEAR (parameter.getNormalisedValue(), row.onGrid, kNormalisedTolerance) << "parameter " << row.index << " at " << row.given;
+        float normalised = -1.0f, previous = -1.0f;
+        ASSERT_TRUE (parameter.consumeChange (normalised, previous));
+        EXPECT_NEAR (normalised, row.onGrid, kNormalisedTolerance) << "parameter " << row.index << " at " << row.given;
+    }
+}
+
+TEST (LMXAudioParameter, TheHostValueFollowsEveryLaterStore)
+{
+    TestProcessor processor;
+    auto& power = processor.parameter (kParamMasterOnOff);
+
+    // Another value for the same plain value replaces it.
+    power.setValue (0.3f);
+    power.setValue (0.2f);
+    EXPECT_EQ (power.getValue(), 0.2f);
+
+    // A store that moves the plain value leaves nothing of the old one.
+    power.setValue (1.0f);
+    EXPECT_EQ (power.getValue(), 1.0f);
+    power.setValueFromLink (0.45f);
+    EXPECT_EQ (power.getPlainValue(), 0.0f);
+    EXPECT_EQ (power.getValue(), 0.45f);
+
+    // A negative zero reads back as zero, which a state writes as it always did.
+    power.setValue (-0.0f);
+    EXPECT_EQ (power.getValue(), 0.0f);
+    EXPECT_FALSE (std::signbit (power.getValue()));
+    power.setValueFromLink (0.45f);
+
+    // A value the parameter ignores changes nothing.
+    power.setValue (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (power.getValue(), 0.45f);
+    power.setEnabled (false);
+    power.setValue (0.9f);
+    EXPECT_EQ (power.getValue(), 0.45f);
+    EXPECT_EQ (power.getPlainValue(), 0.0f);
+}
+
 //==============================================================================
 TEST (LMXAudioParameter, ConsumeChangeReportsNewAndPreviousValueOnce)
 {

@@ -7,6 +7,11 @@
 //
 // Usage: qvr_plugin_host vst3 <path of Fenwa.vst3> <output folder>
 //        qvr_plugin_host lv2 <folder holding Fenwa.lv2> <plug-in URI> <output folder>
+// With QVR_HOST_STATE_SEEDS=<first>,<count> in the environment it plays, instead of the session,
+// a validator's state round trip once per seed on one instance: every product parameter set to a
+// random normalised value as setValueNotifyingHost does, the values read back, the state taken,
+// other random values set, the state restored and the values read again. report.json then holds
+// "roundTrips": per seed, per parameter, the first value read and the one read after the restore.
 // Exit status 0 on success; a message on standard error otherwise.
 
 #include <iostream>
@@ -48,6 +53,92 @@ juce::var describeParameters (juce::AudioProcessor& processor)
         list.add (juce::var (entry));
     }
     return list;
+}
+
+/** The plug-in's own parameters: not the wrappers' host bypass or VST3's MIDI controller
+    parameters, which a validator leaves alone or which carry no value of the plug-in. */
+juce::Array<juce::AudioProcessorParameter*> productParameters (juce::AudioProcessor& processor)
+{
+    juce::Array<juce::AudioProcessorParameter*> found;
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto name = parameter->getName (1024);
+        if (name != "Bypass" && ! name.startsWith ("MIDI CC "))
+            found.add (parameter);
+    }
+    return found;
+}
+
+juce::var playStateRoundTrips (juce::AudioPluginInstance& instance, bool isLV2, juce::int64 firstSeed, int count)
+{
+    instance.enableAllBuses();
+    instance.prepareToPlay (host_scenario::kSampleRate, host_scenario::kBlockSize);
+    const auto parameters = productParameters (instance);
+
+    // JUCE's LV2 hosting queues the values a host sets and hands them to the plug-in in its next
+    // block, and hears of the plug-in's values only from a block: there, one block of silence
+    // follows each step that moves values. The VST3 hosting passes them on at once.
+    juce::AudioBuffer<float> block (juce::jmax (2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), host_scenario::kBlockSize);
+    juce::MidiBuffer midi;
+    const auto deliver = [&]
+    {
+        if (! isLV2)
+            return;
+        block.clear();
+        midi.clear();
+        instance.processBlock (block, midi);
+        pump();
+    };
+
+    juce::Array<juce::var> trips;
+    for (int n = 0; n < count; ++n)
+    {
+        const auto seed = firstSeed + n;
+        juce::Random random (seed);
+        // Neighbouring seeds start JUCE's generator on nearly the same first numbers.
+        for (int skip = 0; skip < 3; ++skip)
+            random.nextInt();
+
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost (random.nextFloat());
+        deliver();
+
+        std::vector<float> first;
+        for (auto* parameter : parameters)
+            first.push_back (parameter->getValue());
+
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost (random.nextFloat());
+        deliver();
+
+        instance.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        deliver();
+
+        juce::Array<juce::var> values;
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            auto* entry = new juce::DynamicObject();
+            entry->setProperty ("name", parameters[i]->getName (1024));
+            entry->setProperty ("first", first[static_cast<std::size_t> (i)]);
+            entry->setProperty ("restored", parameters[i]->getValue());
+            values.add (juce::var (entry));
+        }
+
+        auto* trip = new juce::DynamicObject();
+        trip->setProperty ("seed", seed);
+        trip->setProperty ("parameters", values);
+        trips.add (juce::var (trip));
+
+        // Whatever the plug-in posted meanwhile is delivered before the next seed, as between
+        // two tests of a validator.
+        pump();
+    }
+
+    instance.releaseResources();
+    return trips;
 }
 
 int fail (const juce::String& message)
@@ -93,6 +184,18 @@ int runHost (const juce::StringArray& args)
 
     auto report = std::make_unique<juce::DynamicObject>();
     report->setProperty ("format", args[0]);
+
+    if (const auto seeds = juce::SystemStats::getEnvironmentVariable ("QVR_HOST_STATE_SEEDS", {}); seeds.isNotEmpty())
+    {
+        const auto first = seeds.upToFirstOccurrenceOf (",", false, false).getLargeIntValue();
+        const auto count = seeds.fromFirstOccurrenceOf (",", false, false).getIntValue();
+        report->setProperty ("roundTrips", playStateRoundTrips (*instance, isLV2, first, count));
+        instance.reset();
+        if (! outFolder.getChildFile ("report.json").replaceWithText (juce::JSON::toString (juce::var (report.release()))))
+            return fail ("cannot write into " + outFolder.getFullPathName());
+        return 0;
+    }
+
     report->setProperty ("name", instance->getName());
     report->setProperty ("acceptsMidi", instance->acceptsMidi());
     report->setProperty ("producesMidi", instance->producesMidi());

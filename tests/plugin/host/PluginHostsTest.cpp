@@ -185,6 +185,36 @@ TEST_P (PluginHostsTest, TheHostedPlugInSoundsAndRestoresLikeTheProcessor)
     EXPECT_LE (largestDifference (hosted.restored, expectedRestored), 1e-6f);
 }
 
+TEST_P (PluginHostsTest, EveryParametersHostValueComesBackFromTheState)
+{
+    // A validator's state round trip with random normalised values: the value each parameter
+    // reads after the restore is within 0.1 of what it read when the state was taken. Host
+    // automation puts values between the steps on the switches and choices all the time.
+    constexpr int kSeeds = 40;
+    ::setenv ("QVR_HOST_STATE_SEEDS", ("1," + std::to_string (kSeeds)).c_str(), 1);
+    const auto hosted = runHost (GetParam().arguments, outFolder);
+    ::unsetenv ("QVR_HOST_STATE_SEEDS");
+    ASSERT_EQ (hosted.exitCode, 0) << hosted.output;
+
+    const auto* trips = hosted.report["roundTrips"].getArray();
+    ASSERT_NE (trips, nullptr) << hosted.output;
+    ASSERT_EQ (trips->size(), kSeeds);
+
+    juce::LMXAudioProcessor reference;
+    for (const auto& trip : *trips)
+    {
+        const auto values = byName (trip["parameters"]);
+        for (auto* parameter : reference.parameters)
+        {
+            const auto name = parameter->getName (1024);
+            ASSERT_EQ (values.count (name), 1u) << name;
+            const auto first = static_cast<float> (values.at (name)["first"]);
+            const auto restored = static_cast<float> (values.at (name)["restored"]);
+            EXPECT_NEAR (restored, first, 0.1f) << name << ", seed " << trip["seed"].toString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHostsTest,
                           ::testing::Values (Format { "vst3", { "vst3", QVR_VST3_BUNDLE } },
                                              Format { "lv2", { "lv2", juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName(), QVR_LV2_URI } }),
