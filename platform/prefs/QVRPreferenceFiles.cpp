@@ -141,8 +141,9 @@ namespace
         {
             parsed = QVRJsonLimits::parse (file.bytes);
         }
-        catch (const Json::parse_error&)
+        catch (const Json::exception&)
         {
+            // Not JSON (a number too large for any type included): damaged.
         }
 
         if (parsed && parsed->is_object())

@@ -1,7 +1,7 @@
 // A preferences domain file as the user's configuration folder may hold it: any bytes. Reading
 // never fails, and a synchronise never loses a setting: every value of a file that is a JSON
-// object is still in it afterwards, and a file that is not one is kept aside byte for byte
-// before it is replaced.
+// object (nested no deeper than the limit) is still in it afterwards, and a file that is not one
+// is kept aside byte for byte before it is replaced.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/prefs/QVRPreferenceFiles.h"
+#include "util/QVRJsonLimits.h"
 #include "util/QVRPreferences.h"
 
 namespace
@@ -52,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         out << bytes;
     }
 
+    // An object nested deeper than any writer nests counts as damaged, like text that is no object.
     const auto original = nlohmann::json::parse (bytes, nullptr, false);
-    const bool isObject = ! original.is_discarded() && original.is_object();
+    const bool isObject = ! original.is_discarded() && original.is_object() && ! QVRJsonLimits::findTooDeep (bytes);
 
     // Every key the file holds, read the way the editor reads its settings.
     if (isObject)

@@ -85,7 +85,8 @@ TEST_F (QVRPreferenceFilesTest, PendingValuesWinOverTheFileUntilSynchronized)
 
 TEST_F (QVRPreferenceFilesTest, DamagedFileReadsAsEmptyAndTheNextSynchronizeReplacesIt)
 {
-    for (const char* damaged : { "{ \"key\": ", "[1, 2, 3]", "\"text\"", "" })
+    // A number too large for any type is no JSON either (the parser says so with another error).
+    for (const char* damaged : { "{ \"key\": ", "[1, 2, 3]", "\"text\"", "", "{ \"key\": 1e999999 }" })
     {
         SCOPED_TRACE (damaged);
         replaceFile (domain, damaged);
