@@ -50,28 +50,53 @@ Pack<T, Bytes> broadcastPack (T x)
 template <typename V>
 constexpr uint32_t lanesOf = sizeof (V) / sizeof (std::declval<V>()[0]);
 
+// On 32-byte vectors every shuffle below stays within the two 16-byte halves or moves whole
+// halves: a lane-crossing permute of single elements costs AVX2 several cycles where these cost
+// one, and reversing the partners' order comes with the same two steps. On 16-byte vectors the
+// single shuffles are already that.
+
 /** The real parts (first) and imaginary parts (second) of the complex values in a then b. */
 template <typename V>
 std::pair<V, V> deinterleavePacks (const V& a, const V& b)
 {
-    if constexpr (lanesOf<V> == 2)
+    if constexpr (sizeof (V) == 32 && lanesOf<V> == 4)
+    {
+        const V low = __builtin_shufflevector (a, b, 0, 1, 4, 5), high = __builtin_shufflevector (a, b, 2, 3, 6, 7);
+        return { __builtin_shufflevector (low, high, 0, 4, 2, 6), __builtin_shufflevector (low, high, 1, 5, 3, 7) };
+    }
+    else if constexpr (sizeof (V) == 32)
+    {
+        const V low = __builtin_shufflevector (a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+        const V high = __builtin_shufflevector (a, b, 4, 5, 6, 7, 12, 13, 14, 15);
+        return { __builtin_shufflevector (low, high, 0, 2, 8, 10, 4, 6, 12, 14),
+                 __builtin_shufflevector (low, high, 1, 3, 9, 11, 5, 7, 13, 15) };
+    }
+    else if constexpr (lanesOf<V> == 2)
         return { __builtin_shufflevector (a, b, 0, 2), __builtin_shufflevector (a, b, 1, 3) };
-    else if constexpr (lanesOf<V> == 4)
-        return { __builtin_shufflevector (a, b, 0, 2, 4, 6), __builtin_shufflevector (a, b, 1, 3, 5, 7) };
     else
-        return { __builtin_shufflevector (a, b, 0, 2, 4, 6, 8, 10, 12, 14), __builtin_shufflevector (a, b, 1, 3, 5, 7, 9, 11, 13, 15) };
+        return { __builtin_shufflevector (a, b, 0, 2, 4, 6), __builtin_shufflevector (a, b, 1, 3, 5, 7) };
 }
 
 /** The complex values of real parts re and imaginary parts im: the first half, then the second. */
 template <typename V>
 std::pair<V, V> interleavePacks (const V& re, const V& im)
 {
-    if constexpr (lanesOf<V> == 2)
+    if constexpr (sizeof (V) == 32 && lanesOf<V> == 4)
+    {
+        const V even = __builtin_shufflevector (re, im, 0, 4, 2, 6), odd = __builtin_shufflevector (re, im, 1, 5, 3, 7);
+        return { __builtin_shufflevector (even, odd, 0, 1, 4, 5), __builtin_shufflevector (even, odd, 2, 3, 6, 7) };
+    }
+    else if constexpr (sizeof (V) == 32)
+    {
+        const V low = __builtin_shufflevector (re, im, 0, 8, 1, 9, 4, 12, 5, 13);
+        const V high = __builtin_shufflevector (re, im, 2, 10, 3, 11, 6, 14, 7, 15);
+        return { __builtin_shufflevector (low, high, 0, 1, 2, 3, 8, 9, 10, 11),
+                 __builtin_shufflevector (low, high, 4, 5, 6, 7, 12, 13, 14, 15) };
+    }
+    else if constexpr (lanesOf<V> == 2)
         return { __builtin_shufflevector (re, im, 0, 2), __builtin_shufflevector (re, im, 1, 3) };
-    else if constexpr (lanesOf<V> == 4)
-        return { __builtin_shufflevector (re, im, 0, 4, 1, 5), __builtin_shufflevector (re, im, 2, 6, 3, 7) };
     else
-        return { __builtin_shufflevector (re, im, 0, 8, 1, 9, 2, 10, 3, 11), __builtin_shufflevector (re, im, 4, 12, 5, 13, 6, 14, 7, 15) };
+        return { __builtin_shufflevector (re, im, 0, 4, 1, 5), __builtin_shufflevector (re, im, 2, 6, 3, 7) };
 }
 
 template <typename V>
@@ -83,6 +108,50 @@ V reversePack (const V& v)
         return __builtin_shufflevector (v, v, 3, 2, 1, 0);
     else
         return __builtin_shufflevector (v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+
+/** deinterleavePacks with both results in reverse order (the partners of lanes that run
+    forwards). */
+template <typename V>
+std::pair<V, V> deinterleaveReversedPacks (const V& a, const V& b)
+{
+    if constexpr (sizeof (V) == 32 && lanesOf<V> == 4)
+    {
+        const V high = __builtin_shufflevector (a, b, 6, 7, 2, 3), low = __builtin_shufflevector (a, b, 4, 5, 0, 1);
+        return { __builtin_shufflevector (high, low, 0, 4, 2, 6), __builtin_shufflevector (high, low, 1, 5, 3, 7) };
+    }
+    else if constexpr (sizeof (V) == 32)
+    {
+        const V high = __builtin_shufflevector (a, b, 12, 13, 14, 15, 4, 5, 6, 7);
+        const V low = __builtin_shufflevector (a, b, 8, 9, 10, 11, 0, 1, 2, 3);
+        return { __builtin_shufflevector (high, low, 2, 0, 10, 8, 6, 4, 14, 12),
+                 __builtin_shufflevector (high, low, 3, 1, 11, 9, 7, 5, 15, 13) };
+    }
+    else
+    {
+        const auto [re, im] = deinterleavePacks (a, b);
+        return { reversePack (re), reversePack (im) };
+    }
+}
+
+/** interleavePacks of re and im in reverse order. */
+template <typename V>
+std::pair<V, V> interleaveReversedPacks (const V& re, const V& im)
+{
+    if constexpr (sizeof (V) == 32 && lanesOf<V> == 4)
+    {
+        const V even = __builtin_shufflevector (re, im, 0, 4, 2, 6), odd = __builtin_shufflevector (re, im, 1, 5, 3, 7);
+        return { __builtin_shufflevector (odd, even, 2, 3, 6, 7), __builtin_shufflevector (odd, even, 0, 1, 4, 5) };
+    }
+    else if constexpr (sizeof (V) == 32)
+    {
+        const V low = __builtin_shufflevector (re, im, 1, 9, 0, 8, 5, 13, 4, 12);
+        const V high = __builtin_shufflevector (re, im, 3, 11, 2, 10, 7, 15, 6, 14);
+        return { __builtin_shufflevector (high, low, 4, 5, 6, 7, 12, 13, 14, 15),
+                 __builtin_shufflevector (high, low, 0, 1, 2, 3, 8, 9, 10, 11) };
+    }
+    else
+        return interleavePacks (reversePack (re), reversePack (im));
 }
 
 /** Z = DFT(z) of N / 2 interleaved points to the packed half spectrum times scale. wr and wi hold
@@ -104,8 +173,7 @@ void halfSpectrumToPacked (const T* z, const T* wr, const T* wi, T* outReal, T* 
     {
         const uint32_t m = half - k - (L - 1); // the lowest partner
         const auto [a, b] = deinterleavePacks (loadPack<T, Bytes> (z + 2 * k), loadPack<T, Bytes> (z + 2 * k + L));
-        const auto [cUp, dUp] = deinterleavePacks (loadPack<T, Bytes> (z + 2 * m), loadPack<T, Bytes> (z + 2 * m + L));
-        const P c = reversePack (cUp), d = reversePack (dUp);
+        const auto [c, d] = deinterleaveReversedPacks (loadPack<T, Bytes> (z + 2 * m), loadPack<T, Bytes> (z + 2 * m + L));
         const P wRe = loadPack<T, Bytes> (wr + k), wIm = loadPack<T, Bytes> (wi + k);
         const P er = a + c, ei = b - d, oRe = b + d, oIm = c - a;
         const P tr = wRe * oRe - wIm * oIm, ti = wRe * oIm + wIm * oRe;
@@ -151,7 +219,7 @@ void packedToHalfSpectrum (const T* inReal, const T* inImag, const T* wr, const 
         const P ar = p + u, ai = q - v, br = p - u, bi = q + v;
         const P cr = br * wRe + bi * wIm, ci = bi * wRe - br * wIm;
         const auto [k0, k1] = interleavePacks (P (sv * (ar - ci)), P (sv * (ai + cr)));
-        const auto [m0, m1] = interleavePacks (reversePack (P (sv * (ar + ci))), reversePack (P (sv * (cr - ai))));
+        const auto [m0, m1] = interleaveReversedPacks (P (sv * (ar + ci)), P (sv * (cr - ai)));
         storePack (z + 2 * k, k0);
         storePack (z + 2 * k + L, k1);
         storePack (z + 2 * m, m0);
