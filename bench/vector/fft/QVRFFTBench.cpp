@@ -13,8 +13,9 @@
 // parts side by side, so its split plans run without them; where that costs more than copying
 // (long float transforms), a wrapper copies into an interleaved buffer of its own and back, two
 // passes over the data per transform that the raw interleaved plan does not make, and which keep
-// the split layout about a fifth behind it at 4096 float points. The rows that copy say so in
-// their label.
+// the split layout about a fifth behind it at 4096 float points. Each complex wrapper row's label
+// says what it does beyond the raw plans: the prepared rows' inverse 1/N pass, and the copies of
+// the rows that cannot run FFTW on the callers' arrays.
 
 #include <benchmark/benchmark.h>
 
@@ -163,7 +164,15 @@ void wrappersComplex(benchmark::State& state)
         prepared = forward.prepare(a.re, a.im, a.sRe, a.sIm) && inverse.prepare(a.sRe, a.sIm, a.yRe, a.yIm);
         state.counters["prepared"] = prepared;
     }
-    if (! prepared)
+    // Why a row stays behind the faster raw plan, in the output itself.
+    if (prepared)
+        state.SetLabel("FFTW's split plan on these arrays; the inverse's 1/N takes a pass of its own, which the raw "
+                       "plans leave out");
+    else if constexpr (Prepared)
+        state.SetLabel("split arrays cannot keep up here: FFTW's split plan of this length runs without its vector "
+                       "kernels and costs more than copying, so the wrapper copies through its own interleaved buffer, "
+                       "two passes a transform more than the raw interleaved plan");
+    else
         state.SetLabel("copies through its own buffer: two passes a transform more than the raw plans");
     for (auto _ : state)
     {
