@@ -119,6 +119,9 @@ public:
             itself asks for one) shows the old picture whole, not the old positions at the new
             scale. */
         float windowScale = 1.0f;
+        /** The editor's size in its own units when the list was made. A frame draws the list
+            only into a viewport that holds it at that size: a smaller one would crop it. */
+        int32_t width = 0, height = 0;
     };
 
     /** The modal level shown: none, the preset browser, a preset dialog. */
@@ -254,7 +257,7 @@ public:
         host gave that size, false when it kept another one (the editor then follows it). */
     bool applyWindowScale (bool paneOpen, float scale);
 
-    /** The root layer takes the window scale. */
+    /** The root layer takes the window scale, and the render thread a list taken at it. */
     void resized() override;
 
     /** The bottom toolbar's zoom buttons for a window scale (their states and next steps). */
@@ -504,6 +507,10 @@ private:
     void measureGpuStart();
     void measureGpuEnd();
 
+    /** Hands the render thread a list of the editor at its present size and scale, between
+        frame ticks. Message thread. */
+    void handOverResizedFrame();
+
     //==============================================================================
     // Members, in the order they are built (and destroyed in reverse)
 
@@ -550,6 +557,13 @@ private:
     std::vector<std::shared_ptr<LMXControl>> controls;
     std::set<uint32_t> hiddenParameters;
     int32_t lastViewportWidth = 0, lastViewportHeight = 0;
+    /** The last viewport the window's buffer was found to match (render thread). */
+    int32_t verifiedBufferWidth = 0, verifiedBufferHeight = 0;
+    /** The background colour the OpenGL window was given, 0 for none yet (render thread). */
+    uint32_t windowBackground = 0;
+    /** The last list a frame left undrawn because it was larger than the buffer (render
+        thread; compared, never read). */
+    const void* heldBackFrame = nullptr;
     std::shared_ptr<LMXPresetController> presetController;
     bool advancedPaneOpen = false;
 

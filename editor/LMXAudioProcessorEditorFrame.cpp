@@ -141,6 +141,8 @@ void LMXAudioProcessorEditor::timerCallback()
         collectRenderNodes (frame.renderList, *this, noClip);
         frame.focus = std::move (focus);
         frame.windowScale = windowScale.load();
+        frame.width = getWidth();
+        frame.height = getHeight();
 
         // A list that shows what the last one showed is not handed over again.
         const bool listChanged = ! handedOverAny || frame.windowScale != lastFrame.windowScale || frame.focus != lastFrame.focus

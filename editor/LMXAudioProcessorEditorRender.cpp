@@ -5,7 +5,9 @@
 #include "editor/LMXAudioProcessorEditor.h"
 
 #include <chrono>
+#include <utility>
 
+#include "editor/LMXGLWindow.h"
 #include "gui/toolkit/LMXGPUObjects.h"
 #include "gui/toolkit/LMXRenderNodes.h"
 
@@ -18,6 +20,48 @@ namespace
 LMXCPUUsage::Clock::time_point timePointOf (int64_t ns)
 {
     return LMXCPUUsage::Clock::time_point (std::chrono::duration_cast<LMXCPUUsage::Clock::duration> (std::chrono::nanoseconds (ns)));
+}
+
+/** Whether a pixel lies inside the window's buffer. OpenGL leaves reads beyond the buffer
+    undefined, and Mesa leaves their destination untouched: a pixel for which two reads both
+    kept their different fillings is outside. Any other driver's answer counts as inside, which
+    trusts the viewport as before. */
+bool pixelInWindowBuffer (int x, int y)
+{
+    constexpr uint32_t firstFill = 0x01020304u, secondFill = 0xFEFDFCFBu;
+    uint32_t first = firstFill, second = secondFill;
+    glReadPixels (x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &first);
+    glReadPixels (x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &second);
+    return first != firstFill || second != secondFill;
+}
+
+/** The size of the window's buffer this frame draws into, for a viewport of that size. */
+std::pair<int, int> windowBufferSize (int width, int height)
+{
+    glBindFramebuffer (GL_READ_FRAMEBUFFER, 0);
+    glBindBuffer (GL_PIXEL_PACK_BUFFER, 0);
+    glReadBuffer (GL_BACK);
+    glPixelStorei (GL_PACK_ALIGNMENT, 4);
+
+    // The usual answer costs three pixels: the viewport's far corner inside the buffer, the
+    // column and the row just beyond it outside.
+    if (pixelInWindowBuffer (width - 1, height - 1) && ! pixelInWindowBuffer (width, 0) && ! pixelInWindowBuffer (0, height))
+        return { width, height };
+
+    if (! pixelInWindowBuffer (0, 0))
+        return { width, height };
+
+    // The first column and the first row outside, by bisection.
+    const auto extent = [] (bool alongX) {
+        int inside = 0, outside = 1 << 15;
+        while (outside - inside > 1)
+        {
+            const int middle = inside + (outside - inside) / 2;
+            (pixelInWindowBuffer (alongX ? middle : 0, alongX ? 0 : middle) ? inside : outside) = middle;
+        }
+        return outside;
+    };
+    return { extent (true), extent (false) };
 }
 } // namespace
 
@@ -67,6 +111,10 @@ void LMXAudioProcessorEditor::newOpenGLContextCreated()
         // Without a compositor every frame draws only the clear and the backgrounds.
         compositor.reset();
     }
+
+    // The new context draws into a new window, which has no background colour yet.
+    windowBackground = 0;
+    verifiedBufferWidth = verifiedBufferHeight = 0;
 
     layoutDirty.store (true);
     requestFrame();
@@ -279,8 +327,31 @@ void LMXAudioProcessorEditor::renderOpenGL()
 
         GLint viewport[4] = {};
         glGetIntegerv (GL_VIEWPORT, viewport);
-        const int w = viewport[2];
-        const int h = viewport[3];
+        int w = viewport[2];
+        int h = viewport[3];
+
+        // JUCE takes a new size on the message thread and sets the viewport from it, but OpenGL
+        // sizes the window's buffer when the frame starts: a frame that started just before a
+        // resize has a viewport of the new size and a buffer of the old one, which the window
+        // shows from its top-left corner. Such a frame draws at the buffer's size, and the next
+        // one at the new size.
+        bool bufferLags = false;
+        if (w > 0 && h > 0 && (w != verifiedBufferWidth || h != verifiedBufferHeight))
+        {
+            const auto [bufferWidth, bufferHeight] = windowBufferSize (w, h);
+            if (bufferWidth == w && bufferHeight == h)
+            {
+                verifiedBufferWidth = w;
+                verifiedBufferHeight = h;
+            }
+            else
+            {
+                w = bufferWidth;
+                h = bufferHeight;
+                glViewport (0, 0, w, h);
+                bufferLags = true;
+            }
+        }
 
         // The scale comes with the render list: positions and sizes of one frame agree.
         const auto* frame = frames.read();
@@ -289,6 +360,21 @@ void LMXAudioProcessorEditor::renderOpenGL()
         const float scale = frame != nullptr ? frame->windowScale : windowScale.load();
         windowScaleForSketch.store (scale);
         const auto renderScale = static_cast<float> (openGLContext.getRenderingScale());
+
+        // The editor hands over the list of a new size before JUCE gives the context that size,
+        // so a frame can have a list larger than its buffer. Drawn, it would show cropped: this
+        // frame leaves the buffer's last picture as it is, and the next one draws the list. Only
+        // once for each list, so that a size the editor does not foresee (a host's transform)
+        // never keeps it from drawing; a pixel of rounding is no reason to wait.
+        if (frame != nullptr && frame != heldBackFrame
+            && (roundToInt (static_cast<float> (frame->width) * renderScale) > w + 1
+                || roundToInt (static_cast<float> (frame->height) * renderScale) > h + 1))
+        {
+            heldBackFrame = frame;
+            renderStillMoving.store (true);
+            return;
+        }
+
         if (compositor != nullptr)
         {
             compositor->displayScale = renderScale;
@@ -328,6 +414,12 @@ void LMXAudioProcessorEditor::renderOpenGL()
             }
         }
 
+        // Until the next frame reaches it, a resized window shows its old picture at the top-left
+        // corner and the editor's background in the area it gained (otherwise undrawn: black).
+        if (const auto base = mainLayout.getBaseColour(); base != 0 && base != windowBackground)
+            if (LMXGLWindow::setBackground (base))
+                windowBackground = base;
+
         // Not under a modal view, and not in the first frame that passes the checks.
         const bool drawSketch = ! modalViewer->isOpen() && glState.load() == 2;
 
@@ -360,7 +452,7 @@ void LMXAudioProcessorEditor::renderOpenGL()
         // painted again once it rests, without a sketch the default one is built after a few
         // frames, and the first frame draws no sketch.
         const bool firstFrame = glState.load() != 2;
-        renderStillMoving.store (anyRenderNodeSettling (frame->renderList) || ! sketchHost.hasSketch() || firstFrame);
+        renderStillMoving.store (anyRenderNodeSettling (frame->renderList) || ! sketchHost.hasSketch() || firstFrame || bufferLags);
 
         glState.exchange (2);
         lastFrameDuration.store (std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - frameStart).count());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/toolkit/LMXRenderNodes.h"
 #include "gui/toolkit/LMXToolbar.h"
 
 namespace juce
@@ -63,6 +64,30 @@ void LMXAudioProcessorEditor::updateZoomButtons (float scale, int minWidth, int 
 void LMXAudioProcessorEditor::resized()
 {
     rootLayer.setTransform (AffineTransform::scale (windowScale.load()));
+
+    // JUCE gives the OpenGL context the new size after this returns and asks for a frame at
+    // once, before the next tick. That frame must have a list at the new size: the last one,
+    // taken at the old scale, showed the old picture cropped in a shrunk window and beside an
+    // undrawn margin in a grown one.
+    if (handedOverAny)
+        handOverResizedFrame();
+}
+
+void LMXAudioProcessorEditor::handOverResizedFrame()
+{
+    if (glState.load() == 1)
+        return;
+
+    FrameRecord frame;
+    frame.renderList.reserve (lastFrame.renderList.size());
+    QVRChecked<Rectangle<float>> noClip;
+    collectRenderNodes (frame.renderList, *this, noClip);
+    frame.focus = focusRingParent->followFocus (*this);
+    frame.windowScale = windowScale.load();
+    frame.width = getWidth();
+    frame.height = getHeight();
+    frames.write (frame);
+    lastFrame = std::move (frame);
 }
 
 } // namespace juce

@@ -11,8 +11,9 @@ packages=(
   clang libclang-rt-14-dev
   # a comma-decimal locale for the tests of locale-independent number texts
   locales
-  # the editor's end-to-end test drives the pointer through the X test extension
-  libxtst-dev
+  # the editor's end-to-end test drives the pointer through the X test extension; the window
+  # tests see each frame reach the window through the damage extension
+  libxtst-dev libxdamage-dev
   # JUCE and what it links
   juce-modules-source libgl-dev libgl1-mesa-dri
   # libraries of our own code

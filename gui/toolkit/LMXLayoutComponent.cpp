@@ -65,6 +65,7 @@ void LMXLayoutComponent::rebuildBackground (const Data& d, const nlohmann::json&
     const auto* node = findDrawingNode (document, { advanced ? "bg-adv" : "bg" });
     const std::set<unsigned> hidden (d.hiddenParameters.begin(), d.hiddenParameters.end());
     backgroundDrawables = node != nullptr ? LMDrawableList::fromJSON (*node, themeKeyFor (d.theme), hidden) : LMDrawableList();
+    baseColour.store (backgroundDrawables.empty() ? 0u : backgroundDrawables.drawables.front().fillColour);
     backgroundBuilt = true;
     ++backgroundBuilds;
 }

@@ -69,6 +69,11 @@ public:
 
     bool isAdvanced() const noexcept { return advanced; }
 
+    /** The colour the background drawing lays down first (its first element's solid fill,
+        ARGB), which shows wherever nothing else is drawn over it; 0 until the background was
+        built, or when it starts with no solid fill. Any thread. */
+    uint32_t getBaseColour() const noexcept { return baseColour.load(); }
+
     /** How often the labels and the background were built (tests, diagnostics). Any thread. */
     int getLabelBuildCount() const noexcept { return labelBuilds.load(); }
     int getBackgroundBuildCount() const noexcept { return backgroundBuilds.load(); }
@@ -90,6 +95,7 @@ private:
     std::shared_ptr<LMDrawingData> drawingData;
     std::atomic<int> labelBuilds { 0 };
     std::atomic<int> backgroundBuilds { 0 };
+    std::atomic<uint32_t> baseColour { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (LMXLayoutComponent)
 };

@@ -11,6 +11,12 @@
 #include <thread>
 #include <utility>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
+// From GLX: the display JUCE's render thread draws through (the editor's own connection).
+extern "C" Display* glXGetCurrentDisplay();
+
 namespace
 {
 using namespace juce;
@@ -156,6 +162,109 @@ double meanDifferenceShifted (const qvr_test::Pixels& a, const qvr_test::Pixels&
     return sum / (3.0 * width * (bottom - top));
 }
 
+/** Tells when a picture reaches the editor's OpenGL window: a buffer swap puts the whole
+    frame into the window from its top-left corner, which the server's damage extension reports
+    as a rectangle at the window's origin. Watches on a connection of its own. */
+class SwapWatcher
+{
+public:
+    explicit SwapWatcher (unsigned long peerWindow)
+    {
+        display = XOpenDisplay (nullptr);
+        int errorBase = 0;
+        if (display == nullptr || ! XDamageQueryExtension (display, &eventBase, &errorBase))
+            return;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, peerWindow, &root, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            // JUCE's OpenGL window: the editor window's child over it.
+            if (count > 0)
+                window = children[count - 1];
+            XFree (children);
+        }
+        if (window != 0)
+            damage = XDamageCreate (display, window, XDamageReportRawRectangles);
+        XSync (display, False);
+    }
+
+    ~SwapWatcher()
+    {
+        if (display == nullptr)
+            return;
+        if (damage != 0)
+            XDamageDestroy (display, damage);
+        XCloseDisplay (display);
+    }
+
+    SwapWatcher (const SwapWatcher&) = delete;
+    SwapWatcher& operator= (const SwapWatcher&) = delete;
+
+    bool isWatching() const noexcept { return damage != 0; }
+
+    /** Forgets everything the server did to the window until now. */
+    void drain()
+    {
+        XSync (display, False);
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+        }
+    }
+
+    /** Waits for the next picture put into the window while it has that size; false when none
+        came in time. */
+    bool nextSwap (int width, int height, double deadlineSeconds)
+    {
+        bool swapped = false;
+        qvr_test::waitUntil (
+            [&] {
+                while (! swapped && XPending (display) > 0)
+                {
+                    XEvent event;
+                    XNextEvent (display, &event);
+                    if (event.type != eventBase + XDamageNotify)
+                        continue;
+                    const auto& notify = reinterpret_cast<const XDamageNotifyEvent&> (event);
+                    swapped = notify.area.x == 0 && notify.area.y == 0 && notify.geometry.width == width
+                              && notify.geometry.height == height;
+                }
+                return swapped;
+            },
+            deadlineSeconds);
+        return swapped;
+    }
+
+private:
+    Display* display = nullptr;
+    int eventBase = 0;
+    Window window = 0;
+    Damage damage = 0;
+};
+
+/** Whether a picture shows another one at its top-left corner, whole, and the editor's
+    background colour (light theme, 0xF7F7F7 in the drawing data) everywhere beyond it. */
+bool showsOldPictureOnBackground (const qvr_test::Pixels& shot, const qvr_test::Pixels& old)
+{
+    if (shot.width < old.width || shot.height < old.height || meanDifferenceShifted (shot, old, 0) >= 1.0)
+        return false;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = (y < old.height ? old.width : 0); x < shot.width; ++x)
+        {
+            const auto p = shot.at (x, y);
+            if (std::abs (p.r - 0xF7) > 3 || std::abs (p.g - 0xF7) > 3 || std::abs (p.b - 0xF7) > 3)
+                return false;
+        }
+    return true;
+}
+
+bool showsPicture (const qvr_test::Pixels& shot, const qvr_test::Pixels& picture)
+{
+    return shot.width == picture.width && shot.height == picture.height
+        && editor_e2e::meanDifference (shot, picture, { 0, 0, picture.width, picture.height }) < 1.0;
+}
+
 struct ZoomCase
 {
     int from;
@@ -166,43 +275,72 @@ class EditorZoom : public EditorWindowScale, public ::testing::WithParamInterfac
 {
 };
 
-/** Zooming resizes the window, and the resize draws a frame before the frame timer has handed
-    over a render list taken at the new scale. That frame must show the old picture whole: the
-    controls drawn at the new scale at their old places (the background already grown) were
-    what a grab caught in the hosts. */
-TEST_P (EditorZoom, AFrameBeforeTheNextListShowsTheOldPictureWhole)
+/** A zoom resizes the window. Until a frame reaches it, the server shows what the window kept:
+    grown, the old picture in its place and the editor's background in the new area, never
+    undrawn (black) pixels. Every frame from the resize on, until the new scale is drawn, shows
+    the editor at the new scale or the old picture whole in that way: never a black margin,
+    never the old picture cropped. The resize asks for a frame of its own, and that one already
+    shows the new scale. */
+TEST_P (EditorZoom, EveryFrameOfTheZoomShowsAWholePicture)
 {
     const auto c = GetParam();
+    const auto caseName = std::to_string (c.from) + "_" + std::to_string (c.to);
+    showEditor (c.to);
+    settle();
+    const auto target = grab();
     auto& e = showEditor (c.from);
     settle();
     const auto before = grab();
 
-    const auto frames = e.getRenderedFrameCount();
-    ASSERT_TRUE (e.setWindowScale (static_cast<float> (c.to)));
-    ASSERT_TRUE (qvr_test::waitUntil ([&] { return e.getRenderedFrameCount() > frames; }, 10.0))
-        << "the resize drew no frame";
+    SwapWatcher swaps ((unsigned long) e.getPeer()->getNativeHandle());
+    ASSERT_TRUE (swaps.isWatching()) << "the server reports no damage";
 
-    // No tick runs here: what shows is what the resize drew, and nothing draws another list
-    // before the test ends. That frame reaches the server on the GL thread's own connection,
-    // possibly well after this one has seen the resized, still empty window; so the test waits
-    // for the old picture, and a frame that drew anything else never turns into it.
-    // Until OpenGL takes the window's new size, the frame fills a viewport of the old size,
-    // which sits at the window's top-left or, counted from OpenGL's origin, at its bottom-left.
-    qvr_test::Pixels shot;
-    double difference = 255.0;
-    qvr_test::waitUntil (
-        [&] {
-            x.sync();
-            const auto area = e.getScreenBounds();
-            shot = x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
-            difference = std::min (meanDifferenceShifted (shot, before, 0),
-                                   meanDifferenceShifted (shot, before, shot.height - before.height));
-            return difference < 1.0;
-        },
-        10.0);
-    const auto name = "editor_zoom_between_" + std::to_string (c.from) + "_" + std::to_string (c.to);
-    qvr_test::writeScreenshot (name, shot);
-    EXPECT_LT (difference, 1.0) << name;
+    // Nothing left to draw: a frame asked for now empties the watcher when it starts (every
+    // earlier swap reached the server before), and its own swap ends what was asked for.
+    Display* editorDisplay = nullptr;
+    e.getOpenGLContext().executeOnGLThread ([&] (OpenGLContext&) {
+        editorDisplay = glXGetCurrentDisplay();
+        swaps.drain();
+    }, true);
+    ASSERT_NE (editorDisplay, nullptr);
+    ASSERT_TRUE (swaps.nextSwap (before.width, before.height, 10.0)) << "the asked frame never reached the window";
+
+    // The render thread is kept off the display until the server has resized the window, so
+    // what the server repaints itself is told apart from the frames.
+    XLockDisplay (editorDisplay);
+    const bool zoomed = e.setWindowScale (static_cast<float> (c.to));
+    XSync (editorDisplay, False);
+    swaps.drain();
+    x.sync();
+    const auto area = e.getScreenBounds();
+    const auto kept = x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
+    XUnlockDisplay (editorDisplay);
+    ASSERT_TRUE (zoomed);
+    ASSERT_EQ (area.getWidth(), target.width);
+    ASSERT_EQ (area.getHeight(), target.height);
+    qvr_test::writeScreenshot ("editor_zoom_between_" + caseName + "_resized", kept);
+    if (c.to > c.from)
+    {
+        EXPECT_TRUE (showsOldPictureOnBackground (kept, before)) << "the grown window before its first frame";
+    }
+
+    bool drawn = false;
+    for (int frame = 0; frame < 8 && ! drawn; ++frame)
+    {
+        // The resize asked for the first frame; later ones come with the ticks.
+        if (frame > 0)
+        {
+            ASSERT_TRUE (framesRendered (1));
+        }
+        ASSERT_TRUE (swaps.nextSwap (target.width, target.height, 10.0)) << "frame " << frame << " never reached the window";
+        x.sync();
+        const auto shot = x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
+        const auto name = "editor_zoom_between_" + caseName + "_frame" + std::to_string (frame);
+        qvr_test::writeScreenshot (name, shot);
+        drawn = showsPicture (shot, target);
+        ASSERT_TRUE (drawn || showsOldPictureOnBackground (shot, before)) << name << " shows neither the new picture nor the old one whole";
+    }
+    EXPECT_TRUE (drawn) << "the new scale was never drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P (Editor, EditorZoom, ::testing::Values (ZoomCase { 100, 120 }, ZoomCase { 100, 200 }, ZoomCase { 140, 80 }));

@@ -191,6 +191,34 @@ TEST_F (LMXLayoutComponentTest, ThemesOtherThanOneDrawTheDefaultStyle)
     EXPECT_NE (darkDraws[0].paint.getColor(), lightDraws[0].paint.getColor());
 }
 
+TEST_F (LMXLayoutComponentTest, TheBaseColourIsThePaintedThemesBackground)
+{
+    // The drawing data's background colours: the main area's 0xF7F7F7 in the default style and
+    // 0x1B1E1F in the dark one, the advanced pane's 0xEDF0F0 and 0x1F2324.
+    struct Case
+    {
+        int32_t theme, advanced;
+        uint32_t colour;
+    };
+    for (const auto& c : { Case { 0, 0, 0xFFF7F7F7u }, Case { 1, 0, 0xFF1B1E1Fu }, Case { 7, 0, 0xFFF7F7F7u },
+                           Case { 0, 1, 0xFFEDF0F0u }, Case { 1, 1, 0xFF1F2324u } })
+    {
+        SCOPED_TRACE (testing::Message() << "theme " << c.theme << ", advanced " << c.advanced);
+        auto layer = makeLayer (LMXLanguage::English, c.theme, c.advanced);
+        EXPECT_EQ (layer->getBaseColour(), 0u) << "known before the first paint";
+        drawsOf (*layer);
+        EXPECT_EQ (layer->getBaseColour(), c.colour);
+    }
+
+    // A theme change takes effect with the next paint.
+    auto layer = makeLayer (LMXLanguage::English, 0, 0);
+    drawsOf (*layer);
+    layer->setTheme (1);
+    EXPECT_EQ (layer->getBaseColour(), 0xFFF7F7F7u);
+    drawsOf (*layer);
+    EXPECT_EQ (layer->getBaseColour(), 0xFF1B1E1Fu);
+}
+
 TEST_F (LMXLayoutComponentTest, ALanguageWithoutGroupLabelsStillDrawsTheBackground)
 {
     const auto doc = mergedDocument();

@@ -1,0 +1,51 @@
+// X11 and GLX only: kept apart from JUCE's OpenGL headers, which declare the GL functions in a
+// namespace of their own.
+
+#include "editor/LMXGLWindow.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+namespace LMXGLWindow
+{
+namespace
+{
+/** One 8-bit channel placed under a visual's mask (TrueColor and DirectColor visuals). */
+unsigned long channelUnder (uint32_t value8, unsigned long mask) noexcept
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0)
+        ++shift;
+    const unsigned long maximum = mask >> shift;
+    return ((static_cast<unsigned long> (value8) * maximum + 127u) / 255u) << shift;
+}
+} // namespace
+
+bool setBackground (uint32_t argb) noexcept
+{
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable window = glXGetCurrentDrawable();
+    if (display == nullptr || window == 0)
+        return false;
+
+    XLockDisplay (display);
+    XWindowAttributes attributes {};
+    bool done = false;
+    if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.visual != nullptr)
+    {
+        const auto* visual = attributes.visual;
+        XSetWindowAttributes changes {};
+        changes.background_pixel = channelUnder ((argb >> 16) & 0xFFu, visual->red_mask)
+                                 | channelUnder ((argb >> 8) & 0xFFu, visual->green_mask)
+                                 | channelUnder (argb & 0xFFu, visual->blue_mask);
+        changes.bit_gravity = NorthWestGravity;
+        XChangeWindowAttributes (display, window, CWBackPixel | CWBitGravity, &changes);
+        XFlush (display);
+        done = true;
+    }
+    XUnlockDisplay (display);
+    return done;
+}
+} // namespace LMXGLWindow

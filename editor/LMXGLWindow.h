@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+/** The window OpenGL draws the editor into, as the windowing system shows it between frames.
+
+    A resize reaches the window before the next frame reaches it, and what the window shows in
+    between is the windowing system's doing: an X window without a background of its own keeps
+    undefined (black) pixels in the area a resize adds. Given the editor's background colour
+    and told to keep its picture at the top-left corner, the window shows the old picture in
+    its place and that colour in the new area until the frame of the new size arrives.
+
+    Threads: the render thread, with the editor's context current (the window is the
+    context's drawable).
+*/
+namespace LMXGLWindow
+{
+/** Gives the current drawable's window the background colour (ARGB, alpha ignored) and
+    top-left bit gravity. False when there is no current drawable or no X display. */
+bool setBackground (uint32_t argb) noexcept;
+} // namespace LMXGLWindow
