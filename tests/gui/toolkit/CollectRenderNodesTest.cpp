@@ -148,14 +148,20 @@ TEST_F (CollectRenderNodes, PositionsAreInTheEditorsCoordinatesNotTheWindows)
     editor.addAndMakeVisible (layer);
     hostWindow.addAndMakeVisible (editor);
 
-    std::vector<LMXRenderNode> nodes;
-    QVRChecked<Rectangle<float>> noClip;
-    collectRenderNodes (nodes, editor, noClip);
-    ASSERT_EQ (nodes.size(), 1u);
-    EXPECT_EQ (nodes[0].properties.position, Point<float> (0.0f, 0.0f));
-    ASSERT_EQ (nodes[0].properties.children.size(), 1u);
-    EXPECT_EQ (nodes[0].properties.children[0].properties.position, Point<float> (15.0f, 30.0f));
-    EXPECT_EQ (nodes[0].properties.children[0].properties.clip, Rectangle<float> (0.0f, 0.0f, 30.0f, 30.0f));
+    // From the editor down, and from the window that holds it: the editor lies on the way
+    // down then, not up, and still gives the coordinates.
+    for (auto* from : { static_cast<Component*> (&editor), &hostWindow })
+    {
+        SCOPED_TRACE (from == &editor ? "from the editor" : "from the host's window");
+        std::vector<LMXRenderNode> nodes;
+        QVRChecked<Rectangle<float>> noClip;
+        collectRenderNodes (nodes, *from, noClip);
+        ASSERT_EQ (nodes.size(), 1u);
+        EXPECT_EQ (nodes[0].properties.position, Point<float> (0.0f, 0.0f));
+        ASSERT_EQ (nodes[0].properties.children.size(), 1u);
+        EXPECT_EQ (nodes[0].properties.children[0].properties.position, Point<float> (15.0f, 30.0f));
+        EXPECT_EQ (nodes[0].properties.children[0].properties.clip, Rectangle<float> (0.0f, 0.0f, 30.0f, 30.0f));
+    }
 
     processor.editorBeingDeleted (&editor);
 }
