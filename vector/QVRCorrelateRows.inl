@@ -130,6 +130,28 @@ inline void correlateRowsBlock(const typename Ops::T* x, const typename Ops::T* 
                 bwd[(2 * U - 1 - jj % U) % U] = Ops::vLoad(nextBwd - ptrdiff_t(jj * L));
         });
     }
+    // Whole pairs of steps short of a round continue the rotation (the rows are in place for them).
+    if (rotated >= P && j + 2 <= rotated)
+    {
+        const uint32_t steps = (rotated - j) & ~1u;
+        correlateRowsUnroll<0, P - 2>([&](auto p) {
+            constexpr uint32_t jj = p;
+            if (jj < steps)
+            {
+                fwd[(jj + U - 1) % U] = Ops::vLoad(nextFwd + jj * L);
+                const V t = Ops::vSet1(tap[jj]);
+                correlateRowsUnroll<0, U>([&](auto u) {
+                    V v = fwd[(u + jj) % U];
+                    if constexpr (Sym)
+                        v = Ops::vAdd(v, bwd[(u + U - jj % U) % U]);
+                    sums[jj & 1][u] = Ops::vMadd(v, t, sums[jj & 1][u]);
+                });
+                if constexpr (Sym)
+                    bwd[(2 * U - 1 - jj % U) % U] = Ops::vLoad(nextBwd - ptrdiff_t(jj * L));
+            }
+        });
+        j += steps;
+    }
     // The rest with direct loads; j is even here, so the parities stay compile-time constants.
     const auto remaining = [&](uint32_t jj, auto parity) {
         const V t = Ops::vSet1(h[jj]);

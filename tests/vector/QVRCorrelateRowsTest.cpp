@@ -67,7 +67,7 @@ void checkAgainstDefinition(const QVRSIMD& simd, bool fused)
     for (uint32_t stride : { lanes, 1u, 3u, 2 * lanes })
         for (uint32_t rows : { 0u, 1u, 2u, 3u, 5u, 6u, 7u, 13u, 40u })
             for (uint32_t extra : { 0u, 1u, stride > 1 ? stride - 1 : 0u })
-                for (uint32_t m : { 0u, 1u, 2u, 3u, 6u, 7u, 12u, 13u, 84u, 85u })
+                for (uint32_t m : { 0u, 1u, 2u, 3u, 6u, 7u, 12u, 13u, 17u, 20u, 83u, 84u, 85u })
                     for (uint32_t flags : { 0u, 1u, 2u, 3u })
                     {
                         const uint32_t n = rows * stride + extra;
