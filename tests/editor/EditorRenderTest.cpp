@@ -536,7 +536,15 @@ TEST_F (EditorFrameDemand, EachKindOfChangeDrawsFramesUntilItsPictureSettles)
         { "window scale", [&] { e.setWindowScale (120.0f); } },
         { "a repaint asked for from outside", [&] { e.requestFrame(); } },
         { "a render task from the processor", [&] { processor->renderFIFO.push ([] (LMXAudioProcessorEditor*) {}); } },
-        { "a new OpenGL context", [&] { e.getOpenGLContext().detach(); e.getOpenGLContext().attachTo (e); } },
+        { "a new OpenGL context", [&] {
+             e.getOpenGLContext().detach();
+             e.getOpenGLContext().attachTo (e);
+             // The render thread makes the new context on its own time; the change is made once
+             // it has (work queued for that thread runs after the context is set up).
+             auto created = std::make_shared<std::atomic<bool>> (false);
+             e.getOpenGLContext().executeOnGLThread ([created] (juce::OpenGLContext&) { created->store (true); }, false);
+             ASSERT_TRUE (qvr_test::waitUntil ([&] { return created->load(); }, 20.0)) << "no context was made";
+         } },
     };
 
     for (const auto& change : changes)
