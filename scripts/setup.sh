@@ -22,6 +22,7 @@ packages=(
   libcairo2-dev libfreetype-dev libharfbuzz-dev libicu-dev libfontconfig-dev
   fonts-dejavu-core
   # Korean, Japanese and Chinese glyphs for the language menu's own names of those languages
+  # and for the labels of the translations overlay (the resource generator draws them)
   fonts-wqy-microhei
   # resource generator (fonts, drawing data, pictures)
   python3-fonttools python3-cairo python3-numpy libharfbuzz-bin fonts-inter-variable fonts-noto-core

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Builds the editor's resources into a folder.
 
-    make_resources.py resources OUT   fonts, drawing data, overlay, text fonts, licences
+    make_resources.py resources OUT   fonts, drawing data, translations overlay (from
+                                      translations.tsv), text fonts, licences
     make_resources.py pictures OUT LAYERS
                                       PNG pictures of the design (reads OUT's resources and
                                       the layers the editor's code painted into LAYERS:
@@ -35,8 +36,11 @@ PICTURES = ['editor-light.png', 'editor-dark.png', 'glyphs.png']
 LICENSE_SOURCES = [
     ('Inter (text font; numbers font and custom embedded font derived from it)',
      '/usr/share/doc/fonts-inter-variable/copyright'),
-    ('Noto Sans (second text font) and Noto Music (sharp and flat signs)',
+    ('Noto Sans (second text font), Noto Music (sharp and flat signs) and Noto Sans Arabic\n'
+     '(the Arabic labels of the translations overlay)',
      '/usr/share/doc/fonts-noto-core/copyright'),
+    ('WenQuanYi Micro Hei (the Korean, Japanese and Chinese labels of the translations overlay)',
+     '/usr/share/doc/fonts-wqy-microhei/copyright'),
 ]
 
 

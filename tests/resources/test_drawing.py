@@ -386,10 +386,45 @@ class Contrast(unittest.TestCase):
                         self.check(el, theme, surf, (r[0] + r[2] / 2 - cx, r[1] + r[3] / 2 - cy))
 
 
+OFFERED = ['ko', 'ja', 'pt', 'fr', 'it', 'es', 'ar', 'zh-Hans', 'zh-Hant']  # the menu's, English aside
+
+
+def contour_boxes(el, offset=(0, 0)):
+    out = []
+    for pts in contours(el):
+        xs = [p[0] + offset[0] for p in pts]
+        ys = [p[1] + offset[1] for p in pts]
+        out.append((min(xs), min(ys), max(xs), max(ys)))
+    return out
+
+
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
 class Overlay(unittest.TestCase):
+    """The overlay carries, for every language the menu offers, a drawing for every
+    entry the English drawing data has, placed and coloured as the English one."""
+
+    def setUp(self):
+        self.raw, self.overlay = load('0031_i18n.gz')
+        _, self.doc = load('LMDrawing.json.gz')
+
+    def entries(self):
+        """(table, key path, English list, {language: list}) of every entry that English has."""
+        d, o = self.doc, self.overlay
+        out = [('clump-labels', (), d['clump-labels']['en'], o.get('clump-labels', {}))]
+        for p, langs in d['param-labels'].items():
+            if langs['en']:
+                out.append(('param-labels', (p,), langs['en'], o.get('param-labels', {}).get(p, {})))
+        for p, values in d['param-string-translations'].items():
+            for v, langs in values.items():
+                out.append(('param-string-translations', (p, v), langs['en'],
+                            o.get('param-string-translations', {}).get(p, {}).get(v, {})))
+        return out
+
     def test_overlay_adds_another_language_and_keeps_english(self):
-        raw, overlay = load('0031_i18n.gz')
-        _, doc = load('LMDrawing.json.gz')
+        raw, overlay, doc = self.raw, self.overlay, json.loads(json.dumps(self.doc))
         self.assertEqual(raw[4:8], b'\0\0\0\0')
         self.assertTrue(set(overlay) <= set(TOP_KEYS) - {'md5'})
         langs = set()
@@ -416,6 +451,98 @@ class Overlay(unittest.TestCase):
         for p, per in overlay['param-labels'].items():
             self.assertIn('en', doc['param-labels'][p])
             self.assertTrue(set(per) <= set(doc['param-labels'][p]))
+
+    def test_every_offered_language_has_every_entry(self):
+        for table, key, english, per in self.entries():
+            for lang in OFFERED:
+                with self.subTest(table=table, key=key, lang=lang):
+                    self.assertIn(lang, per)
+                    self.assertEqual(len(per[lang]), len(english))
+            with self.subTest(table=table, key=key):
+                self.assertLessEqual(set(per), set(OFFERED), 'only languages the menu offers, never English')
+
+    def test_elements_are_well_formed_in_both_themes(self):
+        for table, key, english, per in self.entries():
+            for lang, arr in per.items():
+                for el, en in zip(arr, english):
+                    with self.subTest(table=table, key=key, lang=lang):
+                        self.assertEqual(el['bounds'], FULL)
+                        verbs, pts = el['sk_verbs'], el['sk_pts']
+                        self.assertEqual(verbs[0], 0)
+                        self.assertEqual(verbs[-1], 5)
+                        self.assertTrue(all(v in (0, 1, 2, 4, 5) for v in verbs))
+                        self.assertEqual(sum(VERB_POINTS[v] for v in verbs), len(pts))
+                        self.assertTrue(all(math.isfinite(c) for p in pts for c in p))
+                        # the English drawing's colours in each theme
+                        for theme in ('default', 'dark'):
+                            self.assertEqual(style(el, theme), style(en, theme), theme)
+
+    def test_text_is_translated_and_symbols_are_kept(self):
+        symbols = {'0', '13', '15'}
+        for table, key, english, per in self.entries():
+            for lang, arr in per.items():
+                with self.subTest(table=table, key=key, lang=lang):
+                    if table == 'param-string-translations' and key[0] in symbols:
+                        self.assertEqual(arr, english)
+                    elif table == 'clump-labels' or lang in ('ar', 'ko', 'ja', 'zh-Hans', 'zh-Hant'):
+                        # OUTPUT has a word of its own in every language, and no letter of
+                        # these scripts is a Latin one
+                        self.assertNotEqual(arr[0]['sk_pts'], english[0]['sk_pts'])
+
+    def test_labels_stay_inside_their_controls_and_group_areas(self):
+        for p, per in self.overlay['param-labels'].items():
+            w, h = CONTROL_BOUNDS[int(p)][2:]
+            for lang, arr in per.items():
+                for el in arr:
+                    with self.subTest(param=p, lang=lang, tag=el.get('tag')):
+                        self.assertTrue(inside(ink_bounds(el), (0, 0, w, h), tol=0.01), ink_bounds(el))
+        for lang, (el,) in self.overlay['clump-labels'].items():
+            for b in contour_boxes(el):
+                with self.subTest(lang=lang, contour=b):
+                    self.assertTrue(any(inside(b, r) for r in GROUP_LABEL_AREAS), b)
+
+    def test_labels_that_share_a_place_do_not_touch(self):
+        """LIM/SAT beside the switch's ON and OFF; MASTER MIX beside DRY."""
+        for lang in OFFERED:
+            (group,) = self.overlay['clump-labels'][lang]
+            groups = contour_boxes(group)
+            neighbours = contour_boxes(self.overlay['param-labels']['6'][lang][0], CONTROL_BOUNDS[6][:2])
+            neighbours += contour_boxes(self.overlay['param-labels']['10'][lang][0], CONTROL_BOUNDS[10][:2])
+            for a in groups:
+                for b in neighbours:
+                    with self.subTest(lang=lang, group=a, label=b):
+                        self.assertFalse(overlaps(a, b))
+
+    def test_value_names_fit_their_rectangles_when_centred(self):
+        cx, cy = FULL[2] / 2.0, FULL[3] / 2.0
+        for p, values in self.overlay['param-string-translations'].items():
+            i = int(p)
+            for v, langs in values.items():
+                if i in STATE_RECTS:
+                    r = STATE_RECTS[i][int(v)]
+                    w, h = round(r[2]), round(r[3])
+                else:
+                    w, h = BODY_RECTS[i][2], BODY_RECTS[i][3]
+                for lang, (el,) in langs.items():
+                    with self.subTest(param=p, value=v, lang=lang):
+                        b = ink_bounds(el)
+                        self.assertTrue(inside(b, (cx - w / 2.0, cy - h / 2.0, w, h)), (b, w, h))
+                        self.assertAlmostEqual((b[0] + b[2]) / 2.0, cx, delta=2.0)
+                        self.assertAlmostEqual((b[1] + b[3]) / 2.0, cy, delta=2.0)
+
+    def test_contrast_in_both_themes(self):
+        contrast = Contrast()
+        contrast.doc = self.doc
+        for lang in OFFERED:
+            for theme in ('default', 'dark'):
+                surf = contrast.background(theme)
+                with self.subTest(lang=lang, theme=theme, what='group labels'):
+                    contrast.check(self.overlay['clump-labels'][lang][0], theme, surf)
+                for p, langs in self.overlay['param-labels'].items():
+                    psurf = contrast.background(theme, int(p))
+                    for el in langs[lang]:
+                        with self.subTest(lang=lang, theme=theme, param=p, tag=el.get('tag')):
+                            contrast.check(el, theme, psurf, CONTROL_BOUNDS[int(p)][:2])
 
 
 if __name__ == '__main__':

@@ -1,5 +1,5 @@
-"""The editor's artwork: the drawing document (LMDrawing.json.gz) and the
-translations overlay used by the tests (0031_i18n.gz).
+"""The editor's artwork: the drawing document (LMDrawing.json.gz) and, through
+i18n, the translations overlay of the other languages (0031_i18n.gz).
 
 A calm two-theme design around the fixed control, meter and graph areas:
 light grey panels with hairline dividers, a deep teal sidebar and bottom bar
@@ -22,6 +22,7 @@ import json
 import math
 
 from . import geometry as g
+from . import i18n
 from . import icons
 from . import layout as L
 from .textshape import INTER_VAR, TextFont
@@ -391,19 +392,6 @@ class Builder:
             return self.element(pill + sym.reversed(), fill_style('FFFFFF', 0.95), None, 'reset pressed')
         raise ValueError(i)
 
-    # -- translations overlay -------------------------------------------------------------
-    def overlay(self):
-        doc = collections.OrderedDict()
-        doc['clump-labels'] = {'fr': [self.group_labels(('LIM/SAT', 'SORTIE', 'MIXAGE', u'G\u00c9N\u00c9RAL'),
-                                                        'group labels fr')]}
-        doc['param-labels'] = {
-            '2': {'fr': [self.element(self.text(u'FR\u00c9QUENCE', LABEL, 95, 63.5, 'center'),
-                                       fill_style(LIGHT.text2), fill_style(DARK.text2), 'Filter Freq label fr')]},
-            '3': {'fr': [self.element(self.text('PENTE', LABEL, 95, 63.5, 'center'),
-                                       fill_style(LIGHT.text2), fill_style(DARK.text2), 'Filter Slope label fr')]},
-        }
-        return doc
-
 
 def _mark_text(index, v):
     if index == 2:
@@ -450,5 +438,5 @@ def write(path_json_gz, path_overlay_gz):
     with open(path_json_gz, 'wb') as f:
         f.write(gzip_bytes(canonical_json(doc)))
     with open(path_overlay_gz, 'wb') as f:
-        f.write(gzip_bytes(canonical_json(b.overlay())))
+        f.write(gzip_bytes(canonical_json(i18n.OverlayBuilder(b).overlay(doc))))
     return doc

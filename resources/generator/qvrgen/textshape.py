@@ -20,12 +20,22 @@ _HB_ENV = dict(os.environ, LC_ALL='C.UTF-8', LANG='C.UTF-8')
 
 
 class TextFont:
-    """One font file at one variation location, able to shape and outline text."""
+    """One font file at one variation location, able to shape and outline text.
 
-    def __init__(self, path, location=None):
+    script, language and direction are HarfBuzz's buffer properties (ISO 15924 script,
+    BCP 47 language, 'ltr' or 'rtl'); face_index picks a face of a font collection.
+    Right-to-left text comes back in visual order, so it is placed left to right like any
+    other.
+    """
+
+    def __init__(self, path, location=None, face_index=0, script='Latn', language='en', direction='ltr'):
         self.path = path
         self.location = dict(location or {})
-        self.font = TTFont(path)
+        self.face_index = face_index
+        self.script = script
+        self.language = language
+        self.direction = direction
+        self.font = TTFont(path, fontNumber=face_index) if path.endswith('.ttc') else TTFont(path)
         self.upem = self.font['head'].unitsPerEm
         self.order = self.font.getGlyphOrder()
         if 'fvar' in self.font:
@@ -41,7 +51,10 @@ class TextFont:
         if key in self._cache:
             return self._cache[key]
         cmd = ['hb-shape', '--font-file=' + self.path, '--output-format=json', '--no-glyph-names',
-               '--features=' + features, '--direction=ltr', '--script=Latn', '--language=en']
+               '--features=' + features, '--direction=' + self.direction, '--script=' + self.script,
+               '--language=' + self.language]
+        if self.face_index:
+            cmd.append('--face-index=%d' % self.face_index)
         if self.location:
             cmd.append('--variations=' + ','.join('%s=%g' % kv for kv in sorted(self.location.items())))
         cmd.append(text)
@@ -49,6 +62,8 @@ class TextFont:
         x = 0
         placed = []
         for rec in json.loads(out):
+            if rec['g'] == 0:
+                raise ValueError('%s has no glyph for a character of %r' % (os.path.basename(self.path), text))
             placed.append((rec['g'], x + rec['dx'], rec['dy']))
             x += rec['ax']
         self._cache[key] = (placed, x)
