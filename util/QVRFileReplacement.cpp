@@ -4,6 +4,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,42 @@ namespace
             written += size_t (count);
         }
         return true;
+    }
+
+    /** Writes the bytes to a new hidden file beside `file`, with the permissions, flushed to
+        the disk. Returns 0 and its name in `temporary`, or the errno of the failing step (and
+        no file). */
+    int writeTemporaryBeside (const std::filesystem::path& file, std::string_view bytes, mode_t permissions,
+                              std::string& temporary)
+    {
+        // Hidden, in the same folder (a rename never crosses file systems), and unique.
+        std::string name = ".";
+        name += file.filename().string();
+        name += ".XXXXXX";
+        temporary = (file.parent_path() / name).string();
+        const int fd = ::mkostemp (temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+
+        int error = 0;
+        if (! writeAll (fd, bytes) || ::fchmod (fd, permissions) != 0 || ::fsync (fd) != 0)
+            error = errno;
+        if (::close (fd) != 0 && error == 0)
+            error = errno; // a failed close can mean the bytes never reached the disk
+        if (error != 0)
+            ::unlink (temporary.c_str());
+        return error;
+    }
+
+    /** The new name reaches the disk with its folder. */
+    void syncFolderOf (const std::filesystem::path& file)
+    {
+        const int folder = ::open (file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0)
+        {
+            ::fsync (folder);
+            ::close (folder);
+        }
     }
 } // namespace
 
@@ -113,36 +150,45 @@ int replaceAtomically (const std::filesystem::path& link, std::string_view bytes
             return EACCES;
     }
 
-    // Hidden, in the same folder (a rename never crosses file systems), and unique.
-    std::string name = ".";
-    name += file.filename().string();
-    name += ".XXXXXX";
-    std::string temporary = (file.parent_path() / name).string();
-    const int fd = ::mkostemp (temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
+    std::string temporary;
+    if (const int error = writeTemporaryBeside (file, bytes, permissions, temporary))
+        return error;
 
-    int error = 0;
-    if (! writeAll (fd, bytes) || ::fchmod (fd, permissions) != 0 || ::fsync (fd) != 0)
-        error = errno;
-    if (::close (fd) != 0 && error == 0)
-        error = errno; // a failed close can mean the bytes never reached the disk
-    if (error == 0 && ::rename (temporary.c_str(), file.c_str()) != 0)
-        error = errno;
-
-    if (error != 0)
+    if (::rename (temporary.c_str(), file.c_str()) != 0)
     {
+        const int error = errno;
         ::unlink (temporary.c_str());
         return error;
     }
 
-    // The rename itself reaches the disk with its folder.
-    const int folder = ::open (file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0)
+    syncFolderOf (file);
+    return 0;
+}
+
+int createAtomically (const std::filesystem::path& file, std::string_view bytes, mode_t permissions)
+{
+    struct stat existing {};
+    if (::lstat (file.c_str(), &existing) == 0)
+        return EEXIST;
+
+    std::string temporary;
+    if (const int error = writeTemporaryBeside (file, bytes, permissions, temporary))
+        return error;
+
+    // The rename that refuses to replace, so a file another process put there meanwhile stays;
+    // a file system without it still makes a hard link only where no name is.
+    int error = 0;
+    if (::renameat2 (AT_FDCWD, temporary.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0)
     {
-        ::fsync (folder);
-        ::close (folder);
+        error = errno;
+        if (error == EINVAL || error == ENOSYS)
+            error = ::link (temporary.c_str(), file.c_str()) == 0 ? 0 : errno;
+        ::unlink (temporary.c_str());
     }
+    if (error != 0)
+        return error;
+
+    syncFolderOf (file);
     return 0;
 }
 } // namespace QVRFileReplacement

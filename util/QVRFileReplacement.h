@@ -55,4 +55,11 @@ namespace QVRFileReplacement
         Returns 0, or the errno of the step that failed, in which case the old file is untouched
         and no temporary file is left. */
     int replaceAtomically (const std::filesystem::path& file, std::string_view bytes, mode_t newFilePermissions);
+
+    /** Puts a new file with the bytes in place in one step, unless something is already there:
+        a file, a folder or a link (even a broken one) under that name is never replaced, and
+        gives EEXIST, also when another process put it there while this one was writing. The
+        folder must exist. Returns 0, EEXIST, or the errno of the step that failed; no temporary
+        file is left. */
+    int createAtomically (const std::filesystem::path& file, std::string_view bytes, mode_t permissions);
 }

@@ -139,7 +139,7 @@ void LMXHUDControl::setLanguage (LMXLanguage::Language language)
     {
         for (std::size_t j = 0; j < items[k].entries.size(); ++j)
         {
-            const auto* node = findDrawingNode (*document, { "hud-controls", std::to_string (k), std::to_string (j), code });
+            const auto* node = findLanguageDrawings (findDrawingNode (*document, { "hud-controls", std::to_string (k), std::to_string (j) }), code);
             auto drawings = node != nullptr ? LMDrawableList::fromJSON (*node, "default", {}) : LMDrawableList();
 
             if (j < buttons[k]->getNumberOfStates())

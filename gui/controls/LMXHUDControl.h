@@ -50,7 +50,7 @@ public:
     /** Shows the state that matches a parameter value; nothing for a parameter without an item. */
     void setParameterValue (unsigned parameterIndex, float normalised);
 
-    /** Reloads every state's drawing for a language (no fall-back to English here). */
+    /** Reloads every state's drawing for a language (the English drawing where the language has none). */
     void setLanguage (LMXLanguage::Language language);
 
     /** Updates every button; the buttons mark their own Scaffolds dirty. Returns false. */

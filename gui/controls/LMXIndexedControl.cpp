@@ -425,21 +425,13 @@ void LMXIndexedControl::getValueString (LMDrawableList& out, LMDrawingJSON& draw
     if (language != LMXLanguage::English)
         drawing.ensureI18nOverlay();
 
-    auto code = LMXLanguage::getLanguageCode (static_cast<LMXLanguage::Language> (language));
+    const auto code = LMXLanguage::getLanguageCode (static_cast<LMXLanguage::Language> (language));
     const auto document = drawing.getDocument();
     const auto* entry = findDrawingNode (*document, { "param-string-translations", std::to_string (parameterIndex), std::to_string (valueIndex) });
 
-    if (entry == nullptr || ! entry->is_object())
-    {
-        out = LMDrawableList();
-        return;
-    }
-
-    if (! entry->contains (code))
-        code = "en";
-
-    const auto found = entry->find (code);
-    out = found != entry->end() ? LMDrawableList::fromJSON (*found, themeKeyFor (theme), {}) : LMDrawableList();
+    // A value the language has no drawing for shows the English one.
+    const auto* found = findLanguageDrawings (entry, code);
+    out = found != nullptr ? LMDrawableList::fromJSON (*found, themeKeyFor (theme), {}) : LMDrawableList();
 }
 
 //==============================================================================

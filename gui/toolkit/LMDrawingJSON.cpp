@@ -1,6 +1,7 @@
 #include "gui/toolkit/LMDrawingJSON.h"
 
 #include <BinaryData.h>
+#include <LMXI18nOverlayData.h>
 
 #include <array>
 
@@ -8,7 +9,10 @@
 #include "gui/toolkit/LMXLanguage.h"
 #include "gui/toolkit/LMXUserDataFolder.h"
 #include "product/QVRProductConstants.h"
+#include "util/QVRFileReplacement.h"
 #include "util/QVRRegularFile.h"
+
+#include <filesystem>
 
 namespace juce
 {
@@ -117,6 +121,18 @@ const json* findDrawingNode (const json& document, std::initializer_list<std::st
     return node;
 }
 
+const json* findLanguageDrawings (const json* perLanguage, const std::string& code)
+{
+    if (perLanguage == nullptr || ! perLanguage->is_object())
+        return nullptr;
+
+    if (const auto own = perLanguage->find (code); own != perLanguage->end() && ! own->is_null() && ! own->empty())
+        return &*own;
+
+    const auto english = perLanguage->find ("en");
+    return english != perLanguage->end() ? &*english : nullptr;
+}
+
 json parseGzippedJSON (const void* bytes, size_t byteCount)
 {
     if (bytes == nullptr || byteCount == 0)
@@ -197,7 +213,7 @@ LMDrawableList LMDrawingJSON::getParameterLabels (int parameterIndex, int langua
     // Taken after the merge, so a first non-English lookup already sees the overlay.
     const auto doc = getDocument();
     const auto code = LMXLanguage::getLanguageCode (static_cast<LMXLanguage::Language> (language));
-    const auto* node = findDrawingNode (*doc, { "param-labels", std::to_string (parameterIndex), code });
+    const auto* node = findLanguageDrawings (findDrawingNode (*doc, { "param-labels", std::to_string (parameterIndex) }), code);
     return node != nullptr ? LMDrawableList::fromJSON (*node, themeKeyFor (theme), {}) : LMDrawableList();
 }
 
@@ -212,11 +228,10 @@ void LMDrawingJSON::mergeOverlayFile (const File& overlayFile)
     if (overlayFile == File())
         return;
 
-    std::vector<std::string> problems;
     const auto where = overlayFile.getFullPathName().toStdString();
 
-    // The overlay is a few kilobytes of compressed labels. Something other than such a file
-    // there (a folder, a pipe, a loop of links, a huge file) is not read, and is noted.
+    // The overlay is about a hundred kilobytes of compressed labels. Something other than such a
+    // file there (a folder, a pipe, a loop of links, a huge file) is not read, and is noted.
     constexpr std::size_t kMaxOverlayBytes = std::size_t (4) << 20;
     const auto bytes = QVRRegularFile::read (where, kMaxOverlayBytes);
     if (bytes.isMissing())
@@ -227,7 +242,14 @@ void LMDrawingJSON::mergeOverlayFile (const File& overlayFile)
         return;
     }
 
-    const auto overlay = parseGzippedJSON (bytes.bytes.data(), bytes.bytes.size());
+    mergeOverlayBytes (bytes.bytes.data(), bytes.bytes.size(), where);
+}
+
+void LMDrawingJSON::mergeOverlayBytes (const void* bytes, size_t byteCount, const std::string& where)
+{
+    std::vector<std::string> problems;
+
+    const auto overlay = parseGzippedJSON (bytes, byteCount);
     if (! overlay.is_object())
     {
         noteProblems ({ where + ": not a gzip-compressed JSON object" });
@@ -265,6 +287,44 @@ void LMDrawingJSON::mergeOverlayFile (const File& overlayFile)
     noteProblems (std::move (problems));
 }
 
+LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& overlayFile, std::string_view embedded)
+{
+    const auto fromMemory = [&]
+    {
+        if (embedded.empty())
+            return OverlaySource::none;
+        mergeOverlayBytes (embedded.data(), embedded.size(), "the plug-in's own translations");
+        return OverlaySource::embeddedCopy;
+    };
+
+    if (overlayFile == File())
+        return fromMemory();
+
+    const std::filesystem::path path (overlayFile.getFullPathName().toStdString());
+    std::error_code error;
+    bool installed = false;
+    if (! std::filesystem::exists (std::filesystem::symlink_status (path, error)) && ! embedded.empty())
+    {
+        // Readable by the user's other programs, like the shared fonts beside it.
+        std::filesystem::create_directories (path.parent_path(), error);
+        installed = ! error && QVRFileReplacement::createAtomically (path, embedded, 0644) == 0;
+    }
+
+    // Nothing there that could be read: the folder cannot be made or written (or a link leads
+    // nowhere). Whatever else stands there is the user's: read as it is, and what cannot be
+    // used of it is noted.
+    if (! std::filesystem::exists (path, error))
+        return fromMemory();
+
+    mergeOverlayFile (overlayFile);
+    return installed ? OverlaySource::installed : OverlaySource::sharedFile;
+}
+
+std::string_view LMDrawingJSON::embeddedOverlay()
+{
+    return { LMXI18nOverlayData::_0031_i18n_gz, static_cast<size_t> (LMXI18nOverlayData::_0031_i18n_gzSize) };
+}
+
 void LMDrawingJSON::publish (json newDocument)
 {
     std::atomic_store (&document, std::shared_ptr<const json> (std::make_shared<const json> (std::move (newDocument))));
@@ -278,6 +338,6 @@ void LMDrawingJSON::noteProblems (std::vector<std::string> problems)
 
 void mergeI18nOverlay (LMDrawingJSON& drawing)
 {
-    drawing.mergeOverlayFile (LMDrawingJSON::getOverlayFile());
+    drawing.installAndMergeOverlay (LMDrawingJSON::getOverlayFile(), LMDrawingJSON::embeddedOverlay());
 }
 } // namespace juce

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <juce_core/juce_core.h>
@@ -22,14 +23,22 @@ nlohmann::json parseGzippedJSON (const void* bytes, size_t byteCount);
     is missing or a step is not an object. Any thread. */
 const nlohmann::json* findDrawingNode (const nlohmann::json& document, std::initializer_list<std::string> keys);
 
+/** A language's drawings in a table keyed by language code ({"en": [...], "fr": [...]}): the
+    language's own list when it has one with drawings in it, else the English list, else null.
+    A label that a damaged or partial overlay left out is drawn in English rather than left
+    blank. Any thread. */
+const nlohmann::json* findLanguageDrawings (const nlohmann::json* perLanguage, const std::string& code);
+
 //==============================================================================
 /** The parsed drawing data, shared by the whole process.
 
     Every background, group label, parameter label, control background and translated value
     name is a vector drawing in the embedded, gzip-compressed "LMDrawing.json.gz". It is parsed
     once while anybody holds it (through `LMXSharedInstance<LMDrawingJSON>`), and merged at most
-    once with the optional translations overlay ("0031_i18n.gz" in the user's data folder,
-    see `LMXUserDataFolder::sharedFile`), which adds the label drawings of other languages.
+    once with the translations overlay ("0031_i18n.gz" in the user's data folder, see
+    `LMXUserDataFolder::sharedFile`), which adds the label drawings of other languages. The
+    plug-in carries its own overlay and installs it there on first use when no file is there;
+    a file already there is the one read, never replaced.
 
     The document is never changed after parsing: the merge builds a new one and publishes it
     with the atomic shared-pointer store, so readers on the render thread keep the snapshot they
@@ -72,8 +81,8 @@ public:
 
     /** The label drawings of a parameter's control in a language (an `LMXLanguage::Language`
         value) and theme ("param-labels", by parameter index and language code). A language other
-        than English merges the overlay first. A language without drawings gives an empty list:
-        there is no fall-back to English. Any thread. */
+        than English merges the overlay first. A language without drawings for the parameter
+        gets the English ones (see `findLanguageDrawings`). Any thread. */
     LMDrawableList getParameterLabels (int parameterIndex, int language, int theme);
 
     /** Where the overlay is looked for: "<data folder>/Quaverly/v<version>/0031_i18n.gz"; an
@@ -85,6 +94,29 @@ public:
         one that cannot be read, gunzipped or parsed, or is not a JSON object, changes nothing
         and is noted. */
     void mergeOverlayFile (const File& overlayFile);
+
+    /** Merges an overlay held in memory (gzip-compressed JSON); `where` names it in the
+        problems noted. */
+    void mergeOverlayBytes (const void* bytes, size_t byteCount, const std::string& where);
+
+    /** Where the merged overlay came from. */
+    enum class OverlaySource
+    {
+        sharedFile,   ///< a file that was already in the data folder
+        installed,    ///< the plug-in's own overlay, installed by this call, then read
+        embeddedCopy, ///< the plug-in's own overlay from memory: the file could not be written
+        none          ///< nothing merged
+    };
+
+    /** The merge with installation: when there is no file at `overlayFile`, puts `embedded`
+        there (a temporary file in the same folder, flushed, renamed only where no file is, so a
+        file another process put there first is kept); then merges the file. A file already there
+        is merged as it is, whatever it holds. When the folder cannot be made or written, merges
+        `embedded` from memory. An invalid `overlayFile` (no data folder) merges `embedded`. */
+    OverlaySource installAndMergeOverlay (const File& overlayFile, std::string_view embedded);
+
+    /** The overlay the plug-in carries (gzip-compressed JSON). */
+    static std::string_view embeddedOverlay();
 
 private:
     void publish (nlohmann::json document);
@@ -99,6 +131,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (LMDrawingJSON)
 };
 
-/** The translations merge of an instance, from the overlay file in the user's data folder. */
+/** The translations merge of an instance: the overlay file in the user's data folder, installed
+    there from the plug-in's own copy first when missing. */
 void mergeI18nOverlay (LMDrawingJSON& drawing);
 } // namespace juce

@@ -53,7 +53,7 @@ void LMXLayoutComponent::setHiddenParameters (const std::set<uint32_t>& hiddenPa
 void LMXLayoutComponent::rebuildLabels (const Data& d, const nlohmann::json& document)
 {
     const auto code = LMXLanguage::getLanguageCode (static_cast<LMXLanguage::Language> (d.language));
-    const auto* node = findDrawingNode (document, { advanced ? "clump-labels-adv" : "clump-labels", code });
+    const auto* node = findLanguageDrawings (findDrawingNode (document, { advanced ? "clump-labels-adv" : "clump-labels" }), code);
     const std::set<unsigned> hidden (d.hiddenParameters.begin(), d.hiddenParameters.end());
     labelDrawables = node != nullptr ? LMDrawableList::fromJSON (*node, themeKeyFor (d.theme), hidden) : LMDrawableList();
     labelsBuilt = true;

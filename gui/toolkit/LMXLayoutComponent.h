@@ -26,7 +26,8 @@ public:
 //==============================================================================
 /** The editor's static artwork: the background ("bg", or "bg-adv" for the advanced pane) and
     the group labels ("clump-labels", or "clump-labels-adv") of the drawing data, in the current
-    language and theme, without the artwork of hidden parameters.
+    language and theme, without the artwork of hidden parameters. A language without group
+    labels of its own (an overlay that is missing or lacks them) shows the English ones.
 
     The editor owns two, one for the main area and one for the advanced pane, both covering the
     whole unscaled area of 622 by 346 units. JUCE paints them into an image (on the render

@@ -1,15 +1,18 @@
 // The process-wide drawing data: the embedded document, gzip parsing, the once-only merge of the
-// translations overlay from the user's data folder, and overlays that are damaged or carry
-// things they must not.
+// translations overlay from the user's data folder, its installation there on first use, the
+// English drawing for a label an overlay lacks, and overlays that are damaged or carry things
+// they must not.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "gui/toolkit/LMDrawable.h"
 #include "gui/toolkit/LMDrawingJSON.h"
 #include "gui/toolkit/LMXLanguage.h"
+#include "product/QVRProductConstants.h"
 
 #include "ScopedEnvironment.h"
 #include "TemporaryFolder.h"
@@ -39,6 +42,34 @@ json labelElement (uint32_t colour)
              { "sk_pts", { { 0, 0 }, { 10, 0 }, { 10, 10 } } },
              { "sk_verbs", { 0, 1, 1, 5 } },
              { "bounds", { 0, 0, 622, 346 } } };
+}
+
+/** The same drawings: paths and fill colours in order. */
+bool sameDrawings (const LMDrawableList& a, const LMDrawableList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a.drawables[i].path != b.drawables[i].path || a.drawables[i].fillColour != b.drawables[i].fillColour)
+            return false;
+    return true;
+}
+
+MemoryBlock contentsOf (const File& file)
+{
+    MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+/** The languages of the language menu but English. */
+std::vector<LMXLanguage::Language> translatedLanguages()
+{
+    std::vector<LMXLanguage::Language> out;
+    for (const auto language : kAvailableLanguages)
+        if (language != LMXLanguage::English)
+            out.push_back (language);
+    return out;
 }
 
 //==============================================================================
@@ -148,13 +179,96 @@ TEST_F (LMDrawingOverlay, IsLookedForInTheUserDataFolder)
     EXPECT_EQ (LMDrawingJSON::getOverlayFile(), overlayFile);
 }
 
-TEST_F (LMDrawingOverlay, WithoutAnOverlayOtherLanguagesHaveNoLabels)
+TEST_F (LMDrawingOverlay, IsInstalledOnTheFirstTranslatedLookupWhenNoFileIsThere)
 {
     LMDrawingJSON drawing;
-    const auto before = drawing.getDocument();
-    EXPECT_TRUE (drawing.getParameterLabels (2, LMXLanguage::Korean, 0).empty());
     EXPECT_FALSE (drawing.getParameterLabels (2, LMXLanguage::English, 0).empty());
-    EXPECT_EQ (drawing.getDocument(), before) << "a missing overlay changes nothing";
+    EXPECT_FALSE (overlayFile.exists()) << "English needs no overlay";
+
+    const auto korean = drawing.getParameterLabels (2, LMXLanguage::Korean, 0);
+    ASSERT_TRUE (overlayFile.existsAsFile());
+    EXPECT_EQ (contentsOf (overlayFile), contentsOf (File (QVR_I18N_OVERLAY_FILE))) << "the plug-in's own overlay, whole";
+    EXPECT_EQ (overlayFile.getParentDirectory().findChildFiles (File::findFilesAndDirectories, false, "*").size(), 1)
+        << "no temporary file is left beside it";
+    EXPECT_EQ (korean.size(), 1u);
+    EXPECT_FALSE (sameDrawings (korean, drawing.getParameterLabels (2, LMXLanguage::English, 0)));
+    EXPECT_TRUE (drawing.getOverlayProblems().empty());
+
+    // Installed once: a second instance reads the file that is there.
+    LMDrawingJSON second;
+    EXPECT_EQ (second.installAndMergeOverlay (overlayFile, LMDrawingJSON::embeddedOverlay()),
+               LMDrawingJSON::OverlaySource::sharedFile);
+}
+
+TEST_F (LMDrawingOverlay, AFileAlreadyThereIsReadAndKeptByteForByte)
+{
+    // A user's own overlay with one Korean label and nothing else.
+    const auto own = gzipped (json { { "param-labels", { { "2", { { "ko", { labelElement (0xFF0000AAu) } } } } } } }.dump());
+    installOverlay (own);
+    const auto modified = overlayFile.getLastModificationTime();
+
+    LMDrawingJSON drawing;
+    const auto korean = drawing.getParameterLabels (2, LMXLanguage::Korean, 0);
+    ASSERT_EQ (korean.size(), 1u);
+    EXPECT_EQ (korean.drawables[0].fillColour, 0xFF0000AAu);
+    EXPECT_EQ (contentsOf (overlayFile), own);
+    EXPECT_EQ (overlayFile.getLastModificationTime(), modified);
+
+    // What the file lacks is drawn in English, label by label.
+    EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (3, LMXLanguage::Korean, 0),
+                               drawing.getParameterLabels (3, LMXLanguage::English, 0)));
+    EXPECT_EQ (drawing.installAndMergeOverlay (overlayFile, LMDrawingJSON::embeddedOverlay()),
+               LMDrawingJSON::OverlaySource::sharedFile);
+    EXPECT_EQ (contentsOf (overlayFile), own);
+}
+
+TEST_F (LMDrawingOverlay, AFolderThatCannotBeMadeMergesThePluginsOwnCopy)
+{
+    // The data home is a file, so no folder can be made under it (whoever runs the test).
+    const auto blocker = folder.getChildFile ("not-a-folder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    environment.set ("XDG_DATA_HOME", blocker.getFullPathName().toRawUTF8());
+    const auto unreachable = LMDrawingJSON::getOverlayFile();
+    ASSERT_TRUE (unreachable.getFullPathName().startsWith (blocker.getFullPathName()));
+
+    LMDrawingJSON drawing;
+    EXPECT_EQ (drawing.installAndMergeOverlay (unreachable, LMDrawingJSON::embeddedOverlay()),
+               LMDrawingJSON::OverlaySource::embeddedCopy);
+    EXPECT_FALSE (unreachable.exists());
+    EXPECT_EQ (blocker.loadFileAsString(), "x");
+    EXPECT_EQ (drawing.getParameterLabels (2, LMXLanguage::Japanese, 0).size(), 1u);
+    EXPECT_TRUE (drawing.getOverlayProblems().empty());
+
+    // Through the readers' own way in, too.
+    LMDrawingJSON reader;
+    const auto japanese = reader.getParameterLabels (2, LMXLanguage::Japanese, 0);
+    EXPECT_TRUE (sameDrawings (japanese, drawing.getParameterLabels (2, LMXLanguage::Japanese, 0)));
+    EXPECT_FALSE (sameDrawings (japanese, reader.getParameterLabels (2, LMXLanguage::English, 0)));
+}
+
+TEST_F (LMDrawingOverlay, EveryOfferedLanguageHasEveryLabelOfItsOwn)
+{
+    LMDrawingJSON drawing;
+    const auto english = drawing.getDocument();
+    for (const auto language : translatedLanguages())
+    {
+        const auto code = LMXLanguage::getLanguageCode (language);
+        for (int p = 0; p < 18; ++p)
+        {
+            SCOPED_TRACE (code + " parameter " + std::to_string (p));
+            const auto en = drawing.getParameterLabels (p, LMXLanguage::English, 0);
+            const auto own = drawing.getParameterLabels (p, language, 0);
+            EXPECT_EQ (own.size(), en.size());
+            // FREQUENCY has a word of its own in every language
+            if (p == 2)
+                EXPECT_FALSE (sameDrawings (own, en));
+        }
+        const auto doc = drawing.getDocument();
+        EXPECT_TRUE ((*doc)["clump-labels"].contains (code)) << code;
+        for (const auto& [p, values] : (*english)["param-string-translations"].items())
+            for (const auto& [v, languages] : values.items())
+                EXPECT_TRUE ((*doc)["param-string-translations"][p][v].contains (code)) << code << " " << p << "/" << v;
+    }
     EXPECT_TRUE (drawing.getOverlayProblems().empty());
 }
 
@@ -181,13 +295,19 @@ TEST_F (LMDrawingOverlay, FrenchOverlayIsMergedOncePerInstanceAndKeepsEnglish)
 
     // A new overlay (Korean for parameter 2) is not read again by this instance...
     installOverlay (gzipped (json { { "param-labels", { { "2", { { "ko", { labelElement (0xFF000001u) } } } } } } }.dump()));
-    EXPECT_TRUE (drawing.getParameterLabels (2, LMXLanguage::Korean, 0).empty());
+    const auto korean = drawing.getParameterLabels (2, LMXLanguage::Korean, 0);
+    ASSERT_EQ (korean.size(), 1u);
+    EXPECT_NE (korean.drawables[0].fillColour, 0xFF000001u);
     EXPECT_EQ (drawing.getDocument(), merged);
 
-    // ...but a new instance merges on its own first non-English lookup.
+    // ...but a new instance merges on its own first non-English lookup, and draws what the new
+    // overlay lacks in English.
     LMDrawingJSON fresh;
-    EXPECT_EQ (fresh.getParameterLabels (2, LMXLanguage::Korean, 0).size(), 1u);
-    EXPECT_TRUE (fresh.getParameterLabels (2, LMXLanguage::French, 0).empty());
+    const auto freshKorean = fresh.getParameterLabels (2, LMXLanguage::Korean, 0);
+    ASSERT_EQ (freshKorean.size(), 1u);
+    EXPECT_EQ (freshKorean.drawables[0].fillColour, 0xFF000001u);
+    EXPECT_TRUE (sameDrawings (fresh.getParameterLabels (2, LMXLanguage::French, 0),
+                               fresh.getParameterLabels (2, LMXLanguage::English, 0)));
 }
 
 TEST_F (LMDrawingOverlay, DamagedOverlayLeavesTheBuiltInDrawingIntact)
@@ -224,9 +344,13 @@ TEST_F (LMDrawingOverlay, DamagedOverlayLeavesTheBuiltInDrawingIntact)
         LMDrawingJSON drawing;
         EXPECT_NO_THROW (drawing.ensureI18nOverlay());
         EXPECT_EQ (*drawing.getDocument(), builtIn);
-        EXPECT_FALSE (drawing.getOverlayProblems().empty());
+        EXPECT_FALSE (drawing.getOverlayProblems().empty()) << "what was skipped is said";
         EXPECT_EQ (LMDrawableList::fromJSON ((*drawing.getDocument())["bg"], "dark", {}).size(), 31u);
-        EXPECT_TRUE (drawing.getParameterLabels (2, LMXLanguage::French, 0).empty());
+        // Every label in English rather than blank, and the damaged file left for its owner.
+        for (int p = 0; p < 18; ++p)
+            EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (p, LMXLanguage::French, 1),
+                                       drawing.getParameterLabels (p, LMXLanguage::English, 1))) << p;
+        EXPECT_EQ (contentsOf (overlayFile), c.bytes);
     }
 }
 

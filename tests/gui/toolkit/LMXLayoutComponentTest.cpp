@@ -219,16 +219,36 @@ TEST_F (LMXLayoutComponentTest, TheBaseColourIsThePaintedThemesBackground)
     EXPECT_EQ (layer->getBaseColour(), 0xFF1B1E1Fu);
 }
 
-TEST_F (LMXLayoutComponentTest, ALanguageWithoutGroupLabelsStillDrawsTheBackground)
+TEST_F (LMXLayoutComponentTest, ALanguageWithoutGroupLabelsOfItsOwnDrawsTheEnglishOnes)
 {
     const auto doc = mergedDocument();
     const auto background = drawsOf (LMDrawableList::fromJSON (doc["bg"], "default", {}));
-    for (int language : { int (LMXLanguage::Arabic), int (LMXLanguage::NoLanguage), 13, -1 })
+    struct Case
     {
-        SCOPED_TRACE (language);
-        auto layer = makeLayer (language, 0, 0);
-        expectSameDraws (drawsOf (*layer), background);
+        int language;
+        const char* drawnCode;
+    };
+    const Case cases[] = {
+        { int (LMXLanguage::Arabic), "ar" },        // its own, from the overlay
+        { int (LMXLanguage::Asemic), "en" },        // none in the overlay
+        { int (LMXLanguage::NoLanguage), "en" },
+        { 13, "en" },                               // no language code at all
+        { -1, "en" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        auto layer = makeLayer (c.language, 0, 0);
+        expectSameDraws (drawsOf (*layer), concat (background, drawsOf (LMDrawableList::fromJSON (doc["clump-labels"][c.drawnCode], "default", {}))));
     }
+
+    // A group label list the overlay left empty (a damaged file) is no reason for a blank header.
+    auto partial = doc;
+    partial["clump-labels"]["ko"] = json::array();
+    LMDrawingJSON drawing (partial);
+    const auto* node = findLanguageDrawings (findDrawingNode (*drawing.getDocument(), { "clump-labels" }), "ko");
+    ASSERT_NE (node, nullptr);
+    EXPECT_EQ (*node, doc["clump-labels"]["en"]);
 }
 
 TEST_F (LMXLayoutComponentTest, SettersOnTheMessageThreadWhilePaintsRunElsewhere)
