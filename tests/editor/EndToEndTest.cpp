@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <utility>
 #include <optional>
 #include <thread>
 
@@ -421,6 +423,98 @@ TEST_F (EditorEndToEnd, Vst3HostHearsPointerChangesAndTheMetersKeepMovingAcrossR
 
     host.send ("quit");
     EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
+}
+
+/** Pixels of an area (relative to the picture) that stand out from its most common colour: a
+    label drawn there, or nothing. */
+int inkIn (const qvr_test::Pixels& p, const ScreenRect& area)
+{
+    std::map<int, int> counts;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+        {
+            const auto c = p.at (x, y);
+            ++counts[(c.r << 16) | (c.g << 8) | c.b];
+        }
+    int ground = 0, most = -1;
+    for (const auto& [colour, count] : counts)
+        if (count > most)
+            ground = colour, most = count;
+    int ink = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+        {
+            const auto c = p.at (x, y);
+            ink += std::abs (c.r - (ground >> 16)) + std::abs (c.g - ((ground >> 8) & 255)) + std::abs (c.b - (ground & 255)) > 90;
+        }
+    return ink;
+}
+
+TEST_F (EditorEndToEnd, AChosenLanguageLabelsEverythingFromAFreshHomeInTheStandaloneAndAVst3Host)
+{
+    // Label areas of the main editor, in editor units: OUTPUT over its meter, FREQUENCY under
+    // its slider, MASTER MIX beside its slider, THRESHOLD under its meter, ON and OFF of the
+    // limiter's switch.
+    const ScreenRect labels[] = { { 380, 8, 56, 20 }, { 50, 88, 90, 14 }, { 8, 254, 50, 26 },
+                                  { 252, 226, 60, 12 }, { 318, 4, 36, 28 } };
+    const auto overlayIn = [] (const std::filesystem::path& home)
+    { return home / ".local" / "share" / "Quaverly" / "v3.15.0" / "0031_i18n.gz"; };
+
+    struct Run
+    {
+        const char* format;
+        std::vector<std::string> arguments;
+    };
+    const Run runs[] = { { "standalone", {} }, { "vst3_host", { "vst3", QVR_VST3_BUNDLE } } };
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE (run.format);
+        std::map<std::string, qvr_test::Pixels> pictures;
+        for (const std::string language : { "English", "Japanese" })
+        {
+            const auto home = makeHome (std::string ("language_") + run.format + "_" + language, 0, 100, 0, language);
+            ASSERT_FALSE (std::filesystem::exists (home / ".local")) << "nothing of ours there yet";
+            ChildProcess app (run.arguments.empty() ? QVR_STANDALONE : QVR_EDITOR_HOST, run.arguments, environmentFor (home));
+            ASSERT_TRUE (app.started());
+            const auto editor = waitForEditor (app.getPid(), 502, 346);
+            ASSERT_TRUE (editor.has_value()) << x.describeWindows() << app.transcript();
+            // The picture once it holds still where the labels are (the first frames may come
+            // before every control's first paint).
+            qvr_test::Pixels shot = x.grab (*editor), last;
+            editor_e2e::waitFor ([&] {
+                last = std::exchange (shot, x.grab (*editor));
+                for (const auto& area : labels)
+                    if (editor_e2e::meanDifference (last, shot, area) > 0.0)
+                        return false;
+                return true;
+            }, kDeadline);
+            pictures[language] = shot;
+            qvr_test::writeScreenshot ("e2e_" + std::string (run.format) + "_" + language, shot);
+
+            if (language != "English")
+            {
+                std::ifstream installed (overlayIn (home), std::ios::binary), own (QVR_I18N_OVERLAY_FILE, std::ios::binary);
+                const std::string bytes (std::istreambuf_iterator<char> (installed), {});
+                EXPECT_FALSE (bytes.empty()) << "the overlay is installed into the fresh home";
+                EXPECT_EQ (bytes, std::string (std::istreambuf_iterator<char> (own), {}));
+            }
+
+            if (run.arguments.empty())
+                x.requestClose (x.findTopLevel (app.getPid()));
+            else
+                app.send ("quit");
+            EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+        }
+
+        for (const auto& area : labels)
+        {
+            SCOPED_TRACE (std::to_string (area.x) + "," + std::to_string (area.y));
+            EXPECT_GE (inkIn (pictures["English"], area), 8);
+            EXPECT_GE (inkIn (pictures["Japanese"], area), 8) << "a blank label";
+            EXPECT_GT (editor_e2e::meanDifference (pictures["English"], pictures["Japanese"], area), 2.0)
+                << "the label is still in English";
+        }
+    }
 }
 
 TEST_F (EditorEndToEnd, Lv2HostOpensClosesAndReopensTheEditor)

@@ -15,8 +15,10 @@
 namespace editor_e2e
 {
 /** A clean home under the build's end-to-end folder for one program: its preferences (light
-    theme unless asked, English, no tooltips, the scale and pane asked for) and nothing else. */
-inline std::filesystem::path makeHome (const std::string& name, int darkMode = 0, int uiScale = 100, int paneOpen = 0)
+    theme unless asked, English unless asked (a language's preference name), no tooltips, the
+    scale and pane asked for) and nothing else. */
+inline std::filesystem::path makeHome (const std::string& name, int darkMode = 0, int uiScale = 100, int paneOpen = 0,
+                                       const std::string& language = "English")
 {
     const std::filesystem::path home = std::filesystem::path (QVR_E2E_HOME) / name;
     // A desktop service started by an earlier run's child may still be writing its cache
@@ -26,7 +28,7 @@ inline std::filesystem::path makeHome (const std::string& name, int darkMode = 0
         std::filesystem::remove_all (home, error);
     std::filesystem::create_directories (home / ".config");
     std::ofstream (home / ".config" / "com.quaverly.json")
-        << R"({"DarkMode":)" << darkMode << R"(,"Language":"English","Tooltips":0})";
+        << R"({"DarkMode":)" << darkMode << R"(,"Language":")" << language << R"(","Tooltips":0})";
     std::ofstream (home / ".config" / "com.quaverly.0031.json")
         << R"({"UIScale":)" << uiScale << R"(,"AlwaysOpenAdvPane":)" << paneOpen << "}";
     return home;
