@@ -525,8 +525,23 @@ TEST_F (EditorFrameDemand, EachKindOfChangeDrawsFramesUntilItsPictureSettles)
         const char* what;
         std::function<void()> make;
     };
+    // The pointer over a control, as JUCE reports it (the hover look needs the hover marks the
+    // test preferences switch on).
+    const auto pointer = [&] (Component& c) {
+        const auto at = c.getLocalBounds().getCentre().toFloat();
+        const auto now = Time (static_cast<int64_t> (clock.nowMs()));
+        return MouseEvent (Desktop::getInstance().getMainMouseSource(), at, ModifierKeys(), MouseInputSource::defaultPressure,
+                           MouseInputSource::defaultOrientation, MouseInputSource::defaultRotation,
+                           MouseInputSource::defaultTiltX, MouseInputSource::defaultTiltY, &c, &c, now, at, now, 0, false);
+    };
+
     const std::vector<Change> changes {
         { "host automation", [&] { processor->parameters[2]->setValueNotifyingHost (0.8f); } },
+        { "the pointer entering a control (its hover look)", [&] { control (4).mouseEnter (pointer (control (4))); } },
+        { "the pointer leaving it", [&] { control (4).mouseExit (pointer (control (4))); } },
+        { "a modal view over the editor (the preset browser)",
+          [&] { e.openModal (LMXAudioProcessorEditor::LMXModalState::presetBrowser, {}); } },
+        { "the modal view closing", [&] { e.popModal(); } },
         { "a value set by the user", [&] { control (3).setDisplayedValue (3, 0.25f); } },
         { "keyboard focus (the focus ring)", [&] { control (2).grabKeyboardFocus(); } },
         { "the focus leaving", [&] { control (2).giveAwayKeyboardFocus(); } },
