@@ -133,7 +133,7 @@ const json* findLanguageDrawings (const json* perLanguage, const std::string& co
     return english != perLanguage->end() ? &*english : nullptr;
 }
 
-json parseGzippedJSON (const void* bytes, size_t byteCount)
+json parseGzippedJSON (const void* bytes, size_t byteCount, size_t maxTextBytes)
 {
     if (bytes == nullptr || byteCount == 0)
         return nullptr;
@@ -147,7 +147,19 @@ json parseGzippedJSON (const void* bytes, size_t byteCount)
         if (gzip.isExhausted())
             return nullptr;
 
-        return json::parse (gzip.readEntireStreamAsString().toStdString(), nullptr, true, false);
+        std::string text;
+        std::vector<char> chunk (size_t (1) << 16);
+        for (;;)
+        {
+            const auto got = gzip.read (chunk.data(), static_cast<int> (chunk.size()));
+            if (got <= 0)
+                break;
+            if (static_cast<size_t> (got) > maxTextBytes - text.size())
+                return nullptr;
+            text.append (chunk.data(), static_cast<size_t> (got));
+        }
+
+        return json::parse (text, nullptr, true, false);
     }
     catch (...)
     {
@@ -249,10 +261,13 @@ void LMDrawingJSON::mergeOverlayBytes (const void* bytes, size_t byteCount, cons
 {
     std::vector<std::string> problems;
 
-    const auto overlay = parseGzippedJSON (bytes, byteCount);
+    // The complete overlay expands to well under a megabyte; the bound keeps a small file that
+    // inflates to gigabytes from taking the render thread's memory.
+    constexpr std::size_t kMaxOverlayTextBytes = std::size_t (16) << 20;
+    const auto overlay = parseGzippedJSON (bytes, byteCount, kMaxOverlayTextBytes);
     if (! overlay.is_object())
     {
-        noteProblems ({ where + ": not a gzip-compressed JSON object" });
+        noteProblems ({ where + ": not a gzip-compressed JSON object of at most 16 MB" });
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,8 +17,10 @@ namespace juce
 class LMDrawableList;
 
 /** Gunzips and parses a JSON document; a null document when the bytes are not gzip, do not
-    decompress or are not JSON. Never throws. Any thread. */
-nlohmann::json parseGzippedJSON (const void* bytes, size_t byteCount);
+    decompress, are not JSON or would decompress to more than maxTextBytes (a few kilobytes of
+    gzip can expand a thousandfold, so outside files pass a bound). Never throws. Any thread. */
+nlohmann::json parseGzippedJSON (const void* bytes, size_t byteCount,
+                                 size_t maxTextBytes = std::numeric_limits<size_t>::max());
 
 /** The value under a path of object keys ({ "param-labels", "2", "fr" }), or null when a key
     is missing or a step is not an object. Any thread. */

@@ -102,6 +102,9 @@ TEST (ParseGzippedJSON, GivesTheDocumentOrNull)
     for (const auto& c : cases)
         EXPECT_TRUE (parse (c.bytes).is_null()) << c.name;
     EXPECT_TRUE (parseGzippedJSON (nullptr, 10).is_null());
+    // The bound is on the decompressed text: exactly its size passes, a byte less refuses.
+    EXPECT_EQ (parseGzippedJSON (good.getData(), good.getSize(), text.size()), json::parse (text));
+    EXPECT_TRUE (parseGzippedJSON (good.getData(), good.getSize(), text.size() - 1).is_null());
 }
 
 TEST (LMDrawingJSON, TheEmbeddedDocumentHasItsTablesAndElementCounts)
@@ -328,6 +331,9 @@ TEST_F (LMDrawingOverlay, DamagedOverlayLeavesTheBuiltInDrawingIntact)
         { "not gzip", MemoryBlock ("{\"bg\": 5}", 9) },
         { "not JSON", gzipped ("<labels/>") },
         { "a list, not an object", gzipped ("[1, 2, 3]") },
+        // Well-formed, but 17 MB of text from a few kilobytes of file.
+        { "a small file that inflates past the bound",
+          gzipped ("{\"param-labels\": {}" + std::string (17u << 20, ' ') + "}") },
         { "wrong types everywhere",
           gzipped (R"({"bg": 5, "bg-adv": [], "md5": 1, "flags": {"arm": 3},
                        "clump-labels": {"fr": "labels", "xx": []},
