@@ -511,6 +511,9 @@ private:
         frame ticks. Message thread. */
     void handOverResizedFrame();
 
+    /** Holds the render thread between frames while the editor resizes its window. */
+    struct RenderThreadHeldForResize;
+
     //==============================================================================
     // Members, in the order they are built (and destroyed in reverse)
 

@@ -4,13 +4,74 @@
 #include "editor/LMXAudioProcessorEditor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "gui/toolkit/LMXRenderNodes.h"
 #include "gui/toolkit/LMXToolbar.h"
 
 namespace juce
 {
+//==============================================================================
+/** OpenGL sizes the window's buffer when a frame starts, JUCE the viewport a moment later: a
+    frame under way while the window is resized gets the new viewport with the old buffer, and
+    however it draws, the window then shows that buffer, whose padding beyond the old size is
+    black. For the editor's own resizes the render thread is held between frames meanwhile. It
+    shows its last picture once more, which makes OpenGL take the window's size anew at its next
+    frame, and waits until the window has its new size. Both sides wait a bounded time: a render
+    thread that does not answer (no context drawing) leaves the resize as before. */
+struct LMXAudioProcessorEditor::RenderThreadHeldForResize
+{
+    struct Gate
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool held = false;
+        bool resized = false;
+    };
+
+    RenderThreadHeldForResize (LMXAudioProcessorEditor& e, bool sizeChanges)
+    {
+        if (! sizeChanges || e.glState.load() != 2 || ! e.openGLContext.isAttached())
+            return;
+        gate = std::make_shared<Gate>();
+        e.openGLContext.executeOnGLThread (
+            [g = gate] (OpenGLContext& context) {
+                {
+                    // Too late: the window has its new size, and the buffer shown again now
+                    // would be the old one.
+                    const std::lock_guard<std::mutex> lock (g->lock);
+                    if (g->resized)
+                        return;
+                }
+                // Not under the gate's lock: the swap takes the display's lock, which the
+                // message thread may hold while it opens the gate.
+                context.swapBuffers();
+                std::unique_lock<std::mutex> lock (g->lock);
+                g->held = true;
+                g->changed.notify_all();
+                g->changed.wait_for (lock, std::chrono::seconds (1), [&] { return g->resized; });
+            },
+            false);
+        std::unique_lock<std::mutex> lock (gate->lock);
+        gate->changed.wait_for (lock, std::chrono::milliseconds (500), [&] { return gate->held; });
+    }
+
+    ~RenderThreadHeldForResize()
+    {
+        if (gate == nullptr)
+            return;
+        const std::lock_guard<std::mutex> lock (gate->lock);
+        gate->resized = true;
+        gate->changed.notify_all();
+    }
+
+    std::shared_ptr<Gate> gate;
+};
+
 bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
 {
     // A negative scale (or a NaN) is the smallest window.
@@ -34,7 +95,10 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
 
     requestedWidth = width;
     requestedHeight = height;
-    setBounds (getX(), getY(), width, height);
+    {
+        const RenderThreadHeldForResize held (*this, width != getWidth() || height != getHeight());
+        setBounds (getX(), getY(), width, height);
+    }
 
     if (getWidth() == requestedWidth && getHeight() == requestedHeight)
     {

@@ -42,6 +42,18 @@ bool setBackground (uint32_t argb) noexcept
                                  | channelUnder (argb & 0xFFu, visual->blue_mask);
         changes.bit_gravity = NorthWestGravity;
         XChangeWindowAttributes (display, window, CWBackPixel | CWBitGravity, &changes);
+
+        // JUCE's window of the editor, which holds this one: a host may grow it before JUCE
+        // grows this one, and its area beside the old picture shows meanwhile.
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) != 0)
+        {
+            if (children != nullptr)
+                XFree (children);
+            if (parent != 0 && parent != root)
+                XChangeWindowAttributes (display, parent, CWBackPixel | CWBitGravity, &changes);
+        }
         XFlush (display);
         done = true;
     }

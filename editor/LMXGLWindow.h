@@ -15,7 +15,8 @@
 */
 namespace LMXGLWindow
 {
-/** Gives the current drawable's window the background colour (ARGB, alpha ignored) and
-    top-left bit gravity. False when there is no current drawable or no X display. */
+/** Gives the current drawable's window and the window that holds it (JUCE's window of the
+    editor) the background colour (ARGB, alpha ignored) and top-left bit gravity. False when
+    there is no current drawable or no X display. */
 bool setBackground (uint32_t argb) noexcept;
 } // namespace LMXGLWindow

@@ -74,17 +74,56 @@ protected:
         {
             const double unit = editor->width / 502.0;
             x.click (editor->x + static_cast<int> ((412 + 12) * unit), editor->y + static_cast<int> ((324 + 11) * unit));
-            const auto larger = waitForEditor (pid, step.width, step.height);
-            ASSERT_TRUE (larger.has_value()) << "the window did not take " << step.percent << " %\n" << x.describeWindows();
 
-            // Drawn at the new scale: the bottom-right corner, beyond the old size, shows the
-            // editor (the toolbar strip and the right-hand column), not an undrawn area.
-            const ScreenRect corner { larger->x + larger->width - 80, larger->y + larger->height - 50, 78, 48 };
-            const bool scaled = editor_e2e::waitFor ([&] { return showsAFrame (x.grab (corner)); }, kDeadline);
+            // Every picture the grown window shows until the new scale is drawn (the bottom-right
+            // corner, beyond the old size, shows the toolbar strip and the right-hand column):
+            // the area it gained is the editor's, or its background colour, never undrawn. Judged
+            // once no window of the old size is left: a host may grow its own windows first, and
+            // what they show meanwhile is the host's.
+            std::optional<ScreenRect> larger;
+            qvr_test::Pixels worst;
+            double worstUndrawn = -1.0;
+            const bool scaled = editor_e2e::waitFor (
+                [&] {
+                    const auto window = x.findTopLevel (pid);
+                    larger = x.findChildOfSize (window, step.width, step.height);
+                    if (! larger.has_value() || x.findChildOfSize (window, editor->width, editor->height).has_value())
+                        return false;
+                    const auto shot = x.grab (*larger);
+                    if (const auto undrawn = undrawnBeyond (shot, editor->width, editor->height); undrawn > worstUndrawn)
+                    {
+                        worstUndrawn = undrawn;
+                        worst = shot;
+
+                    }
+                    const ScreenRect corner { larger->x + larger->width - 80, larger->y + larger->height - 50, 78, 48 };
+                    return showsAFrame (x.grab (corner));
+                },
+                kDeadline);
+            ASSERT_TRUE (larger.has_value()) << "the window did not take " << step.percent << " %\n" << x.describeWindows();
             qvr_test::writeScreenshot ("e2e_window_scale_" + std::to_string (step.percent) + "_" + name, x.grab (*larger));
+            qvr_test::writeScreenshot ("e2e_window_scale_between_" + std::to_string (step.percent) + "_" + name, worst);
             ASSERT_TRUE (scaled) << "the frame was not drawn at " << step.percent << " %\n" << x.describeWindows();
+            EXPECT_LE (worstUndrawn, 0.01) << "a picture on the way to " << step.percent << " % left the gained area undrawn";
             editor = larger;
         }
+    }
+
+    /** The part (0 to 1) of a grab's area beyond the old size that shows no drawing: black, as
+        a window nothing was drawn into, or the editor's grey clear. */
+    static double undrawnBeyond (const qvr_test::Pixels& p, int oldWidth, int oldHeight)
+    {
+        int undrawn = 0, total = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = (y < oldHeight ? oldWidth : 0); x < p.width; ++x)
+            {
+                const auto c = p.at (x, y);
+                const bool grey = std::abs (c.r - 51) <= 3 && std::abs (c.g - 51) <= 3 && std::abs (c.b - 51) <= 3;
+                const bool black = c.r + c.g + c.b <= 6;
+                undrawn += (grey || black) ? 1 : 0;
+                ++total;
+            }
+        return total > 0 ? static_cast<double> (undrawn) / total : 0.0;
     }
 
     static int storedScale (const std::filesystem::path& home)
