@@ -3,7 +3,10 @@
 // them up) and by libsoxr configured to the same pass-band edge, stop-band edge and attenuation,
 // single-threaded, split float channels in and out. Items are host frames. Ours runs on every
 // back-end of the vector library this processor supports (UpAndDown/QVRSRC/<back-end>/<frames>),
-// libsoxr once; compare the medians of one run.
+// libsoxr once; compare the medians of one run. Measured on an 8-core AVX2 machine without
+// AVX-512 (one core, 9 repetitions, ours over libsoxr at 512 / 2048 frames): SSE4.1 2.5-2.7x,
+// AVX without FMA 1.2-1.3x, AVX with FMA 0.88-0.92x, AVX2 0.89-0.92x; at 64 frames AVX2 is 1.2x,
+// the fixed cost of laying out and reading back the rows per call.
 //
 // Equal work, measured rather than assumed: outside the timed loop, each side converts a sweep of
 // tones and the benchmark reports, as counters of every run, the worst image of the
