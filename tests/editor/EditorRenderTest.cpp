@@ -524,6 +524,10 @@ TEST_F (EditorFrameDemand, EachKindOfChangeDrawsFramesUntilItsPictureSettles)
     {
         const char* what;
         std::function<void()> make;
+        /** The first frame is JUCE's: a resize hands the new list over at once and the OpenGL
+            context asks for its frame itself, on the render thread's time, so the editor's
+            ticks may have nothing left to ask for. */
+        bool contextDraws = false;
     };
     // The pointer over a control, as JUCE reports it (the hover look needs the hover marks the
     // test preferences switch on).
@@ -548,7 +552,7 @@ TEST_F (EditorFrameDemand, EachKindOfChangeDrawsFramesUntilItsPictureSettles)
         { "dark theme", [&] { e.setDarkMode (1); } },
         { "light theme", [&] { e.setDarkMode (0); } },
         { "the advanced pane", [&] { e.setAdvancedPaneOpen (true, false); } },
-        { "window scale", [&] { e.setWindowScale (120.0f); } },
+        { "window scale", [&] { e.setWindowScale (120.0f); }, true },
         { "a repaint asked for from outside", [&] { e.requestFrame(); } },
         { "a render task from the processor", [&] { processor->renderFIFO.push ([] (LMXAudioProcessorEditor*) {}); } },
         { "a new OpenGL context", [&] {
@@ -566,6 +570,12 @@ TEST_F (EditorFrameDemand, EachKindOfChangeDrawsFramesUntilItsPictureSettles)
     {
         const auto drawn = e.getRenderedFrameCount();
         change.make();
+        if (change.contextDraws)
+        {
+            EXPECT_TRUE (qvr_test::waitUntil ([&] { return e.getRenderedFrameCount() > drawn; }, 10.0)) << change.what << ": no frame";
+            EXPECT_GE (framesUntilStill(), 0) << change.what << ": the frames never stopped";
+            continue;
+        }
         const auto asked = framesUntilStill();
         EXPECT_GE (asked, 1) << change.what << ": no frame";
         EXPECT_GT (e.getRenderedFrameCount(), drawn) << change.what;
