@@ -43,21 +43,25 @@ inline std::map<std::string, std::string> environmentFor (const std::filesystem:
 }
 
 /** Whether the area shows a drawn frame: mostly neither the editor's grey clear nor the black of
-    a window nothing has been drawn into yet. */
+    a window nothing has been drawn into yet, and not only the background colour its windows
+    show before the first frame (0xF7F7F7, or 0x1B1E1F in the dark theme), which the editor's
+    own picture has in no more than half of it. */
 inline bool showsAFrame (const qvr_test::Pixels& p)
 {
     if (p.width == 0)
         return false;
-    int drawn = 0, total = 0;
+    const auto near = [] (const qvr_test::Pixels::RGBA& c, int r, int g, int b) {
+        return std::abs (c.r - r) <= 3 && std::abs (c.g - g) <= 3 && std::abs (c.b - b) <= 3;
+    };
+    int undrawn = 0, background = 0, total = 0;
     for (int y = 0; y < p.height; y += 4)
         for (int x = 0; x < p.width; x += 4)
         {
             const auto c = p.at (x, y);
-            const bool grey = std::abs (c.r - 51) <= 3 && std::abs (c.g - 51) <= 3 && std::abs (c.b - 51) <= 3;
-            const bool black = c.r + c.g + c.b <= 6;
-            drawn += (grey || black) ? 0 : 1;
+            undrawn += (near (c, 51, 51, 51) || c.r + c.g + c.b <= 6) ? 1 : 0;
+            background += (near (c, 0xF7, 0xF7, 0xF7) || near (c, 0x1B, 0x1E, 0x1F)) ? 1 : 0;
             ++total;
         }
-    return drawn > total / 2;
+    return undrawn < total / 2 && undrawn + background < total - total / 5;
 }
 } // namespace editor_e2e
