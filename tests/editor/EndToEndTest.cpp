@@ -517,6 +517,182 @@ TEST_F (EditorEndToEnd, AChosenLanguageLabelsEverythingFromAFreshHomeInTheStanda
     }
 }
 
+/** The colour most pixels of the picture have (its background), as 0xRRGGBB. */
+int groundOf (const qvr_test::Pixels& p)
+{
+    std::map<int, int> counts;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+        {
+            const auto c = p.at (x, y);
+            ++counts[(c.r << 16) | (c.g << 8) | c.b];
+        }
+    int ground = 0, most = -1;
+    for (const auto& [colour, count] : counts)
+        if (count > most)
+            ground = colour, most = count;
+    return ground;
+}
+
+/** Pixels of the area (relative to the picture) in the controls' teal, which the grey and white
+    of the light theme's backgrounds, lines and labels never come near. */
+int tealIn (const qvr_test::Pixels& p, const ScreenRect& area)
+{
+    int teal = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+        {
+            const auto c = p.at (x, y);
+            teal += c.g - c.r > 30 && c.b - c.r > 30;
+        }
+    return teal;
+}
+
+TEST_F (EditorEndToEnd, ToolbarMenusAreLightInTheStandaloneAndAVst3HostAndHoverMarkersLeaveWithThePointer)
+{
+    // "Filter Freq" at (0, 36, 190, 68) in editor units draws its hover markers, corner marks
+    // in its teal, at the corners of (1.5, 2, 186.5, 64) inside it while the pointer is over it.
+    // Nothing else teal comes within these squares around the four corners.
+    const ScreenRect frequency { 0, 36, 190, 68 };
+    const ScreenRect corners[] = { { 0, 36, 10, 10 }, { 180, 36, 10, 10 }, { 0, 94, 10, 10 }, { 180, 94, 10, 10 } };
+    const auto markerInk = [&] (const qvr_test::Pixels& p)
+    {
+        int ink = 0;
+        for (const auto& corner : corners)
+            ink += tealIn (p, corner);
+        return ink;
+    };
+    // The Preferences (12) and Language (15) buttons of the bottom toolbar, centres in editor
+    // units, and the menus' backgrounds of the two themes.
+    struct Menu
+    {
+        const char* name;
+        int x, y;
+    };
+    const Menu menus[] = { { "preferences", 95, 335 }, { "language", 171, 335 } };
+    constexpr int kLightMenuGround = 0xF2F2F2, kDarkMenuGround = 0x2A2A2A;
+
+    struct Run
+    {
+        const char* format;
+        std::vector<std::string> arguments;
+    };
+    const Run runs[] = { { "standalone", {} }, { "vst3_host", { "vst3", QVR_VST3_BUNDLE } } };
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE (run.format);
+        const std::string name = run.format;
+        const auto home = makeHome ("look_" + name);
+        ChildProcess app (run.arguments.empty() ? QVR_STANDALONE : QVR_EDITOR_HOST, run.arguments, environmentFor (home));
+        ASSERT_TRUE (app.started());
+        // Away from every window of the program: the screen's far corner.
+        const auto parkPointer = [&] {
+            x.moveTo (1270, 1010);
+            x.sync();
+        };
+        parkPointer();
+        const auto editor = waitForEditor (app.getPid(), 502, 346);
+        ASSERT_TRUE (editor.has_value()) << x.describeWindows() << app.transcript();
+
+        // The picture once the control went a while without a change: the markers fade in and
+        // out over half a second, a frame every 16 ms.
+        const auto settled = [&] {
+            using Clock = std::chrono::steady_clock;
+            qvr_test::Pixels shot = x.grab (*editor);
+            auto since = Clock::now();
+            editor_e2e::waitFor (
+                [&] {
+                    auto next = x.grab (*editor);
+                    if (editor_e2e::meanDifference (shot, next, frequency) > 0.0)
+                    {
+                        shot = std::move (next);
+                        since = Clock::now();
+                    }
+                    return Clock::now() - since >= std::chrono::milliseconds (700);
+                },
+                kDeadline);
+            return shot;
+        };
+
+        // The pointer passes over the control and leaves. Only in the Standalone: in the VST3
+        // host, whose meters draw a frame after frame, the plug-in's X events at times wait in
+        // the display's queue until another event comes, the pointer's leaving among them.
+        if (run.arguments.empty())
+        {
+            EXPECT_EQ (markerInk (settled()), 0) << "markers before the pointer came";
+
+            x.moveTo (editor->x + 95, editor->y + 60);
+            x.sync();
+            const auto over = settled();
+            qvr_test::writeScreenshot ("e2e_hover_" + name + "_over", over);
+            EXPECT_GT (markerInk (over), 20) << "no markers while the pointer is over the control";
+            parkPointer();
+            const auto left = settled();
+            qvr_test::writeScreenshot ("e2e_hover_" + name + "_left", left);
+            EXPECT_EQ (markerInk (left), 0) << "the markers stayed after the pointer left";
+
+            // A drag on the control that ends inside it, then the pointer goes to a click on
+            // another control ("HI" of the filter type) and away.
+            x.drag (editor->x + 130, editor->y + 76, editor->x + 70, editor->y + 76);
+            x.click (editor->x + 93, editor->y + 18);
+            parkPointer();
+            const auto afterDrag = settled();
+            qvr_test::writeScreenshot ("e2e_hover_" + name + "_after_drag", afterDrag);
+            EXPECT_EQ (markerInk (afterDrag), 0) << "the markers stayed after a drag and a click elsewhere";
+        }
+
+        for (const auto& menu : menus)
+        {
+            SCOPED_TRACE (menu.name);
+            const auto window = x.findTopLevel (app.getPid());
+            // The editor takes no click until the handler of the menu before it has run, which
+            // can come after its window has gone: the click is given again until a menu opens.
+            std::optional<ScreenRect> popup;
+            ASSERT_TRUE (editor_e2e::waitFor (
+                [&] {
+                    x.click (editor->x + menu.x, editor->y + menu.y);
+                    return editor_e2e::waitFor (
+                        [&] { return (popup = x.findOtherTopLevel (app.getPid(), window)).has_value(); }, 2.0);
+                },
+                kDeadline))
+                << "no menu opened\n" << x.describeWindows();
+            // Its window can show what was under it until the menu's first frame is drawn.
+            qvr_test::Pixels picture;
+            editor_e2e::waitFor (
+                [&] {
+                    picture = x.grab (*popup);
+                    const int ground = groundOf (picture);
+                    return ground == kLightMenuGround || ground == kDarkMenuGround;
+                },
+                kDeadline);
+            qvr_test::writeScreenshot ("e2e_menu_" + name + "_" + menu.name, picture);
+            EXPECT_EQ (groundOf (picture), kLightMenuGround) << "the menu is not drawn in the light theme";
+
+            // Escape closes it. In the VST3 host the key can wait in the plug-in's queue as above
+            // until another event comes: the parked pointer moves a pixel now and then, which
+            // leaves everything else as it was.
+            x.pressKey ("Escape");
+            int nudge = 0;
+            const bool closed = editor_e2e::waitFor (
+                [&] {
+                    if (editor_e2e::waitFor ([&] { return ! x.findOtherTopLevel (app.getPid(), window).has_value(); }, 2.0))
+                        return true;
+                    x.moveTo (1270 - (++nudge % 2), 1010);
+                    x.sync();
+                    return false;
+                },
+                kDeadline);
+            ASSERT_TRUE (closed) << "the menu stayed open";
+        }
+
+        if (run.arguments.empty())
+            x.requestClose (x.findTopLevel (app.getPid()));
+        else
+            app.send ("quit");
+        EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+    }
+}
+
 TEST_F (EditorEndToEnd, Lv2HostOpensClosesAndReopensTheEditor)
 {
     // JUCE's own LV2 hosting nests the plug-in's window in two XEmbed sockets, and the inner
