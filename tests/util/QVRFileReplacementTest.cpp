@@ -50,7 +50,9 @@ protected:
 TEST_F (CreateAtomically, PutsTheBytesWhereNothingIsWithTheAskedPermissions)
 {
     const auto file = folder / "0031_i18n.gz";
-    const std::string bytes ("\x1f\x8b\x08\0overlay\0bytes", 19);
+    // Binary, with NULs inside: the length is the literal's, less its terminator.
+    static const char raw[] = "\x1f\x8b\x08\0overlay\0bytes";
+    const std::string bytes (raw, sizeof (raw) - 1);
     EXPECT_EQ (QVRFileReplacement::createAtomically (file, bytes, 0644), 0);
     EXPECT_EQ (contents (file), bytes);
     struct stat info {};
