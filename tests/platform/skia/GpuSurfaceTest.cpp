@@ -13,7 +13,11 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <string>
 #include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace {
 
@@ -40,6 +44,20 @@ protected:
         if (!fContext || !fPbuffer) GTEST_SKIP() << "no OpenGL context";
         ASSERT_EQ(GrDirectContext::MakeGL(), nullptr) << "no context is current yet";
         ASSERT_TRUE(glXMakeContextCurrent(fDisplay, fPbuffer, fPbuffer, fContext));
+        keepGLDriverLoaded();
+    }
+
+    /** Mesa unloads its driver when the display closes, and what the driver keeps for the
+        process would then reach the leak checker without a library to name it by. */
+    static void keepGLDriverLoaded() {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+                if (path.find("_dri.so") != std::string::npos)
+                    dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
     }
 
     void TearDown() override {
