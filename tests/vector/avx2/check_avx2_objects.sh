@@ -53,8 +53,9 @@ byte_word='^vp((add|sub|adds|subs|addus|subus|avg|cmpeq|cmpgt|maxs|maxu|mins|min
 '|mullw|mulhw|mulhuw|mulhrsw|maddwd|maddubsw|shufb|sllw|srlw|sraw|unpck[lh](bw|wd)|packsswb|packssdw'\
 '|packuswb|packusdw|sadbw|alignr|slldq|srldq)$'
 # Scalar EVEX instructions are Foundation whatever their register: ...ss, ...sd, conversions to
-# and from general registers, moves of one element.
-scalar='(ss|sd)[lq]?$|2u?si[lq]?$|^vmov[dq]$'
+# and from general registers, moves of one element, and the insertion or extraction of one float
+# (vinsertps, vextractps; the integer pinsr/pextr forms are DQ or BW).
+scalar='(ss|sd)[lq]?$|2u?si[lq]?$|^vmov[dq]$|^v(insert|extract)ps$'
 
 check_avx512() {
   local obj="$1" found
