@@ -139,17 +139,20 @@ protected:
 TEST_F (EndToEndWindowScale, TheStandaloneWindowGrows)
 {
     const auto home = editor_e2e::makeHome ("window-scale-standalone");
+
+    // The Standalone opens its window in the middle of the screen, where at 200 % it would
+    // reach below the screen's edge; it opens in the top-left corner when its last session
+    // left it there. Moved there from outside once open, the window went back to the middle at
+    // a later resize whenever the application resized it before it had seen the move.
+    std::ofstream (home / ".config" / "Fenwa.settings") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                                            "  <VALUE name=\"windowX\" val=\"0\"/>\n"
+                                                            "  <VALUE name=\"windowY\" val=\"0\"/>\n</PROPERTIES>\n";
     ChildProcess app (QVR_STANDALONE, {}, environmentFor (home));
     ASSERT_TRUE (app.started());
 
-    // The Standalone opens its window in the middle of the screen; at 200 % it would reach
-    // below the screen's edge, so it is moved to the top-left corner first, as a user would.
     ASSERT_TRUE (waitForEditor (app.getPid(), 502, 346).has_value()) << "no drawn editor\n" << x.describeWindows();
-    x.moveWindow (x.findTopLevel (app.getPid()), 0, 0);
-    ASSERT_TRUE (editor_e2e::waitFor ([&] {
-        const auto area = x.areaOf (x.findTopLevel (app.getPid()));
-        return area.has_value() && area->x == 0 && area->y == 0;
-    }, kDeadline)) << x.describeWindows();
+    const auto window = x.areaOf (x.findTopLevel (app.getPid()));
+    ASSERT_TRUE (window.has_value() && window->x == 0 && window->y == 0) << x.describeWindows();
     zoomInToTheLargestStep (app.getPid(), "standalone");
     EXPECT_EQ (storedScale (home), 200) << app.transcript();
 
