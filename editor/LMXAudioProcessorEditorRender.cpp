@@ -316,6 +316,9 @@ void LMXAudioProcessorEditor::renderOpenGL()
 
     try
     {
+        // The last frame's buffer swap may have read events meant for the message thread.
+        LMXGLWindow::wakeMessageLoopForWaitingEvents();
+
         runRenderTasks();
         updateSketchConfiguration();
 

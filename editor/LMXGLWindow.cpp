@@ -4,6 +4,7 @@
 #include "editor/LMXGLWindow.h"
 
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace LMXGLWindow
@@ -59,5 +60,27 @@ bool setBackground (uint32_t argb) noexcept
     }
     XUnlockDisplay (display);
     return done;
+}
+void wakeMessageLoopForWaitingEvents() noexcept
+{
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable window = glXGetCurrentDrawable();
+    if (display == nullptr || window == 0)
+        return;
+
+    XLockDisplay (display);
+    if (XEventsQueued (display, QueuedAlready) > 0)
+    {
+        // Sent with no event mask, the event goes to the window's own client, this one. JUCE
+        // acts on client messages of its own types only; a predefined atom is none of them.
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XA_INTEGER;
+        event.xclient.format = 32;
+        XSendEvent (display, window, False, NoEventMask, &event);
+        XFlush (display);
+    }
+    XUnlockDisplay (display);
 }
 } // namespace LMXGLWindow

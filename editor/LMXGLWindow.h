@@ -19,4 +19,12 @@ namespace LMXGLWindow
     editor) the background colour (ARGB, alpha ignored) and top-left bit gravity. False when
     there is no current drawable or no X display. */
 bool setBackground (uint32_t argb) noexcept;
+
+/** The render thread shares JUCE's X connection, and its requests read whatever events have
+    arrived into the connection's queue. JUCE's message loop reads that queue only when the
+    connection's socket has something new, so an event taken in this way (a click, the pointer
+    leaving) waited there until the next event arrived, which may be long after the user stopped
+    moving. When events wait in the queue, this sends the current drawable an event of no
+    meaning to JUCE, which wakes the message loop to read them all. */
+void wakeMessageLoopForWaitingEvents() noexcept;
 } // namespace LMXGLWindow
