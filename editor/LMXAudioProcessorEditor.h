@@ -576,6 +576,8 @@ private:
     std::function<void (const String&)> openInBrowser = [] (const String& url) { URL (url).launchInDefaultBrowser(); };
 
     std::atomic<int32_t> glState { 0 };
+    /** The render thread's X display (JUCE's connection), once it has drawn. */
+    std::atomic<void*> xDisplay { nullptr };
     std::atomic<bool> layoutDirty { false };
     float lastRenderScale = 0.0f;
     float lastLayoutWindowScale = 0.0f;

@@ -2,6 +2,7 @@
 // shows it: its control, the controls it dims, the sketches and the preset's modified state.
 
 #include "editor/LMXAudioProcessorEditor.h"
+#include "editor/LMXGLWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,10 @@ void LMXAudioProcessorEditor::updateControlsActiveState()
 void LMXAudioProcessorEditor::timerCallback()
 {
     auto& clock = getClock();
+
+    // Events the render thread read into JUCE's X queue are handled now, not at the next event.
+    if (auto* peer = getPeer())
+        LMXGLWindow::wakeMessageLoopForWaitingEvents (xDisplay.load(), reinterpret_cast<unsigned long> (peer->getNativeHandle()));
 
     // 1. Work the audio thread queued for the timer (host tempo).
     processor->timerFIFO.open();

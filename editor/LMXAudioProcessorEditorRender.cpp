@@ -316,8 +316,8 @@ void LMXAudioProcessorEditor::renderOpenGL()
 
     try
     {
-        // The last frame's buffer swap may have read events meant for the message thread.
-        LMXGLWindow::wakeMessageLoopForWaitingEvents();
+        // The message thread wakes JUCE's loop through it for events this thread's requests read.
+        xDisplay.store (LMXGLWindow::currentDisplay());
 
         runRenderTasks();
         updateSketchConfiguration();

@@ -61,10 +61,11 @@ bool setBackground (uint32_t argb) noexcept
     XUnlockDisplay (display);
     return done;
 }
-void wakeMessageLoopForWaitingEvents() noexcept
+void* currentDisplay() noexcept { return glXGetCurrentDisplay(); }
+
+void wakeMessageLoopForWaitingEvents (void* displayHandle, unsigned long window) noexcept
 {
-    Display* display = glXGetCurrentDisplay();
-    const GLXDrawable window = glXGetCurrentDrawable();
+    auto* display = static_cast<Display*> (displayHandle);
     if (display == nullptr || window == 0)
         return;
 

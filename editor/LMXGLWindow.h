@@ -20,11 +20,16 @@ namespace LMXGLWindow
     there is no current drawable or no X display. */
 bool setBackground (uint32_t argb) noexcept;
 
-/** The render thread shares JUCE's X connection, and its requests read whatever events have
-    arrived into the connection's queue. JUCE's message loop reads that queue only when the
-    connection's socket has something new, so an event taken in this way (a click, the pointer
-    leaving) waited there until the next event arrived, which may be long after the user stopped
-    moving. When events wait in the queue, this sends the current drawable an event of no
-    meaning to JUCE, which wakes the message loop to read them all. */
-void wakeMessageLoopForWaitingEvents() noexcept;
+/** The X display of the current context, for wakeMessageLoopForWaitingEvents; null when
+    there is none. Render thread, with the editor's context current. */
+void* currentDisplay() noexcept;
+
+/** The render thread shares JUCE's X connection, and its requests (the buffer swap, the
+    buffer's size) read whatever events have arrived into the connection's queue. JUCE's
+    message loop reads that queue only when the connection's socket has something new, so an
+    event taken in this way (a click, the pointer leaving) waited there until the next event
+    arrived, which may be long after the user stopped moving. When events wait in the queue,
+    this sends the window (one of this connection's own) an event of no meaning to JUCE, which
+    wakes the message loop to read them all. Message thread. */
+void wakeMessageLoopForWaitingEvents (void* display, unsigned long window) noexcept;
 } // namespace LMXGLWindow
