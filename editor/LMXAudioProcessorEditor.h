@@ -455,6 +455,13 @@ public:
     int64_t getRepaintRequestCount() const noexcept { return repaintRequests; }
     /** Frames the render thread drew to the end. Any thread. */
     int64_t getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
+    /** Frames the render thread began, drawn to the end or not. Any thread. */
+    int64_t getBegunFrameCount() const noexcept { return begunFrames.load(); }
+    /** The number (counted from 1 by getBegunFrameCount) of the last frame the render thread
+        finished, drawn or not. The context coalesces repaint requests, so a request made while a
+        frame is under way is answered by a later frame: a frame begun after a count was read has
+        finished once this exceeds that count. Any thread. */
+    int64_t getLastFinishedFrame() const noexcept { return lastFinishedFrame.load(); }
     /** Times the layout image was painted. Any thread. */
     int64_t getLayoutPaintCount() const noexcept { return layoutPaints.load(); }
     int64_t getLastRenderStartNs() const noexcept { return lastRenderStart.load(); }
@@ -611,6 +618,8 @@ private:
     // Read-outs
     int64_t repaintRequests = 0;
     std::atomic<int64_t> renderedFrames { 0 };
+    std::atomic<int64_t> begunFrames { 0 };
+    std::atomic<int64_t> lastFinishedFrame { 0 };
     std::atomic<int64_t> layoutPaints { 0 };
     std::atomic<int64_t> sketchFrames { 0 };
     std::atomic<int> glMajor { 0 }, glMinor { 0 };

@@ -314,6 +314,14 @@ void LMXAudioProcessorEditor::renderOpenGL()
     lastRenderStart.exchange (getClock().nowNs());
     measureGpuStart();
 
+    // Whichever way the frame ends.
+    struct FinishedFrame
+    {
+        std::atomic<int64_t>& last;
+        const int64_t number;
+        ~FinishedFrame() { last.store (number); }
+    } finished { lastFinishedFrame, begunFrames.fetch_add (1) + 1 };
+
     try
     {
         // The message thread wakes JUCE's loop through it for events this thread's requests read.

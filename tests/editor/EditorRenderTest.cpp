@@ -428,35 +428,42 @@ TEST_F (EditorRender, ClosingTheEditorWhileFramesRunLeavesTheRingsClosed)
 class EditorFrameDemand : public EditorRender
 {
 protected:
-    /** One tick; when it asked for a frame, waits until a frame was drawn after it. True when
-        it asked. */
+    /** One tick; when it asked for a frame, waits until a frame begun after the request has
+        finished. The frame under way when the request came does not answer it: the context
+        draws another one after it, which, left behind, would answer the next tick's request in
+        turn, and the last of them would be drawn after the editor had come to rest (on a slow
+        render thread, as under ThreadSanitizer). True when it asked. */
     bool tickAndDraw()
     {
         const auto requests = editor->getRepaintRequestCount();
-        const auto drawn = editor->getRenderedFrameCount();
+        const auto begun = editor->getBegunFrameCount();
         clock.advanceMs (16);
         editor->timerCallback();
         if (editor->getRepaintRequestCount() == requests)
             return false;
-        EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->getRenderedFrameCount() > drawn; }, 10.0))
+        EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->getLastFinishedFrame() > begun; }, 10.0))
             << "a frame was asked for and none was drawn";
         return true;
     }
 
-    /** Ticks until 30 ticks in a row asked for no frame; the number of frames asked for on the
-        way, or -1 when the editor still asked after `limit` ticks. */
+    /** Ticks until 30 ticks in a row asked for no frame and saw none begin, then lets a frame
+        still under way finish; the number of frames asked for on the way, or -1 when the editor still
+        asked after `limit` ticks. */
     int framesUntilStill (int limit = 900)
     {
         int asked = 0, quiet = 0;
         for (int i = 0; i < limit; ++i)
         {
-            if (tickAndDraw())
-            {
-                ++asked;
+            const auto begun = editor->getBegunFrameCount();
+            const bool askedNow = tickAndDraw();
+            asked += askedNow ? 1 : 0;
+            if (askedNow || editor->getBegunFrameCount() != begun)
                 quiet = 0;
-            }
             else if (++quiet == 30)
             {
+                // A frame begun before the quiet ticks may still be under way.
+                EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->getLastFinishedFrame() == editor->getBegunFrameCount(); }, 10.0))
+                    << "a frame never finished";
                 return asked;
             }
         }
