@@ -56,8 +56,31 @@ struct LMXAudioProcessorEditor::RenderThreadHeldForResize
                 g->changed.wait_for (lock, std::chrono::seconds (1), [&] { return g->resized; });
             },
             false);
+        waitUntilHeld (e);
+    }
+
+    /** The render thread answers between two frames. Its wait is bounded by half a second or
+        three of its last frames, whichever is longer, counted anew while it still works on a
+        frame or has finished one since (a slow first frame at a new size, say); two seconds at
+        most in all. */
+    void waitUntilHeld (const LMXAudioProcessorEditor& e)
+    {
+        using namespace std::chrono;
+        const auto bound = [&e] { return std::max (nanoseconds (milliseconds (500)), 3 * nanoseconds (e.getLastFrameDurationNs())); };
+        const auto limit = steady_clock::now() + seconds (2);
+        auto deadline = steady_clock::now() + bound();
+        auto finished = e.getLastFinishedFrame();
+
         std::unique_lock<std::mutex> lock (gate->lock);
-        gate->changed.wait_for (lock, std::chrono::milliseconds (500), [&] { return gate->held; });
+        while (! gate->changed.wait_until (lock, std::min (deadline, limit), [this] { return gate->held; }))
+        {
+            const auto now = steady_clock::now();
+            const bool working = e.getBegunFrameCount() != e.getLastFinishedFrame() || e.getLastFinishedFrame() != finished;
+            if (now >= limit || ! working)
+                return;
+            finished = e.getLastFinishedFrame();
+            deadline = now + bound();
+        }
     }
 
     ~RenderThreadHeldForResize()
