@@ -99,6 +99,29 @@ protected:
             20.0);
     }
 
+    struct FrameCounts
+    {
+        int64_t sketch = 0, drawn = 0;
+    };
+
+    /** The sketch frames and the frames drawn, read between two frames: a frame counts its
+        sketch before itself, so read during a frame the two can stand equal. */
+    FrameCounts countsBetweenFrames()
+    {
+        FrameCounts counts;
+        const bool read = qvr_test::waitUntil (
+            [&] {
+                const auto begun = editor->getBegunFrameCount();
+                if (editor->getLastFinishedFrame() != begun)
+                    return false;
+                counts = { editor->getSketchFrameCount(), editor->getRenderedFrameCount() };
+                return editor->getBegunFrameCount() == begun && editor->getLastFinishedFrame() == begun;
+            },
+            10.0);
+        EXPECT_TRUE (read) << "the render thread never rested between frames";
+        return counts;
+    }
+
     /** Prepares the processor as a host does and plays blocks of a sine wave through it, so
         the meters have something to show. */
     void prepareAndPlay (int blocks)
@@ -362,7 +385,8 @@ TEST_F (EditorRender, NoSketchIsDrawnInTheFirstFrameOrUnderAModal)
 {
     auto& e = showEditor();
     ASSERT_TRUE (framesRendered (3));
-    EXPECT_LT (e.getSketchFrameCount(), e.getRenderedFrameCount()) << "the first frame draws no sketch";
+    const auto counts = countsBetweenFrames();
+    EXPECT_LT (counts.sketch, counts.drawn) << "the first frame draws no sketch";
 
     e.getModalViewer().present (nullptr, {}, false);
     ASSERT_TRUE (framesRendered (2));
