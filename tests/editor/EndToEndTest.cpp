@@ -621,13 +621,26 @@ TEST_F (EditorEndToEnd, ToolbarMenusAreLightInTheStandaloneAndAVst3HostAndHoverM
         {
             EXPECT_EQ (markerInk (settled()), 0) << "markers before the pointer came";
 
+            // Once the pointer has come or gone, the markers fade in or out: the picture is
+            // taken once they show in full or are gone, within the deadline. (A picture merely
+            // unchanged for a while can be one taken mid-fade on a starved render thread.)
+            const auto shownWithin = [&] (const std::function<bool (int)>& inkDone) {
+                qvr_test::Pixels shot;
+                editor_e2e::waitFor (
+                    [&] {
+                        shot = x.grab (*editor);
+                        return inkDone (markerInk (shot));
+                    },
+                    kDeadline);
+                return shot;
+            };
             x.moveTo (editor->x + 95, editor->y + 60);
             x.sync();
-            const auto over = settled();
+            const auto over = shownWithin ([] (int ink) { return ink > 20; });
             qvr_test::writeScreenshot ("e2e_hover_" + name + "_over", over);
             EXPECT_GT (markerInk (over), 20) << "no markers while the pointer is over the control";
             parkPointer();
-            const auto left = settled();
+            const auto left = shownWithin ([] (int ink) { return ink == 0; });
             qvr_test::writeScreenshot ("e2e_hover_" + name + "_left", left);
             EXPECT_EQ (markerInk (left), 0) << "the markers stayed after the pointer left";
 
@@ -636,7 +649,7 @@ TEST_F (EditorEndToEnd, ToolbarMenusAreLightInTheStandaloneAndAVst3HostAndHoverM
             x.drag (editor->x + 130, editor->y + 76, editor->x + 70, editor->y + 76);
             x.click (editor->x + 93, editor->y + 18);
             parkPointer();
-            const auto afterDrag = settled();
+            const auto afterDrag = shownWithin ([] (int ink) { return ink == 0; });
             qvr_test::writeScreenshot ("e2e_hover_" + name + "_after_drag", afterDrag);
             EXPECT_EQ (markerInk (afterDrag), 0) << "the markers stayed after a drag and a click elsewhere";
         }
