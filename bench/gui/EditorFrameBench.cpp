@@ -152,8 +152,8 @@ void BM_EditorIdleTimerStep (benchmark::State& state)
         editor.timerCallback();
     };
 
-    // Settle: tick, drawing what is asked for, until two seconds of the editor's time in a row
-    // asked for nothing.
+    // Settle: tick, drawing what is asked for and letting the message loop handle what the
+    // frames bring, until two seconds of the editor's time in a row asked for nothing.
     constexpr int kQuietTicks = 2000 / LMXAudioProcessorEditor::kFrameIntervalMs;
     int quiet = 0;
     for (int i = 0; i < 3000 && quiet < kQuietTicks; ++i)
@@ -164,6 +164,7 @@ void BM_EditorIdleTimerStep (benchmark::State& state)
         {
             quiet = 0;
             session.frame();
+            qvr_test::dispatchPendingMessages();
         }
         else
         {
@@ -175,6 +176,12 @@ void BM_EditorIdleTimerStep (benchmark::State& state)
         state.SkipWithError ("the editor did not come to rest");
         return;
     }
+
+    // Between two ticks the message loop reads what the X connection holds; here the ticks
+    // follow one another, so what the settling left there is read first, as that loop would
+    // (the tick itself wakes the loop for events waiting in Xlib's queue).
+    tick();
+    qvr_test::dispatchPendingMessages();
 
     const auto asked = editor.getRepaintRequestCount();
     for (auto _ : state)
