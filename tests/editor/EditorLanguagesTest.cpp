@@ -237,18 +237,7 @@ protected:
         return *editor;
     }
 
-    bool framesRendered (int n)
-    {
-        const auto target = editor->getRenderedFrameCount() + n;
-        return qvr_test::waitUntil (
-            [&] {
-                clock.advanceMs (16);
-                editor->requestFrame();
-                editor->timerCallback();
-                return editor->getRenderedFrameCount() >= target;
-            },
-            20.0);
-    }
+    bool framesRendered (int n) { return editor_test::framesRendered (*editor, clock, n); }
 
     /** What the screen shows of the editor once two grabs in a row agree (the frames' copies to
         the window travel on the GL thread's own connection). */

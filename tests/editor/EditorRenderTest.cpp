@@ -86,18 +86,7 @@ protected:
 
     /** Runs frame ticks 16 ms apart, each asking for a frame, until n more frames have been
         drawn (a still editor draws none of its own accord). */
-    bool framesRendered (int n)
-    {
-        const auto target = editor->getRenderedFrameCount() + n;
-        return qvr_test::waitUntil (
-            [&] {
-                clock.advanceMs (16);
-                editor->requestFrame();
-                editor->timerCallback();
-                return editor->getRenderedFrameCount() >= target;
-            },
-            20.0);
-    }
+    bool framesRendered (int n) { return editor_test::framesRendered (*editor, clock, n); }
 
     struct FrameCounts
     {

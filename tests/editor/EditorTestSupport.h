@@ -117,4 +117,21 @@ protected:
     std::unique_ptr<juce::LMXAudioProcessor> processor;
     std::unique_ptr<juce::LMXAudioProcessorEditor> editor;
 };
+/** Runs frame ticks 16 ms apart on the editor's clock, each asking for a frame, until n more
+    frames have been drawn (a still editor draws none of its own accord); false when they were
+    not within 20 s. */
+template <typename StepClock>
+bool framesRendered (juce::LMXAudioProcessorEditor& editor, StepClock& clock, int n)
+{
+    const auto target = editor.getRenderedFrameCount() + n;
+    return qvr_test::waitUntil (
+        [&] {
+            clock.advanceMs (16);
+            editor.requestFrame();
+            editor.timerCallback();
+            return editor.getRenderedFrameCount() >= target;
+        },
+        20.0);
+}
+
 } // namespace editor_test

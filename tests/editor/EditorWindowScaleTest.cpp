@@ -75,18 +75,7 @@ protected:
 
     /** Runs frame ticks 16 ms apart, each asking for a frame, until n more frames have been
         drawn (a still editor draws none of its own accord). */
-    bool framesRendered (int n)
-    {
-        const auto target = editor->getRenderedFrameCount() + n;
-        return qvr_test::waitUntil (
-            [&] {
-                clock.advanceMs (16);
-                editor->requestFrame();
-                editor->timerCallback();
-                return editor->getRenderedFrameCount() >= target;
-            },
-            20.0);
-    }
+    bool framesRendered (int n) { return editor_test::framesRendered (*editor, clock, n); }
 
     /** What the screen shows of the editor once three grabs in a row, each after a frame of its
         own, agree (the scenes here are still; the software rasteriser's copy to the window

@@ -151,6 +151,19 @@ std::optional<double> paramValue (const std::string& line, const std::string& na
 }
 
 //==============================================================================
+/** The two programs an end-to-end check runs in turn: the Standalone, and the test host with
+    the VST3 plug-in. */
+struct ProgramRun
+{
+    const char* format;
+    std::vector<std::string> arguments;
+};
+
+std::vector<ProgramRun> standaloneAndVst3Host()
+{
+    return { { "standalone", {} }, { "vst3_host", { "vst3", QVR_VST3_BUNDLE } } };
+}
+
 TEST_F (EditorEndToEnd, StandaloneShowsTheEditorAndTheUserChangesValuesByPointer)
 {
     const auto home = makeHome ("standalone");
@@ -460,12 +473,7 @@ TEST_F (EditorEndToEnd, AChosenLanguageLabelsEverythingFromAFreshHomeInTheStanda
     const auto overlayIn = [] (const std::filesystem::path& home)
     { return home / ".local" / "share" / "Quaverly" / "v3.15.0" / "0031_i18n.gz"; };
 
-    struct Run
-    {
-        const char* format;
-        std::vector<std::string> arguments;
-    };
-    const Run runs[] = { { "standalone", {} }, { "vst3_host", { "vst3", QVR_VST3_BUNDLE } } };
+    const auto runs = standaloneAndVst3Host();
     for (const auto& run : runs)
     {
         SCOPED_TRACE (run.format);
@@ -572,12 +580,7 @@ TEST_F (EditorEndToEnd, ToolbarMenusAreLightInTheStandaloneAndAVst3HostAndHoverM
     const Menu menus[] = { { "preferences", 95, 335 }, { "language", 171, 335 } };
     constexpr int kLightMenuGround = 0xF2F2F2, kDarkMenuGround = 0x2A2A2A;
 
-    struct Run
-    {
-        const char* format;
-        std::vector<std::string> arguments;
-    };
-    const Run runs[] = { { "standalone", {} }, { "vst3_host", { "vst3", QVR_VST3_BUNDLE } } };
+    const auto runs = standaloneAndVst3Host();
     for (const auto& run : runs)
     {
         SCOPED_TRACE (run.format);
