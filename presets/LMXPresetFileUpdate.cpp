@@ -54,8 +54,9 @@ std::string LMXPresetFileUpdate::readBytes() const
 {
     auto contents = QVRRegularFile::read (file.getFullPathName().toStdString(), LMXPresetDocument::kMaxFileBytes);
     if (contents.isRefused())
-        fail (file, "The presets file cannot be read (" + juce::String::fromUTF8 (contents.reason.c_str())
-                        + ") and was left as it is");
+        throw LMXPresetFileError (("The presets file " + file.getFullPathName() + " cannot be read ("
+                                   + juce::String::fromUTF8 (contents.reason.c_str()) + ") and was left as it is")
+                                      .toStdString());
 
     return std::move (contents.bytes);
 }

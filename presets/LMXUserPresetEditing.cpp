@@ -110,18 +110,32 @@ namespace
         return found;
     }
 
+    /** A reason as the user reads it: the JSON library's messages start with an identifier
+        ("[json.exception.parse_error.101] ") that says nothing to them. */
+    juce::String readableReason (const std::string& reason)
+    {
+        auto text = juce::String::fromUTF8 (reason.c_str());
+        if (text.startsWith ("[json.exception.") && text.contains ("] "))
+            text = text.fromFirstOccurrenceOf ("] ", false, false);
+        return text;
+    }
+
+    /** Why no preset can be saved, where the file is, where its copy is, and what brings saving
+        back. A dialog short of room drops text from the middle of a message, so the advice
+        stands last and the technical reason in the middle. */
     [[noreturn]] void reportDamagedFile (const LMXPresetFileUpdate& update, const juce::File& file, const std::string& reason)
     {
-        juce::String message = "The user presets file " + file.getFullPathName() + " is damaged ("
-                               + juce::String (reason) + ") and was left as it is";
+        juce::String message = "The user presets file " + file.getFullPathName() + " is damaged (" + readableReason (reason)
+                               + ") and was left as it is, so no preset can be saved. ";
         try
         {
-            message << "; a copy was kept as " << update.keepAside().getFullPathName();
+            message << "A copy was kept as " << update.keepAside().getFullPathName() << ". ";
         }
         catch (const LMXPresetFileError& e)
         {
-            message << "; " << e.what();
+            message << e.what() << ". ";
         }
+        message << "To save again, move the file away or repair it.";
 
         throw LMXPresetFileError (message.toStdString());
     }
@@ -140,7 +154,18 @@ bool LMXPresetController::rewriteUserFile (MissingUserFile whenMissing, const st
     if (whenMissing == MissingUserFile::leaveAlone && ! update.fileExists())
         return false;
 
-    const auto bytes = update.readBytes();
+    std::string bytes;
+    try
+    {
+        bytes = update.readBytes();
+    }
+    catch (const LMXPresetFileError& e)
+    {
+        // Something that is no presets file (a folder, a device, a file far too large) stands
+        // where the file belongs: nothing can be saved until it is gone.
+        throw LMXPresetFileError (std::string (e.what())
+                                  + ", so no preset can be saved. To save again, move it away or put a presets file in its place.");
+    }
     if (bytes.empty() && whenMissing == MissingUserFile::refuse)
         throw LMXPresetFileError (("The user presets file " + file.getFullPathName() + " is empty or missing").toStdString());
 

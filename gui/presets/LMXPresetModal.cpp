@@ -49,6 +49,12 @@ namespace
         return style;
     }
 
+    const LMXTextStyle& messageStyle()
+    {
+        static const LMXTextStyle style (LMXFontIds::textItalic, kWhite, 1, kOutline, 0, 14.0f);
+        return style;
+    }
+
     const LMXTextStyle& buttonStyle()
     {
         static const LMXTextStyle style (LMXFontIds::textRegular, kWhite, 1, kOutline, 0, 14.0f);
@@ -296,7 +302,6 @@ void LMXPresetModal::finishItems()
 void LMXPresetModal::showMessage (const juce::String& text)
 {
     messageText = text;
-    bool inserted = false;
 
     if (messageBlock == nullptr)
     {
@@ -304,21 +309,21 @@ void LMXPresetModal::showMessage (const juce::String& text)
         // write gets one above the buttons.
         messageBlock = std::make_shared<LMXTextBlock>();
         messageBlock->setBounds (0, kMessageSlotTop, kMessageWidth, kMessageSlotHeight);
+        messageBlock->style = messageStyle();
         insertItem (messageBlock, buttonRow.get());
         pendingItems = items;
-        inserted = true;
     }
 
-    messageBlock->style = LMXTextStyle (LMXFontIds::textItalic, kWhite, 1, kOutline, 0, 14.0f);
-    const int textHeight = layOutMessage();
+    messageBlock->style = messageStyle();
 
-    // The message keeps the slot it was given above the buttons. Only a message too long for
-    // it (the reasons a file could not be written) makes the form lay itself out again, so
-    // that it never runs into the buttons; a later short one gives the room back.
-    const bool overflows = kMessageTop + textHeight > kMessageSlotTop + kMessageSlotHeight;
-    if (inserted || overflows || messageOverflowed)
+    // Every message lays the form out again: the form alone centres an item, and a message
+    // changes the block's width (a wide one takes up to 440 units, a later short one 220) as
+    // well as its height. A block left where its slot was would hang to the right of the
+    // dialog's centre, out of the window.
+    if (getWidth() > 0 && getHeight() > 0)
         resized();
-    messageOverflowed = overflows;
+    else
+        layOutMessage();
 }
 
 int LMXPresetModal::layOutMessage()
@@ -332,8 +337,10 @@ int LMXPresetModal::layOutMessage()
         return paragraph;
     };
 
-    // A message too long for its slot (it names whole paths) takes the dialog's width.
+    // A message too long for its slot (it names whole paths) takes the dialog's width, less a
+    // margin on either side.
     int width = kMessageWidth;
+    shownMessageText = messageText;
     auto paragraph = build (messageText, width);
     if (kMessageTop + heightOf (*paragraph) > kMessageSlotTop + kMessageSlotHeight)
     {
@@ -343,7 +350,8 @@ int LMXPresetModal::layOutMessage()
     }
 
     // The buttons stay in view: a message taller than the room the other items leave loses
-    // text from its middle (its start says what failed, its end where a copy was kept).
+    // text from its middle. Its start says what failed and its end what to do about it, so as
+    // much of both is kept as fits, about as much of each.
     if (getHeight() > 0)
     {
         int others = 0;
@@ -352,13 +360,32 @@ int LMXPresetModal::layOutMessage()
                 others += item->getY() + item->getHeight();
         const int room = getHeight() - others - kMessageTop - kMessageBlockPadding;
 
-        auto shown = messageText;
-        while (heightOf (*paragraph) > room && shown.length() > 2)
+        if (heightOf (*paragraph) > room)
         {
-            const int keep = (shown.length() - 1) * 3 / 8;
-            shown = messageText.substring (0, keep) + juce::String::fromUTF8 ("\xE2\x80\xA6")
-                    + messageText.substring (messageText.length() - keep);
-            paragraph = build (shown, width);
+            // Cut between words where a word ends near the cut; a path is cut where it must.
+            const auto elided = [this] (int keep) {
+                constexpr int kNearWordEnd = 16;
+                auto head = messageText.substring (0, keep);
+                auto tail = messageText.substring (messageText.length() - keep);
+                if (const int space = head.lastIndexOfChar (' '); space >= 0 && head.length() - space <= kNearWordEnd)
+                    head = head.substring (0, space + 1);
+                if (const int space = tail.indexOfChar (' '); space >= 0 && space < kNearWordEnd)
+                    tail = tail.substring (space);
+                return head + juce::String::fromUTF8 ("\xE2\x80\xA6") + tail;
+            };
+
+            // The longest ends that fit: the height grows with what is kept.
+            int fits = 0, tooMany = (messageText.length() + 1) / 2;
+            while (tooMany - fits > 1)
+            {
+                const int keep = (fits + tooMany) / 2;
+                if (heightOf (*build (elided (keep), width)) <= room)
+                    fits = keep;
+                else
+                    tooMany = keep;
+            }
+            shownMessageText = elided (fits);
+            paragraph = build (shownMessageText, width);
         }
     }
 

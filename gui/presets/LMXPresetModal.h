@@ -108,9 +108,10 @@ public:
         key or mouse handler. */
     void submitFromUser();
 
-    /** Shows a message above the buttons; the dialogs without a place for one get it first.
-        A message too long for its place takes the dialog's width, and one too tall for the
-        dialog loses text from its middle, so the buttons always stay in view. */
+    /** Shows a message above the buttons, centred in the dialog; the dialogs without a place
+        for one get it first. A message too long for its place takes the dialog's width (less a
+        margin, 440 units at most), and one too tall for the dialog loses text from its middle,
+        so the buttons always stay in view. The form is laid out again. */
     void showMessage (const juce::String& text);
 
     /** Lays the items out again, the message fitted to the new height first. */
@@ -133,6 +134,9 @@ public:
     /** The text of the title and of the message, as built. */
     const juce::String& getTitleText() const noexcept { return titleText; }
     const juce::String& getMessageText() const noexcept { return messageText; }
+    /** The message as the dialog shows it: with text left out of its middle when it is too
+        long for the room. */
+    const juce::String& getShownMessageText() const noexcept { return shownMessageText; }
 
     /** The dialog's Tab order: the components of `focusOrder`, wrapping at both ends, whatever
         their focus flags say. The dialog itself never takes the focus, so JUCE hands it to the
@@ -203,13 +207,11 @@ protected:
     ModalSettings settings;
     juce::String titleText;
     juce::String messageText;
+    juce::String shownMessageText;
 
 private:
     /** Lays the message out in its block for the dialog's size; returns the text's height. */
     int layOutMessage();
-
-    /** The last message was too long for its slot and the form made room for it. */
-    bool messageOverflowed = false;
 
     JUCE_DECLARE_NON_COPYABLE (LMXPresetModal)
 };

@@ -631,6 +631,85 @@ TEST_F (UserPresetEditing, DamagedUserFileIsNeverWrittenButKeptAsideAndReported)
     }
 }
 
+/** What stands at the user file's path, and whether it is a damaged presets file (a copy is
+    kept) or no presets file at all. */
+struct RefusedFileRow
+{
+    const char* what;
+    std::function<void (const juce::File&)> make;
+    bool damaged;
+};
+
+TEST_F (UserPresetEditing, EveryRefusalNamesTheFileAndItsCopyAndEndsWithHowToSaveAgain)
+{
+    const auto write = [] (std::string bytes) { return [bytes] (const juce::File& file) { writeBytes (file, bytes); }; };
+    const RefusedFileRow rows[] = {
+        { "not JSON", write ("{ \"FW3X\": { \"sections\": [ "), true },
+        { "a section without a name", write (R"({"FW3X": {"sections": [{"presets": []}]}})"), true },
+        { "a folder", [] (const juce::File& file) { ASSERT_TRUE (file.createDirectory().wasOk()); }, false },
+        { "a link to a device",
+          [] (const juce::File& file)
+          {
+              ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+              ASSERT_EQ (::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()), 0);
+          },
+          false },
+        { "a file larger than any presets file",
+          [] (const juce::File& file)
+          {
+              writeBytes (file, "{}");
+              ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) LMXPresetDocument::kMaxFileBytes + 1), 0);
+          },
+          false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        ::unlink (userFile().getFullPathName().toRawUTF8());
+        userFile().deleteRecursively();
+        userFile().getSiblingFile ("QvrUserPresets.json.damaged").deleteFile();
+        row.make (userFile());
+        load();
+
+        std::string told;
+        try
+        {
+            controller->saveNewUserPreset ("X", "", "", makeValues (900.0f));
+            ADD_FAILURE() << "the save was not refused";
+        }
+        catch (const LMXPresetFileError& e)
+        {
+            told = e.what();
+        }
+
+        // Where the file is, and (last, so that a dialog short of room keeps it) what brings
+        // saving back; a damaged file's copy by its path. The JSON library's identifiers, which
+        // mean nothing to the user, are left out.
+        const auto path = userFile().getFullPathName().toStdString();
+        EXPECT_THAT (told, testing::HasSubstr (" " + path + " "));
+        EXPECT_THAT (told, testing::HasSubstr ("no preset can be saved"));
+        EXPECT_THAT (told, testing::Not (testing::HasSubstr ("[json.exception")));
+        if (row.damaged)
+        {
+            EXPECT_THAT (told, testing::StartsWith ("The user presets file " + path + " is damaged ("));
+            EXPECT_THAT (told, testing::HasSubstr ("A copy was kept as " + path + ".damaged. "));
+            EXPECT_THAT (told, testing::EndsWith ("To save again, move the file away or repair it."));
+            EXPECT_TRUE (userFile().getSiblingFile ("QvrUserPresets.json.damaged").existsAsFile());
+        }
+        else
+        {
+            EXPECT_THAT (told, testing::StartsWith ("The presets file " + path + " cannot be read ("));
+            EXPECT_THAT (told, testing::EndsWith ("To save again, move it away or put a presets file in its place."));
+            EXPECT_FALSE (userFile().getSiblingFile ("QvrUserPresets.json.damaged").exists()) << "nothing was read to keep";
+        }
+
+        // The browser's notice tells the same before any save.
+        EXPECT_EQ (controller->findUserFileProblem().value_or ("").toStdString(), told);
+    }
+    ::unlink (userFile().getFullPathName().toRawUTF8());
+}
+
 TEST_F (UserPresetEditing, ASaveIntoAFileTheLibraryCannotReadWholeFailsInsteadOfVanishing)
 {
     // The library drops the user file at the preset whose name is not a text; a save that

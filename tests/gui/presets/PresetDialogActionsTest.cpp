@@ -403,6 +403,59 @@ TEST_F (DialogActions, ADamagedUserFileIsKeptAsideAndTheDialogSaysSo)
     EXPECT_EQ (save->nameField->editor->getText(), "Kept");
 }
 
+TEST_F (DialogActions, TheRefusalOfADamagedUserFileShowsWhereItIsAndHowToSaveAgainFromAnyHome)
+{
+    // What the user reads in the save dialog in the editor's narrower width (the window scale
+    // changes no unit of it), from a home of every depth: the message loses text from its
+    // middle when it is too long, never the copy's name or the advice at its end.
+    String deepest;
+    for (int i = 0; i < 12; ++i)
+        deepest << "/a-rather-long-folder-name-" << i;
+    const struct
+    {
+        const char* what;
+        String below;   // the home, below the fixture's folder
+        bool wholePathShown;
+    } homes[] = {
+        { "the fixture's home", {}, true },
+        { "a home on a file server", "/net/fileserver-01/export/home/engineering/firstname.lastname", true },
+        { "a home twelve long folders deep", deepest, false },
+    };
+    const std::string damaged = "{ \"FW3X\": { \"sections\": [ { \"section\": \"User\", \"presets\": [ ";
+    const auto fixtureHome = home;
+
+    for (const auto& row : homes)
+    {
+        SCOPED_TRACE (row.what);
+        const auto userHome = row.below.isEmpty() ? fixtureHome : File (fixtureHome.getFullPathName() + row.below);
+        ASSERT_TRUE (userHome.createDirectory().wasOk());
+        ::setenv ("HOME", userHome.getFullPathName().toRawUTF8(), 1);
+        const auto file = userHome.getChildFile ("Music/Quaverly/QvrUserPresets.json");
+        writeBytes (file, damaged);
+
+        auto save = open<LMXPresetSaveModal> (dialogSettings (0));
+        save->setBounds (0, 0, LMXModalViewer::paneClosedWidth, LMXModalViewer::editorHeight);
+        save->nameField->editor->setText ("Kept");
+        save->submit();
+        EXPECT_TRUE (pops.empty());
+        EXPECT_EQ (readBytes (file), damaged);
+
+        const auto path = file.getFullPathName();
+        const auto advice = String ("To save again, move the file away or repair it.");
+        const auto told = save->getMessageText();
+        EXPECT_TRUE (told.startsWith ("The user presets file " + path + " is damaged (")) << told;
+        EXPECT_TRUE (told.contains ("A copy was kept as " + path + ".damaged. ")) << told;
+        EXPECT_TRUE (told.endsWith (advice)) << told;
+
+        const auto shown = save->getShownMessageText();
+        EXPECT_TRUE (shown.endsWith ("/QvrUserPresets.json.damaged. " + advice)) << shown;
+        if (row.wholePathShown)
+            EXPECT_TRUE (shown.startsWith ("The user presets file " + path + " ")) << shown;
+        else
+            EXPECT_TRUE (shown.startsWith ("The user presets file /")) << shown;
+    }
+}
+
 //==============================================================================
 TEST_F (DialogActions, ThroughTheHostCancellingTheReplaceDialogShowsAFreshSaveDialogAndReplacingReturnsToTheBrowser)
 {

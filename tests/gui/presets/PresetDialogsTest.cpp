@@ -344,6 +344,103 @@ TEST_F (Dialogs, ANoticeShowsItsTitleAndTextWithOneButtonThatClosesIt)
     EXPECT_EQ (pops, (std::vector<unsigned> { 1, 1 }));
 }
 
+/** Where the shown message's glyphs lie in its block: the union of the boxes of its words (the
+    spaces left out, so a space at a line's end does not count). Empty without a paragraph. */
+Rectangle<float> messageInk (const LMXPresetModal& dialog)
+{
+    const auto shown = dialog.getMessageBlock()->painter->shown.load();
+    if (shown == nullptr || shown->paragraph == nullptr)
+        return {};
+
+    const auto text = dialog.getShownMessageText();
+    Rectangle<float> ink;
+    bool any = false;
+    for (int start = 0; start < text.length();)
+    {
+        if (text[start] == ' ')
+        {
+            ++start;
+            continue;
+        }
+        int end = start;
+        while (end < text.length() && text[end] != ' ')
+            ++end;
+        using namespace skia::textlayout;
+        for (const auto& box : shown->paragraph->getRectsForRange ((unsigned) start, (unsigned) end, RectHeightStyle::kTight,
+                                                                   RectWidthStyle::kTight))
+        {
+            const auto r = Rectangle<float>::leftTopRightBottom (box.rect.fLeft, box.rect.fTop, box.rect.fRight, box.rect.fBottom);
+            ink = any ? ink.getUnion (r) : r;
+            any = true;
+        }
+        start = end;
+    }
+    return ink;
+}
+
+TEST_F (Dialogs, EveryMessageOfEveryDialogIsCentredInsideTheDialogAndTheWindowAtBothScales)
+{
+    // The editor's window at 100 % and 200 %, with and without the advanced pane, each dialog
+    // as its requester opens it and each message as a refusal shows it.
+    for (const float scale : { 1.0f, 2.0f })
+        for (const int width : { LMXModalViewer::paneClosedWidth, LMXModalViewer::paneOpenWidth })
+            for (const auto& message : messagesOfEveryWidth())
+                for (const auto& dialogCase : everyDialog (message.text))
+                {
+                    SCOPED_TRACE (String (dialogCase.name) + ", " + message.name + " message, " + String (roundToInt (scale * 100))
+                                  + " %, " + String (width) + " wide");
+                    TestHost host (controller, nullptr);
+                    ScaledWindow scaled (host, scale, width);
+                    host.advancedPaneOpen = width == LMXModalViewer::paneOpenWidth;
+                    host.showModal (TestHost::dialog, false, dialogCase.settings);
+                    auto& dialog = *host.currentDialog;
+                    if (dialog.getKind() != LMXPresetModal::noticeKind)
+                        dialog.showMessage (message.text);
+                    ASSERT_EQ (dialog.getMessageText(), message.text);
+
+                    // The case is what it says.
+                    const auto& block = *dialog.getMessageBlock();
+                    const auto shown = block.painter->shown.load();
+                    ASSERT_TRUE (shown != nullptr && shown->paragraph != nullptr);
+                    const auto lines = shown->paragraph->lineNumber();
+                    switch (message.width)
+                    {
+                        case MessageCase::inSlot: EXPECT_EQ (block.getWidth(), 220); break;
+                        case MessageCase::wideTwoLines:
+                            EXPECT_GT (block.getWidth(), 220);
+                            EXPECT_EQ (lines, 2u);
+                            break;
+                        case MessageCase::manyLines:
+                            EXPECT_GT (block.getWidth(), 220);
+                            EXPECT_GT (lines, 2u);
+                            if (dialog.getKind() == LMXPresetModal::saveKind)
+                            {
+                                EXPECT_NE (dialog.getShownMessageText(), message.text) << "the save dialog has no room for all of it";
+                            }
+                            break;
+                    }
+
+                    // The text as the user sees it, in window pixels: inside the dialog, which
+                    // covers the window, and centred in both (margins equal within a unit).
+                    const auto ink = messageInk (dialog);
+                    ASSERT_FALSE (ink.isEmpty());
+                    const auto text = scaled.inWindow (block, ink);
+                    const auto window = scaled.window.getLocalBounds().toFloat();
+                    const auto dialogArea = scaled.inWindow (dialog, dialog.getLocalBounds().toFloat());
+                    EXPECT_EQ (dialogArea, window);
+                    EXPECT_TRUE (window.contains (text)) << text.toString() << " in " << window.toString();
+                    EXPECT_TRUE (dialogArea.contains (text)) << text.toString() << " in " << dialogArea.toString();
+                    const float leftMargin = text.getX() - dialogArea.getX(), rightMargin = dialogArea.getRight() - text.getRight();
+                    EXPECT_NEAR (leftMargin, rightMargin, 1.0f * scale) << text.toString() << " in " << dialogArea.toString();
+
+                    // Above the buttons, which stay in the window.
+                    const auto buttons = scaled.inWindow (*dialog.getButtonRow(), dialog.getButtonRow()->getLocalBounds().toFloat());
+                    EXPECT_TRUE (window.contains (buttons)) << buttons.toString();
+                    EXPECT_LE (text.getBottom(), buttons.getY() + 8.0f * scale);
+                    EXPECT_NEAR (buttons.getCentreX(), window.getCentreX(), 1.0f * scale);
+                }
+}
+
 TEST_F (Dialogs, ALongMessageWrapsWithinTheDialogAndTheButtonsStayInView)
 {
     // A failed write names whole paths; some homes are deep.

@@ -5,6 +5,7 @@
 // checked for the marks a person looks for first.
 
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,100 @@ TEST_P (PanelScreenshots, EveryDialog)
                     "column 31: syntax error while parsing value - unexpected end of input) and was left as it is; a copy "
                     "was kept as " + path + ".damaged").toStdString());
     shoot (notice, "notice_damaged_user_file");
+}
+
+/** A few frames of a scaled window as the editor composes it (the root layer carries the window
+    scale, one framebuffer pixel per window pixel); the pixels of the last. */
+Pixels composeScaled (TestHost& host, ScaledWindow& scaled, int frames = 3)
+{
+    const int width = scaled.window.getWidth(), height = scaled.window.getHeight();
+    auto gl = GLHarness::create (width, height);
+    if (gl == nullptr)
+        return {};
+
+    LMXGLCompositor compositor;
+    compositor.displayScale = 1.0f;
+    compositor.windowScale = scaled.scale;
+
+    Pixels pixels;
+    for (int f = 0; f < frames; ++f)
+    {
+        host.viewer.update (false);
+
+        std::vector<LMXRenderNode> nodes;
+        QVRChecked<Rectangle<float>> noClip;
+        collectRenderNodes (nodes, scaled.window, noClip);
+
+        LMXRenderTarget target (LMXRenderTarget::Wrapped { 0 }, (float) width, (float) height);
+        compositor.pushRenderTarget (&target);
+        glClearColor (0.12f, 0.12f, 0.12f, 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+        composeRenderNodes (nodes, &compositor);
+        compositor.popRenderTarget();
+        pixels = gl->readPixels();
+    }
+    EXPECT_EQ (GLHarness::takeError(), 0u);
+    compositor.releaseGLResources();
+    return pixels;
+}
+
+/** The columns, in the rows of the area, where the picture differs much from the first pixel
+    of the area's top row (the backdrop): the drawn text's extent; empty when nothing differs. */
+Range<int> inkColumns (const Pixels& pixels, Rectangle<int> area)
+{
+    area = area.getIntersection ({ 0, 0, pixels.width, pixels.height });
+    const auto backdrop = pixels.at (0, area.getY());
+    int left = INT_MAX, right = INT_MIN;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            const auto c = pixels.at (x, y);
+            if (std::abs (c.r - backdrop.r) + std::abs (c.g - backdrop.g) + std::abs (c.b - backdrop.b) > 90)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x + 1);
+            }
+        }
+    return left <= right ? Range<int> (left, right) : Range<int>();
+}
+
+TEST_P (PanelScreenshots, EveryMessageOfEveryDialogAtBothWindowScales)
+{
+    // Each dialog with a message of each width, in the editor's window at 100 % and 200 %: the
+    // text drawn inside the window and centred in it, above the buttons.
+    for (const float scale : { 1.0f, 2.0f })
+        for (const auto& message : messagesOfEveryWidth())
+            for (const auto& dialogCase : everyDialog (message.text))
+            {
+                const auto name = std::string ("preset_dialog_message_") + dialogCase.name + "_" + message.name + "_"
+                                  + std::to_string (roundToInt (scale * 100)) + "_" + themeName();
+                SCOPED_TRACE (name);
+                TestHost dialogHost (controller, nullptr);
+                ScaledWindow scaled (dialogHost, scale);
+                dialogHost.showModal (TestHost::dialog, false, dialogCase.settings);
+                ASSERT_NE (dialogHost.currentDialog, nullptr);
+                auto& dialog = *dialogHost.currentDialog;
+                if (dialog.getKind() != LMXPresetModal::noticeKind)
+                    dialog.showMessage (message.text);
+
+                const auto pixels = composeScaled (dialogHost, scaled);
+                if (pixels.width == 0)
+                    GTEST_SKIP() << "no OpenGL context: " << GLHarness::lastFailure;
+                EXPECT_FALSE (qvr_test::writeScreenshot (name, pixels).empty());
+
+                // The rows of the message's text, short of the block's padding below it.
+                const auto& block = *dialog.getMessageBlock();
+                const auto rows = scaled.inWindow (block, block.getLocalBounds().toFloat().withTrimmedBottom (16.0f)).toNearestInt();
+                const auto ink = inkColumns (pixels, rows);
+                ASSERT_FALSE (ink.isEmpty()) << "no text drawn in " << rows.toString();
+                const int leftMargin = ink.getStart(), rightMargin = pixels.width - ink.getEnd();
+                EXPECT_GT (leftMargin, 0);
+                EXPECT_GT (rightMargin, 0);
+                EXPECT_LE (std::abs (leftMargin - rightMargin), roundToInt (2.0f * scale)) << ink.getStart() << ".." << ink.getEnd();
+
+                const auto buttons = scaled.inWindow (*dialog.getButtonRow(), dialog.getButtonRow()->getLocalBounds().toFloat());
+                EXPECT_TRUE (scaled.window.getLocalBounds().toFloat().contains (buttons)) << buttons.toString();
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, PanelScreenshots, ::testing::Values (0, 1),

@@ -22,6 +22,7 @@
 #include "presets/PresetTestSupport.h"
 #include "processor/LMXPluginState.h"
 #include "support/GuiTestSupport.h"
+#include "toolkit/WidgetTestSupport.h"
 
 #include "platform/skia/core/SkCanvasRecorder.h"
 #include "platform/skia/core/SkTextBlob.h"
@@ -230,12 +231,12 @@ public:
 
         if (level == browser)
         {
-            viewer.present (view, settings, false);
+            viewer.present (view, settings, advancedPaneOpen);
             return;
         }
 
         currentDialog = juce::makePresetDialog (*this, controller, settings);
-        viewer.present (currentDialog, settings, false);
+        viewer.present (currentDialog, settings, advancedPaneOpen);
     }
 
     struct Entry
@@ -253,6 +254,41 @@ public:
     std::shared_ptr<juce::LMXPresetModal> currentDialog;
     std::vector<bool> menuStates;
     int pops = 0;
+    /** The editor's width the viewer takes: 622 units with the advanced pane open, else 502. */
+    bool advancedPaneOpen = false;
+};
+
+/** The editor's window at a window scale (1 for 100 %, 2 for 200 %): a host's modal viewer in a
+    root layer that carries the scale as its transform, as the editor's root layer does, in a
+    desktop window of the scaled size. */
+class ScaledWindow
+{
+public:
+    ScaledWindow (TestHost& host, float windowScale, int widthInUnits = juce::LMXModalViewer::paneClosedWidth)
+        : scale (windowScale),
+          window (juce::roundToInt (widthInUnits * windowScale), juce::roundToInt (juce::LMXModalViewer::editorHeight * windowScale))
+    {
+        root.setBounds (0, 0, widthInUnits, juce::LMXModalViewer::editorHeight);
+        root.setTransform (juce::AffineTransform::scale (windowScale));
+        window.addAndMakeVisible (root);
+        root.addAndMakeVisible (host.viewer);
+    }
+
+    ~ScaledWindow()
+    {
+        root.removeAllChildren();
+        window.removeAllChildren();
+    }
+
+    /** An area of a component in window pixels. */
+    juce::Rectangle<float> inWindow (const juce::Component& component, juce::Rectangle<float> area) const
+    {
+        return window.getLocalArea (&component, area);
+    }
+
+    const float scale;
+    widget_test::DesktopWindow window;
+    juce::Component root;
 };
 
 /** Settings of a dialog request. */
@@ -264,5 +300,62 @@ inline juce::LMXModalViewer::ModalSettings dialogSettings (int kind, const juce:
     if (uuid.isNotEmpty())
         settings.set (3, uuid);
     return settings;
+}
+
+/** Every dialog that can show a message, as its requester opens it, on the fixture's files: the
+    notice carries its message in the request, the others show one when asked. */
+struct DialogCase
+{
+    const char* name;
+    juce::LMXModalViewer::ModalSettings settings;
+};
+
+inline std::vector<DialogCase> everyDialog (const juce::String& noticeText)
+{
+    auto replace = dialogSettings (4, "u-beta");
+    replace.set (1, "Beta");
+    replace.set (2, "");
+    replace.keyedValues[4] = juce::var (false);
+    auto notice = dialogSettings (5);
+    notice.set (5, "User Presets");
+    notice.set (6, noticeText.toStdString());
+    return { { "save", dialogSettings (0) },           { "update", dialogSettings (1, "u-gamma") },
+             { "edit", dialogSettings (2, "u-gamma") }, { "delete", dialogSettings (3, "u-gamma") },
+             { "replace", replace },                     { "notice", notice } };
+}
+
+/** Messages of the three widths a dialog lays out: one that fits the message's own slot, one
+    too long for it that takes two lines of the dialog's width, and one of many lines at that
+    width, which loses text from its middle where the dialog has too little room for it (the
+    save dialog). */
+struct MessageCase
+{
+    enum Width
+    {
+        inSlot,
+        wideTwoLines,
+        manyLines
+    };
+
+    const char* name;
+    Width width;
+    juce::String text;
+};
+
+inline std::vector<MessageCase> messagesOfEveryWidth()
+{
+    juce::String deep = "/home/someone";
+    for (int i = 0; i < 6; ++i)
+        deep << "/a-rather-long-folder-name-" << i;
+    const auto path = deep + "/Music/Quaverly/QvrUserPresets.json";
+    return {
+        { "short", MessageCase::inSlot, "Preset name is required" },
+        { "wide", MessageCase::wideTwoLines,
+          "The presets file /home/someone/Music/Quaverly/QvrUserPresets.json cannot be written: No space left on device" },
+        { "long", MessageCase::manyLines,
+          "The user presets file " + path + " is damaged (parse error at line 1, column 31: syntax error while parsing value - "
+          "unexpected end of input) and was left as it is, so no preset can be saved. A copy was kept as " + path
+          + ".damaged. To save again, move the file away or repair it." },
+    };
 }
 } // namespace preset_panel_test
