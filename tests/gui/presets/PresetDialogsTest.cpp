@@ -1,6 +1,7 @@
 // The preset dialogs as built: the factory's choice by kind and its refusals, titles, fields
 // and their initial state, every dialog's worked layout in the editor's 622 x 346 units, the
-// button row's looks, and the keyboard focus order (also in a real window).
+// button row's looks, the keyboard focus order (also in a real window), and where every
+// dialog's messages show in the editor's window at both window scales.
 
 #include <cerrno>
 #include <climits>

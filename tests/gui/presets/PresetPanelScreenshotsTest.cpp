@@ -1,7 +1,8 @@
 // Screenshots of the preset panel as the editor composes it (render nodes on a real OpenGL
 // context at a display scale of 2) in the light and the dark theme: the open browser with its
 // sections, a selected row and the default's star; the row menu over it; and every dialog,
-// also with the name check's message and with a write that failed. Each picture is also
+// also with the name check's message and with a write that failed; and every dialog with a
+// message of each width in the editor's window at 100 % and 200 %. Each picture is also
 // checked for the marks a person looks for first.
 
 #include <cerrno>
