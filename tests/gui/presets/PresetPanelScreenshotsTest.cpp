@@ -130,7 +130,9 @@ protected:
             prepare (*host->currentDialog);
         auto pixels = compose();
         if (pixels.width > 0)
+        {
             EXPECT_FALSE (qvr_test::writeScreenshot ("preset_dialog_" + name + "_" + themeName(), pixels).empty());
+        }
         return pixels;
     }
 
