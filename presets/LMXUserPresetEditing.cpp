@@ -129,7 +129,9 @@ namespace
                                + ") and was left as it is, so no preset can be saved. ";
         try
         {
-            message << "A copy was kept as " << update.keepAside().getFullPathName() << ". ";
+            // Named beside the file: its path stands at the start already, and a second one
+            // would double the length of the message.
+            message << "A copy was kept beside it as " << update.keepAside().getFileName() << ". ";
         }
         catch (const LMXPresetFileError& e)
         {

@@ -298,7 +298,8 @@ TEST_F (UserFiles, DeeplyNestedSharedFilesAreSetAsideAndNeverWrittenBack)
                 EXPECT_THAT (told, HasSubstr ("is damaged"));
                 EXPECT_THAT (told, HasSubstr ("nested more than 64 deep"));
                 EXPECT_THAT (told, HasSubstr ("was left as it is"));
-                EXPECT_THAT (told, HasSubstr (kept.string()));
+                EXPECT_THAT (told, HasSubstr (file.string()));
+                EXPECT_THAT (told, HasSubstr ("kept beside it as " + kept.filename().string()));
                 EXPECT_TRUE (readBytes (file) == original) << "the presets file was changed";
             }
             else

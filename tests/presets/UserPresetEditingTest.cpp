@@ -683,9 +683,9 @@ TEST_F (UserPresetEditing, EveryRefusalNamesTheFileAndItsCopyAndEndsWithHowToSav
             told = e.what();
         }
 
-        // Where the file is, and (last, so that a dialog short of room keeps it) what brings
-        // saving back; a damaged file's copy by its path. The JSON library's identifiers, which
-        // mean nothing to the user, are left out.
+        // Where the file is, where a damaged file's copy is, and (last, so that a dialog short of
+        // room keeps it) what brings saving back. The JSON library's identifiers, which mean
+        // nothing to the user, are left out.
         const auto path = userFile().getFullPathName().toStdString();
         EXPECT_THAT (told, testing::HasSubstr (" " + path + " "));
         EXPECT_THAT (told, testing::HasSubstr ("no preset can be saved"));
@@ -693,7 +693,7 @@ TEST_F (UserPresetEditing, EveryRefusalNamesTheFileAndItsCopyAndEndsWithHowToSav
         if (row.damaged)
         {
             EXPECT_THAT (told, testing::StartsWith ("The user presets file " + path + " is damaged ("));
-            EXPECT_THAT (told, testing::HasSubstr ("A copy was kept as " + path + ".damaged. "));
+            EXPECT_THAT (told, testing::HasSubstr ("A copy was kept beside it as QvrUserPresets.json.damaged. "));
             EXPECT_THAT (told, testing::EndsWith ("To save again, move the file away or repair it."));
             EXPECT_TRUE (userFile().getSiblingFile ("QvrUserPresets.json.damaged").existsAsFile());
         }

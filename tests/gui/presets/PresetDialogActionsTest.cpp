@@ -444,11 +444,11 @@ TEST_F (DialogActions, TheRefusalOfADamagedUserFileShowsWhereItIsAndHowToSaveAga
         const auto advice = String ("To save again, move the file away or repair it.");
         const auto told = save->getMessageText();
         EXPECT_TRUE (told.startsWith ("The user presets file " + path + " is damaged (")) << told;
-        EXPECT_TRUE (told.contains ("A copy was kept as " + path + ".damaged. ")) << told;
-        EXPECT_TRUE (told.endsWith (advice)) << told;
+        EXPECT_TRUE (file.getSiblingFile ("QvrUserPresets.json.damaged").existsAsFile());
+        EXPECT_TRUE (told.endsWith ("A copy was kept beside it as QvrUserPresets.json.damaged. " + advice)) << told;
 
         const auto shown = save->getShownMessageText();
-        EXPECT_TRUE (shown.endsWith ("/QvrUserPresets.json.damaged. " + advice)) << shown;
+        EXPECT_TRUE (shown.endsWith ("A copy was kept beside it as QvrUserPresets.json.damaged. " + advice)) << shown;
         if (row.wholePathShown)
             EXPECT_TRUE (shown.startsWith ("The user presets file " + path + " ")) << shown;
         else

@@ -412,7 +412,8 @@ TEST_F (ListAndView, OpeningThePanelTellsOfADamagedUserFileOnceAndKeepsACopy)
         const auto copy = userFile().getFullPathName() + ".damaged";
         EXPECT_TRUE (text.startsWith ("The user presets file " + userFile().getFullPathName() + " is damaged (")) << text;
         EXPECT_TRUE (text.contains (row.reason)) << text;
-        EXPECT_TRUE (text.contains (") and was left as it is, so no preset can be saved. A copy was kept as " + copy + ". "))
+        EXPECT_TRUE (text.contains (") and was left as it is, so no preset can be saved. A copy was kept beside it as "
+                                    "QvrUserPresets.json.damaged. "))
             << text;
         EXPECT_TRUE (text.endsWith ("To save again, move the file away or repair it.")) << text;
         EXPECT_EQ (readBytes (File (copy)), row.bytes);

@@ -354,8 +354,8 @@ inline std::vector<MessageCase> messagesOfEveryWidth()
           "The presets file /home/someone/Music/Quaverly/QvrUserPresets.json cannot be written: No space left on device" },
         { "long", MessageCase::manyLines,
           "The user presets file " + path + " is damaged (parse error at line 1, column 31: syntax error while parsing value - "
-          "unexpected end of input) and was left as it is, so no preset can be saved. A copy was kept as " + path
-          + ".damaged. To save again, move the file away or repair it." },
+          "unexpected end of input) and was left as it is, so no preset can be saved. A copy was kept beside it as "
+          "QvrUserPresets.json.damaged. To save again, move the file away or repair it." },
     };
 }
 } // namespace preset_panel_test
