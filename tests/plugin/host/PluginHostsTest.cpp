@@ -10,6 +10,12 @@
 #include "HostScenario.h"
 #include "plugin/ProcessorTestSupport.h"
 
+#include <optional>
+
+#include <lilv/lilv.h>
+#include <lv2/core/lv2.h>
+#include <lv2/ui/ui.h>
+
 using namespace plugin_test;
 
 namespace
@@ -240,4 +246,50 @@ TEST (PluginBundles, TheLV2DescriptionNamesTheMakersSiteAndAddress)
     EXPECT_EQ (iriAfter ("foaf:mbox"), juce::String (kMakerEmail));
     EXPECT_TRUE (juce::String (kMakerWebsiteURL).startsWith ("https://www.example.com"));
     EXPECT_TRUE (juce::String (kMakerEmail).startsWith ("mailto:"));
+}
+
+namespace
+{
+/** Whether lilv, with the LV2 bundle loaded, finds ui:noUserResize among the optional features
+    of the plug-in's editor; nothing when the bundle names no single editor. Without the editor's
+    own description the world holds what Ardour 7 and jalv have loaded when they ask: the
+    manifest and the plug-in's description (dsp.ttl), not ui.ttl. */
+std::optional<bool> editorRefusesUserResize (bool loadEditorDescription)
+{
+    LilvWorld* world = lilv_world_new();
+    const auto bundlePath = juce::File (QVR_LV2_BUNDLE).getFullPathName() + "/";
+    LilvNode* bundle = lilv_new_file_uri (world, nullptr, bundlePath.toRawUTF8());
+    LilvNode* pluginUri = lilv_new_uri (world, QVR_LV2_URI);
+    LilvNode* optionalFeature = lilv_new_uri (world, LV2_CORE__optionalFeature);
+    LilvNode* noUserResize = lilv_new_uri (world, LV2_UI__noUserResize);
+    lilv_world_load_bundle (world, bundle);
+
+    std::optional<bool> refuses;
+    if (const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), pluginUri))
+    {
+        LilvUIs* uis = lilv_plugin_get_uis (plugin);
+        if (lilv_uis_size (uis) == 1)
+        {
+            const LilvNode* editor = lilv_ui_get_uri (lilv_uis_get (uis, lilv_uis_begin (uis)));
+            if (loadEditorDescription)
+                lilv_world_load_resource (world, editor);
+            refuses = lilv_world_ask (world, editor, optionalFeature, noUserResize);
+        }
+        lilv_uis_free (uis);
+    }
+
+    for (auto* node : { bundle, pluginUri, optionalFeature, noUserResize })
+        lilv_node_free (node);
+    lilv_world_free (world);
+    return refuses;
+}
+} // namespace
+
+TEST (PluginBundles, HostsLearnFromTheManifestThatTheEditorIsNotResizedByTheUser)
+{
+    // The editor sets its own size (the zoom steps); JUCE says so in ui.ttl, which hosts do not
+    // load before they choose their window. Ardour and jalv made it resizable, and a resizable
+    // GTK window never shrank back after a zoom out.
+    ASSERT_EQ (editorRefusesUserResize (true), std::optional<bool> (true)) << "ui.ttl, as JUCE wrote it";
+    EXPECT_EQ (editorRefusesUserResize (false), std::optional<bool> (true)) << "the manifest and dsp.ttl alone";
 }
