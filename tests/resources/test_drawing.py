@@ -45,6 +45,10 @@ VALUE_COUNTS = {'0': 2, '1': 4, '12': 2, '13': 2, '15': 2}
 # Where the main layer's group labels may stand: the free headers above the
 # limiter and output sections, and the master row left of its track.
 GROUP_LABEL_AREAS = [(250, 0, 107, 36), (376, 0, 64, 36), (0, 240, 66, 54)]
+# Where each of the main layer's label drawings may stand: the group labels; the gain-reduction
+# display's caption inside the display; the trims' words on the bottom bar, left of the input
+# field and between the output field and the zoom-out button.
+CLUMP_AREAS = [GROUP_LABEL_AREAS, [(250, 36, 126, 56)], [(208, 324, 79, 22), (365, 324, 31, 22)]]
 
 
 def load(name):
@@ -129,16 +133,18 @@ class DocumentShape(unittest.TestCase):
     def test_element_counts(self):
         d = self.doc
         cases = [
-            ('bg', len(d['bg']), 31),
+            # the words of the display's caption, the trims and the advanced pane's scales are
+            # label drawings, which every language has in its own
+            ('bg', len(d['bg']), 28),
             ('bg-adv', len(d['bg-adv']), 7),
-            ('clump-labels en', len(d['clump-labels']['en']), 1),
+            ('clump-labels en', len(d['clump-labels']['en']), 3),
             ('clump-labels-adv en', len(d['clump-labels-adv']['en']), 0),
-            ('param-labels', sum(len(v.get('en', [])) for v in d['param-labels'].values()), 12),
+            ('param-labels', sum(len(v.get('en', [])) for v in d['param-labels'].values()), 14),
             ('param-bgs', sum(len(v) for v in d['param-bgs'].values()), 32),
             ('param-string-translations',
              sum(len(l) for v in d['param-string-translations'].values() for x in v.values() for l in x.values()),
              12),
-            ('all', len(elements_of(d)), 95),
+            ('all', len(elements_of(d)), 96),
         ]
         for name, got, want in cases:
             with self.subTest(name):
@@ -253,11 +259,11 @@ class Placement(unittest.TestCase):
                         self.assertTrue(inside(ink_bounds(el), (0, 0, w, h), tol=0.01), ink_bounds(el))
 
     def test_group_labels_inside_their_group_areas(self):
-        (el,) = self.doc['clump-labels']['en']
-        for pts in contours(el):
-            b = (min(p[0] for p in pts), min(p[1] for p in pts), max(p[0] for p in pts), max(p[1] for p in pts))
-            with self.subTest(contour=b):
-                self.assertTrue(any(inside(b, r) for r in GROUP_LABEL_AREAS), b)
+        for el, areas in zip(self.doc['clump-labels']['en'], CLUMP_AREAS):
+            for pts in contours(el):
+                b = (min(p[0] for p in pts), min(p[1] for p in pts), max(p[0] for p in pts), max(p[1] for p in pts))
+                with self.subTest(tag=el.get('tag'), contour=b):
+                    self.assertTrue(any(inside(b, r) for r in areas), b)
 
     def test_value_drawings_fit_their_rectangles_when_centred(self):
         """The controls centre a value drawing's full-area bounds on the value's
@@ -402,6 +408,60 @@ def overlaps(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
+def lines_of(el, offset=(0, 0), english=None):
+    """The element's lines of text in the editor's space. English lines: the boxes of the
+    capitals joined where they stand level and a few units apart. Another language's: each
+    glyph contour goes to the English line whose place it takes (the nearest in height of those
+    within reach across), since a CJK glyph is several contours at different heights and Arabic
+    has its dots. The point boxes include control points, so a line reads a little larger than
+    its ink; sorted top to bottom, left to right."""
+    boxes = contour_boxes(el, offset)
+    if english is not None:
+        lines = [None] * len(english)
+        for b in boxes:
+            near = [i for i, e in enumerate(english) if e[0] - 60 < b[2] and b[0] < e[2] + 60]
+            i = min(near, key=lambda i: abs((b[1] + b[3]) - (english[i][1] + english[i][3])))
+            lines[i] = b if lines[i] is None else (min(lines[i][0], b[0]), min(lines[i][1], b[1]),
+                                                   max(lines[i][2], b[2]), max(lines[i][3], b[3]))
+        return lines
+    letters = [list(b) for b in boxes]
+    joined = True
+    while joined:
+        joined = False
+        for i in range(len(letters)):
+            for j in range(i + 1, len(letters)):
+                a, b = letters[i], letters[j]
+                beside = a[0] - 5.0 < b[2] and b[0] - 5.0 < a[2]
+                level = min(a[3], b[3]) - max(a[1], b[1]) > 0
+                if beside and level:
+                    letters[i] = [min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), max(a[3], b[3])]
+                    del letters[j]
+                    joined = True
+                    break
+            if joined:
+                break
+    return sorted((tuple(b) for b in letters), key=lambda b: (round(b[1]), b[0]))
+
+
+def gap(a, b):
+    """The distance between two boxes: across the gap side by side or one above the other,
+    corner to corner diagonally, negative where they overlap."""
+    dx = max(b[0] - a[2], a[0] - b[2])
+    dy = max(b[1] - a[3], a[1] - b[3])
+    if dx > 0 and dy > 0:
+        return math.hypot(dx, dy)
+    return max(dx, dy)
+
+
+# The air a translated label keeps from what stands beside it: the English label's, or this
+# much where the English one keeps more (in editor units); between lines stacked above one
+# another and inside a value's frame, top and bottom, the least; and how much nearer a first or
+# last glyph's side bearing may bring the ink of a label anchored against its neighbour.
+AIR_BESIDE, AIR_STACKED, SIDE_BEARING = 6.0, 1.5, 0.75
+DIVIDERS = {'filter rows | mix': (189.5, 44, 190.5, 232), 'filter | lim/sat': (249.5, 0, 250.5, 240),
+            'lim/sat | output': (375.5, 0, 376.5, 240)}
+
+
 class Overlay(unittest.TestCase):
     """The overlay carries, for every language the menu offers, a drawing for every
     entry the English drawing data has, placed and coloured as the English one."""
@@ -484,9 +544,14 @@ class Overlay(unittest.TestCase):
                 with self.subTest(table=table, key=key, lang=lang):
                     if table == 'param-string-translations' and key[0] in symbols:
                         self.assertEqual(arr, english)
-                    elif table == 'clump-labels' or lang in ('ar', 'ko', 'ja', 'zh-Hans', 'zh-Hant'):
-                        # OUTPUT has a word of its own in every language, and no letter of
-                        # these scripts is a Latin one
+                    elif table == 'clump-labels':
+                        # OUTPUT, GAIN REDUCTION and the trims have words of their own in every
+                        # language
+                        for el, en in zip(arr, english):
+                            self.assertNotEqual(el['sk_pts'], en['sk_pts'], el.get('tag'))
+                    elif lang in ('ar', 'ko', 'ja', 'zh-Hans', 'zh-Hant') and key != ('6',):
+                        # no letter of these scripts is a Latin one (Traditional Chinese keeps
+                        # the switch's ON and OFF, see translations.tsv)
                         self.assertNotEqual(arr[0]['sk_pts'], english[0]['sk_pts'])
 
     def test_labels_stay_inside_their_controls_and_group_areas(self):
@@ -496,22 +561,83 @@ class Overlay(unittest.TestCase):
                 for el in arr:
                     with self.subTest(param=p, lang=lang, tag=el.get('tag')):
                         self.assertTrue(inside(ink_bounds(el), (0, 0, w, h), tol=0.01), ink_bounds(el))
-        for lang, (el,) in self.overlay['clump-labels'].items():
-            for b in contour_boxes(el):
-                with self.subTest(lang=lang, contour=b):
-                    self.assertTrue(any(inside(b, r) for r in GROUP_LABEL_AREAS), b)
+        for lang, elements in self.overlay['clump-labels'].items():
+            for el, areas in zip(elements, CLUMP_AREAS):
+                for b in contour_boxes(el):
+                    with self.subTest(lang=lang, tag=el.get('tag'), contour=b):
+                        self.assertTrue(any(inside(b, r) for r in areas), b)
 
     def test_labels_that_share_a_place_do_not_touch(self):
         """LIM/SAT beside the switch's ON and OFF; MASTER MIX beside DRY."""
         for lang in OFFERED:
-            (group,) = self.overlay['clump-labels'][lang]
-            groups = contour_boxes(group)
+            groups = contour_boxes(self.overlay['clump-labels'][lang][0])
             neighbours = contour_boxes(self.overlay['param-labels']['6'][lang][0], CONTROL_BOUNDS[6][:2])
             neighbours += contour_boxes(self.overlay['param-labels']['10'][lang][0], CONTROL_BOUNDS[10][:2])
             for a in groups:
                 for b in neighbours:
                     with self.subTest(lang=lang, group=a, label=b):
                         self.assertFalse(overlaps(a, b))
+
+    def label_lines(self, lang, table, key, element=0):
+        """The lines of a label drawing in the editor's space, in the English lines' order."""
+        def drawing(lang):
+            source = self.doc if lang == 'en' else self.overlay
+            if table == 'clump-labels':
+                return source['clump-labels'][lang][element], (0, 0)
+            return source['param-labels'][key][lang][element], CONTROL_BOUNDS[int(key)][:2]
+        english = lines_of(*drawing('en'))
+        return english if lang == 'en' else lines_of(*drawing(lang), english=english)
+
+    def assert_air(self, what, lang, box, neighbour, english_box, english_neighbour, stacked=False):
+        english = gap(english_box, english_neighbour)
+        need = min(english, AIR_STACKED if stacked else AIR_BESIDE) - SIDE_BEARING
+        with self.subTest(what=what, lang=lang):
+            self.assertGreaterEqual(gap(box, neighbour), need,
+                                    '%s stands %.2f from its neighbour, English %.2f' % (what, gap(box, neighbour), english))
+
+    def test_labels_keep_their_air_from_dividers_and_each_other(self):
+        """A translated label may take more room than its English one, never the air between it
+        and the divider, the frame or the label beside it."""
+        for lang in OFFERED:
+            for key, dividers in (('5', ['filter rows | mix', 'filter | lim/sat']),
+                                  ('7', ['filter | lim/sat']), ('8', ['lim/sat | output'])):
+                (line,) = self.label_lines(lang, 'param-labels', key)
+                (english,) = self.label_lines('en', 'param-labels', key)
+                for name in dividers:
+                    self.assert_air('label of %s beside %s' % (key, name), lang, line, DIVIDERS[name],
+                                    english, DIVIDERS[name])
+            (threshold,), (colour,) = self.label_lines(lang, 'param-labels', '7'), self.label_lines(lang, 'param-labels', '8')
+            (en_threshold,), (en_colour,) = self.label_lines('en', 'param-labels', '7'), self.label_lines('en', 'param-labels', '8')
+            self.assert_air('THRESHOLD beside COLOR', lang, threshold, colour, en_threshold, en_colour)
+
+            # MASTER over MIX, left of DRY; the switch's ON over OFF
+            master, mix = [b for b in self.label_lines(lang, 'clump-labels', None) if b[1] > 240]
+            en_master, en_mix = [b for b in self.label_lines('en', 'clump-labels', None) if b[1] > 240]
+            (dry,), (en_dry,) = self.label_lines(lang, 'param-labels', '10'), self.label_lines('en', 'param-labels', '10')
+            self.assert_air('MASTER beside DRY', lang, master, dry, en_master, en_dry)
+            self.assert_air('MIX beside DRY', lang, mix, dry, en_mix, en_dry)
+            self.assert_air('MASTER over MIX', lang, master, mix, en_master, en_mix, stacked=True)
+            on, off = self.label_lines(lang, 'param-labels', '6')
+            en_on, en_off = self.label_lines('en', 'param-labels', '6')
+            self.assert_air('ON over OFF', lang, on, off, en_on, en_off, stacked=True)
+
+    def test_value_names_keep_their_air_in_the_selection_frame(self):
+        """The frame around the chosen value is a 2-unit stroke on its rectangle."""
+        cx, cy = FULL[2] / 2.0, FULL[3] / 2.0
+        for p, rects in STATE_RECTS.items():
+            for v, (x, y, w, h) in enumerate(rects):
+                offset = (x + w / 2.0 - cx, y + h / 2.0 - cy)
+                sides = [(x - 1, y - 1, x + 1, y + h + 1), (x + w - 1, y - 1, x + w + 1, y + h + 1)]
+                ends = [(x - 1, y - 1, x + w + 1, y + 1), (x - 1, y + h - 1, x + w + 1, y + h + 1)]
+                english = ink_bounds(self.doc['param-string-translations'][str(p)][str(v)]['en'][0])
+                english = (english[0] + offset[0], english[1] + offset[1], english[2] + offset[0], english[3] + offset[1])
+                for lang in OFFERED:
+                    b = ink_bounds(self.overlay['param-string-translations'][str(p)][str(v)][lang][0])
+                    b = (b[0] + offset[0], b[1] + offset[1], b[2] + offset[0], b[3] + offset[1])
+                    for side in sides:
+                        self.assert_air('value %s of %s beside its frame' % (v, p), lang, b, side, english, side)
+                    for end in ends:
+                        self.assert_air('value %s of %s in its frame' % (v, p), lang, b, end, english, end, stacked=True)
 
     def test_value_names_fit_their_rectangles_when_centred(self):
         cx, cy = FULL[2] / 2.0, FULL[3] / 2.0
@@ -536,8 +662,9 @@ class Overlay(unittest.TestCase):
         for lang in OFFERED:
             for theme in ('default', 'dark'):
                 surf = contrast.background(theme)
-                with self.subTest(lang=lang, theme=theme, what='group labels'):
-                    contrast.check(self.overlay['clump-labels'][lang][0], theme, surf)
+                for el in self.overlay['clump-labels'][lang]:
+                    with self.subTest(lang=lang, theme=theme, tag=el.get('tag')):
+                        contrast.check(el, theme, surf)
                 for p, langs in self.overlay['param-labels'].items():
                     psurf = contrast.background(theme, int(p))
                     for el in langs[lang]:

@@ -84,6 +84,7 @@ SMALL = (560, 6.2, 0.08, 'kern')
 class Builder:
     def __init__(self):
         self.fonts = Fonts()
+        self._labels = None
 
     # -- elements -------------------------------------------------------------
     def element(self, path, light, dark=None, tag=None):
@@ -121,7 +122,7 @@ class Builder:
         doc = collections.OrderedDict()
         doc['bg'] = self.background()
         doc['bg-adv'] = self.advanced_background()
-        doc['clump-labels'] = {'en': [self.group_labels()]}
+        doc['clump-labels'] = {'en': self.group_labels()}
         doc['clump-labels-adv'] = {'en': []}
         doc['param-labels'] = collections.OrderedDict(
             (str(i), {'en': self.param_labels(i)}) for i in range(18))
@@ -141,9 +142,9 @@ class Builder:
         els.append(F(g.rect(0, 240, 440, 54), 'header', tag='master band'))
         els.append(F(g.rect(0, 35.5, 440, 1), 'divider', tag='header edge'))
         els.append(F(g.rect(0, 239.5, 440, 1), 'divider', tag='master edge'))
-        els.append(F(g.rect(249.5, 0, 1, 240), 'divider', tag='filter | lim/sat'))
-        els.append(F(g.rect(375.5, 0, 1, 240), 'divider', tag='lim/sat | output'))
-        els.append(F(g.rect(189.5, 44, 1, 188), 'divider_soft', tag='filter rows | mix'))
+        for name, key in (('filter | lim/sat', 'divider'), ('lim/sat | output', 'divider'),
+                          ('filter rows | mix', 'divider_soft')):
+            els.append(F(g.rect(*L.DIVIDERS[name]), key, tag=name))
         els.append(F(g.rect(10, 103.5, 172, 1), 'divider_soft', tag='freq | slope'))
         els.append(F(g.rect(10, 171.5, 172, 1), 'divider_soft', tag='slope | resonance'))
         # gain-reduction display
@@ -151,8 +152,6 @@ class Builder:
         els.append(self.element(g.rect(gr[0] + 0.5, gr[1] + 0.5, gr[2] - 1, gr[3] - 0.5),
                                 fill_style(LIGHT.display), fill_style(DARK.display), 'gain reduction display'))
         els.append(F(g.rect(gr[0] + 0.5, gr[1] + gr[3] - 0.5, gr[2] - 1, 1), 'display_edge', tag='display edge'))
-        els.append(self.element(self.text('GAIN REDUCTION', SMALL, gr[0] + 5, gr[1] + gr[3] - 5),
-                                fill_style(LIGHT.text3), fill_style(DARK.text3), 'display caption'))
         # sidebar with its two shadows and the response screen
         sb = g.rect(*L.SIDEBAR)
         els.append(self.element(sb, shadow_style(5, 0.22, (0, 0, 440, 346)),
@@ -181,11 +180,7 @@ class Builder:
         els.append(self.element(g.rect(0, 324, 440, 1), fill_style('000000', 0.18), fill_style('000000', 0.35),
                                 'bottom bar edge'))
         els.append(self.element(self._wordmark(), fill_style('FFFFFF', 0.92), None, 'wordmark'))
-        els.append(self.element(g.rect(207.5, 329, 1, 12), fill_style('FFFFFF', 0.2), None, 'icons | trims'))
-        els.append(self.element(self.text('TRIM IN', LABEL, 280, 338.2, 'right'),
-                                fill_style('FFFFFF', 0.72), None, 'trim label'))
-        els.append(self.element(self.text('OUT', LABEL, 372, 338.2, 'left'),
-                                fill_style('FFFFFF', 0.72), None, 'trim label out'))
+        els.append(self.element(g.rect(*L.DIVIDERS['icons | trims']), fill_style('FFFFFF', 0.2), None, 'icons | trims'))
         return els
 
     def _sidebar_rules(self):
@@ -206,58 +201,38 @@ class Builder:
     def advanced_background(self):
         F = self.fill
         els = [F(g.rect(*L.ADVANCED), 'adv', tag='advanced pane')]
-        for y, h, tag in ((5, 93, 'auto gain card'), (112, 92, 'stereo link card'), (220, 94, 'glide card')):
-            els.append(self.element(g.rrect(507.5, y + 0.5, 109, h, 6), card_style(LIGHT), card_style(DARK), tag))
+        for i, tag in ((11, 'auto gain card'), (12, 'stereo link card'), (14, 'glide card')):
+            y, h = L.CARDS[i]
+            els.append(self.element(g.rrect(L.CARD_X, y + 0.5, L.CARD_WIDTH, h, 6), card_style(LIGHT), card_style(DARK), tag))
         els.append(F(g.rect(502, 324, 120, 22), 'banner', tag='advanced bottom bar'))
         els.append(self.element(g.rect(502, 324, 120, 1), fill_style('000000', 0.18), fill_style('000000', 0.35),
                                 'advanced bottom bar edge'))
         els.append(self.element(g.rect(563.5, 329, 1, 12), fill_style('FFFFFF', 0.2), None, 'bottom bar rule'))
         return els
 
-    # -- group labels ---------------------------------------------------------------
-    def group_labels(self, texts=('LIM/SAT', 'OUTPUT', 'MASTER', 'MIX'), tag='group labels'):
-        limsat, output, master, mix = texts
-        p = g.Path()
-        base = 18 + self.cap(GROUP) / 2.0
-        p.add(self.text(limsat, GROUP, 262, base))
-        p.add(self.text(output, GROUP, 408, base, 'center'))
-        p.add(self.text(master, GROUP, 12, 264.5))
-        p.add(self.text(mix, GROUP, 12, 276.5))
-        return self.element(p, fill_style(LIGHT.text), fill_style(DARK.text), tag)
+    # -- words: group labels (editor space) and parameter labels (control space) ------------
+    def label_layout(self):
+        if self._labels is None:
+            self._labels = i18n.LabelLayout(self)
+        return self._labels
 
-    # -- parameter labels (control coordinates) ------------------------------------------
-    def param_labels(self, i):
-        c = L.control(i)
-        w = c.bounds[2]
-        labels = {
-            2: [('FREQUENCY', 95, 63.5, 'center')],
-            3: [('SLOPE', 95, 63.5, 'center')],
-            4: [('RESONANCE', 95, 63.5, 'center')],
-            5: [('MIX', w / 2.0, 196, 'center')],
-            6: [('ON', 102, 12 + 2.8, 'right'), ('OFF', 102, 25 + 2.8, 'right')],
-            7: [('THRESHOLD', w / 2.0, 140, 'center')],
-            8: [('COLOR', w / 2.0, 140, 'center')],
-            11: [('AUTO GAIN', w / 2.0, 18, 'center')],
-            12: [('STEREO LINK', w / 2.0, 18, 'center')],
-            14: [('GLIDE TIME', w / 2.0, 18, 'center')],
-        }
+    def english_elements(self, specs):
+        """The English drawings of the label layout's elements."""
+        layout = self.label_layout()
         out = []
-        if i in labels:
+        for tag, keys, light, dark in specs:
             p = g.Path()
-            for text, x, y, align in labels[i]:
-                p.add(self.text(text, LABEL, x, y, align))
-            out.append(self.element(p, fill_style(LIGHT.text2), fill_style(DARK.text2), '%s label' % c.name))
-        if i == 10:
-            # the ends of the master mix read DRY and WET, beside the track's ends on its line, just
-            # out of reach of the leaning handle standing at either end
-            tx, ty, tw, th = c.track
-            lean = math.radians(44.0)
-            reach = c.handle / 2.0 * math.cos(lean) + 10.0 * math.sin(lean) + 3.5
-            y = ty + th / 2.0 + self.cap(LABEL) / 2.0
-            for text, x, align in (('DRY', tx - reach, 'right'), ('WET', tx + tw + reach, 'left')):
-                out.append(self.element(self.text(text, LABEL, x, y, align), fill_style(LIGHT.text2),
-                                        fill_style(DARK.text2), '%s %s' % (c.name, text.lower())))
+            for key in keys:
+                line = layout.lines[key]
+                p.add(self.text(line.english, line.role, line.x, line.y, line.align))
+            out.append(self.element(p, light, dark, tag))
         return out
+
+    def group_labels(self):
+        return self.english_elements(self.label_layout().clump_elements())
+
+    def param_labels(self, i):
+        return self.english_elements(self.label_layout().param_elements(i))
 
     # -- control backgrounds (control coordinates) ----------------------------------------
     def param_backgrounds(self, i):
@@ -290,7 +265,8 @@ class Builder:
             seg = g.rrect(21, 5, 143, 26, 4) + g.rrect(181.5, 5, 47.5, 26, 4)
             out.append(E(seg, fill_style(LIGHT.well), fill_style(DARK.well), 'filter type well'))
         elif i == 6:
-            out.append(E(g.rrect(356.5 - 250, 2.5, 18, 31, 9), fill_style(LIGHT.well), fill_style(DARK.well),
+            sx, sy, sw, sh = c.local(L.SWITCH_SLOT)
+            out.append(E(g.rrect(sx, sy, sw, sh, 9), fill_style(LIGHT.well), fill_style(DARK.well),
                          'switch slot'))
         elif i == 12:
             out.append(E(g.rrect(15, 24, 90, 28, 4), fill_style(LIGHT.well), fill_style(DARK.well),
@@ -299,12 +275,8 @@ class Builder:
             bx, by, bw, bh = c.track
             out.append(E(g.rrect(bx, by, bw, bh, c.radius), field_style(LIGHT, True), field_style(DARK, True),
                          '%s field' % c.name))
-            if i == 11:
-                out.append(E(self._auto_gain_scale(c), fill_style(LIGHT.text3), fill_style(DARK.text3),
-                             'auto gain scale'))
-            else:
-                out.append(E(self._glide_scale(c), fill_style(LIGHT.text3), fill_style(DARK.text3),
-                             'glide scale'))
+            out.append(E(self._field_scale(c), fill_style(LIGHT.text3), fill_style(DARK.text3),
+                         'auto gain scale' if i == 11 else 'glide scale'))
         elif i in (16, 17):
             bx, by, bw, bh = c.track
             out.append(E(g.rrect(bx, by, bw, bh, 3), fill_style('000000', 0.28), fill_style('000000', 0.32),
@@ -319,9 +291,9 @@ class Builder:
                          '%s well' % c.name))
         return out
 
-    def _scale_labels(self, c, along):
-        p = g.Path()
-        tx, ty, tw, th = c.track
+    def scale_marks(self, c, along):
+        """The numbers of a slider's scale: (text, x, y, align) in the control's space."""
+        out = []
         cap = self.cap(SCALE)
         for v, a, b in c.marks:
             mid = (a + b) / 2.0
@@ -330,27 +302,51 @@ class Builder:
                 if c.index == 10:
                     if v in (0, 100):
                         continue   # the ends read DRY and WET
-                    p.add(self.text(text, SCALE, mid, along + 8.5 + cap, 'center'))
+                    out.append((text, mid, along + 8.5 + cap, 'center'))
                 else:
-                    p.add(self.text(text, SCALE, mid, 63.5, 'center'))
+                    out.append((text, mid, 63.5, 'center'))
             else:
                 # right of the labels lies the handle's whole width: the value never covers them
-                p.add(self.text(text, SCALE, along - (c.handle / 2.0 + 1.5), mid + cap / 2.0, 'right'))
+                out.append((text, along - (c.handle / 2.0 + 1.5), mid + cap / 2.0, 'right'))
+        return out
+
+    def _scale_labels(self, c, along):
+        p = g.Path()
+        for text, x, y, align in self.scale_marks(c, along):
+            p.add(self.text(text, SCALE, x, y, align))
         return p
 
-    def _auto_gain_scale(self, c):
-        bx, by, bw, bh = c.track
-        y = by + bh + 9 + self.cap(SCALE)
-        p = self.text('OFF', SCALE, bx, y, 'left')
-        p.add(self.text(u'0 dB', SCALE, bx + bw, y, 'right'))
-        return p
+    def scale_label_boxes(self, c):
+        """The ink of a horizontal slider's scale numbers: (text, box) in the control's space."""
+        tx, ty, tw, th = c.track
+        return [(text, self.text(text, SCALE, x, y, align).bounds())
+                for text, x, y, align in self.scale_marks(c, ty + th / 2.0)]
 
-    def _glide_scale(self, c):
+    def _field_scale_line(self, c):
         bx, by, bw, bh = c.track
-        y = by + bh + 9 + self.cap(SCALE)
-        p = self.text('MIN', SCALE, bx, y, 'left')
-        p.add(self.text('TAP', SCALE, bx + bw / 2.0, y, 'center'))
-        p.add(self.text('2.5 s', SCALE, bx + bw, y, 'right'))
+        return bx, bw, by + bh + 9 + self.cap(SCALE)
+
+    def field_scale_numbers(self, c):
+        """The numbers under a number field (the words are labels, see field_scale_words):
+        (text, x, y, align) in the control's space."""
+        bx, bw, y = self._field_scale_line(c)
+        return [(u'0 dB' if c.index == 11 else '2.5 s', bx + bw, y, 'right')]
+
+    def field_scale_words(self, c):
+        """The words under a number field, which every language has in its own: (key, English
+        text, x, y, align) in the control's space."""
+        bx, bw, y = self._field_scale_line(c)
+        if c.index == 11:
+            return [('param/11/off', 'OFF', bx, y, 'left')]
+        return [('param/14/min', 'MIN', bx, y, 'left'), ('param/14/tap', 'TAP', bx + bw / 2.0, y, 'center')]
+
+    def field_scale_number_boxes(self, c):
+        return [(text, self.text(text, SCALE, x, y, align).bounds()) for text, x, y, align in self.field_scale_numbers(c)]
+
+    def _field_scale(self, c):
+        p = g.Path()
+        for text, x, y, align in self.field_scale_numbers(c):
+            p.add(self.text(text, SCALE, x, y, align))
         return p
 
     # -- value names (centred on the drawing area's centre) ----------------------------
@@ -368,7 +364,7 @@ class Builder:
         cx, cy = CENTRE
         if i in (1, 12):
             p = self.text(name, VALUE, cx, cy + self.cap(VALUE) / 2.0, 'center')
-            return self.element(p, fill_style(LIGHT.value), fill_style(DARK.value), '%s %s' % (L.control(i).name, name))
+            return self.element(p, VALUE_STYLE[0], VALUE_STYLE[1], '%s %s' % (L.control(i).name, name))
         if i == 0:
             s = 0.98
             sym = icons.power_symbol(12, 12, 7.0, icons.STROKE).transformed(
@@ -402,6 +398,10 @@ def _mark_text(index, v):
 
 def fill_style(rgb, alpha=1.0):
     return {'fill': ['f', argb(rgb, alpha)]}
+
+
+# The value names' colours in the light and dark theme.
+VALUE_STYLE = (fill_style(LIGHT.value), fill_style(DARK.value))
 
 
 def field_style(theme, control=False):

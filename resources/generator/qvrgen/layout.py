@@ -81,6 +81,21 @@ CONTROLS = [
     Control(17, 'Postprocess Output Gain', (326, 324, 42, 21), (3, 3, 36, 15), 'number', WHITE, WHITE, 0),
 ]
 
+# Hairlines the labels keep their distance from (x, y, width, height).
+DIVIDERS = {
+    'filter | lim/sat': (249.5, 0, 1, 240),
+    'lim/sat | output': (375.5, 0, 1, 240),
+    'filter rows | mix': (189.5, 44, 1, 188),
+    'icons | trims': (207.5, 329, 1, 12),
+}
+
+# The Lim/Sat switch's slot (its background drawing), beside its ON and OFF.
+SWITCH_SLOT = (356.5, 2.5, 18, 31)
+
+# The advanced pane's cards (top, height): rounded frames 109 wide at x = 507.5.
+CARDS = {11: (5, 93), 12: (112, 92), 14: (220, 94)}
+CARD_X, CARD_WIDTH = 507.5, 109
+
 # Value names of the switch and choice parameters, in value order.
 VALUE_NAMES = {
     0: ('Off', 'On'),

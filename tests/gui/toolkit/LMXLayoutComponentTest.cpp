@@ -5,8 +5,11 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "support/GuiTestSupport.h"
 #include "support/JuceGLWindow.h"
@@ -401,20 +404,32 @@ TEST_F (LMXLayoutComponentTest, FrenchGroupLabelsReplaceTheEnglishOnes)
     const auto french = paintEditorBackground (*main, *advanced);
     EXPECT_FALSE (qvr_test::writeScreenshot ("layout-light-fr", french).empty());
 
-    // "OUTPUT" became "SORTIE"; the area away from the labels is unchanged.
-    int changedInLabel = 0, changedElsewhere = 0;
+    // "OUTPUT" became "SORTIE", "MASTER MIX" "MIXAGE GÉNÉRAL", the gain-reduction display's
+    // caption "RÉDUCTION DE GAIN" and the bottom bar's trims "GAIN ENTRÉE" and "SORT."; the area
+    // away from the labels is unchanged.
+    const Rectangle<int> labelAreas[] = {
+        { 380, 10, 56, 16 },  // OUTPUT
+        { 0, 252, 80, 30 },   // MASTER MIX
+        { 251, 76, 124, 15 }, // GAIN REDUCTION
+        { 209, 328, 75, 16 }, // TRIM IN
+        { 366, 328, 26, 16 }, // OUT
+    };
+    std::vector<int> changedInLabel (std::size (labelAreas));
+    int changedElsewhere = 0;
     for (int y = 0; y < english.getHeight(); y += 2)
         for (int x = 0; x < english.getWidth(); x += 2)
         {
-            const bool differs = english.getPixelAt (x, y) != french.getPixelAt (x, y);
-            const bool inOutputLabel = x >= 2 * 380 && x < 2 * 436 && y >= 2 * 10 && y < 2 * 26;
-            const bool inMasterMixLabel = x < 2 * 80 && y >= 2 * 252 && y < 2 * 282;
-            if (differs && (inOutputLabel || inMasterMixLabel))
-                ++changedInLabel;
-            else if (differs)
+            if (english.getPixelAt (x, y) == french.getPixelAt (x, y))
+                continue;
+            const auto* area = std::find_if (std::begin (labelAreas), std::end (labelAreas),
+                                             [&] (const auto& a) { return (a * 2).contains (x, y); });
+            if (area != std::end (labelAreas))
+                ++changedInLabel[static_cast<size_t> (area - std::begin (labelAreas))];
+            else
                 ++changedElsewhere;
         }
-    EXPECT_GT (changedInLabel, 50);
+    for (size_t i = 0; i < changedInLabel.size(); ++i)
+        EXPECT_GT (changedInLabel[i], 20) << labelAreas[i].toString();
     EXPECT_EQ (changedElsewhere, 0);
 }
 } // namespace
