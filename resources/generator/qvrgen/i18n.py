@@ -100,6 +100,7 @@ class Script:
 
 
 SCRIPTS = {
+    'en': Script('Latn', 'en', latin=True),
     'es': Script('Latn', 'es', latin=True),
     'pt': Script('Latn', 'pt', latin=True),
     'fr': Script('Latn', 'fr', latin=True),
@@ -445,8 +446,11 @@ class OverlayBuilder:
         return room
 
     def text(self, lang, line, room):
-        """The line in a language as a path in its own space, fitted into its room."""
+        """The line in a language as a path in its own space, fitted into its room. A language
+        that keeps the English word (see translations.tsv) draws the English line."""
         s = self.table[line.key][lang]
+        if s == line.english:
+            lang = 'en'
         weight, size, tracking, features = line.role
         sc = SCRIPTS[lang]
         size = size * sc.size_for(line.role)
@@ -502,8 +506,10 @@ class OverlayBuilder:
     def check(self, lang, p, placed):
         """Stops with the line's name when it breaks one of the rules of the module's docstring."""
         line = p.line
-        sc = SCRIPTS[lang]
         where = '%s in %s (%r)' % (line.key, lang, self.table[line.key][lang])
+        if self.table[line.key][lang] == line.english:
+            lang = 'en'     # drawn as the English line
+        sc = SCRIPTS[lang]
         if not sc.latin:
             cap = self.b.cap(line.role)
             height = self.reference_height(lang, p)
