@@ -99,6 +99,8 @@ class Script:
         return self.size
 
 
+_CJK_ROLE_SIZES = {'LABEL': 1.2, 'SMALL': 1.4, 'SCALE': 1.25}
+
 SCRIPTS = {
     'en': Script('Latn', 'en', latin=True),
     'es': Script('Latn', 'es', latin=True),
@@ -106,13 +108,17 @@ SCRIPTS = {
     'fr': Script('Latn', 'fr', latin=True),
     'it': Script('Latn', 'it', latin=True),
     # Arabic letters stand mostly below the alef's height, so they are set larger than the Latin
-    # capitals; but the two stacked lines of MASTER MIX leave room only for alefs as tall as the
-    # capitals, and the value names' frames little more.
-    'ar': Script('Arab', 'ar', 'rtl', size=1.25, tracking=0.0, role_sizes={'GROUP': 1.03, 'VALUE': 1.05}),
-    'ko': Script('Hang', 'ko', size=1.1, tracking=0.02, narrowing=False),
-    'ja': Script('Kana', 'ja', size=1.1, tracking=0.02, narrowing=False),
-    'zh-Hans': Script('Hani', 'zh-Hans', size=1.1, tracking=0.04, narrowing=False),
-    'zh-Hant': Script('Hani', 'zh-Hant', size=1.1, tracking=0.04, narrowing=False),
+    # capitals, the display's tiny caption larger still; but the two stacked lines of MASTER MIX
+    # leave room only for alefs as tall as the capitals, and the value names' frames little more.
+    'ar': Script('Arab', 'ar', 'rtl', size=1.25, tracking=0.0,
+                 role_sizes={'GROUP': 1.03, 'VALUE': 1.05, 'SMALL': 1.5}),
+    # Korean, Japanese and Chinese glyphs need more pixels than Latin capitals to be told apart:
+    # the small roles (labels, the display's caption, the scale words) are set larger still, as
+    # far as their rooms allow.
+    'ko': Script('Hang', 'ko', size=1.1, tracking=0.02, narrowing=False, role_sizes=_CJK_ROLE_SIZES),
+    'ja': Script('Kana', 'ja', size=1.1, tracking=0.02, narrowing=False, role_sizes=_CJK_ROLE_SIZES),
+    'zh-Hans': Script('Hani', 'zh-Hans', size=1.1, tracking=0.04, narrowing=False, role_sizes=_CJK_ROLE_SIZES),
+    'zh-Hant': Script('Hani', 'zh-Hant', size=1.1, tracking=0.04, narrowing=False, role_sizes=_CJK_ROLE_SIZES),
 }
 
 
