@@ -556,6 +556,7 @@ LMXDiagnostic::Info LMXDiagnostic::collectInfo (LMXAudioProcessorEditor& editor,
     sources.settingsURL = [&processor] { return makeSettingsURL (processor); };
     sources.glRenderer = editor.getGLRenderer();
     sources.hostDescription = PluginHostType().getHostDescription();
+    collectFileNotices (sources, processor);
     return collectInfo (sources, forPopup);
 }
 

@@ -5,16 +5,21 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include <sys/utsname.h>
 
 #include "editor/LMXNumberFormat.h"
+#include "gui/toolkit/LMDrawingJSON.h"
 #include "gui/toolkit/LMXDrawWithSkia.h"
 #include "gui/toolkit/LMXFontId.h"
 #include "gui/toolkit/LMXPopupMenu.h"
+#include "gui/toolkit/LMXSharedInstance.h"
 #include "platform/prefs/QVRPreferenceFiles.h"
 #include "platform/skia/core/SkCanvas.h"
 #include "platform/skia/core/SkPaint.h"
+#include "plugin/LMXStandaloneSettingsFile.h"
+#include "presets/LMXPresetController.h"
 #include "processor/LMXChannelLayouts.h"
 #include "product/QVRProductConstants.h"
 #include "util/QVRPreferences.h"
@@ -200,24 +205,31 @@ LMXDiagnostic::Report LMXDiagnostic::formatReport (Info info, std::shared_ptr<LM
         entry ("Presets: ", value ("numFactoryPresets") + " (Factory), " + value ("numUserPresets") + " (User)");
     entry ("Version: ", value ("version"));
 
-    // Only when the preference files have let the user down: damaged, or not taking changes.
-    const auto addPreferenceFileNotes = [&] {
-        if (info.count ("preferencesNotice") == 0)
+    // Only when our files have let the user down: damaged, refused, or not taking changes.
+    const auto addNotes = [&] (const FileNotice& notice) {
+        if (info.count (notice.key) == 0)
             return;
-        for (const auto& line : StringArray::fromLines (info.at ("preferencesNotice")))
+        for (const auto& line : StringArray::fromLines (info.at (notice.key)))
             if (line.isNotEmpty())
-                entry ("Preferences: ", line);
+                entry (notice.label, line);
+    };
+    const auto addOtherFileNotes = [&] {
+        for (const auto& notice : kFileNotices)
+            if (std::string_view (notice.key) != kPreferencesNotice.key)
+                addNotes (notice);
     };
 
     if (forPopup)
     {
-        addPreferenceFileNotes();
+        for (const auto& notice : kFileNotices)
+            addNotes (notice);
         report.push_back ({ "Click to Copy to Clipboard", heading });
         return report;
     }
 
     entry ("Sample Rate: ", value ("sampleRate") + " kHz");
     entry ("Settings: ", value ("setting"));
+    addOtherFileNotes();
     report.push_back ({ "\n", base });
 
     addHeadingRow (report, base, "### System Info");
@@ -230,7 +242,7 @@ LMXDiagnostic::Report LMXDiagnostic::formatReport (Info info, std::shared_ptr<LM
     // The preferences text ends each of its lines itself.
     addHeadingRow (report, base, "### Preferences");
     report.push_back ({ value ("preferences"), base });
-    addPreferenceFileNotes();
+    addNotes (kPreferencesNotice);
     report.push_back ({ "\n", base });
 
     addHeadingRow (report, base, "### Test");
@@ -342,7 +354,19 @@ LMXDiagnostic::Info LMXDiagnostic::collectInfo (const Sources& sources, bool for
 
     // After the self-test, whose write shows whether the maker's file takes changes.
     if (const auto notice = preferenceFilesNotice(); notice.isNotEmpty())
-        info["preferencesNotice"] = notice;
+        info[kPreferencesNotice.key] = notice;
+
+    if (sources.userPresetsProblem && sources.userPresetsProblem->isNotEmpty())
+        info[kUserPresetsNotice.key] = *sources.userPresetsProblem;
+
+    String translations;
+    for (const auto& line : sources.translationsNotices)
+        translations << fromStd (line) << "\n";
+    if (translations.isNotEmpty())
+        info[kTranslationsNotice.key] = translations;
+
+    if (sources.settingsFileNotice.isNotEmpty())
+        info[kSettingsFileNotice.key] = sources.settingsFileNotice;
 
     if (! forPopup)
     {
@@ -359,6 +383,23 @@ LMXDiagnostic::Info LMXDiagnostic::collectInfo (const Sources& sources, bool for
 
     QVRPreferences::synchronize (QVRPreferences::appId ({}));
     return info;
+}
+
+void LMXDiagnostic::collectFileNotices (Sources& sources, LMXAudioProcessor& processor)
+{
+    if (processor.presetController != nullptr)
+        sources.userPresetsProblem = LMXPresetController::describeUserFileProblem();
+
+    // The drawing data the editor's labels come from: the process's shared one, which the
+    // processor holds from its first editor on.
+    const auto drawing = LMXSharedInstance<LMDrawingJSON>::get();
+    drawing->ensureI18nOverlay();
+    sources.translationsNotices = drawing->getOverlayNotices();
+
+    // Only the Standalone application records a note; a plug-in in a host shows none, even one
+    // that shares a process with some other program's record.
+    if (processor.wrapperType == AudioProcessor::wrapperType_Standalone)
+        sources.settingsFileNotice = fromStd (LMXStandaloneSettingsFile::noticeOfThisStart());
 }
 
 //==============================================================================
@@ -442,12 +483,15 @@ void LMXDiagnostic::TextCaches::measure (int maximumWidth)
     // A notice's file paths may be wider than the place the menu has; they wrap, the rows
     // every report has do not. The item is 24 wider than its widest line.
     const float widestThatFits = static_cast<float> (maximumWidth) - 24.0f;
-    if (width > widestThatFits && info.count ("preferencesNotice") != 0)
+    const bool hasNotice = std::any_of (kFileNotices.begin(), kFileNotices.end(),
+                                        [this] (const FileNotice& notice) { return info.count (notice.key) != 0; });
+    if (width > widestThatFits && hasNotice)
     {
-        auto withoutNotice = info;
-        withoutNotice.erase ("preferencesNotice");
+        auto withoutNotices = info;
+        for (const auto& notice : kFileNotices)
+            withoutNotices.erase (notice.key);
         std::vector<LMXParagraph> fixedLines;
-        makeLines (formatReport (withoutNotice, dspUsage.lock(), gpuUsage.lock(), true), fixedLines, 0);
+        makeLines (formatReport (withoutNotices, dspUsage.lock(), gpuUsage.lock(), true), fixedLines, 0);
         width = std::max (layOut (fixedLines, 1000.0f).widestLine, widestThatFits);
         wrapWidth = width;
         extent = layOut (lines, width);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -124,15 +125,51 @@ public:
         String hostDescription;
         /** Seconds since 1970, for the preferences self-test (the system clock when empty). */
         std::function<int64_t()> secondsSinceEpoch;
+        /** What is wrong with the user presets file (see
+            `LMXPresetController::describeUserFileProblem`); none when nothing is. */
+        std::optional<String> userPresetsProblem;
+        /** One line per translations overlay that was not taken whole (see
+            `LMDrawingJSON::getOverlayNotices`). */
+        std::vector<std::string> translationsNotices;
+        /** What the Standalone's settings file check did at this start (see
+            `LMXStandaloneSettingsFile::noticeOfThisStart`); empty in a plug-in. */
+        String settingsFileNotice;
     };
 
     /** The values of the report. The preferences self-test runs in both forms; the host, the
-        settings link, the system values and the preferences list only for the clipboard. */
+        settings link, the system values and the preferences list only for the clipboard. The
+        files' notices (`kFileNotices`) are present in both forms when there is something to
+        tell. */
     static Info collectInfo (const Sources& sources, bool forPopup);
 
     /** The same for an editor: its processor, configuration, presets, preferences and GL
         renderer, and the host JUCE detects. */
     static Info collectInfo (LMXAudioProcessorEditor& editor, bool forPopup);
+
+    /** Fills the files' sources for a processor: the user presets file's problem (read only,
+        nothing written), the notices of the translations overlay of the process's shared drawing
+        data (the one the editor draws with) and, in the Standalone only, what its settings file
+        check did at this start. The overlay is merged here when no translated label has merged it
+        yet (once per drawing data, as any translated lookup would, which installs the plug-in's
+        own overlay where no file is), so that the report names a damaged overlay whatever the
+        language. */
+    static void collectFileNotices (Sources& sources, LMXAudioProcessor& processor);
+
+    /** A notice of the report: its key in the values (one or more lines) and the label of each
+        of its rows. Each line is a row in both forms, shown only when there is something to
+        tell: the popup puts the rows above its hint in this order, the clipboard the preference
+        notes in its preferences block and the others after its first block's rows. */
+    struct FileNotice
+    {
+        const char* key;
+        const char* label;
+    };
+    static constexpr FileNotice kPreferencesNotice { "preferencesNotice", "Preferences: " };
+    static constexpr FileNotice kUserPresetsNotice { "userPresetsNotice", "User Presets: " };
+    static constexpr FileNotice kTranslationsNotice { "translationsNotice", "Translations: " };
+    static constexpr FileNotice kSettingsFileNotice { "settingsFileNotice", "Settings File: " };
+    static constexpr std::array<FileNotice, 4> kFileNotices { kPreferencesNotice, kUserPresetsNotice,
+                                                              kTranslationsNotice, kSettingsFileNotice };
 
     /** Writes the seconds as text under "Diagnostic" in the maker's domain, synchronises and
         reads it back: "Passed" when the store took it and gives it back unchanged, else
@@ -181,10 +218,10 @@ public:
         /** Formats the popup form once, measures its lines and takes the size that fits them:
             the widest line + 24 by the lines' height with their gaps + 4.
 
-            A preferences notice holds whole file paths and can be far wider than any other row;
-            when the widest line would make the item wider than `maximumWidth`, the item takes
-            that width (or that of the widest other row, if wider) and the notice lines wrap
-            inside it. The other rows keep their size and places. */
+            A notice (`kFileNotices`) holds whole file paths and can be far wider than any other
+            row; when the widest line would make the item wider than `maximumWidth`, the item
+            takes that width (or that of the widest other row, if wider) and the notice lines
+            wrap inside it. The other rows keep their size and places. */
         void measure (int maximumWidth = std::numeric_limits<int>::max());
 
         /** One piece of a line: the part of a run's text that the line shows. */

@@ -3,7 +3,8 @@
 // the settings file is looked at before JUCE's settings class reads it. JUCE's reader hangs or
 // balloons on some damaged files and replaces any file it cannot read on quit, so a damaged file
 // is moved aside as "<file>.damaged" first; when even that is impossible, the application runs on
-// settings kept in memory and leaves the file as it is.
+// settings kept in memory and leaves the file as it is. Either is named in the editor's
+// diagnostics report.
 
 #include <juce_core/system/juce_TargetPlatform.h>
 #include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
@@ -44,7 +45,11 @@ public:
     void initialise (const String&) override
     {
         const auto settingsFile = settingsOptions.getDefaultFile();
-        const auto outcome = LMXStandaloneSettingsFile::prepare (settingsFile.getFullPathName().toStdString());
+        const std::filesystem::path settingsPath (settingsFile.getFullPathName().toStdString());
+        const auto outcome = LMXStandaloneSettingsFile::prepare (settingsPath);
+
+        // The user hears of a file moved aside (or left in place) in the diagnostics report.
+        LMXStandaloneSettingsFile::noteThisStart (LMXStandaloneSettingsFile::describe (settingsPath, outcome));
 
         // A damaged file that could not be moved is neither read nor replaced: the settings of
         // this run live in memory only.

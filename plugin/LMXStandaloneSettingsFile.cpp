@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -127,6 +128,9 @@ namespace
         }
         return {};
     }
+
+    std::mutex noticeLock;
+    std::string noticeOfStart;
 } // namespace
 
 //==============================================================================
@@ -160,5 +164,34 @@ Outcome prepare (const std::filesystem::path& file) noexcept
     {
         return { Outcome::Kind::unusable, {}, {} };
     }
+}
+
+//==============================================================================
+std::string describe (const std::filesystem::path& file, const Outcome& outcome)
+{
+    const auto why = outcome.reason.empty() ? std::string() : " (" + outcome.reason + ")";
+    switch (outcome.kind)
+    {
+        case Outcome::Kind::keptAside:
+            return "damaged" + why + ", moved aside as " + outcome.keptAs.string() + "; started from the default settings";
+        case Outcome::Kind::unusable:
+            return file.string() + " is damaged" + why
+                   + " and could not be moved aside; left as it is, and the settings of this run are not saved";
+        case Outcome::Kind::readable:
+            break;
+    }
+    return {};
+}
+
+void noteThisStart (std::string notice)
+{
+    const std::lock_guard<std::mutex> lock (noticeLock);
+    noticeOfStart = std::move (notice);
+}
+
+std::string noticeOfThisStart()
+{
+    const std::lock_guard<std::mutex> lock (noticeLock);
+    return noticeOfStart;
 }
 } // namespace LMXStandaloneSettingsFile

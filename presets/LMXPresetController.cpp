@@ -4,7 +4,40 @@
 #include <stdexcept>
 
 #include "presets/LMXParameterLockStates.h"
+#include "presets/LMXPresetDocument.h"
+#include "presets/LMXPresetLocations.h"
 #include "product/QVRProduct.h"
+#include "util/QVRRegularFile.h"
+
+namespace
+{
+    /** The copy of the file with its content among those kept beside it ("<name>.damaged",
+        "<name> (2).damaged" and so on, the names LMXPresetFileUpdate::keepAside gives, up to the
+        first free one); none when no copy has it. */
+    juce::File findKeptCopy (const juce::File& file)
+    {
+        const auto stem = file.getFileName();
+        for (int number = 1;; ++number)
+        {
+            const auto copy = file.getSiblingFile (number == 1 ? stem + ".damaged"
+                                                               : stem + " (" + juce::String (number) + ").damaged");
+            if (! copy.exists())
+                return {};
+            if (copy.hasIdenticalContentTo (file))
+                return copy;
+        }
+    }
+
+    /** A parser's reason as the preset dialogs give it: without the JSON library's code
+        ("[json.exception.parse_error.101] "), which says nothing to the user. */
+    juce::String readableReason (const std::string& reason)
+    {
+        auto text = juce::String::fromUTF8 (reason.c_str());
+        if (text.startsWith ("[json.exception.") && text.contains ("] "))
+            text = text.fromFirstOccurrenceOf ("] ", false, false);
+        return text;
+    }
+}
 
 LMXPresetController::LMXPresetController (juce::AudioProcessor& p, LMXPluginState& state)
     : processor (&p), pluginState (&state)
@@ -203,4 +236,35 @@ void LMXPresetController::updateModifiedState (QVRChecked<int> changedIndex, QVR
         modified = differs;
         modifiedChanged.emit (differs);
     }
+}
+
+//==============================================================================
+std::optional<juce::String> LMXPresetController::describeUserFileProblem()
+{
+    const auto file = LMXPresetLocations::getUserPresetsFile();
+    const auto path = file.getFullPathName();
+    const auto contents = QVRRegularFile::read (path.toStdString(), LMXPresetDocument::kMaxFileBytes);
+    if (contents.isMissing())
+        return std::nullopt;
+    if (contents.isRefused())
+        return path + " cannot be read (" + juce::String::fromUTF8 (contents.reason.c_str()) + ") and is left as it is";
+
+    // The check every edit makes before it writes (see rewriteUserFile).
+    std::string reason;
+    try
+    {
+        if (const auto problem = LMXPresetDocument::findEditingProblem (LMXPresetDocument::parse (contents.bytes)))
+            reason = *problem;
+    }
+    catch (const std::exception& e)
+    {
+        reason = e.what();
+    }
+    if (reason.empty())
+        return std::nullopt;
+
+    auto text = path + " is damaged (" + readableReason (reason) + ") and is left as it is";
+    if (const auto copy = findKeptCopy (file); copy != juce::File())
+        text << "; a copy is kept as " << copy.getFullPathName();
+    return text;
 }

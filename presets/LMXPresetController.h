@@ -81,6 +81,14 @@ public:
         else; for telling the user before they save. */
     std::optional<juce::String> findUserFileProblem();
 
+    /** What is wrong with the user presets file, found by reading it alone: refused (a folder, a
+        pipe, a device, larger than a preset file is, not readable) or damaged as the next edit
+        would find it, with the copy of it kept beside it when there is one (an edit or the
+        browser's notice keeps it). None when it is missing or can be edited. Takes no lock,
+        keeps no copy and writes nothing, so that looking at it (the diagnostics report) changes
+        nothing on the disk. */
+    static std::optional<juce::String> describeUserFileProblem();
+
     //==============================================================================
     // Selection and state
 

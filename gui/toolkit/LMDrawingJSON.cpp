@@ -87,22 +87,36 @@ namespace
                 continue;
             }
 
-            json kept = json::array();
+            bool damaged = false;
             for (size_t i = 0; i < elements.size(); ++i)
             {
                 if (auto problem = LMDrawable::checkElement (elements[i]); ! problem.empty())
+                {
                     problems.push_back (place + "[" + std::to_string (i) + "]: " + problem);
-                else
-                    kept.push_back (elements[i]);
+                    damaged = true;
+                }
             }
 
-            // A list whose every drawing was bad leaves what was there (English stays English).
-            if (kept.empty() && ! elements.empty())
+            // A label is one list of drawings: drawn in part it would read wrong, and an empty
+            // list draws nothing. Either keeps what was there (the plug-in's own translation,
+            // or English).
+            if (damaged || elements.empty())
                 continue;
 
-            target[language] = std::move (kept);
+            target[language] = elements;
         }
     }
+
+    /** The overlay is about a hundred kilobytes of compressed labels; something larger in its
+        place is not read. */
+    constexpr std::size_t kMaxOverlayBytes = std::size_t (4) << 20;
+
+    /** The complete overlay expands to well under a megabyte; the bound keeps a small file that
+        inflates to gigabytes from taking the render thread's memory. */
+    constexpr std::size_t kMaxOverlayTextBytes = std::size_t (16) << 20;
+
+    /** How the problems and notices name the overlay the plug-in carries. */
+    constexpr const char* kOwnTranslations = "the plug-in's own translations";
 } // namespace
 
 //==============================================================================
@@ -189,17 +203,25 @@ void LMDrawingJSON::ensureI18nOverlay()
     // memory) leaves the built-in document and counts as the merge done.
     std::call_once (overlayOnce, [this]
     {
+        const auto noteFailure = [this] (std::string what)
+        {
+            OverlayRead read;
+            read.source = "the translations";
+            read.problems.push_back (std::move (what));
+            note (std::move (read));
+        };
+
         try
         {
             mergeI18nOverlay (*this);
         }
         catch (const std::exception& e)
         {
-            noteProblems ({ std::string ("the overlay could not be merged: ") + e.what() });
+            noteFailure (std::string ("could not be merged: ") + e.what());
         }
         catch (...)
         {
-            noteProblems ({ "the overlay could not be merged" });
+            noteFailure ("could not be merged");
         }
     });
 }
@@ -207,7 +229,28 @@ void LMDrawingJSON::ensureI18nOverlay()
 std::vector<std::string> LMDrawingJSON::getOverlayProblems() const
 {
     const std::lock_guard<std::mutex> lock (problemsLock);
-    return overlayProblems;
+    std::vector<std::string> lines;
+    for (const auto& read : overlayReads)
+        for (const auto& problem : read.problems)
+            lines.push_back (read.source + ": " + problem);
+    return lines;
+}
+
+std::vector<std::string> LMDrawingJSON::getOverlayNotices() const
+{
+    const std::lock_guard<std::mutex> lock (problemsLock);
+    std::vector<std::string> lines;
+    for (const auto& read : overlayReads)
+    {
+        auto line = read.source + ": " + read.problems.front();
+        if (read.problems.size() > 1)
+            line += " (and " + std::to_string (read.problems.size() - 1) + " more)";
+        if (read.overEmbedded)
+            line += std::string ("; left as it is, ") + kOwnTranslations
+                    + (read.used ? " are drawn where it is damaged" : " are drawn instead");
+        lines.push_back (std::move (line));
+    }
+    return lines;
 }
 
 LMDrawableList LMDrawingJSON::getParameterBackgrounds (int parameterIndex, int theme)
@@ -235,104 +278,154 @@ File LMDrawingJSON::getOverlayFile()
     return path.empty() ? File() : File (String (path.string()));
 }
 
-void LMDrawingJSON::mergeOverlayFile (const File& overlayFile)
+std::optional<std::string> LMDrawingJSON::readOverlayFile (OverlayRead& read)
 {
-    if (overlayFile == File())
-        return;
-
-    const auto where = overlayFile.getFullPathName().toStdString();
-
-    // The overlay is about a hundred kilobytes of compressed labels. Something other than such a
-    // file there (a folder, a pipe, a loop of links, a huge file) is not read, and is noted.
-    constexpr std::size_t kMaxOverlayBytes = std::size_t (4) << 20;
-    const auto bytes = QVRRegularFile::read (where, kMaxOverlayBytes);
+    // Something other than such a file there (a folder, a pipe, a loop of links, a huge file)
+    // is not read, and is noted.
+    auto bytes = QVRRegularFile::read (read.source, kMaxOverlayBytes);
     if (bytes.isMissing())
-        return;
+        return std::nullopt;
     if (! bytes.isRead())
     {
-        noteProblems ({ where + ": cannot be read" + (bytes.reason.empty() ? std::string() : ", " + bytes.reason) });
-        return;
+        read.problems.push_back ("cannot be read" + (bytes.reason.empty() ? std::string() : ", " + bytes.reason));
+        return std::nullopt;
     }
-
-    mergeOverlayBytes (bytes.bytes.data(), bytes.bytes.size(), where);
+    return std::move (bytes.bytes);
 }
 
-void LMDrawingJSON::mergeOverlayBytes (const void* bytes, size_t byteCount, const std::string& where)
+void LMDrawingJSON::mergeInto (json& merged, const void* bytes, size_t byteCount, OverlayRead& read)
 {
-    std::vector<std::string> problems;
-
-    // The complete overlay expands to well under a megabyte; the bound keeps a small file that
-    // inflates to gigabytes from taking the render thread's memory.
-    constexpr std::size_t kMaxOverlayTextBytes = std::size_t (16) << 20;
     const auto overlay = parseGzippedJSON (bytes, byteCount, kMaxOverlayTextBytes);
     if (! overlay.is_object())
     {
-        noteProblems ({ where + ": not a gzip-compressed JSON object of at most 16 MB" });
+        read.problems.push_back ("not a gzip-compressed JSON object of at most 16 MB");
         return;
     }
 
-    auto merged = *getDocument();
-    if (! merged.is_object())
-    {
-        noteProblems ({ where + ": the drawing data itself is missing" });
-        return;
-    }
-
+    read.used = true;
     for (const auto& [key, value] : overlay.items())
     {
         const auto* table = std::find_if (labelTables.begin(), labelTables.end(),
                                           [&key = key] (const LabelTable& t) { return key == t.key; });
         if (table == labelTables.end())
         {
-            problems.push_back ("\"" + key + "\" holds no translated labels and is left out");
+            read.problems.push_back ("\"" + key + "\" holds no translated labels and is left out");
             continue;
         }
 
         const auto existing = merged.find (key);
         if (existing == merged.end() || ! existing->is_object())
         {
-            problems.push_back ("\"" + key + "\" is not in the drawing data");
+            read.problems.push_back ("\"" + key + "\" is not in the drawing data");
             continue;
         }
 
-        mergeLabels (*existing, value, table->indexLevels, "\"" + key + "\"", problems);
+        mergeLabels (*existing, value, table->indexLevels, "\"" + key + "\"", read.problems);
+    }
+}
+
+void LMDrawingJSON::mergeOverlayFile (const File& overlayFile)
+{
+    if (overlayFile == File())
+        return;
+
+    OverlayRead read;
+    read.source = overlayFile.getFullPathName().toStdString();
+    if (const auto bytes = readOverlayFile (read))
+        mergeOverlayBytes (bytes->data(), bytes->size(), read.source);
+    else
+        note (std::move (read));
+}
+
+void LMDrawingJSON::mergeOverlayBytes (const void* bytes, size_t byteCount, const std::string& where)
+{
+    OverlayRead read;
+    read.source = where;
+
+    auto merged = *getDocument();
+    if (! merged.is_object())
+    {
+        read.problems.push_back ("the drawing data itself is missing");
+        note (std::move (read));
+        return;
     }
 
-    publish (std::move (merged));
-    noteProblems (std::move (problems));
+    mergeInto (merged, bytes, byteCount, read);
+    if (read.used)
+        publish (std::move (merged));
+    note (std::move (read));
 }
 
 LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& overlayFile, std::string_view embedded)
 {
-    const auto fromMemory = [&]
+    auto merged = *getDocument();
+    if (! merged.is_object())
     {
-        if (embedded.empty())
-            return OverlaySource::none;
-        mergeOverlayBytes (embedded.data(), embedded.size(), "the plug-in's own translations");
-        return OverlaySource::embeddedCopy;
+        OverlayRead read;
+        read.source = "the translations";
+        read.problems.push_back ("the drawing data itself is missing");
+        note (std::move (read));
+        return OverlaySource::none;
+    }
+
+    // The plug-in's own overlay first: whatever the file there lacks, or has damaged, is then
+    // still drawn in the chosen language.
+    auto source = OverlaySource::none;
+    if (! embedded.empty())
+    {
+        OverlayRead own;
+        own.source = kOwnTranslations;
+        mergeInto (merged, embedded.data(), embedded.size(), own);
+        if (own.used)
+            source = OverlaySource::embeddedCopy;
+        note (std::move (own));
+    }
+
+    const auto finish = [&] (OverlaySource result)
+    {
+        if (result != OverlaySource::none)
+            publish (std::move (merged));
+        return result;
     };
 
     if (overlayFile == File())
-        return fromMemory();
+        return finish (source);
 
     const std::filesystem::path path (overlayFile.getFullPathName().toStdString());
-    std::error_code error;
-    bool installed = false;
-    if (! std::filesystem::exists (std::filesystem::symlink_status (path, error)) && ! embedded.empty())
+    const auto nothingThere = [&path]
     {
-        // Readable by the user's other programs, like the shared fonts beside it.
+        std::error_code error;
+        return std::filesystem::symlink_status (path, error).type() == std::filesystem::file_type::not_found;
+    };
+
+    if (nothingThere() && ! embedded.empty())
+    {
+        // Readable by the user's other programs, like the shared fonts beside it. What is put
+        // there is what was just merged: nothing to read back.
+        std::error_code error;
         std::filesystem::create_directories (path.parent_path(), error);
-        installed = ! error && QVRFileReplacement::createAtomically (path, embedded, 0644) == 0;
+        if (! error && QVRFileReplacement::createAtomically (path, embedded, 0644) == 0)
+            return finish (source == OverlaySource::embeddedCopy ? OverlaySource::installed : source);
     }
 
-    // Nothing there that could be read: the folder cannot be made or written (or a link leads
-    // nowhere). Whatever else stands there is the user's: read as it is, and what cannot be
-    // used of it is noted.
-    if (! std::filesystem::exists (path, error))
-        return fromMemory();
+    // Still nothing there: the folder cannot be made or written. The plug-in's own overlay alone.
+    if (nothingThere())
+        return finish (source);
 
-    mergeOverlayFile (overlayFile);
-    return installed ? OverlaySource::installed : OverlaySource::sharedFile;
+    // Whatever stands there is the user's (or another process put it there first): read as it
+    // is, over the plug-in's own, and what cannot be used of it is noted (a link to nothing
+    // counts as missing).
+    OverlayRead file;
+    file.source = path.string();
+    file.overEmbedded = source == OverlaySource::embeddedCopy;
+    if (const auto bytes = readOverlayFile (file))
+    {
+        mergeInto (merged, bytes->data(), bytes->size(), file);
+        if (file.used)
+            source = OverlaySource::sharedFile;
+    }
+    note (std::move (file));
+    return finish (source);
 }
 
 std::string_view LMDrawingJSON::embeddedOverlay()
@@ -345,10 +438,12 @@ void LMDrawingJSON::publish (json newDocument)
     std::atomic_store (&document, std::shared_ptr<const json> (std::make_shared<const json> (std::move (newDocument))));
 }
 
-void LMDrawingJSON::noteProblems (std::vector<std::string> problems)
+void LMDrawingJSON::note (OverlayRead read)
 {
+    if (read.problems.empty())
+        return;
     const std::lock_guard<std::mutex> lock (problemsLock);
-    overlayProblems = std::move (problems);
+    overlayReads.push_back (std::move (read));
 }
 
 void mergeI18nOverlay (LMDrawingJSON& drawing)

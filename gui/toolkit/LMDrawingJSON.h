@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,9 @@ const nlohmann::json* findLanguageDrawings (const nlohmann::json* perLanguage, c
     once with the translations overlay ("0031_i18n.gz" in the user's data folder, see
     `LMXUserDataFolder::sharedFile`), which adds the label drawings of other languages. The
     plug-in carries its own overlay and installs it there on first use when no file is there;
-    a file already there is the one read, never replaced.
+    a file already there is the one read, never replaced. The plug-in's own overlay is always
+    merged first and the file over it, so a label the file lacks or has damaged is still drawn
+    in the chosen language, and a file that cannot be used at all costs no translation.
 
     The document is never changed after parsing: the merge builds a new one and publishes it
     with the atomic shared-pointer store, so readers on the render thread keep the snapshot they
@@ -51,9 +54,11 @@ const nlohmann::json* findLanguageDrawings (const nlohmann::json* perLanguage, c
     label drawings are taken from it ("clump-labels" and "clump-labels-adv" by language,
     "param-labels" by parameter and language, "param-string-translations" by parameter, value
     and language, "hud-controls" by item, state and language), only under indices the built-in
-    document has, only for the known language codes, and only elements that can be drawn. Every
-    part that is left out is noted in `getOverlayProblems`. The built-in document never changes
-    shape.
+    document has, only for the known language codes, and only lists whose every element can be
+    drawn (a label drawn in part would read wrong; it keeps the drawings it had). Every part
+    that is left out is noted in `getOverlayProblems`, and every overlay that was not taken
+    whole in `getOverlayNotices`, for the diagnostics report. The built-in document never
+    changes shape.
 
     Threads: any. The merge runs under `std::call_once`, so a second reader that needs it waits
     for the first.
@@ -74,9 +79,17 @@ public:
         it before they look up any language but English. Any thread. */
     void ensureI18nOverlay();
 
-    /** What was wrong in the overlay the merge read, one line per part left out; empty before
-        the merge and for a clean overlay. Any thread. */
+    /** What was wrong in the overlays this instance merged, one line per part left out, each
+        starting with where the overlay came from ("<file>: ..."); empty before the merge and
+        for clean overlays. Problems of every merge are kept. Any thread. */
     std::vector<std::string> getOverlayProblems() const;
+
+    /** One line for the user per overlay that was not taken whole: where it is, its first
+        problem and how many more it has, and, for the file in the data folder, that it was left
+        as it is and what is drawn in its place ("<file>: cannot be read, it is a folder; left
+        as it is, the plug-in's own translations are drawn instead"). Empty before the merge and
+        for clean overlays. Any thread. */
+    std::vector<std::string> getOverlayNotices() const;
 
     /** The background drawings of a parameter's control ("param-bgs", by the parameter index
         as a decimal string) in a theme (1 dark, anything else light). Any thread. */
@@ -92,44 +105,69 @@ public:
         invalid file when there is no data folder. */
     static File getOverlayFile();
 
-    /** Merges the overlay file into the document now, without the once-only guard (the merge
-        itself; `ensureI18nOverlay` is the way in for readers). A missing file changes nothing;
-        one that cannot be read, gunzipped or parsed, or is not a JSON object, changes nothing
-        and is noted. */
+    /** Merges the overlay file into the document now, alone and without the once-only guard
+        (`ensureI18nOverlay` is the way in for readers). A missing file changes nothing; one that
+        cannot be read, gunzipped or parsed, or is not a JSON object, changes nothing and is
+        noted. */
     void mergeOverlayFile (const File& overlayFile);
 
     /** Merges an overlay held in memory (gzip-compressed JSON); `where` names it in the
         problems noted. */
     void mergeOverlayBytes (const void* bytes, size_t byteCount, const std::string& where);
 
-    /** Where the merged overlay came from. */
+    /** Where the merged translations came from. */
     enum class OverlaySource
     {
-        sharedFile,   ///< a file that was already in the data folder
-        installed,    ///< the plug-in's own overlay, installed by this call, then read
-        embeddedCopy, ///< the plug-in's own overlay from memory: the file could not be written
+        sharedFile,   ///< a file that was already in the data folder, over the plug-in's own overlay
+        installed,    ///< the plug-in's own overlay, installed by this call
+        embeddedCopy, ///< the plug-in's own overlay alone: the file could not be written, or the
+                      ///< one there could not be read or is no gzip-compressed JSON object
         none          ///< nothing merged
     };
 
-    /** The merge with installation: when there is no file at `overlayFile`, puts `embedded`
-        there (a temporary file in the same folder, flushed, renamed only where no file is, so a
-        file another process put there first is kept); then merges the file. A file already there
-        is merged as it is, whatever it holds. When the folder cannot be made or written, merges
-        `embedded` from memory. An invalid `overlayFile` (no data folder) merges `embedded`. */
+    /** The merge with installation: merges `embedded`, and when there is no file at
+        `overlayFile`, puts `embedded` there (a temporary file in the same folder, flushed,
+        renamed only where no file is, so a file another process put there first is kept). A
+        file already there is merged as it is over `embedded`, whatever it holds, and never
+        changed; what cannot be used of it is noted. An invalid `overlayFile` (no data folder)
+        or a folder that cannot be made or written merges `embedded` alone. The merged document
+        is published once. */
     OverlaySource installAndMergeOverlay (const File& overlayFile, std::string_view embedded);
 
     /** The overlay the plug-in carries (gzip-compressed JSON). */
     static std::string_view embeddedOverlay();
 
 private:
+    /** What the merge found in one overlay. */
+    struct OverlayRead
+    {
+        /** The file's path, or what else names the overlay. */
+        std::string source;
+        std::vector<std::string> problems;
+        /** Whether its well-formed parts were taken: false when it could not be read, gunzipped
+            or parsed, or is not a JSON object. */
+        bool used = false;
+        /** Whether the plug-in's own overlay lies under it, so it stands in for what is left out. */
+        bool overEmbedded = false;
+    };
+
+    /** The bytes of the file `read` names; none (and the problem in `read`) when it is missing
+        or refused. */
+    static std::optional<std::string> readOverlayFile (OverlayRead& read);
+
+    /** Merges the overlay's well-formed label drawings into `merged` (an object), noting in
+        `read` what was left out. */
+    static void mergeInto (nlohmann::json& merged, const void* bytes, size_t byteCount, OverlayRead& read);
+
     void publish (nlohmann::json document);
-    void noteProblems (std::vector<std::string> problems);
+    void note (OverlayRead read);
 
     std::once_flag overlayOnce;
     std::shared_ptr<const nlohmann::json> document;
 
     mutable std::mutex problemsLock;
-    std::vector<std::string> overlayProblems;
+    /** The overlays merged so far that had problems, in merge order. */
+    std::vector<OverlayRead> overlayReads;
 
     JUCE_DECLARE_NON_COPYABLE (LMDrawingJSON)
 };

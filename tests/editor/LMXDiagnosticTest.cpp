@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <sys/utsname.h>
 
+#include "gui/toolkit/LMDrawable.h"
+#include "gui/toolkit/LMDrawingJSON.h"
+#include "gui/toolkit/LMXLanguage.h"
 #include "gui/toolkit/LMXClipboard.h"
 #include "gui/toolkit/LMXLookAndFeel.h"
 #include "gui/toolkit/LMXPopupMenu.h"
@@ -15,9 +18,12 @@
 #include "platform/skia/SkiaTestSupport.h"
 #include "platform/skia/core/SkCanvasRecorder.h"
 #include "platform/skia/core/SkSurface.h"
+#include "plugin/LMXStandaloneSettingsFile.h"
+#include "presets/LMXPresetController.h"
 #include "product/QVRProductConstants.h"
 #include "util/QVRPreferences.h"
 
+#include "../util/UserFileFixtures.h"
 #include "CommaLocale.h"
 #include "support/GuiTestSupport.h"
 #include "support/ManualClock.h"
@@ -601,6 +607,303 @@ TEST_F (DiagnosticInfo, PreferenceFilesThatLetTheUserDownAreToldInBothForms)
     }
 }
 
+TEST_F (DiagnosticInfo, OurFilesThatLetTheUserDownAreNamedInBothForms)
+{
+    const String presets = "/home/someone/Music/Quaverly/QvrUserPresets.json";
+    const String damagedPresets = presets + " is damaged (syntax error) and is left as it is; a copy is kept as " + presets + ".damaged";
+    const String overlay = "/home/someone/.local/share/Quaverly/v3.15.0/0031_i18n.gz";
+    const std::string refusedOverlay = (overlay + ": cannot be read, it is a folder; left as it is, "
+                                                  "the plug-in's own translations are drawn instead").toStdString();
+    const std::string partlyOwn = "the plug-in's own translations: \"param-labels\" is not in the drawing data";
+    const String movedAside = "damaged (it is empty), moved aside as /home/someone/.config/Fenwa.settings.damaged; "
+                              "started from the default settings";
+
+    struct Row
+    {
+        const char* what;
+        std::function<void (LMXDiagnostic::Sources&)> set;
+        /** The rows the report gives, label and text, in order; none when all is well. */
+        String rows;
+    };
+    const Row rows[] = {
+        { "all well", [] (auto&) {}, {} },
+        { "an empty presets text", [] (auto& s) { s.userPresetsProblem = String(); }, {} },
+        { "a damaged user presets file", [&] (auto& s) { s.userPresetsProblem = damagedPresets; },
+          "User Presets: " + damagedPresets + "\n" },
+        { "two overlays, each in a row of its own",
+          [&] (auto& s) { s.translationsNotices = { refusedOverlay, partlyOwn }; },
+          "Translations: " + String (refusedOverlay) + "\nTranslations: " + String (partlyOwn) + "\n" },
+        { "a Standalone settings file moved aside", [&] (auto& s) { s.settingsFileNotice = movedAside; },
+          "Settings File: " + movedAside + "\n" },
+        { "all at once, in that order",
+          [&] (auto& s) {
+              s.settingsFileNotice = movedAside;
+              s.translationsNotices = { refusedOverlay };
+              s.userPresetsProblem = damagedPresets;
+          },
+          "User Presets: " + damagedPresets + "\nTranslations: " + String (refusedOverlay) + "\nSettings File: " + movedAside + "\n" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        auto s = sources (true);
+        row.set (s);
+
+        for (const bool forPopup : { true, false })
+        {
+            const auto info = LMXDiagnostic::collectInfo (s, forPopup);
+            const auto text = LMXDiagnostic::joinText (LMXDiagnostic::formatReport (info, nullptr, nullptr, forPopup));
+            if (row.rows.isEmpty())
+            {
+                for (const auto& notice : LMXDiagnostic::kFileNotices)
+                {
+                    EXPECT_EQ (info.count (notice.key), 0u) << notice.key;
+                    EXPECT_FALSE (text.contains (notice.label)) << notice.label;
+                }
+                continue;
+            }
+
+            // The popup tells it just above its hint; the clipboard at the end of its first block,
+            // with the count of presets still in it.
+            if (forPopup)
+            {
+                EXPECT_TRUE (text.endsWith ("Version: 3.15.0\n" + row.rows + "Click to Copy to Clipboard")) << text;
+            }
+            else
+            {
+                EXPECT_TRUE (text.contains ("Presets: 3 (Factory), 2 (User)\n")) << text;
+                EXPECT_TRUE (text.contains ("?frq=1000\n" + row.rows + "\n### System Info\n")) << text;
+            }
+        }
+    }
+}
+
+//==============================================================================
+// The files' notices as an editor collects them
+
+/** A home of its own (HOME, and the configuration and data folders in it) for processors made in
+    it, as a Standalone or as a plug-in. */
+class DiagnosticFiles : public qvr_test::JuceGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        qvr_test::JuceGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_FALSE (temporary.path.empty());
+        for (const char* name : kVariables)
+            if (const char* value = std::getenv (name))
+                saved.emplace_back (name, value);
+        home = temporary.path / "home";
+        std::filesystem::create_directories (home / ".config");
+        ::setenv ("HOME", home.c_str(), 1);
+        ::setenv ("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        ::setenv ("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        drawing.reset();
+        LMXStandaloneSettingsFile::noteThisStart ({});
+        for (const char* name : kVariables)
+            ::unsetenv (name);
+        for (const auto& [name, value] : saved)
+            ::setenv (name.c_str(), value.c_str(), 1);
+    }
+
+    /** A processor as the format makes it, with the shared drawing data alive as an editor keeps
+        it (a fresh one each time the last was let go). */
+    std::unique_ptr<LMXAudioProcessor> makeProcessor (AudioProcessor::WrapperType format)
+    {
+        AudioProcessor::setTypeOfNextNewPlugin (format);
+        auto processor = std::make_unique<LMXAudioProcessor>();
+        AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Undefined);
+        if (drawing == nullptr)
+            drawing = LMXSharedInstance<LMDrawingJSON>::get();
+        return processor;
+    }
+
+    static LMXDiagnostic::Sources noticesOf (LMXAudioProcessor& processor)
+    {
+        LMXDiagnostic::Sources sources;
+        LMXDiagnostic::collectFileNotices (sources, processor);
+        return sources;
+    }
+
+    /** Every entry below the folder with its state: what "nothing written" is checked against. */
+    static std::map<std::string, qvr_test::PathState> listing (const std::filesystem::path& folder)
+    {
+        std::map<std::string, qvr_test::PathState> entries;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator (folder, error);
+             ! error && it != std::filesystem::recursive_directory_iterator(); it.increment (error))
+        {
+            if (it->is_symlink() || ! it->is_directory())
+                it.disable_recursion_pending();
+            entries[it->path().string()] = qvr_test::PathState::of (it->path());
+        }
+        return entries;
+    }
+
+    std::filesystem::path userPresets() const { return home / "Music" / "Quaverly" / "QvrUserPresets.json"; }
+    std::filesystem::path overlay() const { return home / ".local" / "share" / "Quaverly" / "v3.15.0" / "0031_i18n.gz"; }
+
+    static constexpr const char* kVariables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" };
+    qvr_test::TemporaryFolder temporary;
+    std::shared_ptr<LMDrawingJSON> drawing;
+    std::filesystem::path home;
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+TEST_F (DiagnosticFiles, TheUserPresetsFileIsNamedAsAnEditWouldFindItAndLookingWritesNothing)
+{
+    const auto write = [] (const std::filesystem::path& file, const std::string& text)
+    {
+        std::filesystem::create_directories (file.parent_path());
+        std::ofstream (file, std::ios::binary) << text;
+    };
+
+    struct Row
+    {
+        std::string what;
+        std::function<void (const std::filesystem::path&)> put;
+        /** The reason given for a file that is not read; empty for one that is. */
+        std::string refusal;
+        bool damaged;
+    };
+    std::vector<Row> rows = {
+        { "missing", [] (const auto&) {}, {}, false },
+        { "a file the presets come from",
+          [&] (const auto& file) { write (file, R"({"FW3X": {"sections": [{"section": "Mine", "presets": []}]}})"); }, {}, false },
+        { "cut short", [&] (const auto& file) { write (file, R"({"FW3X": {"sections": [)"); }, {}, true },
+        { "a product entry of the wrong shape", [&] (const auto& file) { write (file, R"({"FW3X": {"sections": 5}})"); }, {}, true },
+    };
+    const std::pair<qvr_test::OddFile, std::string> refusals[] = {
+        { qvr_test::OddFile::folder, "it is a folder" },
+        { qvr_test::OddFile::namedPipe, "it is a named pipe" },
+        { qvr_test::OddFile::linkToZero, "it is a device" },
+        { qvr_test::OddFile::overLimit, "it is larger than 16777216 bytes" },
+        { qvr_test::OddFile::linkLoop, "it is a loop of symbolic links" },
+    };
+    for (const auto& [odd, reason] : refusals)
+        rows.push_back ({ qvr_test::nameOf (odd), [odd = odd] (const auto& file) { qvr_test::makeOddFile (file, odd); }, reason, false });
+
+    int number = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        home = temporary.path / ("home" + std::to_string (++number));
+        ::setenv ("HOME", home.c_str(), 1);
+        row.put (userPresets());
+        const auto processor = makeProcessor (AudioProcessor::wrapperType_VST3);
+        const auto folder = userPresets().parent_path();
+        const auto before = listing (home / "Music");
+
+        const auto told = noticesOf (*processor).userPresetsProblem;
+        EXPECT_EQ (listing (home / "Music"), before) << "no lock, no copy, nothing written";
+
+        const String path (userPresets().string());
+        if (! row.refusal.empty())
+        {
+            EXPECT_EQ (told.value_or ("(none)"), path + " cannot be read (" + String (row.refusal) + ") and is left as it is");
+            continue;
+        }
+        if (! row.damaged)
+        {
+            EXPECT_FALSE (told.has_value()) << *told;
+            continue;
+        }
+
+        // Damaged: the reason the browser's notice gives, and no copy until something kept one.
+        const auto prefix = path + " is damaged (";
+        ASSERT_TRUE (told && told->startsWith (prefix)) << told.value_or ("(none)");
+        EXPECT_TRUE (told->endsWith (") and is left as it is")) << *told;
+        const auto reason = told->fromFirstOccurrenceOf (prefix, false, false).upToLastOccurrenceOf (") and is left", false, false);
+
+        const auto browserNotice = processor->presetController->findUserFileProblem();
+        ASSERT_TRUE (browserNotice.has_value());
+        EXPECT_TRUE (browserNotice->contains ("is damaged (" + reason + ")")) << *browserNotice;
+        const auto copy = userPresets().string() + ".damaged";
+        ASSERT_TRUE (std::filesystem::exists (copy));
+
+        const auto afterCopy = listing (home / "Music");
+        EXPECT_EQ (noticesOf (*processor).userPresetsProblem.value_or ("(none)"),
+                   *told + "; a copy is kept as " + String (copy));
+        EXPECT_EQ (listing (home / "Music"), afterCopy);
+
+        // A copy of other content is not this file's.
+        std::ofstream (copy, std::ios::binary) << "something else";
+        EXPECT_EQ (noticesOf (*processor).userPresetsProblem.value_or ("(none)"), *told);
+    }
+}
+
+TEST_F (DiagnosticFiles, ADamagedOverlayIsNamedBeforeAnyTranslatedLabelAndTheLabelsStayTranslated)
+{
+    // Nothing there: the plug-in's own overlay is put in place, as the first translated label
+    // would put it, and there is nothing to tell.
+    {
+        const auto processor = makeProcessor (AudioProcessor::wrapperType_VST3);
+        EXPECT_TRUE (noticesOf (*processor).translationsNotices.empty());
+        EXPECT_TRUE (std::filesystem::is_regular_file (overlay()));
+        drawing.reset();
+    }
+
+    std::ofstream (overlay(), std::ios::binary | std::ios::trunc) << "not gzip";
+    const auto before = qvr_test::PathState::of (overlay());
+    const auto processor = makeProcessor (AudioProcessor::wrapperType_VST3);
+    const auto builtIn = drawing->getDocument();
+
+    const auto sources = noticesOf (*processor);
+    EXPECT_EQ (sources.translationsNotices,
+               std::vector<std::string> { overlay().string() + ": not a gzip-compressed JSON object of at most 16 MB; "
+                                          "left as it is, the plug-in's own translations are drawn instead" });
+    EXPECT_NE (drawing->getDocument(), builtIn) << "merged once, by the report";
+    EXPECT_EQ (qvr_test::PathState::of (overlay()), before);
+
+    // The labels in French are French, and the report says it again without merging again.
+    const auto merged = drawing->getDocument();
+    const auto french = drawing->getParameterLabels (2, LMXLanguage::French, 0);
+    const auto english = drawing->getParameterLabels (2, LMXLanguage::English, 0);
+    ASSERT_EQ (french.size(), english.size());
+    EXPECT_NE (french.drawables[0].path, english.drawables[0].path);
+    EXPECT_EQ (noticesOf (*processor).translationsNotices, sources.translationsNotices);
+    EXPECT_EQ (drawing->getDocument(), merged);
+
+    const auto text = LMXDiagnostic::joinText (LMXDiagnostic::formatReport (LMXDiagnostic::collectInfo (sources, true), nullptr, nullptr, true));
+    EXPECT_TRUE (text.contains ("Translations: " + String (overlay().string()) + ": not a gzip-compressed JSON object")) << text;
+}
+
+TEST_F (DiagnosticFiles, ASettingsFileMovedAsideAtThisStartIsNamedInTheStandaloneOnly)
+{
+    // What the Standalone does at its start, with a settings file cut short.
+    const auto settings = home / ".config" / "Fenwa.settings";
+    std::ofstream (settings, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
+    const auto outcome = LMXStandaloneSettingsFile::prepare (settings);
+    ASSERT_EQ (outcome.kind, LMXStandaloneSettingsFile::Outcome::Kind::keptAside);
+
+    const auto standalone = makeProcessor (AudioProcessor::wrapperType_Standalone);
+    EXPECT_TRUE (noticesOf (*standalone).settingsFileNotice.isEmpty()) << "nothing noted yet";
+
+    LMXStandaloneSettingsFile::noteThisStart (LMXStandaloneSettingsFile::describe (settings, outcome));
+    const auto told = noticesOf (*standalone).settingsFileNotice;
+    EXPECT_TRUE (told.startsWith ("damaged (it is not well-formed XML (")) << told;
+    EXPECT_TRUE (told.endsWith ("), moved aside as " + String (settings.string()) + ".damaged; started from the default settings"))
+        << told;
+
+    for (const bool forPopup : { true, false })
+    {
+        const auto text = LMXDiagnostic::joinText (
+            LMXDiagnostic::formatReport (LMXDiagnostic::collectInfo (noticesOf (*standalone), forPopup), nullptr, nullptr, forPopup));
+        EXPECT_TRUE (text.contains ("Settings File: " + told + "\n")) << text;
+    }
+
+    // A plug-in in a host has no such file, whatever the process noted.
+    for (const auto format : { AudioProcessor::wrapperType_VST3, AudioProcessor::wrapperType_LV2 })
+        EXPECT_TRUE (noticesOf (*makeProcessor (format)).settingsFileNotice.isEmpty()) << format;
+}
+
 //==============================================================================
 // The menu item
 
@@ -852,6 +1155,38 @@ TEST_F (DiagnosticItem, NoticeLinesWrapWithinTheWidthGivenAndTheOtherRowsKeepThe
     }
 }
 
+TEST_F (DiagnosticItem, EveryFilesNoticeWrapsWithinTheWidthGiven)
+{
+    Info info { { "architecture", "x86_64" }, { "version", "3.15.0" }, { "format", "Standalone" }, { "scale", "1.00" },
+                { "sampleRate", "48" },       { "bufferSize", "512" }, { "latency", "20" },
+                { "channels", "Stereo -> Stereo" } };
+    LMXDiagnostic::TextCaches plain (info, {}, {}, [] {});
+    plain.measure (100);
+    const auto fixedWidth = plain.getWidth();
+
+    const auto path = keptCopyPath (160, 20);
+    for (const auto& notice : LMXDiagnostic::kFileNotices)
+    {
+        SCOPED_TRACE (notice.key);
+        auto withNotice = info;
+        withNotice[notice.key] = String (path + " is damaged (syntax error) and is left as it is\n");
+
+        LMXDiagnostic::TextCaches unlimited (withNotice, {}, {}, [] {});
+        unlimited.measure();
+        LMXDiagnostic::TextCaches item (withNotice, {}, {}, [] {});
+        item.measure (393);
+
+        ASSERT_GT (unlimited.getWidth(), 393);
+        EXPECT_EQ (item.getWidth(), std::max (393, fixedWidth));
+        EXPECT_GT (item.getHeight(), unlimited.getHeight()) << "the notice takes more lines";
+        const auto wrapped = inkColumns (item);
+        EXPECT_LE (wrapped.right, item.getWidth() - 19);
+        // At the left margin: a wrapped line may begin with a glyph whose ink starts a pixel
+        // further out than the first glyph of any unwrapped line.
+        EXPECT_LE (std::abs (wrapped.left - inkColumns (unlimited).left), 1);
+    }
+}
+
 TEST_F (DiagnosticItem, EveryPaintShowsTheCurrentLoadsAndAGoneRecordLoads)
 {
     auto dsp = usage (-1.0f);
@@ -1097,6 +1432,46 @@ TEST_F (DiagnosticMenuOnScreen, ScreenshotsOfAPreferencesNoticeInBothThemes)
         EXPECT_GT (longest.paragraph->getLongestLine(), 392.0f);
         EXPECT_EQ (item->getWidth(), 392);
         EXPECT_LE (menuWindow->getLocalArea (item, item->getLocalBounds()).getRight(), menuWindow->getWidth());
+
+        PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (qvr_test::waitUntil ([this] { return Desktop::getInstance().getNumComponents() <= windowsBefore; }));
+        opener.setLookAndFeel (nullptr);
+    }
+}
+
+TEST_F (DiagnosticMenuOnScreen, ScreenshotsOfEveryFilesNoticeInBothThemes)
+{
+    test_support::ScopedConfigFolder config;
+    LMXDiagnostic::Sources sources;
+    sources.audioParams.set (hostConfiguration (48000.0, 512, 20, 1, 1));
+    sources.wrapperType = AudioProcessor::wrapperType_Standalone;
+    sources.userPresetsProblem = "/home/someone/Music/Quaverly/QvrUserPresets.json is damaged (parse error at line 1, "
+                                 "column 24: syntax error while parsing value - unexpected end of "
+                                 "input; expected '[', '{', or a literal) and is left as it is; a copy is kept as "
+                                 "/home/someone/Music/Quaverly/QvrUserPresets.json.damaged";
+    sources.translationsNotices = { "/home/someone/.local/share/Quaverly/v3.15.0/0031_i18n.gz: cannot be read, it is a folder; "
+                                    "left as it is, the plug-in's own translations are drawn instead" };
+    sources.settingsFileNotice = "damaged (it is empty), moved aside as /home/someone/.config/Fenwa.settings.damaged; "
+                                 "started from the default settings";
+
+    for (const int scheme : { 0, 1 })
+    {
+        lookAndFeel->lookAndFeel.setColourScheme (scheme);
+        opener.setLookAndFeel (&lookAndFeel->lookAndFeel);
+        const auto info = LMXDiagnostic::collectInfo (sources, true);
+        auto* item = showAndFind (LMXDiagnostic::getPopupMenu (info, nullptr, nullptr, nullptr, [] {}, clock, 392));
+        ASSERT_NE (item, nullptr);
+        auto* menuWindow = item->getTopLevelComponent();
+        const auto shot = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), true, 2.0f);
+        EXPECT_FALSE (qvr_test::writeScreenshot (std::string ("diagnostics_popup_files_notices_") + (scheme == 1 ? "dark" : "light"), shot)
+                          .empty());
+
+        // All three wrap inside the room the editor gives, the item shown whole.
+        EXPECT_EQ (item->getWidth(), 392);
+        EXPECT_LE (menuWindow->getLocalArea (item, item->getLocalBounds()).getRight(), menuWindow->getWidth());
+        EXPECT_TRUE (LMXDiagnostic::joinText (item->rows).contains ("User Presets: "));
+        EXPECT_TRUE (LMXDiagnostic::joinText (item->rows).contains ("Translations: "));
+        EXPECT_TRUE (LMXDiagnostic::joinText (item->rows).contains ("Settings File: "));
 
         PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (qvr_test::waitUntil ([this] { return Desktop::getInstance().getNumComponents() <= windowsBefore; }));

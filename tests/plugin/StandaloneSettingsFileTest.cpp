@@ -218,4 +218,38 @@ TEST_F (StandaloneSettingsFile, DamagedFileThatCannotBeMovedIsLeftAsItIs)
     EXPECT_FALSE (outcome.reason.empty());
     EXPECT_TRUE (fs::exists (unmovable));
 }
+
+//==============================================================================
+// What the start did, for the diagnostics report
+
+TEST_F (StandaloneSettingsFile, WhatTheStartDidIsOneLineForTheReport)
+{
+    // Moved aside: the copy is named, and that this run started from the defaults.
+    writeBytes (file, "");
+    const auto moved = LMXStandaloneSettingsFile::prepare (file);
+    ASSERT_EQ (moved.kind, Outcome::Kind::keptAside);
+    EXPECT_EQ (LMXStandaloneSettingsFile::describe (file, moved),
+               "damaged (it is empty), moved aside as " + (folder / "Fenwa.settings.damaged").string()
+                   + "; started from the default settings");
+
+    // Left in place: the file is named, and that this run's settings stay in memory.
+    const fs::path unmovable = "/proc/self/comm";
+    const auto left = LMXStandaloneSettingsFile::prepare (unmovable);
+    ASSERT_EQ (left.kind, Outcome::Kind::unusable);
+    EXPECT_EQ (LMXStandaloneSettingsFile::describe (unmovable, left),
+               "/proc/self/comm is damaged (" + left.reason
+                   + ") and could not be moved aside; left as it is, and the settings of this run are not saved");
+
+    // Nothing to tell for a file JUCE may read, or none.
+    EXPECT_EQ (LMXStandaloneSettingsFile::describe (file, LMXStandaloneSettingsFile::prepare (file)), "");
+    writeBytes (file, kHeader + "<PROPERTIES/>\n");
+    EXPECT_EQ (LMXStandaloneSettingsFile::describe (file, LMXStandaloneSettingsFile::prepare (file)), "");
+
+    // The process keeps the last line noted, for whoever asks.
+    EXPECT_EQ (LMXStandaloneSettingsFile::noticeOfThisStart(), "");
+    LMXStandaloneSettingsFile::noteThisStart (LMXStandaloneSettingsFile::describe (file, moved));
+    EXPECT_EQ (LMXStandaloneSettingsFile::noticeOfThisStart(), LMXStandaloneSettingsFile::describe (file, moved));
+    LMXStandaloneSettingsFile::noteThisStart ({});
+    EXPECT_EQ (LMXStandaloneSettingsFile::noticeOfThisStart(), "");
+}
 } // namespace

@@ -1,7 +1,7 @@
 // The process-wide drawing data: the embedded document, gzip parsing, the once-only merge of the
-// translations overlay from the user's data folder, its installation there on first use, the
-// English drawing for a label an overlay lacks, and overlays that are damaged or carry things
-// they must not.
+// translations overlay from the user's data folder over the plug-in's own, its installation
+// there on first use, the plug-in's own drawing for a label the file lacks or has damaged, and
+// files that are damaged, refused or carry things they must not.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 
 #include "ScopedEnvironment.h"
 #include "TemporaryFolder.h"
+#include "../../util/UserFileFixtures.h"
 
 namespace juce
 {
@@ -60,6 +61,31 @@ MemoryBlock contentsOf (const File& file)
     MemoryBlock bytes;
     file.loadFileAsData (bytes);
     return bytes;
+}
+
+/** The plug-in's own overlay, read from the generated file itself. */
+const json& ownOverlay()
+{
+    static const json overlay = []
+    {
+        MemoryBlock bytes;
+        File (QVR_I18N_OVERLAY_FILE).loadFileAsData (bytes);
+        return parse (bytes);
+    }();
+    return overlay;
+}
+
+/** A parameter's label drawings as the plug-in's own overlay gives them in a language: its own
+    list there, or, where it has none, the built-in English one. */
+LMDrawableList ownLabels (int parameter, LMXLanguage::Language language, int theme)
+{
+    const auto code = LMXLanguage::getLanguageCode (language);
+    const auto& labels = ownOverlay().at ("param-labels");
+    const auto index = std::to_string (parameter);
+    if (labels.contains (index) && labels[index].contains (code) && ! labels[index][code].empty())
+        return LMDrawableList::fromJSON (labels[index][code], themeKeyFor (theme), {});
+    static LMDrawingJSON builtIn;
+    return builtIn.getParameterLabels (parameter, LMXLanguage::English, theme);
 }
 
 /** The languages of the language menu but English. */
@@ -217,9 +243,12 @@ TEST_F (LMDrawingOverlay, AFileAlreadyThereIsReadAndKeptByteForByte)
     EXPECT_EQ (contentsOf (overlayFile), own);
     EXPECT_EQ (overlayFile.getLastModificationTime(), modified);
 
-    // What the file lacks is drawn in English, label by label.
-    EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (3, LMXLanguage::Korean, 0),
-                               drawing.getParameterLabels (3, LMXLanguage::English, 0)));
+    // What the file lacks is drawn as the plug-in's own overlay draws it, label by label.
+    const auto ownKorean = ownLabels (3, LMXLanguage::Korean, 0);
+    ASSERT_FALSE (ownKorean.empty());
+    EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (3, LMXLanguage::Korean, 0), ownKorean));
+    EXPECT_FALSE (sameDrawings (ownKorean, drawing.getParameterLabels (3, LMXLanguage::English, 0)));
+    EXPECT_TRUE (drawing.getOverlayProblems().empty());
     EXPECT_EQ (drawing.installAndMergeOverlay (overlayFile, LMDrawingJSON::embeddedOverlay()),
                LMDrawingJSON::OverlaySource::sharedFile);
     EXPECT_EQ (contentsOf (overlayFile), own);
@@ -304,60 +333,153 @@ TEST_F (LMDrawingOverlay, FrenchOverlayIsMergedOncePerInstanceAndKeepsEnglish)
     EXPECT_EQ (drawing.getDocument(), merged);
 
     // ...but a new instance merges on its own first non-English lookup, and draws what the new
-    // overlay lacks in English.
+    // overlay lacks from the plug-in's own.
     LMDrawingJSON fresh;
     const auto freshKorean = fresh.getParameterLabels (2, LMXLanguage::Korean, 0);
     ASSERT_EQ (freshKorean.size(), 1u);
     EXPECT_EQ (freshKorean.drawables[0].fillColour, 0xFF000001u);
-    EXPECT_TRUE (sameDrawings (fresh.getParameterLabels (2, LMXLanguage::French, 0),
-                               fresh.getParameterLabels (2, LMXLanguage::English, 0)));
+    EXPECT_TRUE (sameDrawings (fresh.getParameterLabels (2, LMXLanguage::French, 0), ownLabels (2, LMXLanguage::French, 0)));
 }
 
-TEST_F (LMDrawingOverlay, DamagedOverlayLeavesTheBuiltInDrawingIntact)
+/** Every parameter's label in French and Japanese, in both themes, is the plug-in's own. */
+void expectOwnTranslations (LMDrawingJSON& drawing)
 {
-    const auto generated = [&]
+    for (const auto language : { LMXLanguage::French, LMXLanguage::Japanese })
+        for (const int theme : { 0, 1 })
+            for (int p = 0; p < 18; ++p)
+                EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (p, language, theme), ownLabels (p, language, theme)))
+                    << LMXLanguage::getLanguageCode (language) << " theme " << theme << " parameter " << p;
+
+    // FREQUENCY has a word of its own: the labels are not English.
+    EXPECT_FALSE (sameDrawings (drawing.getParameterLabels (2, LMXLanguage::French, 0),
+                                drawing.getParameterLabels (2, LMXLanguage::English, 0)));
+}
+
+TEST_F (LMDrawingOverlay, ADamagedOrRefusedFileStillGivesThePluginsOwnTranslationsAndIsNamed)
+{
+    const auto generated = contentsOf (File (QVR_I18N_OVERLAY_FILE));
+    const auto path = overlayFile.getFullPathName().toStdString();
+
+    // The plug-in's own overlay with every label drawing damaged (its points are a text).
+    auto allMalformed = ownOverlay();
+    std::function<void (json&)> damage = [&damage] (json& node)
     {
-        MemoryBlock bytes;
-        File (QVR_I18N_OVERLAY_FILE).loadFileAsData (bytes);
-        return bytes;
-    }();
+        if (node.is_array())
+            for (auto& element : node)
+                element = json { { "sk_pts", "damaged" } };
+        else if (node.is_object())
+            for (auto& [key, value] : node.items())
+                damage (value);
+    };
+    damage (allMalformed);
+
+    // A gzip-compressed overlay a byte over the limit: were it read, its Korean label would show.
+    const auto overLimit = [this]
+    {
+        const auto own = gzipped (json { { "param-labels", { { "2", { { "ko", { labelElement (0xFF0000AAu) } } } } } } }.dump());
+        installOverlay (own);
+        ASSERT_EQ (::truncate (overlayFile.getFullPathName().toRawUTF8(), (off_t (4) << 20) + 1), 0);
+    };
+
     struct Case
     {
-        const char* name;
-        MemoryBlock bytes;
+        std::string name;
+        std::function<void()> put;
+        /** A JSON object: what is well-formed of it would be taken. */
+        bool partlyUsable;
     };
-    const Case cases[] = {
-        { "truncated gzip", MemoryBlock (generated.getData(), generated.getSize() - 40) },
-        { "not gzip", MemoryBlock ("{\"bg\": 5}", 9) },
-        { "not JSON", gzipped ("<labels/>") },
-        { "a list, not an object", gzipped ("[1, 2, 3]") },
-        // Well-formed, but 17 MB of text from a few kilobytes of file.
+    const auto bytes = [this] (MemoryBlock b) { return [this, b] { installOverlay (b); }; };
+    std::vector<Case> cases = {
+        { "not gzip", bytes (MemoryBlock ("{\"bg\": 5}", 9)), false },
+        { "truncated gzip", bytes (MemoryBlock (generated.getData(), generated.getSize() - 40)), false },
+        { "gzip of text that is not JSON", bytes (gzipped ("<labels/>")), false },
+        { "a JSON list, not an object", bytes (gzipped ("[1, 2, 3]")), false },
         { "a small file that inflates past the bound",
-          gzipped ("{\"param-labels\": {}" + std::string (17u << 20, ' ') + "}") },
+          bytes (gzipped ("{\"param-labels\": {}" + std::string (17u << 20, ' ') + "}")), false },
+        { "a byte over the 4 MB limit", overLimit, false },
+        { "a JSON object whose every label drawing is malformed", bytes (gzipped (allMalformed.dump())), true },
         { "wrong types everywhere",
-          gzipped (R"({"bg": 5, "bg-adv": [], "md5": 1, "flags": {"arm": 3},
-                       "clump-labels": {"fr": "labels", "xx": []},
-                       "clump-labels-adv": 4,
-                       "param-labels": {"2": {"fr": [5, {"sk_pts": "x"}]}, "3": 7, "99": {"fr": []}},
-                       "param-string-translations": {"0": {"9": {"fr": []}, "1": []}},
-                       "hud-controls": {"0": {"0": {"fr": []}}}})") },
+          bytes (gzipped (R"({"bg": 5, "bg-adv": [], "md5": 1, "flags": {"arm": 3},
+                              "clump-labels": {"fr": "labels", "xx": []},
+                              "clump-labels-adv": 4,
+                              "param-labels": {"2": {"fr": [5, {"sk_pts": "x"}]}, "3": 7, "99": {"fr": []}},
+                              "param-string-translations": {"0": {"9": {"fr": []}, "1": []}},
+                              "hud-controls": {"0": {"0": {"fr": []}}}})")),
+          true },
     };
-    const auto builtIn = *LMDrawingJSON().getDocument();
+    for (const auto odd : qvr_test::kEveryOddFile)
+        cases.push_back ({ qvr_test::nameOf (odd), [path, odd] { qvr_test::makeOddFile (path, odd); }, false });
+
+    LMDrawingJSON ownOnly;
+    ASSERT_EQ (ownOnly.installAndMergeOverlay (File(), LMDrawingJSON::embeddedOverlay()), LMDrawingJSON::OverlaySource::embeddedCopy);
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        installOverlay (c.bytes);
+        overlayFile.getParentDirectory().deleteRecursively();
+        c.put();
+        const auto before = qvr_test::PathState::of (path);
+        // Only a small regular file is read back here: a pipe would block, the large ones are sparse.
+        const auto beforeBytes = S_ISREG (before.mode) && before.size < (off_t (1) << 20) ? contentsOf (overlayFile) : MemoryBlock();
+
         LMDrawingJSON drawing;
         EXPECT_NO_THROW (drawing.ensureI18nOverlay());
-        EXPECT_EQ (*drawing.getDocument(), builtIn);
-        EXPECT_FALSE (drawing.getOverlayProblems().empty()) << "what was skipped is said";
-        EXPECT_EQ (LMDrawableList::fromJSON ((*drawing.getDocument())["bg"], "dark", {}).size(), 31u);
-        // Every label in English rather than blank, and the damaged file left for its owner.
-        for (int p = 0; p < 18; ++p)
-            EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (p, LMXLanguage::French, 1),
-                                       drawing.getParameterLabels (p, LMXLanguage::English, 1))) << p;
-        EXPECT_EQ (contentsOf (overlayFile), c.bytes);
+        EXPECT_EQ (*drawing.getDocument(), *ownOnly.getDocument()) << "nothing of the file is taken";
+        expectOwnTranslations (drawing);
+
+        // Left for its owner as it was.
+        EXPECT_EQ (qvr_test::PathState::of (path), before);
+        if (beforeBytes.getSize() != 0)
+            EXPECT_EQ (contentsOf (overlayFile), beforeBytes);
+
+        // Named: every problem starts with the file, and one notice tells the user of it.
+        const auto problems = drawing.getOverlayProblems();
+        EXPECT_FALSE (problems.empty());
+        for (const auto& problem : problems)
+            EXPECT_EQ (problem.rfind (path + ": ", 0), 0u) << problem;
+        const auto notices = drawing.getOverlayNotices();
+        ASSERT_EQ (notices.size(), 1u);
+        EXPECT_EQ (notices[0].rfind (problems.front(), 0), 0u) << notices[0];
+        const std::string tail = c.partlyUsable ? "; left as it is, the plug-in's own translations are drawn where it is damaged"
+                                                : "; left as it is, the plug-in's own translations are drawn instead";
+        EXPECT_TRUE (notices[0].size() > tail.size() && notices[0].compare (notices[0].size() - tail.size(), tail.size(), tail) == 0)
+            << notices[0];
+        if (problems.size() > 1)
+            EXPECT_NE (notices[0].find (" (and " + std::to_string (problems.size() - 1) + " more)"), std::string::npos) << notices[0];
+
+        LMDrawingJSON again;
+        EXPECT_EQ (again.installAndMergeOverlay (overlayFile, LMDrawingJSON::embeddedOverlay()),
+                   c.partlyUsable ? LMDrawingJSON::OverlaySource::sharedFile : LMDrawingJSON::OverlaySource::embeddedCopy);
+        EXPECT_EQ (qvr_test::PathState::of (path), before);
     }
+}
+
+TEST_F (LMDrawingOverlay, APartlyDamagedFileGivesItsGoodLabelsAndThePluginsOwnForTheRest)
+{
+    const auto good = labelElement (0xFF123456u);
+    installOverlay (gzipped (json { { "param-labels", { { "2", { { "fr", { good } }, { "ja", { good, { { "sk_verbs", "x" } } } } } },
+                                                        { "3", { { "fr", json::array() } } } } } }
+                                 .dump()));
+    const auto before = contentsOf (overlayFile);
+
+    LMDrawingJSON drawing;
+    const auto french = drawing.getParameterLabels (2, LMXLanguage::French, 0);
+    ASSERT_EQ (french.size(), 1u);
+    EXPECT_EQ (french.drawables[0].fillColour, 0xFF123456u) << "the file's own label";
+    EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (2, LMXLanguage::Japanese, 0), ownLabels (2, LMXLanguage::Japanese, 0)))
+        << "a list with a damaged drawing";
+    EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (3, LMXLanguage::French, 0), ownLabels (3, LMXLanguage::French, 0)))
+        << "an empty list";
+    EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (4, LMXLanguage::Korean, 0), ownLabels (4, LMXLanguage::Korean, 0)))
+        << "a label the file lacks";
+    EXPECT_EQ (contentsOf (overlayFile), before);
+
+    const auto path = overlayFile.getFullPathName().toStdString();
+    EXPECT_EQ (drawing.getOverlayProblems(),
+               std::vector<std::string> { path + ": \"param-labels\"[\"2\"][\"ja\"][1]: " + LMDrawable::checkElement ({ { "sk_verbs", "x" } }) });
+    EXPECT_EQ (drawing.getOverlayNotices(),
+               std::vector<std::string> { drawing.getOverlayProblems()[0]
+                                          + "; left as it is, the plug-in's own translations are drawn where it is damaged" });
 }
 
 TEST_F (LMDrawingOverlay, OnlyWellFormedLabelDrawingsOfKnownLanguagesAreTaken)
@@ -378,9 +500,8 @@ TEST_F (LMDrawingOverlay, OnlyWellFormedLabelDrawingsOfKnownLanguagesAreTaken)
     const auto doc = drawing.getDocument();
 
     EXPECT_EQ ((*doc)["bg"], builtIn["bg"]);
-    const auto french = drawing.getParameterLabels (2, LMXLanguage::French, 0);
-    ASSERT_EQ (french.size(), 1u) << "the two bad elements are left out";
-    EXPECT_EQ (french.drawables[0].fillColour, 0xFF123456u);
+    // A label drawn in part would read wrong: a list with a bad element keeps the plug-in's own.
+    EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (2, LMXLanguage::French, 0), ownLabels (2, LMXLanguage::French, 0)));
     EXPECT_EQ (drawing.getParameterLabels (4, LMXLanguage::Italian, 0).size(), 2u);
     EXPECT_EQ ((*doc)["param-string-translations"]["1"]["2"]["es"].size(), 1u);
     EXPECT_EQ ((*doc)["param-string-translations"]["1"]["2"]["en"], builtIn["param-string-translations"]["1"]["2"]["en"]);
