@@ -420,7 +420,11 @@ LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& 
     file.overEmbedded = source == OverlaySource::embeddedCopy;
     if (const auto bytes = readOverlayFile (file))
     {
-        mergeInto (merged, bytes->data(), bytes->size(), file);
+        // Most often it is the plug-in's own, installed by an earlier start: merged already.
+        if (file.overEmbedded && std::string_view (*bytes) == embedded)
+            file.used = true;
+        else
+            mergeInto (merged, bytes->data(), bytes->size(), file);
         if (file.used)
             source = OverlaySource::sharedFile;
     }
