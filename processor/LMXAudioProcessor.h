@@ -26,11 +26,11 @@
 #include "util/QVRChecked.h"
 
 class LMXPresetController;
-class LMDrawingJSON;
 class MeterMessaging;
 
 namespace juce
 {
+class LMDrawingJSON;
 class LMXAudioProcessorEditor;
 
 /** The plug-in as the host wrapper drives it: one per plug-in instance.

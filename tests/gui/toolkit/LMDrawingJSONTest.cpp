@@ -138,9 +138,12 @@ TEST (LMDrawingJSON, TheEmbeddedDocumentHasItsTablesAndElementCounts)
     LMDrawingJSON drawing;
     const auto doc = drawing.getDocument();
     ASSERT_TRUE (doc->is_object());
-    EXPECT_EQ ((*doc)["bg"].size(), 31u);
+    // The words of the gain-reduction display's caption and the trims are label drawings of the
+    // main layer (group labels, caption, trims), those of the advanced pane's scales label
+    // drawings of their controls: every language has them in its own.
+    EXPECT_EQ ((*doc)["bg"].size(), 28u);
     EXPECT_EQ ((*doc)["bg-adv"].size(), 7u);
-    EXPECT_EQ ((*doc)["clump-labels"]["en"].size(), 1u);
+    EXPECT_EQ ((*doc)["clump-labels"]["en"].size(), 3u);
     EXPECT_EQ ((*doc)["clump-labels-adv"]["en"].size(), 0u);
     EXPECT_EQ ((*doc)["param-labels"].size(), 18u);
     EXPECT_EQ ((*doc)["param-bgs"].size(), 18u);
@@ -150,7 +153,7 @@ TEST (LMDrawingJSON, TheEmbeddedDocumentHasItsTablesAndElementCounts)
     // Every element of the product's drawing is drawable in both themes.
     for (const char* theme : { "default", "dark" })
     {
-        EXPECT_EQ (LMDrawableList::fromJSON ((*doc)["bg"], theme, {}).size(), 31u);
+        EXPECT_EQ (LMDrawableList::fromJSON ((*doc)["bg"], theme, {}).size(), 28u);
         EXPECT_EQ (LMDrawableList::fromJSON ((*doc)["bg-adv"], theme, {}).size(), 7u);
     }
     size_t backgrounds = 0, labels = 0;
@@ -160,7 +163,7 @@ TEST (LMDrawingJSON, TheEmbeddedDocumentHasItsTablesAndElementCounts)
         labels += drawing.getParameterLabels (p, LMXLanguage::English, 1).size();
     }
     EXPECT_EQ (backgrounds, 32u);
-    EXPECT_EQ (labels, 12u);
+    EXPECT_EQ (labels, 14u);
 }
 
 TEST (LMDrawingJSON, ANullDocumentGivesEmptyListsEverywhere)
@@ -321,7 +324,7 @@ TEST_F (LMDrawingOverlay, FrenchOverlayIsMergedOncePerInstanceAndKeepsEnglish)
     EXPECT_TRUE (drawing.getOverlayProblems().empty());
     EXPECT_FALSE (drawing.getParameterLabels (3, LMXLanguage::French, 1).empty());
     EXPECT_FALSE (drawing.getParameterLabels (2, LMXLanguage::English, 0).empty());
-    EXPECT_EQ ((*merged)["clump-labels"]["fr"].size(), 1u);
+    EXPECT_EQ ((*merged)["clump-labels"]["fr"].size(), 3u);
     EXPECT_TRUE ((*original)["param-labels"]["2"].contains ("en"));
     EXPECT_FALSE ((*original)["param-labels"]["2"].contains ("fr")) << "a held snapshot never changes";
 
@@ -531,7 +534,7 @@ TEST_F (LMDrawingOverlay, ReadersOnTwoThreadsMergeOnceAndKeepTheirSnapshots)
             frenchLabels[t] = drawing.getParameterLabels (2, LMXLanguage::French, t).size();
             seen[t] = drawing.getDocument();
             // The snapshot taken before the merge still reads as the built-in document.
-            EXPECT_EQ ((*before)["bg"].size(), 31u);
+            EXPECT_EQ ((*before)["bg"].size(), 28u);
         });
     go = true;
     for (auto& t : threads)
