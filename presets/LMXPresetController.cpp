@@ -5,39 +5,11 @@
 
 #include "presets/LMXParameterLockStates.h"
 #include "presets/LMXPresetDocument.h"
+#include "presets/LMXPresetFileUpdate.h"
 #include "presets/LMXPresetLocations.h"
 #include "product/QVRProduct.h"
 #include "util/QVRRegularFile.h"
 
-namespace
-{
-    /** The copy of the file with its content among those kept beside it ("<name>.damaged",
-        "<name> (2).damaged" and so on, the names LMXPresetFileUpdate::keepAside gives, up to the
-        first free one); none when no copy has it. */
-    juce::File findKeptCopy (const juce::File& file)
-    {
-        const auto stem = file.getFileName();
-        for (int number = 1;; ++number)
-        {
-            const auto copy = file.getSiblingFile (number == 1 ? stem + ".damaged"
-                                                               : stem + " (" + juce::String (number) + ").damaged");
-            if (! copy.exists())
-                return {};
-            if (copy.hasIdenticalContentTo (file))
-                return copy;
-        }
-    }
-
-    /** A parser's reason as the preset dialogs give it: without the JSON library's code
-        ("[json.exception.parse_error.101] "), which says nothing to the user. */
-    juce::String readableReason (const std::string& reason)
-    {
-        auto text = juce::String::fromUTF8 (reason.c_str());
-        if (text.startsWith ("[json.exception.") && text.contains ("] "))
-            text = text.fromFirstOccurrenceOf ("] ", false, false);
-        return text;
-    }
-}
 
 LMXPresetController::LMXPresetController (juce::AudioProcessor& p, LMXPluginState& state)
     : processor (&p), pluginState (&state)
@@ -263,8 +235,9 @@ std::optional<juce::String> LMXPresetController::describeUserFileProblem()
     if (reason.empty())
         return std::nullopt;
 
-    auto text = path + " is damaged (" + readableReason (reason) + ") and is left as it is";
-    if (const auto copy = findKeptCopy (file); copy != juce::File())
+    auto text = path + " is damaged (" + juce::String::fromUTF8 (LMXPresetDocument::readableReason (reason).c_str())
+                + ") and is left as it is";
+    if (const auto copy = LMXPresetFileUpdate::findKeptCopy (file); copy != juce::File())
         text << "; a copy is kept as " << copy.getFullPathName();
     return text;
 }

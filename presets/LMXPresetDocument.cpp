@@ -1,6 +1,7 @@
 #include "presets/LMXPresetDocument.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "util/QVRJsonLimits.h"
 #include "util/QVRJsonNumbers.h"
@@ -215,5 +216,14 @@ std::optional<std::string> findEditingProblem (const nlohmann::json& document)
     }
 
     return std::nullopt;
+}
+
+std::string readableReason (const std::string& reason)
+{
+    constexpr std::string_view code = "[json.exception.";
+    if (reason.compare (0, code.size(), code) == 0)
+        if (const auto end = reason.find ("] "); end != std::string::npos)
+            return reason.substr (end + 2);
+    return reason;
 }
 } // namespace LMXPresetDocument

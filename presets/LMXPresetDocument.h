@@ -110,4 +110,8 @@ void readProductEntry (const nlohmann::json& document, const std::function<void 
     section's "presets" absent, null or an array of objects) and readProductEntry reads its
     product entry to the end. */
 std::optional<std::string> findEditingProblem (const nlohmann::json& document);
+
+/** A reason why a document could not be read, as the user is told it: the JSON library's
+    messages lose their code ("[json.exception.parse_error.101] "), which says nothing to them. */
+std::string readableReason (const std::string& reason);
 } // namespace LMXPresetDocument

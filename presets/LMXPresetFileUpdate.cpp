@@ -85,15 +85,29 @@ void LMXPresetFileUpdate::write (const nlohmann::json& document)
     }
 }
 
-juce::File LMXPresetFileUpdate::keepAside() const
+juce::File LMXPresetFileUpdate::keptCopyName (const juce::File& file, int number)
 {
-    const auto folder = file.getParentDirectory();
     const auto stem = file.getFileName();
+    return file.getSiblingFile (number == 1 ? stem + ".damaged" : stem + " (" + juce::String (number) + ").damaged");
+}
 
+juce::File LMXPresetFileUpdate::findKeptCopy (const juce::File& file)
+{
     for (int number = 1;; ++number)
     {
-        const auto copy = folder.getChildFile (number == 1 ? stem + ".damaged"
-                                                           : stem + " (" + juce::String (number) + ").damaged");
+        const auto copy = keptCopyName (file, number);
+        if (! copy.exists())
+            return {};
+        if (copy.hasIdenticalContentTo (file))
+            return copy;
+    }
+}
+
+juce::File LMXPresetFileUpdate::keepAside() const
+{
+    for (int number = 1;; ++number)
+    {
+        const auto copy = keptCopyName (file, number);
         if (! copy.exists())
         {
             if (! file.copyFileTo (copy))

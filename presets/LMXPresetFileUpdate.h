@@ -70,6 +70,10 @@ public:
         the same content is reused. Throws LMXPresetFileError when no copy can be made. */
     juce::File keepAside() const;
 
+    /** The copy keepAside made of `file` as it is now, found by reading alone; none when no
+        copy beside it has its content. */
+    static juce::File findKeptCopy (const juce::File& file);
+
     /** The file whose lock a preset file's rewrites share. */
     static juce::File getLockFile (const juce::File& file);
 
@@ -89,6 +93,9 @@ public:
     };
 
 private:
+    /** The name of the numbered copy beside `file`: "<name>.damaged", "<name> (2).damaged"... */
+    static juce::File keptCopyName (const juce::File& file, int number);
+
     juce::File file;
     std::unique_ptr<QVRFileReplacement::ExclusiveLock> lock;
 };

@@ -110,22 +110,13 @@ namespace
         return found;
     }
 
-    /** A reason as the user reads it: the JSON library's messages start with an identifier
-        ("[json.exception.parse_error.101] ") that says nothing to them. */
-    juce::String readableReason (const std::string& reason)
-    {
-        auto text = juce::String::fromUTF8 (reason.c_str());
-        if (text.startsWith ("[json.exception.") && text.contains ("] "))
-            text = text.fromFirstOccurrenceOf ("] ", false, false);
-        return text;
-    }
-
     /** Why no preset can be saved, where the file is, where its copy is, and what brings saving
         back. A dialog short of room drops text from the middle of a message, so the advice
         stands last and the technical reason in the middle. */
     [[noreturn]] void reportDamagedFile (const LMXPresetFileUpdate& update, const juce::File& file, const std::string& reason)
     {
-        juce::String message = "The user presets file " + file.getFullPathName() + " is damaged (" + readableReason (reason)
+        juce::String message = "The user presets file " + file.getFullPathName() + " is damaged ("
+                               + juce::String::fromUTF8 (LMXPresetDocument::readableReason (reason).c_str())
                                + ") and was left as it is, so no preset can be saved. ";
         try
         {

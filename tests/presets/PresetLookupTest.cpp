@@ -57,7 +57,9 @@ TEST_F (PresetLookup, IndexOfAUuidIsItsFirstPresetInListOrder)
         const auto index = controller->findPresetIndex (row.uuid);
         EXPECT_EQ (index.isValid(), row.found) << row.uuid;
         if (row.found && index.isValid())
+        {
             EXPECT_EQ (index.value, row.index) << row.uuid;
+        }
     }
 }
 
