@@ -33,6 +33,41 @@ namespace
 {
 constexpr float kScale = 2.0f;
 
+/** A few frames of a window as the editor composes them into a framebuffer of the given size,
+    at the display scale and with the window scale on the root layer; the pixels of the last. */
+Pixels composeFrames (TestHost& host, Component& window, int width, int height, float displayScale, float windowScale,
+                      int frames)
+{
+    auto gl = GLHarness::create (width, height);
+    if (gl == nullptr)
+        return {};
+
+    LMXGLCompositor compositor;
+    compositor.displayScale = displayScale;
+    compositor.windowScale = windowScale;
+
+    Pixels pixels;
+    for (int f = 0; f < frames; ++f)
+    {
+        host.viewer.update (false);
+
+        std::vector<LMXRenderNode> nodes;
+        QVRChecked<Rectangle<float>> noClip;
+        collectRenderNodes (nodes, window, noClip);
+
+        LMXRenderTarget target (LMXRenderTarget::Wrapped { 0 }, (float) width, (float) height);
+        compositor.pushRenderTarget (&target);
+        glClearColor (0.12f, 0.12f, 0.12f, 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+        composeRenderNodes (nodes, &compositor);
+        compositor.popRenderTarget();
+        pixels = gl->readPixels();
+    }
+    EXPECT_EQ (GLHarness::takeError(), 0u);
+    compositor.releaseGLResources();
+    return pixels;
+}
+
 class PanelScreenshots : public PanelFixture, public ::testing::WithParamInterface<int>
 {
 protected:
@@ -77,35 +112,8 @@ protected:
     /** A few frames of the window as the editor composes it; the pixels of the last. */
     Pixels compose (int frames = 3)
     {
-        const int width = (int) (window->getWidth() * kScale), height = (int) (window->getHeight() * kScale);
-        auto gl = GLHarness::create (width, height);
-        if (gl == nullptr)
-            return {};
-
-        LMXGLCompositor compositor;
-        compositor.displayScale = kScale;
-        compositor.windowScale = 1.0f;
-
-        Pixels pixels;
-        for (int f = 0; f < frames; ++f)
-        {
-            host->viewer.update (false);
-
-            std::vector<LMXRenderNode> nodes;
-            QVRChecked<Rectangle<float>> noClip;
-            collectRenderNodes (nodes, *window, noClip);
-
-            LMXRenderTarget target (LMXRenderTarget::Wrapped { 0 }, (float) width, (float) height);
-            compositor.pushRenderTarget (&target);
-            glClearColor (0.12f, 0.12f, 0.12f, 1.0f);
-            glClear (GL_COLOR_BUFFER_BIT);
-            composeRenderNodes (nodes, &compositor);
-            compositor.popRenderTarget();
-            pixels = gl->readPixels();
-        }
-        EXPECT_EQ (GLHarness::takeError(), 0u);
-        compositor.releaseGLResources();
-        return pixels;
+        return composeFrames (*host, *window, (int) (window->getWidth() * kScale), (int) (window->getHeight() * kScale),
+                              kScale, 1.0f, frames);
     }
 
     static Pixels::RGBA pixelAt (const Pixels& p, float x, float y) { return p.at ((int) (x * kScale), (int) (y * kScale)); }
@@ -247,35 +255,7 @@ TEST_P (PanelScreenshots, EveryDialog)
     scale, one framebuffer pixel per window pixel); the pixels of the last. */
 Pixels composeScaled (TestHost& host, ScaledWindow& scaled, int frames = 3)
 {
-    const int width = scaled.window.getWidth(), height = scaled.window.getHeight();
-    auto gl = GLHarness::create (width, height);
-    if (gl == nullptr)
-        return {};
-
-    LMXGLCompositor compositor;
-    compositor.displayScale = 1.0f;
-    compositor.windowScale = scaled.scale;
-
-    Pixels pixels;
-    for (int f = 0; f < frames; ++f)
-    {
-        host.viewer.update (false);
-
-        std::vector<LMXRenderNode> nodes;
-        QVRChecked<Rectangle<float>> noClip;
-        collectRenderNodes (nodes, scaled.window, noClip);
-
-        LMXRenderTarget target (LMXRenderTarget::Wrapped { 0 }, (float) width, (float) height);
-        compositor.pushRenderTarget (&target);
-        glClearColor (0.12f, 0.12f, 0.12f, 1.0f);
-        glClear (GL_COLOR_BUFFER_BIT);
-        composeRenderNodes (nodes, &compositor);
-        compositor.popRenderTarget();
-        pixels = gl->readPixels();
-    }
-    EXPECT_EQ (GLHarness::takeError(), 0u);
-    compositor.releaseGLResources();
-    return pixels;
+    return composeFrames (host, scaled.window, scaled.window.getWidth(), scaled.window.getHeight(), 1.0f, scaled.scale, frames);
 }
 
 /** The columns, in the rows of the area, where the picture differs much from the first pixel
