@@ -103,6 +103,19 @@ namespace
             if (damaged || elements.empty())
                 continue;
 
+            // A list with fewer drawings than the one it would replace was made for an editor
+            // that drew fewer words there (a file an earlier version installed): taken, the
+            // words it lacks would not be drawn at all.
+            auto current = target.find (language);
+            if (current == target.end())
+                current = target.find ("en");
+            if (current != target.end() && current->is_array() && elements.size() < current->size())
+            {
+                problems.push_back (place + " holds " + std::to_string (elements.size()) + " of the " + std::to_string (current->size())
+                                    + " drawings the editor draws there, and is left out");
+                continue;
+            }
+
             target[language] = elements;
         }
     }

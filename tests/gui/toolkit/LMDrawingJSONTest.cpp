@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -296,7 +297,9 @@ TEST_F (LMDrawingOverlay, EveryOfferedLanguageHasEveryLabelOfItsOwn)
             EXPECT_EQ (own.size(), en.size());
             // FREQUENCY has a word of its own in every language
             if (p == 2)
+            {
                 EXPECT_FALSE (sameDrawings (own, en));
+            }
         }
         const auto doc = drawing.getDocument();
         EXPECT_TRUE ((*doc)["clump-labels"].contains (code)) << code;
@@ -433,7 +436,9 @@ TEST_F (LMDrawingOverlay, ADamagedOrRefusedFileStillGivesThePluginsOwnTranslatio
         // Left for its owner as it was.
         EXPECT_EQ (qvr_test::PathState::of (path), before);
         if (beforeBytes.getSize() != 0)
+        {
             EXPECT_EQ (contentsOf (overlayFile), beforeBytes);
+        }
 
         // Named: every problem starts with the file, and one notice tells the user of it.
         const auto problems = drawing.getOverlayProblems();
@@ -448,7 +453,9 @@ TEST_F (LMDrawingOverlay, ADamagedOrRefusedFileStillGivesThePluginsOwnTranslatio
         EXPECT_TRUE (notices[0].size() > tail.size() && notices[0].compare (notices[0].size() - tail.size(), tail.size(), tail) == 0)
             << notices[0];
         if (problems.size() > 1)
+        {
             EXPECT_NE (notices[0].find (" (and " + std::to_string (problems.size() - 1) + " more)"), std::string::npos) << notices[0];
+        }
 
         LMDrawingJSON again;
         EXPECT_EQ (again.installAndMergeOverlay (overlayFile, LMDrawingJSON::embeddedOverlay()),
@@ -492,9 +499,10 @@ TEST_F (LMDrawingOverlay, OnlyWellFormedLabelDrawingsOfKnownLanguagesAreTaken)
         { "bg", 5 },
         { "param-labels", { { "2", { { "fr", { 5, good, { { "sk_pts", "x" } } } }, { "klingon", { good } } } },
                             { "4", { { "it", { good, good } } } },
+                            { "11", { { "fr", { good } } } },
                             { "99", { { "fr", { good } } } } } },
         { "param-string-translations", { { "1", { { "2", { { "es", { good } } } } } } } },
-        { "clump-labels", { { "fr", { good } } } },
+        { "clump-labels", { { "fr", { good, good, good } }, { "it", { good } } } },
     };
     installOverlay (gzipped (overlay.dump()));
     LMDrawingJSON drawing;
@@ -508,12 +516,25 @@ TEST_F (LMDrawingOverlay, OnlyWellFormedLabelDrawingsOfKnownLanguagesAreTaken)
     EXPECT_EQ (drawing.getParameterLabels (4, LMXLanguage::Italian, 0).size(), 2u);
     EXPECT_EQ ((*doc)["param-string-translations"]["1"]["2"]["es"].size(), 1u);
     EXPECT_EQ ((*doc)["param-string-translations"]["1"]["2"]["en"], builtIn["param-string-translations"]["1"]["2"]["en"]);
-    EXPECT_EQ ((*doc)["clump-labels"]["fr"].size(), 1u);
+    EXPECT_EQ ((*doc)["clump-labels"]["fr"], json::array ({ good, good, good }));
     EXPECT_FALSE ((*doc)["param-labels"]["2"].contains ("klingon"));
     EXPECT_FALSE ((*doc)["param-labels"].contains ("99"));
 
-    // Everything left out is named: "bg", two elements, the unknown language, parameter 99.
-    EXPECT_EQ (drawing.getOverlayProblems().size(), 5u);
+    // A list with fewer drawings than the editor draws there (a file an earlier version wrote,
+    // before the trims' words and the scale words were labels) would leave words undrawn: the
+    // plug-in's own list stays.
+    EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (11, LMXLanguage::French, 0), ownLabels (11, LMXLanguage::French, 0)));
+    EXPECT_EQ (drawing.getParameterLabels (11, LMXLanguage::French, 0).size(), 2u);
+    EXPECT_EQ ((*doc)["clump-labels"]["it"].size(), 3u);
+    EXPECT_NE ((*doc)["clump-labels"]["it"][0], good);
+
+    // Everything left out is named: "bg", two elements, the unknown language, parameter 99, and
+    // the two short lists.
+    const auto problems = drawing.getOverlayProblems();
+    EXPECT_EQ (problems.size(), 7u);
+    EXPECT_EQ (std::count_if (problems.begin(), problems.end(),
+                              [] (const std::string& p) { return p.find (" drawings the editor draws there") != std::string::npos; }),
+               2);
 }
 
 TEST_F (LMDrawingOverlay, ReadersOnTwoThreadsMergeOnceAndKeepTheirSnapshots)
