@@ -1,7 +1,10 @@
 #include "presets/LMXPresetDocument.h"
 
 #include <algorithm>
+#include <climits>
 #include <string_view>
+
+#include <juce_core/juce_core.h>
 
 #include "util/QVRJsonLimits.h"
 #include "util/QVRJsonNumbers.h"
@@ -220,10 +223,19 @@ std::optional<std::string> findEditingProblem (const nlohmann::json& document)
 
 std::string readableReason (const std::string& reason)
 {
+    auto text = reason;
     constexpr std::string_view code = "[json.exception.";
-    if (reason.compare (0, code.size(), code) == 0)
-        if (const auto end = reason.find ("] "); end != std::string::npos)
-            return reason.substr (end + 2);
-    return reason;
+    if (text.compare (0, code.size(), code) == 0)
+        if (const auto end = text.find ("] "); end != std::string::npos)
+            text.erase (0, end + 2);
+
+    // The parser quotes the bytes it stopped at, which need not be UTF-8 (that may be why it
+    // stopped); the text goes to readers of UTF-8, JUCE's among them, which read past the end
+    // of a broken sequence.
+    if (! juce::CharPointer_UTF8::isValidString (text.c_str(), static_cast<int> (std::min<size_t> (text.size(), INT_MAX))))
+        for (auto& c : text)
+            if (static_cast<unsigned char> (c) >= 0x80)
+                c = '?';
+    return text;
 }
 } // namespace LMXPresetDocument

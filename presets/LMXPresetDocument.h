@@ -112,6 +112,7 @@ void readProductEntry (const nlohmann::json& document, const std::function<void 
 std::optional<std::string> findEditingProblem (const nlohmann::json& document);
 
 /** A reason why a document could not be read, as the user is told it: the JSON library's
-    messages lose their code ("[json.exception.parse_error.101] "), which says nothing to them. */
+    messages lose their code ("[json.exception.parse_error.101] "), which says nothing to them,
+    and bytes that are not UTF-8 (the parser quotes what it stopped at) become '?'. */
 std::string readableReason (const std::string& reason);
 } // namespace LMXPresetDocument

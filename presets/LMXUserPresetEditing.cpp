@@ -208,7 +208,7 @@ std::optional<juce::String> LMXPresetController::findUserFileProblem()
     }
     catch (const std::exception& e)
     {
-        return juce::String::fromUTF8 (e.what());
+        return juce::String::fromUTF8 (LMXPresetDocument::readableReason (e.what()).c_str());
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -578,6 +579,8 @@ TEST_F (UserPresetEditing, DamagedUserFileIsNeverWrittenButKeptAsideAndReported)
         { "presets is a text", R"({"FW3X": {"sections": [{"section": "User", "presets": "p"}]}})" },
         { "a preset is a number", R"({"FW3X": {"sections": [{"section": "User", "presets": [1]}]}})" },
         { "invalid UTF-8", "{\"FW3X\": {\"sections\": [{\"section\": \"\xff\"}]}}" },
+        // the parser stops at bytes that are no UTF-8 and quotes them in its reason
+        { "stray bytes between members", "{\"FW3X\": {\"sections\": [{\"section\": \"Old\", \x80\x80\x80\x80\"presets\": []}]}}" },
 
         // Shapes the editing walk could work on, but the library stops reading at: a preset
         // saved into such a file would never show.
@@ -619,6 +622,8 @@ TEST_F (UserPresetEditing, DamagedUserFileIsNeverWrittenButKeptAsideAndReported)
             catch (const LMXPresetFileError& e)
             {
                 EXPECT_NE (std::string (e.what()).find (".damaged"), std::string::npos) << e.what();
+                // shown in a dialog, whose text reader takes UTF-8 only
+                EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (e.what(), INT_MAX)) << row.what << ": " << name;
             }
             EXPECT_EQ (userBytes(), row.bytes) << row.what << ": " << name;
         }
