@@ -7,7 +7,9 @@
 //   build/bench/gui/bench_gui_drawing_data --benchmark_min_time=0.5
 //
 // A layout layer is repainted only when its data, the viewport or the scale changed, never per
-// meter frame; compare the frame figures (ms) with the 4.17 ms budget of a meters frame.
+// meter frame; compare the frame figures (ms) with the 4.17 ms budget of a meters frame. The
+// translations merge runs once per process, on the first lookup in another language, on the
+// render thread: that frame is late by its time.
 
 #include <BinaryData.h>
 
@@ -147,6 +149,40 @@ void BM_BuildDrawables (benchmark::State& state)
     }
 }
 BENCHMARK (BM_BuildDrawables)->Arg (0)->Arg (1)->ArgName ("theme")->Unit (benchmark::kMicrosecond);
+
+/** Once per process, on the first lookup in another language: the plug-in's own translations
+    merged into a fresh copy of the document, with no file in the data folder (0), with the file
+    an earlier start installed there (1: the same bytes, not parsed again) and with another file
+    there (2: the same labels compressed differently, parsed and merged over the plug-in's own). */
+void BM_MergeTranslations (benchmark::State& state)
+{
+    const auto embedded = LMDrawingJSON::embeddedOverlay();
+    const auto folder = File::createTempFile ("translations-bench");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("0031_i18n.gz");
+    if (state.range (0) == 1)
+        file.replaceWithData (embedded.data(), embedded.size());
+    if (state.range (0) == 2)
+    {
+        MemoryInputStream compressed (embedded.data(), embedded.size(), false);
+        GZIPDecompressorInputStream text (compressed);
+        FileOutputStream out (file);
+        GZIPCompressorOutputStream gzip (out, 1);
+        gzip.writeFromInputStream (text, -1);
+    }
+
+    const auto document = *LMDrawingJSON().getDocument();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        LMDrawingJSON drawing (document);
+        state.ResumeTiming();
+        drawing.installAndMergeOverlay (state.range (0) == 0 ? File() : file, embedded);
+        benchmark::DoNotOptimize (drawing.getDocument());
+    }
+    folder.deleteRecursively();
+}
+BENCHMARK (BM_MergeTranslations)->Arg (0)->Arg (1)->Arg (2)->ArgName ("file")->Unit (benchmark::kMillisecond);
 
 /** Once per process: gunzip and parse the embedded document. */
 void BM_ParseEmbeddedDrawingData (benchmark::State& state)
