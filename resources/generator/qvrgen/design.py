@@ -19,7 +19,6 @@ import collections
 import gzip
 import hashlib
 import json
-import math
 
 from . import geometry as g
 from . import i18n

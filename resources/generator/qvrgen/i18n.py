@@ -369,9 +369,6 @@ class LabelLayout:
             return [('%s label' % name, ['param/%d/label' % i]) + label, ('%s scale words' % name, words) + scale]
         return [('%s label' % name, own) + label] if own else []
 
-    def english_text(self, key):
-        return self.lines[key].english
-
 
 class OverlayBuilder:
     """Draws the overlay from the table with the English design's builder (colours, roles,
