@@ -14,15 +14,11 @@
 
 #include "PresetPanelTestSupport.h"
 #include "gui/toolkit/LMXColourIds.h"
-#include "gui/toolkit/LMXGLCompositor.h"
-#include "gui/toolkit/LMXRenderNodes.h"
 #include "presets/LMXPresetFileUpdate.h"
+#include "support/ComposedFrames.h"
 #include "support/GLHarness.h"
 #include "support/Screenshot.h"
 #include "toolkit/WidgetTestSupport.h"
-
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 
 using namespace juce;
 using namespace preset_panel_test;
@@ -33,39 +29,12 @@ namespace
 {
 constexpr float kScale = 2.0f;
 
-/** A few frames of a window as the editor composes them into a framebuffer of the given size,
-    at the display scale and with the window scale on the root layer; the pixels of the last. */
+/** A few frames of a window as the editor composes them; the pixels of the last. */
 Pixels composeFrames (TestHost& host, Component& window, int width, int height, float displayScale, float windowScale,
                       int frames)
 {
-    auto gl = GLHarness::create (width, height);
-    if (gl == nullptr)
-        return {};
-
-    LMXGLCompositor compositor;
-    compositor.displayScale = displayScale;
-    compositor.windowScale = windowScale;
-
-    Pixels pixels;
-    for (int f = 0; f < frames; ++f)
-    {
-        host.viewer.update (false);
-
-        std::vector<LMXRenderNode> nodes;
-        QVRChecked<Rectangle<float>> noClip;
-        collectRenderNodes (nodes, window, noClip);
-
-        LMXRenderTarget target (LMXRenderTarget::Wrapped { 0 }, (float) width, (float) height);
-        compositor.pushRenderTarget (&target);
-        glClearColor (0.12f, 0.12f, 0.12f, 1.0f);
-        glClear (GL_COLOR_BUFFER_BIT);
-        composeRenderNodes (nodes, &compositor);
-        compositor.popRenderTarget();
-        pixels = gl->readPixels();
-    }
-    EXPECT_EQ (GLHarness::takeError(), 0u);
-    compositor.releaseGLResources();
-    return pixels;
+    return qvr_test::composeFrames (window, width, height, displayScale, windowScale, frames, 0.12f,
+                                    [&host] { host.viewer.update (false); });
 }
 
 class PanelScreenshots : public PanelFixture, public ::testing::WithParamInterface<int>

@@ -8,10 +8,8 @@
 #include "gui/toolkit/LMXClickableLink.h"
 #include "gui/toolkit/LMXColourIds.h"
 #include "gui/toolkit/LMXComponentWithLabel.h"
-#include "gui/toolkit/LMXGLCompositor.h"
 #include "gui/toolkit/LMXLookAndFeel.h"
 #include "gui/toolkit/LMXParagraph.h"
-#include "gui/toolkit/LMXRenderNodes.h"
 #include "gui/toolkit/LMXSharedInstance.h"
 #include "gui/toolkit/LMXTextBlock.h"
 #include "gui/toolkit/LMXTextButton.h"
@@ -20,14 +18,12 @@
 #include "gui/toolkit/LMXTextLayout.h"
 
 #include "WidgetTestSupport.h"
+#include "support/ComposedFrames.h"
 #include "support/GLHarness.h"
 
 #include "platform/skia/core/SkCanvas.h"
 
 #include <gtest/gtest.h>
-
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 
 using namespace juce;
 using qvr_test::GLHarness;
@@ -102,36 +98,11 @@ protected:
         window's pixels after the last. */
     Pixels compose (Component& window, const std::vector<LMXComponent*>& widgets, int frames = 1)
     {
-        const int width = (int) (window.getWidth() * kScale), height = (int) (window.getHeight() * kScale);
-        auto gl = GLHarness::create (width, height);
-        if (gl == nullptr)
-            return {};
-
-        LMXGLCompositor compositor;
-        compositor.displayScale = kScale;
-        compositor.windowScale = 1.0f;
-
-        Pixels pixels;
-        for (int f = 0; f < frames; ++f)
-        {
-            for (auto* w : widgets)
-                w->update (false);
-
-            std::vector<LMXRenderNode> nodes;
-            QVRChecked<Rectangle<float>> noClip;
-            collectRenderNodes (nodes, window, noClip);
-
-            LMXRenderTarget target (LMXRenderTarget::Wrapped { 0 }, width, height);
-            compositor.pushRenderTarget (&target);
-            glClearColor (0.2f, 0.2f, 0.2f, 1.0f);
-            glClear (GL_COLOR_BUFFER_BIT);
-            composeRenderNodes (nodes, &compositor);
-            compositor.popRenderTarget();
-            pixels = gl->readPixels();
-        }
-        EXPECT_EQ (GLHarness::takeError(), 0u);
-        compositor.releaseGLResources();
-        return pixels;
+        return qvr_test::composeFrames (window, (int) (window.getWidth() * kScale), (int) (window.getHeight() * kScale),
+                                        kScale, 1.0f, frames, 0.2f, [&widgets] {
+                                            for (auto* w : widgets)
+                                                w->update (false);
+                                        });
     }
 
     /** The pixel at a point given in window units. */
