@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "editor/LMXEditorFocusTraverser.h"
+#include "editor/LMXHostWindow.h"
 #include "editor/LMXMidiLearnMode.h"
 #include "editor/LMXModalSwitcher.h"
 #include "editor/LMXPopupMenuHandler.h"
@@ -122,6 +124,10 @@ public:
         /** The editor's size in its own units when the list was made. A frame draws the list
             only into a viewport that holds it at that size: a smaller one would crop it. */
         int32_t width = 0, height = 0;
+        /** The unscaled width of the picture (502, or 622 with the advanced pane open): a
+            window its host made larger than the picture at `windowScale` shows the editor's
+            background colour beyond it, not the layers that lie there. */
+        int32_t pictureWidth = kBaseWidthPaneClosed;
     };
 
     /** The modal level shown: none, the preset browser, a preset dialog. */
@@ -257,11 +263,25 @@ public:
         host gave that size, false when it kept another one (the editor then follows it). */
     bool applyWindowScale (bool paneOpen, float scale);
 
-    /** The root layer takes the window scale, and the render thread a list taken at it. */
+    /** The root layer takes the window scale, and the render thread a list taken at it. A
+        size the editor did not ask for is its host's, and the editor follows it. */
     void resized() override;
 
     /** The bottom toolbar's zoom buttons for a window scale (their states and next steps). */
     void updateZoomButtons (float scale, int minWidth, int maxWidth, int base);
+
+    /** The largest scale at which the whole picture (502 or 622 by 346 units) fits a size. */
+    static float scaleToFit (int width, int height, bool paneOpen) noexcept;
+
+    /** How long a host that embeds the editor's window has to take the editor's new size
+        before the editor takes the size of the host's window instead. */
+    static constexpr int64_t kHostResizeWaitNs = 1'000'000'000;
+
+    /** Compares the editor's size with that of the host's window that holds it, when there is
+        one (a plug-in's window; not the Standalone's): the same size, and the editor's last
+        resize stands; after `kHostResizeWaitNs` another one, and the editor takes it, with
+        the preference of a zoom the host did not follow put back. Called by the frame tick. */
+    void checkHostWindowSize();
 
     //==============================================================================
     // Actions reached through the components' signals and the menus
@@ -518,6 +538,30 @@ private:
         frame ticks. Message thread. */
     void handOverResizedFrame();
 
+    /** Takes the editor's present size: the scale at which the picture fits it, the root
+        layer's transform, the zoom buttons. */
+    void followSize();
+
+    /** The editor asked for its present size (or took its host's): the host's window, when
+        there is one, is told the size and watched until it has it. */
+    void watchHostWindow();
+
+    /** The editor's window in the X server's pixels: the connection, the window of the peer,
+        the editor's size there, and the peer's units per pixel. Nothing before the first
+        frame (which gives the display) or without a peer. */
+    struct WindowPixels
+    {
+        void* display = nullptr;
+        unsigned long window = 0;
+        LMXHostWindow::Size editor;
+        double unitsPerPixel = 1.0;
+    };
+    std::optional<WindowPixels> getWindowPixels() const;
+
+    /** A zoom whose size a host that embeds the window may still refuse: the preference is
+        noted before it changes, and put back when the host keeps its size. */
+    void noteZoomAwaitingHost();
+
     /** Holds the render thread between frames while the editor resizes its window. */
     struct RenderThreadHeldForResize;
 
@@ -591,6 +635,18 @@ private:
     std::atomic<float> windowScale { 1.0f };
     std::atomic<float> hostScale { 1.0f };
     int32_t requestedWidth = 0, requestedHeight = 0;
+    /** A plug-in's editor whose host's window has not yet been seen at the size the editor
+        asked for (in the window's pixels): when the watch ends, and the preference before the
+        zoom that started it (message thread). */
+    struct HostWindowWatch
+    {
+        bool watching = false;
+        int64_t deadlineNs = 0;
+        std::optional<LMXHostWindow::Size> wanted;
+        std::optional<int32_t> scaleBeforeZoom;
+    } hostWindowWatch;
+    /** The editor's window was embedded in a host's, looked at once its first frame was drawn. */
+    bool hostWindowSeen = false;
     int32_t framesWithoutSketch = 0;
     QVRChecked<LMXAudioProcessor::AudioParamsForUI> audioParams;
     std::unique_ptr<LMXGLCompositor> compositor;

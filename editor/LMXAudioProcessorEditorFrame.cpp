@@ -57,6 +57,9 @@ void LMXAudioProcessorEditor::timerCallback()
     if (auto* peer = getPeer())
         LMXGLWindow::wakeMessageLoopForWaitingEvents (xDisplay.load(), reinterpret_cast<unsigned long> (peer->getNativeHandle()));
 
+    // A plug-in's window whose host has not taken the editor's size yet.
+    checkHostWindowSize();
+
     // 1. Work the audio thread queued for the timer (host tempo).
     processor->timerFIFO.open();
     processor->timerFIFO.drain (this);
@@ -148,9 +151,12 @@ void LMXAudioProcessorEditor::timerCallback()
         frame.windowScale = windowScale.load();
         frame.width = getWidth();
         frame.height = getHeight();
+        frame.pictureWidth = advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
 
         // A list that shows what the last one showed is not handed over again.
         const bool listChanged = ! handedOverAny || frame.windowScale != lastFrame.windowScale || frame.focus != lastFrame.focus
+                                 || frame.width != lastFrame.width || frame.height != lastFrame.height
+                                 || frame.pictureWidth != lastFrame.pictureWidth
                                  || ! sameRenderNodes (frame.renderList, lastFrame.renderList);
         if (listChanged)
         {

@@ -4,6 +4,7 @@
 
 #include "editor/LMXAudioProcessorEditor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -458,6 +459,31 @@ void LMXAudioProcessorEditor::renderOpenGL()
 
         // Premultiplied composition, and the usual blending again afterwards.
         composeRenderNodes (frame->renderList, compositor.get());
+
+        // A window its host made larger than the picture, or of another shape, shows the
+        // background colour beside and below it, not what the layers hold there (the closed
+        // pane's frames) nor the clear.
+        const int pictureRight = roundToInt (static_cast<float> (frame->pictureWidth) * scale * renderScale);
+        const int pictureBottom = roundToInt (static_cast<float> (kBaseHeight) * scale * renderScale);
+        if (pictureRight < w || pictureBottom < h)
+        {
+            const auto base = mainLayout.getBaseColour();
+            glEnable (GL_SCISSOR_TEST);
+            glClearColor (static_cast<float> ((base >> 16) & 0xFFu) / 255.0f, static_cast<float> ((base >> 8) & 0xFFu) / 255.0f,
+                          static_cast<float> (base & 0xFFu) / 255.0f, 1.0f);
+            if (pictureRight < w)
+            {
+                glScissor (std::max (pictureRight, 0), 0, w - std::max (pictureRight, 0), h);
+                glClear (GL_COLOR_BUFFER_BIT);
+            }
+            if (pictureBottom < h)
+            {
+                // OpenGL counts rows from the bottom.
+                glScissor (0, 0, std::clamp (pictureRight, 0, w), h - std::max (pictureBottom, 0));
+                glClear (GL_COLOR_BUFFER_BIT);
+            }
+            glDisable (GL_SCISSOR_TEST);
+        }
 
         // What this frame left unfinished asks for the next one: a component that moved is
         // painted again once it rests, without a sketch the default one is built after a few

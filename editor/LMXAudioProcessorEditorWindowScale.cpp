@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+#include "editor/LMXHostWindow.h"
+#include "gui/toolkit/LMXLookAndFeel.h"
 #include "gui/toolkit/LMXRenderNodes.h"
 #include "gui/toolkit/LMXToolbar.h"
 
@@ -123,23 +125,40 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
         setBounds (getX(), getY(), width, height);
     }
 
-    if (getWidth() == requestedWidth && getHeight() == requestedHeight)
+    // The size asked for, not the member: a host that sets another size at once has been
+    // followed by resized() meanwhile, which took that size as the one asked for.
+    if (getWidth() == width && getHeight() == height)
     {
         updateZoomButtons (s, minWidth, maxWidth, base);
+        watchHostWindow();
         return true;
     }
 
-    // The host kept another size: follow it, keeping the aspect through the root transform.
-    // The pane flag, not the argument: when the pane is being opened or closed the flag still
-    // says how the window stands.
-    const int keptBase = advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
-    const float followed = static_cast<float> (getWidth()) / static_cast<float> (keptBase);
+    // The host kept another size: follow it. The pane flag, not the argument: when the pane is
+    // being opened or closed the flag still says how the window stands.
+    followSize();
+    watchHostWindow();
+    return false;
+}
+
+float LMXAudioProcessorEditor::scaleToFit (int width, int height, bool paneOpen) noexcept
+{
+    // Fitted to both sides: a host's window of another shape than the picture would otherwise
+    // cut off its bottom, the toolbar with the zoom buttons and the menus.
+    const float base = static_cast<float> (paneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
+    return std::max (0.0f, std::min (static_cast<float> (width) / base,
+                                      static_cast<float> (height) / static_cast<float> (kBaseHeight)));
+}
+
+void LMXAudioProcessorEditor::followSize()
+{
+    const auto clamp = getWindowWidthClamp();
+    const float followed = scaleToFit (getWidth(), getHeight(), advancedPaneOpen);
     windowScale.store (followed);
     requestedWidth = getWidth();
     requestedHeight = getHeight();
     rootLayer.setTransform (AffineTransform::scale (followed));
-    updateZoomButtons (followed, minWidth, maxWidth, keptBase);
-    return false;
+    updateZoomButtons (followed, clamp.minWidth, clamp.maxWidth, advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
 }
 
 void LMXAudioProcessorEditor::updateZoomButtons (float scale, int minWidth, int maxWidth, int base)
@@ -150,7 +169,12 @@ void LMXAudioProcessorEditor::updateZoomButtons (float scale, int minWidth, int 
 
 void LMXAudioProcessorEditor::resized()
 {
-    rootLayer.setTransform (AffineTransform::scale (windowScale.load()));
+    // A size the editor did not ask for comes from its host (a window the host stretched, or
+    // one it keeps at its own size): the picture fits it, and the rest shows the background.
+    if (requestedWidth != 0 && (getWidth() != requestedWidth || getHeight() != requestedHeight))
+        followSize();
+    else
+        rootLayer.setTransform (AffineTransform::scale (windowScale.load()));
 
     // JUCE gives the OpenGL context the new size after this returns and asks for a frame at
     // once, before the next tick. That frame must have a list at the new size: the last one,
@@ -173,8 +197,147 @@ void LMXAudioProcessorEditor::handOverResizedFrame()
     frame.windowScale = windowScale.load();
     frame.width = getWidth();
     frame.height = getHeight();
+    frame.pictureWidth = advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
     frames.write (frame);
     lastFrame = std::move (frame);
+}
+
+
+//==============================================================================
+// The host's window around a plug-in's editor
+
+namespace
+{
+/** The editor's window has a host's window around it only in a plug-in. */
+bool embedsInHostWindow (AudioProcessor::WrapperType type) noexcept
+{
+    return type != AudioProcessor::wrapperType_Standalone && type != AudioProcessor::wrapperType_Undefined;
+}
+} // namespace
+
+std::optional<LMXAudioProcessorEditor::WindowPixels> LMXAudioProcessorEditor::getWindowPixels() const
+{
+    auto* display = xDisplay.load();
+    auto* peer = getPeer();
+    auto* top = getTopLevelComponent();
+    if (display == nullptr || peer == nullptr || top == nullptr || top->getWidth() <= 0)
+        return std::nullopt;
+
+    WindowPixels pixels;
+    pixels.display = display;
+    pixels.window = reinterpret_cast<unsigned long> (peer->getNativeHandle());
+    const auto own = LMXHostWindow::sizeOf (display, pixels.window);
+    if (! own.has_value())
+        return std::nullopt;
+
+    // The editor's size in the window's pixels. The wrapper around the editor may not have
+    // taken it: without LV2's resize feature JUCE's wrapper keeps its first size.
+    pixels.unitsPerPixel = static_cast<double> (top->getWidth()) / own->width;
+    const auto area = top->getLocalArea (this, getLocalBounds());
+    pixels.editor = { roundToInt (area.getWidth() / pixels.unitsPerPixel), roundToInt (area.getHeight() / pixels.unitsPerPixel) };
+    return pixels;
+}
+
+void LMXAudioProcessorEditor::noteZoomAwaitingHost()
+{
+    if (embedsInHostWindow (processor->wrapperType) && ! hostWindowWatch.scaleBeforeZoom.has_value())
+        hostWindowWatch.scaleBeforeZoom = userPrefs.uiScale.value;
+}
+
+void LMXAudioProcessorEditor::watchHostWindow()
+{
+    if (! embedsInHostWindow (processor->wrapperType))
+        return;
+
+    hostWindowWatch.watching = true;
+    hostWindowWatch.deadlineNs = getClock().nowNs() + kHostResizeWaitNs;
+    hostWindowWatch.wanted.reset();
+
+    // Before the first frame there is no display to ask; the first frame's tick starts the
+    // watch again.
+    const auto pixels = getWindowPixels();
+    if (! pixels.has_value())
+        return;
+    hostWindowWatch.wanted = pixels->editor;
+
+    // JUCE writes its size hints anew, without the natural size, when it paints its wrapper
+    // for the first time in a while (its wrapper repaints after every resize it asks of the
+    // host). That paint is done now, before the natural size joins the hints.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
+
+    // Hosts that embed the window through GTK size their own window after the window's
+    // natural size, when the editor's resize request reaches them, which is after this
+    // returns. The wrapper has taken the new size by now, and JUCE has written its size hints,
+    // which the natural size joins. It is the size the editor asked for, never one a host
+    // imposed on the way: a host's window shrinking to it first passes on its old size.
+    LMXHostWindow::publishNaturalSize (pixels->display, pixels->window, pixels->editor);
+}
+
+void LMXAudioProcessorEditor::checkHostWindowSize()
+{
+    // The host's window is looked at once the editor's own has drawn its first frame: a host
+    // may have opened its window at a size of its own.
+    if (! hostWindowSeen && xDisplay.load() != nullptr && getPeer() != nullptr)
+    {
+        hostWindowSeen = true;
+        watchHostWindow();
+    }
+    if (! hostWindowWatch.watching)
+        return;
+
+    const auto pixels = getWindowPixels();
+    if (! pixels.has_value())
+        return;
+    if (! hostWindowWatch.wanted.has_value())
+    {
+        watchHostWindow();
+        return;
+    }
+
+    const auto container = LMXHostWindow::containerSizeOf (pixels->display, pixels->window);
+    if (! container.has_value())
+    {
+        // A top-level window, or gone: there is no host's window to compare with.
+        hostWindowWatch = {};
+        return;
+    }
+
+    if (*container == *hostWindowWatch.wanted)
+    {
+        hostWindowWatch = {};
+        return;
+    }
+    if (getClock().nowNs() < hostWindowWatch.deadlineNs)
+    {
+        // Until the host has the size, JUCE may still write its hints over the natural size.
+        LMXHostWindow::publishNaturalSize (pixels->display, pixels->window, *hostWindowWatch.wanted);
+        return;
+    }
+
+    // The host keeps its window at another size and says nothing of it: the editor takes that
+    // size, which shows the whole picture and leaves nothing of the host's window undrawn.
+    const auto scaleBefore = hostWindowWatch.scaleBeforeZoom;
+    hostWindowWatch = {};
+    if (pixels->editor != *container)
+    {
+        auto* top = getTopLevelComponent();
+        const auto target = getLocalArea (top, Rectangle<double> (0.0, 0.0, container->width * pixels->unitsPerPixel,
+                                                                  container->height * pixels->unitsPerPixel)
+                                                   .toFloat())
+                                .toNearestInt();
+        if (target.getWidth() > 0 && target.getHeight() > 0)
+            setSize (target.getWidth(), target.getHeight());
+    }
+    // That size is now the one the editor asks its host for.
+    watchHostWindow();
+
+    // A zoom the host did not follow is not the user's window size.
+    if (scaleBefore.has_value() && userPrefs.uiScale.value != *scaleBefore)
+    {
+        userPrefs.uiScale.set (*scaleBefore);
+        lookAndFeel->lookAndFeel.setUIScalePercent (*scaleBefore);
+    }
 }
 
 } // namespace juce

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+
+/** The window a plug-in host embeds the editor's window in, as the X server sees it.
+
+    A host gives the editor's window a parent of its own and sizes that parent after the
+    editor's size, or not: some hosts keep their window at the size it opened at, others at a
+    minimum size, and say nothing of it to the plug-in. What the user sees of the editor is
+    the part of its window inside that parent, so the editor compares the two sizes.
+
+    LV2 hosts that embed the window through GTK take its natural size from the window's size
+    hints (the base size) and otherwise keep the size it had when it was embedded, so they
+    grow with the editor but never shrink back; the editor publishes its size there.
+
+    Threads: the message thread. `display` is JUCE's X connection (the one the editor's OpenGL
+    context draws through), locked for each call; `window` the X window of the editor's peer.
+*/
+namespace LMXHostWindow
+{
+struct Size
+{
+    int width = 0;
+    int height = 0;
+
+    bool operator== (const Size&) const = default;
+};
+
+/** The size of `window` in pixels; nothing when the server does not know it. */
+std::optional<Size> sizeOf (void* display, unsigned long window) noexcept;
+
+/** The size of the window that holds `window`, when that is a window of the host's and not
+    the screen's root; nothing otherwise. */
+std::optional<Size> containerSizeOf (void* display, unsigned long window) noexcept;
+
+/** Adds `size` as the window's base size to the size hints JUCE keeps on it (its position
+    and size), so that a host that asks the window for its natural size gets the editor's.
+    False when there is no display or window. */
+bool publishNaturalSize (void* display, unsigned long window, Size size) noexcept;
+} // namespace LMXHostWindow
