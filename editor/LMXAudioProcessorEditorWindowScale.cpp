@@ -143,11 +143,14 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
 
 float LMXAudioProcessorEditor::scaleToFit (int width, int height, bool paneOpen) noexcept
 {
-    // Fitted to both sides: a host's window of another shape than the picture would otherwise
-    // cut off its bottom, the toolbar with the zoom buttons and the menus.
+    // The width's scale, as for every size the editor asks for itself, whose height is the
+    // whole pixels of the width's scale; the height's where that would cut off the bottom (a
+    // host's window of another shape), with the toolbar, the zoom buttons and the menus.
     const float base = static_cast<float> (paneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
-    return std::max (0.0f, std::min (static_cast<float> (width) / base,
-                                      static_cast<float> (height) / static_cast<float> (kBaseHeight)));
+    const float byWidth = static_cast<float> (width) / base;
+    if (std::floor (static_cast<float> (kBaseHeight) * byWidth) <= static_cast<float> (height))
+        return std::max (0.0f, byWidth);
+    return std::max (0.0f, static_cast<float> (height) / static_cast<float> (kBaseHeight));
 }
 
 void LMXAudioProcessorEditor::followSize()

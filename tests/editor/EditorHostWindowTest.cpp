@@ -1,0 +1,313 @@
+// A plug-in's editor in a window its host sizes: the editor's window sits in a window of the
+// host's, as JUCE's LV2 wrapper puts it there, and the host follows the editor's size, keeps
+// its own, or imposes another one. Whatever it does, the editor ends at the size of the host's
+// window with its whole picture in it, the rest in its background colour, and a zoom the host
+// did not follow leaves the preference as it was.
+
+#include "EditorTestSupport.h"
+#include "e2e/XDriver.h"
+
+#include "gui/toolkit/LMXLookAndFeel.h"
+#include "gui/toolkit/LMXSharedInstance.h"
+#include "support/Screenshot.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+using namespace juce;
+
+/** JUCE's LV2 wrapper in small: a component on the desktop inside the host's window, holding
+    the editor. With the host's resize feature it takes every size the editor gives itself,
+    without it it keeps its first size. A size the host imposes reaches the editor through it. */
+class EmbeddingWrapper final : public Component, private ComponentListener
+{
+public:
+    EmbeddingWrapper (AudioProcessorEditor& e, unsigned long hostWindow, bool resizeFeature)
+        : editor (e), followsEditor (resizeFeature)
+    {
+        setSize (editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+        setOpaque (true);
+        addToDesktop (0, reinterpret_cast<void*> (hostWindow));
+        editor.addComponentListener (this);
+        setVisible (true);
+    }
+
+    ~EmbeddingWrapper() override
+    {
+        editor.removeComponentListener (this);
+        removeChildComponent (&editor);
+    }
+
+    /** The host resizes the editor's window to a size of its own. */
+    void impose (int width, int height)
+    {
+        const ScopedValueSetter<bool> fromHost (hostResizing, true);
+        setSize (width, height);
+    }
+
+    void resized() override
+    {
+        const ScopedValueSetter<bool> fromHost (hostResizing, true);
+        editor.setBounds (getLocalBounds());
+    }
+
+    void paint (Graphics& g) override { g.fillAll (Colours::black); }
+
+private:
+    void componentMovedOrResized (Component&, bool, bool wasResized) override
+    {
+        if (wasResized && ! hostResizing && followsEditor)
+            setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    AudioProcessorEditor& editor;
+    const bool followsEditor;
+    bool hostResizing = false;
+};
+
+class EditorHostWindow : public qvr_test::JuceGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        qvr_test::JuceGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr || ! x.isOpen())
+            GTEST_SKIP() << "no X display with the test extension";
+
+        editor_test::storePreferences (editor_test::testPreferences());
+        AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_LV2);
+        processor = std::make_unique<LMXAudioProcessor>();
+        AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Undefined);
+    }
+
+    void TearDown() override
+    {
+        wrapper.reset();
+        editor.reset();
+        processor.reset();
+        qvr_test::dispatchPendingMessages();
+        if (hostWindow != 0)
+            XDestroyWindow (display, hostWindow);
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    /** The host's window at the screen's top-left corner, with the editor (at `percent`) in it;
+        returns once the editor has drawn. */
+    void open (int percent, bool resizeFeature, int theme = 0)
+    {
+        auto prefs = editor_test::testPreferences();
+        prefs.uiScale = percent;
+        prefs.darkMode = theme;
+        editor_test::storePreferences (prefs);
+        editor = std::make_unique<LMXAudioProcessorEditor> (*processor, clock);
+
+        hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, static_cast<unsigned> (editor->getWidth()),
+                                          static_cast<unsigned> (editor->getHeight()), 0, 0, 0);
+        XMapWindow (display, hostWindow);
+        XSync (display, False);
+
+        wrapper = std::make_unique<EmbeddingWrapper> (*editor, hostWindow, resizeFeature);
+        ASSERT_TRUE (editor_test::framesRendered (*editor, clock, 2)) << "no frame rendered";
+        qvr_test::keepGLDriverLoaded();
+    }
+
+    /** The host's window takes a size, as a host that follows the editor does. */
+    void resizeHostWindow (int width, int height)
+    {
+        XResizeWindow (display, hostWindow, static_cast<unsigned> (width), static_cast<unsigned> (height));
+        XSync (display, False);
+    }
+
+    std::pair<int, int> hostWindowSize()
+    {
+        Window root = 0;
+        int px = 0, py = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        XGetGeometry (display, hostWindow, &root, &px, &py, &width, &height, &border, &depth);
+        return { static_cast<int> (width), static_cast<int> (height) };
+    }
+
+    /** Frame ticks until the clock has moved on by `ms`. */
+    void ticksFor (int ms)
+    {
+        for (int passed = 0; passed < ms; passed += LMXAudioProcessorEditor::kFrameIntervalMs)
+            clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+    }
+
+    static int storedScale()
+    {
+        LMXUserPrefs stored;
+        return stored.uiScale.value;
+    }
+
+    /** The base size in the size hints of the editor's window (0 x 0 without one). */
+    std::pair<int, int> naturalSize()
+    {
+        XSizeHints hints {};
+        long supplied = 0;
+        const auto window = reinterpret_cast<Window> (wrapper->getPeer()->getNativeHandle());
+        if (XGetWMNormalHints (display, window, &hints, &supplied) == 0 || (hints.flags & PBaseSize) == 0)
+            return { 0, 0 };
+        return { hints.base_width, hints.base_height };
+    }
+
+    qvr_test::ManualClock clock;
+    editor_e2e::XDriver x;
+    Display* display = nullptr;
+    Window hostWindow = 0;
+    std::unique_ptr<LMXAudioProcessor> processor;
+    std::unique_ptr<LMXAudioProcessorEditor> editor;
+    std::unique_ptr<EmbeddingWrapper> wrapper;
+};
+
+TEST_F (EditorHostWindow, AHostThatFollowsTheZoomKeepsIt)
+{
+    open (100, true);
+    ASSERT_TRUE (editor->setWindowScale (120.0f));
+    EXPECT_EQ (naturalSize(), std::make_pair (602, 414)) << "a host asking for the natural size gets the zoom's";
+
+    resizeHostWindow (602, 414);
+    ticksFor (static_cast<int> (2 * LMXAudioProcessorEditor::kHostResizeWaitNs / 1'000'000));
+    EXPECT_EQ (editor->getWidth(), 602);
+    EXPECT_EQ (editor->getHeight(), 414);
+    EXPECT_FLOAT_EQ (editor->getWindowScale(), 602.0f / 502.0f);
+    EXPECT_EQ (storedScale(), 120);
+}
+
+/** Hosts that keep their window at a size of their own after the editor asked for another: a
+    fixed window (whose host has no resize feature, or ignores it), one kept at the size it
+    opened at as its minimum. */
+struct KeptSizeCase
+{
+    const char* name;
+    int openedAt;
+    int zoomTo;
+    bool resizeFeature;
+};
+
+class EditorHostKeepsItsWindow : public EditorHostWindow, public ::testing::WithParamInterface<KeptSizeCase>
+{
+};
+
+TEST_P (EditorHostKeepsItsWindow, TheEditorTakesTheHostsSizeAndThePreferenceStays)
+{
+    const auto& c = GetParam();
+    open (c.openedAt, c.resizeFeature);
+    const auto kept = hostWindowSize();
+    auto& lookAndFeel = LMXSharedInstance<LMXLookAndFeelWrapper>::get()->lookAndFeel;
+
+    ASSERT_TRUE (editor->setWindowScale (static_cast<float> (c.zoomTo)));
+    EXPECT_EQ (storedScale(), c.zoomTo);
+
+    // The host may still be on its way to the new size: nothing changes before the wait ends.
+    ticksFor (static_cast<int> (LMXAudioProcessorEditor::kHostResizeWaitNs / 1'000'000) - 100);
+    EXPECT_NE (editor->getWidth(), kept.first);
+
+    ticksFor (200);
+    EXPECT_EQ (editor->getWidth(), kept.first);
+    EXPECT_EQ (editor->getHeight(), kept.second);
+    EXPECT_EQ (wrapper->getWidth(), kept.first);
+    EXPECT_FLOAT_EQ (editor->getWindowScale(), static_cast<float> (kept.first) / 502.0f);
+    EXPECT_EQ (storedScale(), c.openedAt) << "a zoom the host did not follow was kept";
+    EXPECT_EQ (editor->getPreferences().uiScale.value, c.openedAt);
+    EXPECT_EQ (lookAndFeel.getUIScalePercent(), c.openedAt);
+    EXPECT_EQ (naturalSize(), kept);
+
+    // And the user can zoom again from there.
+    EXPECT_TRUE (editor->setWindowScale (static_cast<float> (c.openedAt)));
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorHostKeepsItsWindow,
+                          ::testing::Values (KeptSizeCase { "FixedWindowGrown", 100, 120, true },
+                                             KeptSizeCase { "FixedWindowWithoutResizeFeature", 100, 140, false },
+                                             KeptSizeCase { "MinimumSizeShrunk", 100, 80, true },
+                                             KeptSizeCase { "OpenedLargerShrunk", 140, 100, true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+/** A size the host imposes (a window stretched to its own allocation) is followed at once; the
+    picture takes the largest scale at which it fits whole. */
+struct ImposedCase
+{
+    const char* name;
+    int width, height;
+    float scale;
+};
+
+class EditorHostImposesASize : public EditorHostWindow, public ::testing::WithParamInterface<ImposedCase>
+{
+};
+
+TEST_P (EditorHostImposesASize, TheWholePictureFitsOnTheBackground)
+{
+    const auto& c = GetParam();
+    for (const int theme : { 0, 1 })
+    {
+        open (100, true, theme);
+        resizeHostWindow (c.width, c.height);
+        wrapper->impose (c.width, c.height);
+        EXPECT_EQ (editor->getWidth(), c.width);
+        EXPECT_FLOAT_EQ (editor->getWindowScale(), c.scale);
+        EXPECT_EQ (editor->getRootLayer().getTransform(), AffineTransform::scale (c.scale));
+        EXPECT_EQ (storedScale(), 100) << "the host's size is no zoom of the user's";
+
+        // What the screen shows once the frames have caught up: the picture in the top-left
+        // corner, and the editor's background colour to the right of it and below, where the
+        // closed pane's frames and the clear would otherwise show.
+        const auto background = editor->getMainLayout().getBaseColour();
+        // Pixels the picture covers in part are left out.
+        const int pictureRight = static_cast<int> (std::ceil (502.0f * c.scale));
+        const int pictureBottom = static_cast<int> (std::ceil (346.0f * c.scale));
+        qvr_test::Pixels shot;
+        const auto isBackground = [&] (int px, int py) {
+            const auto p = shot.at (px, py);
+            return std::abs (p.r - static_cast<int> ((background >> 16) & 0xFF)) <= 2
+                && std::abs (p.g - static_cast<int> ((background >> 8) & 0xFF)) <= 2
+                && std::abs (p.b - static_cast<int> (background & 0xFF)) <= 2;
+        };
+        int beyond = 0, drawnBeyond = 0;
+        const bool settled = editor_e2e::waitFor (
+            [&] {
+                if (! editor_test::framesRendered (*editor, clock, 1))
+                    return false;
+                x.sync();
+                shot = x.grab ({ 0, 0, c.width, c.height });
+                beyond = drawnBeyond = 0;
+                for (int py = 0; py < c.height; ++py)
+                    for (int px = (py < pictureBottom ? pictureRight : 0); px < c.width; ++px, ++beyond)
+                        drawnBeyond += isBackground (px, py) ? 0 : 1;
+                return drawnBeyond == 0;
+            },
+            20.0);
+        qvr_test::writeScreenshot (std::string ("editor_host_imposes_") + c.name + (theme == 1 ? "_dark" : "_light"), shot);
+        EXPECT_TRUE (settled) << drawnBeyond << " of " << beyond << " pixels beside or below the picture are not its background";
+
+        // The picture itself is drawn: much of it is no plain background.
+        int drawn = 0;
+        for (int py = 0; py + 1 < pictureBottom; ++py)
+            for (int px = 0; px + 1 < pictureRight; ++px)
+                drawn += isBackground (px, py) ? 0 : 1;
+        EXPECT_GT (drawn, pictureRight * pictureBottom / 10);
+
+        wrapper.reset();
+        editor.reset();
+        XDestroyWindow (display, std::exchange (hostWindow, 0));
+        qvr_test::dispatchPendingMessages();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorHostImposesASize,
+                          ::testing::Values (ImposedCase { "Wider", 800, 346, 1.0f },
+                                             ImposedCase { "Taller", 502, 520, 1.0f },
+                                             ImposedCase { "Stretched", 702, 483, 702.0f / 502.0f },
+                                             ImposedCase { "StretchedLower", 702, 420, 420.0f / 346.0f },
+                                             ImposedCase { "Smaller", 401, 346, 401.0f / 502.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+} // namespace
