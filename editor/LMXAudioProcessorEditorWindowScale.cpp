@@ -318,10 +318,19 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         return;
     }
 
-    // The host keeps its window at another size and says nothing of it: the editor takes that
-    // size, which shows the whole picture and leaves nothing of the host's window undrawn.
     const auto scaleBefore = hostWindowWatch.scaleBeforeZoom;
     hostWindowWatch = {};
+
+    // A window smaller than any the editor takes is no size the host chose but one it has not
+    // given its window yet (JUCE's own LV2 host holds the editor's window in one that starts
+    // at 1 x 1 and takes the editor's size later): the editor keeps its size.
+    const auto clamp = getWindowWidthClamp();
+    if (container->width < roundToInt (clamp.minWidth / pixels->unitsPerPixel)
+        || container->height < roundToInt (std::floor (kBaseHeight * static_cast<float> (clamp.minWidth) / kBaseWidthPaneOpen) / pixels->unitsPerPixel))
+        return;
+
+    // The host keeps its window at another size and says nothing of it: the editor takes that
+    // size, which shows the whole picture and leaves nothing of the host's window undrawn.
     if (pixels->editor != *container)
     {
         auto* top = getTopLevelComponent();

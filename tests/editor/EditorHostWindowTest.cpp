@@ -181,6 +181,19 @@ TEST_F (EditorHostWindow, AHostThatFollowsTheZoomKeepsIt)
     EXPECT_EQ (storedScale(), 120);
 }
 
+TEST_F (EditorHostWindow, AHostWindowNotSizedYetIsNoSizeToTake)
+{
+    // JUCE's own LV2 host holds the editor's window in one that starts at 1 x 1 and takes the
+    // editor's size when it next hears of it.
+    open (100, true);
+    ASSERT_TRUE (editor->setWindowScale (120.0f));
+    resizeHostWindow (1, 1);
+    ticksFor (static_cast<int> (2 * LMXAudioProcessorEditor::kHostResizeWaitNs / 1'000'000));
+    EXPECT_EQ (editor->getWidth(), 602);
+    EXPECT_EQ (editor->getHeight(), 414);
+    EXPECT_EQ (storedScale(), 120);
+}
+
 /** Hosts that keep their window at a size of their own after the editor asked for another: a
     fixed window (whose host has no resize feature, or ignores it), one kept at the size it
     opened at as its minimum. */
