@@ -205,7 +205,6 @@ void LMXAudioProcessorEditor::handOverResizedFrame()
     lastFrame = std::move (frame);
 }
 
-
 //==============================================================================
 // The host's window around a plug-in's editor
 
