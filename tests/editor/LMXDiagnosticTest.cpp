@@ -18,10 +18,10 @@
 #include "platform/skia/SkiaTestSupport.h"
 #include "platform/skia/core/SkCanvasRecorder.h"
 #include "platform/skia/core/SkSurface.h"
-#include "plugin/LMXStandaloneSettingsFile.h"
 #include "presets/LMXPresetController.h"
 #include "product/QVRProductConstants.h"
 #include "util/QVRPreferences.h"
+#include "util/QVRSettingsFileNotice.h"
 
 #include "../util/UserFileFixtures.h"
 #include "CommaLocale.h"
@@ -706,7 +706,7 @@ protected:
     void TearDown() override
     {
         drawing.reset();
-        LMXStandaloneSettingsFile::noteThisStart ({});
+        QVRSettingsFileNotice::noteThisStart ({});
         for (const char* name : kVariables)
             ::unsetenv (name);
         for (const auto& [name, value] : saved)
@@ -877,20 +877,15 @@ TEST_F (DiagnosticFiles, ADamagedOverlayIsNamedBeforeAnyTranslatedLabelAndTheLab
 
 TEST_F (DiagnosticFiles, ASettingsFileMovedAsideAtThisStartIsNamedInTheStandaloneOnly)
 {
-    // What the Standalone does at its start, with a settings file cut short.
-    const auto settings = home / ".config" / "Fenwa.settings";
-    std::ofstream (settings, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
-    const auto outcome = LMXStandaloneSettingsFile::prepare (settings);
-    ASSERT_EQ (outcome.kind, LMXStandaloneSettingsFile::Outcome::Kind::keptAside);
-
     const auto standalone = makeProcessor (AudioProcessor::wrapperType_Standalone);
     EXPECT_TRUE (noticesOf (*standalone).settingsFileNotice.isEmpty()) << "nothing noted yet";
 
-    LMXStandaloneSettingsFile::noteThisStart (LMXStandaloneSettingsFile::describe (settings, outcome));
-    const auto told = noticesOf (*standalone).settingsFileNotice;
-    EXPECT_TRUE (told.startsWith ("damaged (it is not well-formed XML (")) << told;
-    EXPECT_TRUE (told.endsWith ("), moved aside as " + String (settings.string()) + ".damaged; started from the default settings"))
-        << told;
+    // What the Standalone notes at its start when it moved a damaged settings file aside.
+    const auto settings = home / ".config" / "Fenwa.settings";
+    const String told = "damaged (it is not well-formed XML), moved aside as " + String (settings.string())
+                        + ".damaged; started from the default settings";
+    QVRSettingsFileNotice::noteThisStart (told.toStdString());
+    EXPECT_EQ (noticesOf (*standalone).settingsFileNotice, told);
 
     for (const bool forPopup : { true, false })
     {
@@ -902,6 +897,12 @@ TEST_F (DiagnosticFiles, ASettingsFileMovedAsideAtThisStartIsNamedInTheStandalon
     // A plug-in in a host has no such file, whatever the process noted.
     for (const auto format : { AudioProcessor::wrapperType_VST3, AudioProcessor::wrapperType_LV2 })
         EXPECT_TRUE (noticesOf (*makeProcessor (format)).settingsFileNotice.isEmpty()) << format;
+
+    // A start with nothing to tell notes an empty line: no row.
+    QVRSettingsFileNotice::noteThisStart ({});
+    const auto text = LMXDiagnostic::joinText (
+        LMXDiagnostic::formatReport (LMXDiagnostic::collectInfo (noticesOf (*standalone), true), nullptr, nullptr, true));
+    EXPECT_FALSE (text.contains ("Settings File: ")) << text;
 }
 
 //==============================================================================
