@@ -875,6 +875,45 @@ TEST_F (DiagnosticFiles, ADamagedOverlayIsNamedBeforeAnyTranslatedLabelAndTheLab
     EXPECT_TRUE (text.contains ("Translations: " + String (overlay().string()) + ": not a gzip-compressed JSON object")) << text;
 }
 
+TEST_F (DiagnosticFiles, AnOverlayAnEarlierBuildInstalledIsReplacedWithoutARow)
+{
+    // What the plug-in installed before it marked its overlay: the generator's file as it was
+    // embedded, here with FREQUENCY's French label drawn as the English one, as an earlier build
+    // could have drawn it.
+    MemoryBlock generated;
+    ASSERT_TRUE (File (QVR_I18N_OVERLAY_FILE).loadFileAsData (generated));
+    auto earlier = parseGzippedJSON (generated.getData(), generated.getSize());
+    const auto english = (*LMDrawingJSON().getDocument())["param-labels"]["2"]["en"];
+    earlier["param-labels"]["2"]["fr"] = english;
+    const auto text = earlier.dump();
+    MemoryOutputStream bytes;
+    {
+        GZIPCompressorOutputStream gzip (bytes, 9, GZIPCompressorOutputStream::windowBitsGZIP);
+        gzip.write (text.data(), text.size());
+    }
+    std::filesystem::create_directories (overlay().parent_path());
+    std::ofstream (overlay(), std::ios::binary).write (static_cast<const char*> (bytes.getData()), std::streamsize (bytes.getDataSize()));
+
+    const auto processor = makeProcessor (AudioProcessor::wrapperType_VST3);
+    const auto sources = noticesOf (*processor);
+    EXPECT_TRUE (sources.translationsNotices.empty());
+    for (const bool forPopup : { true, false })
+    {
+        const auto report = LMXDiagnostic::joinText (
+            LMXDiagnostic::formatReport (LMXDiagnostic::collectInfo (sources, forPopup), nullptr, nullptr, forPopup));
+        EXPECT_FALSE (report.contains ("Translations: ")) << report;
+    }
+
+    // The file is this build's now, and so are the words.
+    MemoryBlock now;
+    ASSERT_TRUE (File (overlay().string()).loadFileAsData (now));
+    EXPECT_NE (now, bytes.getMemoryBlock());
+    EXPECT_EQ (parseGzippedJSON (now.getData(), now.getSize()), parseGzippedJSON (generated.getData(), generated.getSize()));
+    const auto french = drawing->getParameterLabels (2, LMXLanguage::French, 0);
+    ASSERT_EQ (french.size(), english.size());
+    EXPECT_NE (french.drawables[0].path, drawing->getParameterLabels (2, LMXLanguage::English, 0).drawables[0].path);
+}
+
 TEST_F (DiagnosticFiles, ASettingsFileMovedAsideAtThisStartIsNamedInTheStandaloneOnly)
 {
     const auto standalone = makeProcessor (AudioProcessor::wrapperType_Standalone);
