@@ -81,6 +81,10 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
       advancedLayout (getEffectiveLanguage(), getEffectiveTheme(), 1),
       presetController (p.presetController)
 {
+    // The layouts hold the language already; nothing paints them before the OpenGL context is
+    // attached below.
+    prepareTranslations (getEffectiveLanguage());
+
     // A build without the GPU drawing path cannot keep a stored "Enabled".
     if (! kGPUAvailable && userPrefs.gpuAcceleration.value == 1)
     {
@@ -230,6 +234,12 @@ void LMXAudioProcessorEditor::installEditorCallbacks()
                 editor->sketchHost.resetSketchMeters();
         };
     });
+}
+
+void LMXAudioProcessorEditor::prepareTranslations (LMXLanguage::Language language)
+{
+    if (language != LMXLanguage::English)
+        LMXSharedInstance<LMDrawingJSON>::get()->ensureI18nOverlay();
 }
 
 LMXLanguage::Language LMXAudioProcessorEditor::effectiveLanguage (LMXLanguage::Language preference, const String& hostCode)

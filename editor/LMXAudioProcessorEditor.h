@@ -521,6 +521,13 @@ private:
     void setPaneButtonState (unsigned state);
     void installEditorCallbacks();
 
+    /** Before a language other than English reaches the layout and the controls' painters:
+        merges the translations into the drawing data they share (installing the overlay into
+        the data folder, or putting this build's in the place of an earlier build's). The first
+        translated lookup would otherwise do that on the render thread, a frame late by a disk
+        write and tens of milliseconds of merging. Message thread; once per drawing data. */
+    static void prepareTranslations (LMXLanguage::Language language);
+
     /** Render-thread pieces of a frame. */
     void runRenderTasks();
     /** Rebuilds the sketch for a new audio configuration (or the default one after six frames

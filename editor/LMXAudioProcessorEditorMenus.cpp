@@ -442,6 +442,7 @@ void LMXAudioProcessorEditor::setLanguage (LMXLanguage::Language language)
 {
     userPrefs.language.set (language);
     const auto effective = getEffectiveLanguage();
+    prepareTranslations (effective);
     sketchHost.setLanguage (effective);
     mainLayout.setLanguage (effective);
     advancedLayout.setLanguage (effective);

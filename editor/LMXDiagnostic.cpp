@@ -18,11 +18,11 @@
 #include "platform/prefs/QVRPreferenceFiles.h"
 #include "platform/skia/core/SkCanvas.h"
 #include "platform/skia/core/SkPaint.h"
-#include "plugin/LMXStandaloneSettingsFile.h"
 #include "presets/LMXPresetController.h"
 #include "processor/LMXChannelLayouts.h"
 #include "product/QVRProductConstants.h"
 #include "util/QVRPreferences.h"
+#include "util/QVRSettingsFileNotice.h"
 
 namespace juce
 {
@@ -399,7 +399,7 @@ void LMXDiagnostic::collectFileNotices (Sources& sources, LMXAudioProcessor& pro
     // Only the Standalone application records a note; a plug-in in a host shows none, even one
     // that shares a process with some other program's record.
     if (processor.wrapperType == AudioProcessor::wrapperType_Standalone)
-        sources.settingsFileNotice = fromStd (LMXStandaloneSettingsFile::noticeOfThisStart());
+        sources.settingsFileNotice = fromStd (QVRSettingsFileNotice::ofThisStart());
 }
 
 //==============================================================================

@@ -132,7 +132,7 @@ public:
             `LMDrawingJSON::getOverlayNotices`). */
         std::vector<std::string> translationsNotices;
         /** What the Standalone's settings file check did at this start (see
-            `LMXStandaloneSettingsFile::noticeOfThisStart`); empty in a plug-in. */
+            `QVRSettingsFileNotice`); empty in a plug-in. */
         String settingsFileNotice;
     };
 

@@ -19,6 +19,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "plugin/LMXStandaloneSettingsFile.h"
+#include "util/QVRSettingsFileNotice.h"
 
 namespace juce
 {
@@ -49,7 +50,7 @@ public:
         const auto outcome = LMXStandaloneSettingsFile::prepare (settingsPath);
 
         // The user hears of a file moved aside (or left in place) in the diagnostics report.
-        LMXStandaloneSettingsFile::noteThisStart (LMXStandaloneSettingsFile::describe (settingsPath, outcome));
+        QVRSettingsFileNotice::noteThisStart (LMXStandaloneSettingsFile::describe (settingsPath, outcome));
 
         // A damaged file that could not be moved is neither read nor replaced: the settings of
         // this run live in memory only.

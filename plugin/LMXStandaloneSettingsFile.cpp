@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -128,9 +127,6 @@ namespace
         }
         return {};
     }
-
-    std::mutex noticeLock;
-    std::string noticeOfStart;
 } // namespace
 
 //==============================================================================
@@ -183,15 +179,4 @@ std::string describe (const std::filesystem::path& file, const Outcome& outcome)
     return {};
 }
 
-void noteThisStart (std::string notice)
-{
-    const std::lock_guard<std::mutex> lock (noticeLock);
-    noticeOfStart = std::move (notice);
-}
-
-std::string noticeOfThisStart()
-{
-    const std::lock_guard<std::mutex> lock (noticeLock);
-    return noticeOfStart;
-}
 } // namespace LMXStandaloneSettingsFile

@@ -68,23 +68,11 @@ struct Outcome
 Outcome prepare (const std::filesystem::path& file) noexcept;
 
 //==============================================================================
-// What this start did, for the diagnostics report. The report runs inside the editor, also in
-// VST3 and LV2 hosts where there is no such file; so only the Standalone application records
-// anything, once at its start, and a plug-in in a host has nothing to show.
-
 /** What the user must know of `prepare`'s outcome for the file, one line: a damaged file moved
     aside ("damaged (<reason>), moved aside as <copy>; started from the default settings"), or
     one that could not be moved ("<file> is damaged (<reason>) and could not be moved aside;
     left as it is, and the settings of this run are not saved"). Empty when the file was
-    readable or missing. */
+    readable or missing. The application hands it to the diagnostics report through
+    `QVRSettingsFileNotice`. */
 std::string describe (const std::filesystem::path& file, const Outcome& outcome);
-
-/** Records the line `describe` gave for this process's start (empty for nothing to tell),
-    replacing any earlier one. The Standalone application calls it once, before its window
-    opens. Any thread. */
-void noteThisStart (std::string notice);
-
-/** The line recorded for this process's start; empty when there is none (in every plug-in
-    inside a host). Any thread. */
-std::string noticeOfThisStart();
 } // namespace LMXStandaloneSettingsFile

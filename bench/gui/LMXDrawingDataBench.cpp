@@ -8,8 +8,9 @@
 //
 // A layout layer is repainted only when its data, the viewport or the scale changed, never per
 // meter frame; compare the frame figures (ms) with the 4.17 ms budget of a meters frame. The
-// translations merge runs once per process, on the first lookup in another language, on the
-// render thread: that frame is late by its time.
+// translations merge runs once per process, on the message thread before a language other than
+// English reaches the painters: it delays the editor's opening or the language's change, not a
+// frame.
 
 #include <BinaryData.h>
 
@@ -17,12 +18,14 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gui/toolkit/LMDrawable.h"
 #include "gui/toolkit/LMDrawingJSON.h"
 #include "gui/toolkit/LMXLanguage.h"
 #include "gui/toolkit/LMXLayoutComponent.h"
+#include "gui/toolkit/LMXOverlayMark.h"
 #include "gui/toolkit/LMXSharedInstance.h"
 #include "platform/skia/core/SkCanvas.h"
 #include "platform/skia/core/SkSurface.h"
@@ -150,39 +153,87 @@ void BM_BuildDrawables (benchmark::State& state)
 }
 BENCHMARK (BM_BuildDrawables)->Arg (0)->Arg (1)->ArgName ("theme")->Unit (benchmark::kMicrosecond);
 
-/** Once per process, on the first lookup in another language: the plug-in's own translations
-    merged into a fresh copy of the document, with no file in the data folder (0), with the file
-    an earlier start installed there (1: the same bytes, not parsed again) and with another file
-    there (2: the same labels compressed differently, parsed and merged over the plug-in's own). */
-void BM_MergeTranslations (benchmark::State& state)
+/** The plug-in's own overlay as an earlier build installed it: one label drawn otherwise,
+    written unmarked as the resource generator writes (zlib at level 9, no name, no time). */
+std::string earlierBuildsOverlay()
 {
     const auto embedded = LMDrawingJSON::embeddedOverlay();
-    const auto folder = File::createTempFile ("translations-bench");
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("0031_i18n.gz");
-    if (state.range (0) == 1)
-        file.replaceWithData (embedded.data(), embedded.size());
-    if (state.range (0) == 2)
+    auto overlay = parseGzippedJSON (embedded.data(), embedded.size());
+    overlay["param-labels"]["2"]["fr"] = (*LMDrawingJSON().getDocument())["param-labels"]["2"]["en"];
+    const auto text = overlay.dump();
+    MemoryOutputStream out;
+    {
+        GZIPCompressorOutputStream gzip (out, 9, GZIPCompressorOutputStream::windowBitsGZIP);
+        gzip.write (text.data(), text.size());
+    }
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
+
+/** Once per process, on the first lookup in another language (the editor makes it on the message
+    thread when it opens in a language or one is chosen): the plug-in's own translations merged
+    into a fresh copy of the document, with what the data folder holds:
+      0  nothing: the plug-in's overlay installed (written, flushed, renamed, the folder flushed)
+         into a fresh, empty data folder
+      1  this build's install, found as it was put there: not parsed again
+      2  an earlier build's install from before the mark: recognised by its writing (compressed
+         again to compare) and replaced
+      3  an earlier build's install, marked: recognised by its mark and replaced
+      4  the user's file (the same labels compressed at another level): parsed and merged over
+         the plug-in's own
+    Only the merge is timed: making the folder and the file before it, and destroying the drawing
+    data after it, are not. */
+void BM_MergeTranslations (benchmark::State& state)
+{
+    const auto kind = state.range (0);
+    const auto embedded = LMDrawingJSON::embeddedOverlay();
+    const auto earlier = earlierBuildsOverlay();
+    std::string bytes;
+    if (kind == 1)
+        bytes = LMXOverlayMark::marked (embedded);
+    if (kind == 2)
+        bytes = earlier;
+    if (kind == 3)
+        bytes = LMXOverlayMark::marked (earlier);
+    if (kind == 4)
     {
         MemoryInputStream compressed (embedded.data(), embedded.size(), false);
         GZIPDecompressorInputStream text (compressed);
-        FileOutputStream out (file);
-        GZIPCompressorOutputStream gzip (out, 1);
-        gzip.writeFromInputStream (text, -1);
+        MemoryOutputStream out;
+        {
+            GZIPCompressorOutputStream gzip (out, 1, GZIPCompressorOutputStream::windowBitsGZIP);
+            gzip.writeFromInputStream (text, -1);
+        }
+        bytes.assign (static_cast<const char*> (out.getData()), out.getDataSize());
     }
 
     const auto document = *LMDrawingJSON().getDocument();
+    const auto base = File::createTempFile ("translations-bench");
+    int iteration = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        LMDrawingJSON drawing (document);
+        const auto dataHome = base.getChildFile (String (++iteration));
+        dataHome.createDirectory();
+        const auto file = dataHome.getChildFile ("Quaverly/v3.15.0/0031_i18n.gz");
+        if (kind != 0)
+        {
+            file.getParentDirectory().createDirectory();
+            file.replaceWithData (bytes.data(), bytes.size());
+        }
+        auto drawing = std::make_unique<LMDrawingJSON> (document);
         state.ResumeTiming();
-        drawing.installAndMergeOverlay (state.range (0) == 0 ? File() : file, embedded);
-        benchmark::DoNotOptimize (drawing.getDocument());
+
+        drawing->installAndMergeOverlay (file, embedded);
+        benchmark::DoNotOptimize (drawing->getDocument());
+
+        state.PauseTiming();
+        drawing.reset();
+        dataHome.deleteRecursively();
+        state.ResumeTiming();
     }
-    folder.deleteRecursively();
+    base.deleteRecursively();
 }
-BENCHMARK (BM_MergeTranslations)->Arg (0)->Arg (1)->Arg (2)->ArgName ("file")->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MergeTranslations)->DenseRange (0, 4)->ArgName ("file")->Unit (benchmark::kMillisecond);
 
 /** Once per process: gunzip and parse the embedded document. */
 void BM_ParseEmbeddedDrawingData (benchmark::State& state)

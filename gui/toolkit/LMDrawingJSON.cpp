@@ -4,9 +4,11 @@
 #include <LMXI18nOverlayData.h>
 
 #include <array>
+#include <cstring>
 
 #include "gui/toolkit/LMDrawable.h"
 #include "gui/toolkit/LMXLanguage.h"
+#include "gui/toolkit/LMXOverlayMark.h"
 #include "gui/toolkit/LMXUserDataFolder.h"
 #include "product/QVRProductConstants.h"
 #include "util/QVRFileReplacement.h"
@@ -50,9 +52,9 @@ namespace
     } };
 
     /** Copies the overlay's well-formed label drawings under `source` into `target`, which is
-        the built-in document's table at the same place. */
+        the built-in document's table at the same place, counting the lists taken. */
     void mergeLabels (json& target, const json& source, int indexLevels, const std::string& where,
-                      std::vector<std::string>& problems)
+                      std::vector<std::string>& problems, std::size_t& taken)
     {
         if (! source.is_object())
         {
@@ -68,7 +70,7 @@ namespace
                 if (existing == target.end() || ! existing->is_object())
                     problems.push_back (where + "[\"" + index + "\"] is not in the drawing data");
                 else
-                    mergeLabels (*existing, inner, indexLevels - 1, where + "[\"" + index + "\"]", problems);
+                    mergeLabels (*existing, inner, indexLevels - 1, where + "[\"" + index + "\"]", problems, taken);
             }
             return;
         }
@@ -117,7 +119,82 @@ namespace
             }
 
             target[language] = elements;
+            ++taken;
         }
+    }
+
+    /** Whether an overlay is one the resource generator could have written for this editor:
+        lists exactly where `own` (the plug-in's overlay) has them (the same label tables, the
+        same indices in each, the same languages under each index, nothing else) and every
+        drawing in them one that can be drawn. Lists may hold fewer drawings than `own`'s: an
+        earlier editor drew fewer words in some places. */
+    bool placedLikeOwn (const json& overlay, const json& own, int indexLevels = -1)
+    {
+        if (! overlay.is_object() || ! own.is_object() || overlay.size() != own.size())
+            return false;
+        for (const auto& [key, value] : overlay.items())
+        {
+            const auto other = own.find (key);
+            if (other == own.end())
+                return false;
+
+            auto levels = indexLevels - 1;
+            if (indexLevels < 0)
+            {
+                const auto* table = std::find_if (labelTables.begin(), labelTables.end(),
+                                                  [&key = key] (const LabelTable& t) { return key == t.key; });
+                if (table == labelTables.end())
+                    return false;
+                levels = table->indexLevels;
+            }
+
+            if (indexLevels != 0)
+            {
+                if (! placedLikeOwn (value, *other, levels))
+                    return false;
+                continue;
+            }
+
+            if (! value.is_array() || value.empty() || ! other->is_array())
+                return false;
+            for (const auto& element : value)
+                if (! LMDrawable::checkElement (element).empty())
+                    return false;
+        }
+        return true;
+    }
+
+    /** The text a gzip member holds; none when the bytes are not gzip, do not decompress, or
+        would decompress to more than maxTextBytes. */
+    std::optional<std::string> gunzipText (const void* bytes, size_t byteCount, size_t maxTextBytes)
+    {
+        if (bytes == nullptr || byteCount == 0)
+            return std::nullopt;
+
+        // A private copy: the caller's bytes may be a file buffer that goes away.
+        auto* memory = new MemoryInputStream (bytes, byteCount, true);
+        GZIPDecompressorInputStream gzip (memory, true, GZIPDecompressorInputStream::gzipFormat);
+        if (gzip.isExhausted())
+            return std::nullopt;
+
+        std::string text;
+        std::vector<char> chunk (size_t (1) << 16);
+        for (;;)
+        {
+            const auto got = gzip.read (chunk.data(), static_cast<int> (chunk.size()));
+            if (got <= 0)
+                break;
+            if (static_cast<size_t> (got) > maxTextBytes - text.size())
+                return std::nullopt;
+            text.append (chunk.data(), static_cast<size_t> (got));
+        }
+        return text;
+    }
+
+    /** A JSON text as the overlay's reader takes it; null when it is none. */
+    json parseText (const std::string& text)
+    {
+        return json::parse (text, nullptr, false, false);
     }
 
     /** The overlay is about a hundred kilobytes of compressed labels; something larger in its
@@ -162,31 +239,13 @@ const json* findLanguageDrawings (const json* perLanguage, const std::string& co
 
 json parseGzippedJSON (const void* bytes, size_t byteCount, size_t maxTextBytes)
 {
-    if (bytes == nullptr || byteCount == 0)
-        return nullptr;
-
     try
     {
-        // A private copy: the caller's bytes may be a file buffer that goes away.
-        auto* memory = new MemoryInputStream (bytes, byteCount, true);
-        GZIPDecompressorInputStream gzip (memory, true, GZIPDecompressorInputStream::gzipFormat);
-
-        if (gzip.isExhausted())
+        const auto text = gunzipText (bytes, byteCount, maxTextBytes);
+        if (! text)
             return nullptr;
-
-        std::string text;
-        std::vector<char> chunk (size_t (1) << 16);
-        for (;;)
-        {
-            const auto got = gzip.read (chunk.data(), static_cast<int> (chunk.size()));
-            if (got <= 0)
-                break;
-            if (static_cast<size_t> (got) > maxTextBytes - text.size())
-                return nullptr;
-            text.append (chunk.data(), static_cast<size_t> (got));
-        }
-
-        return json::parse (text, nullptr, true, false);
+        auto document = parseText (*text);
+        return document.is_discarded() ? json (nullptr) : document;
     }
     catch (...)
     {
@@ -260,7 +319,7 @@ std::vector<std::string> LMDrawingJSON::getOverlayNotices() const
             line += " (and " + std::to_string (read.problems.size() - 1) + " more)";
         if (read.overEmbedded)
             line += std::string ("; left as it is, ") + kOwnTranslations
-                    + (read.used ? " are drawn where it is damaged" : " are drawn instead");
+                    + (read.listsTaken > 0 ? " are drawn where it is damaged" : " are drawn instead");
         lines.push_back (std::move (line));
     }
     return lines;
@@ -306,16 +365,14 @@ std::optional<std::string> LMDrawingJSON::readOverlayFile (OverlayRead& read)
     return std::move (bytes.bytes);
 }
 
-void LMDrawingJSON::mergeInto (json& merged, const void* bytes, size_t byteCount, OverlayRead& read)
+void LMDrawingJSON::mergeInto (json& merged, const json& overlay, OverlayRead& read)
 {
-    const auto overlay = parseGzippedJSON (bytes, byteCount, kMaxOverlayTextBytes);
     if (! overlay.is_object())
     {
         read.problems.push_back ("not a gzip-compressed JSON object of at most 16 MB");
         return;
     }
 
-    read.used = true;
     for (const auto& [key, value] : overlay.items())
     {
         const auto* table = std::find_if (labelTables.begin(), labelTables.end(),
@@ -333,8 +390,13 @@ void LMDrawingJSON::mergeInto (json& merged, const void* bytes, size_t byteCount
             continue;
         }
 
-        mergeLabels (*existing, value, table->indexLevels, "\"" + key + "\"", read.problems);
+        mergeLabels (*existing, value, table->indexLevels, "\"" + key + "\"", read.problems, read.listsTaken);
     }
+
+    // Nothing wrong and nothing taken (an empty object, empty tables): the file changes no
+    // label, which its owner would not expect of it.
+    if (read.listsTaken == 0 && read.problems.empty())
+        read.problems.push_back ("holds no label drawings");
 }
 
 void LMDrawingJSON::mergeOverlayFile (const File& overlayFile)
@@ -363,8 +425,8 @@ void LMDrawingJSON::mergeOverlayBytes (const void* bytes, size_t byteCount, cons
         return;
     }
 
-    mergeInto (merged, bytes, byteCount, read);
-    if (read.used)
+    mergeInto (merged, parseGzippedJSON (bytes, byteCount, kMaxOverlayTextBytes), read);
+    if (read.listsTaken > 0)
         publish (std::move (merged));
     note (std::move (read));
 }
@@ -384,14 +446,16 @@ LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& 
     // The plug-in's own overlay first: whatever the file there lacks, or has damaged, is then
     // still drawn in the chosen language.
     auto source = OverlaySource::none;
+    json own;
     if (! embedded.empty())
     {
-        OverlayRead own;
-        own.source = kOwnTranslations;
-        mergeInto (merged, embedded.data(), embedded.size(), own);
-        if (own.used)
+        OverlayRead read;
+        read.source = kOwnTranslations;
+        own = parseGzippedJSON (embedded.data(), embedded.size());
+        mergeInto (merged, own, read);
+        if (read.listsTaken > 0)
             source = OverlaySource::embeddedCopy;
-        note (std::move (own));
+        note (std::move (read));
     }
 
     const auto finish = [&] (OverlaySource result)
@@ -404,6 +468,9 @@ LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& 
     if (overlayFile == File())
         return finish (source);
 
+    // Only an overlay of its own is installed, or put in the place of an earlier build's.
+    const bool haveOwn = source == OverlaySource::embeddedCopy;
+
     const std::filesystem::path path (overlayFile.getFullPathName().toStdString());
     const auto nothingThere = [&path]
     {
@@ -411,36 +478,70 @@ LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& 
         return std::filesystem::symlink_status (path, error).type() == std::filesystem::file_type::not_found;
     };
 
-    if (nothingThere() && ! embedded.empty())
+    // What this build puts there: its own overlay, marked as installed by the plug-in.
+    const auto installed = LMXOverlayMark::marked (embedded);
+    if (haveOwn && nothingThere())
     {
         // Readable by the user's other programs, like the shared fonts beside it. What is put
         // there is what was just merged: nothing to read back.
         std::error_code error;
         std::filesystem::create_directories (path.parent_path(), error);
-        if (! error && QVRFileReplacement::createAtomically (path, embedded, 0644) == 0)
-            return finish (source == OverlaySource::embeddedCopy ? OverlaySource::installed : source);
+        if (! error && QVRFileReplacement::createAtomically (path, installed, 0644) == 0)
+            return finish (OverlaySource::installed);
     }
 
     // Still nothing there: the folder cannot be made or written. The plug-in's own overlay alone.
     if (nothingThere())
         return finish (source);
 
-    // Whatever stands there is the user's (or another process put it there first): read as it
-    // is, over the plug-in's own, and what cannot be used of it is noted (a link to nothing
-    // counts as missing).
     OverlayRead file;
     file.source = path.string();
-    file.overEmbedded = source == OverlaySource::embeddedCopy;
-    if (const auto bytes = readOverlayFile (file))
+    file.overEmbedded = haveOwn;
+    const auto bytes = readOverlayFile (file);
+    if (! bytes)
     {
-        // Most often it is the plug-in's own, installed by an earlier start: merged already.
-        if (file.overEmbedded && std::string_view (*bytes) == embedded)
-            file.used = true;
-        else
-            mergeInto (merged, bytes->data(), bytes->size(), file);
-        if (file.used)
-            source = OverlaySource::sharedFile;
+        note (std::move (file));
+        return finish (source);
     }
+
+    // Most often it is the plug-in's own, installed by an earlier start of this build: merged
+    // already.
+    if (haveOwn && *bytes == installed)
+        return finish (OverlaySource::ownFile);
+
+    // One the plug-in installed, in an earlier build: its words are that build's, so this
+    // build's take its place (when they differ, and they do: the bytes are not this build's).
+    // Marked and unchanged since; or, from before the mark, this build's very overlay, or one
+    // written as the generator writes an overlay with lists of drawable drawings exactly where
+    // the plug-in's own has them. Anything else is the user's and is never replaced. The mark
+    // is looked at first: it needs no decompressing.
+    bool earlierInstall = haveOwn && (LMXOverlayMark::carriesIntactMark (*bytes) || *bytes == embedded);
+    std::optional<std::string> text;
+    json overlay;
+    if (! earlierInstall)
+    {
+        text = gunzipText (bytes->data(), bytes->size(), kMaxOverlayTextBytes);
+        overlay = text ? parseText (*text) : json (nullptr);
+        earlierInstall = haveOwn && text && placedLikeOwn (overlay, own) && LMXOverlayMark::writtenLikeTheGenerator (*bytes, *text);
+    }
+    if (earlierInstall)
+    {
+        const int error = QVRFileReplacement::replaceAtomically (path, installed, 0644);
+        if (error == 0)
+            return finish (OverlaySource::replaced);
+
+        // Its lists are an earlier build's: not drawn, and the user hears why it stays.
+        file.problems.push_back ("installed by an earlier version of the plug-in and cannot be replaced ("
+                                 + std::string (std::strerror (error)) + ")");
+        note (std::move (file));
+        return finish (source);
+    }
+
+    // The user's (or another process's, put there first): read as it is, over the plug-in's
+    // own, and what cannot be used of it is noted.
+    mergeInto (merged, overlay, file);
+    if (file.listsTaken > 0)
+        source = OverlaySource::sharedFile;
     note (std::move (file));
     return finish (source);
 }

@@ -41,10 +41,13 @@ const nlohmann::json* findLanguageDrawings (const nlohmann::json* perLanguage, c
     once while anybody holds it (through `LMXSharedInstance<LMDrawingJSON>`), and merged at most
     once with the translations overlay ("0031_i18n.gz" in the user's data folder, see
     `LMXUserDataFolder::sharedFile`), which adds the label drawings of other languages. The
-    plug-in carries its own overlay and installs it there on first use when no file is there;
-    a file already there is the one read, never replaced. The plug-in's own overlay is always
-    merged first and the file over it, so a label the file lacks or has damaged is still drawn
-    in the chosen language, and a file that cannot be used at all costs no translation.
+    plug-in carries its own overlay and installs it there, marked as its own (see
+    `LMXOverlayMark`), on first use when no file is there. The folder is the same for every
+    build, so a file an earlier build installed is replaced by this build's; a file the user
+    put there or changed is the one read, and never replaced. The plug-in's own overlay is
+    always merged first and the user's file over it, so a label the file lacks or has damaged
+    is still drawn in the chosen language, and a file that cannot be used at all costs no
+    translation.
 
     The document is never changed after parsing: the merge builds a new one and publishes it
     with the atomic shared-pointer store, so readers on the render thread keep the snapshot they
@@ -76,7 +79,9 @@ public:
     std::shared_ptr<const nlohmann::json> getDocument() const;
 
     /** Merges the translations overlay into this instance, the first time only. Readers call
-        it before they look up any language but English. Any thread. */
+        it before they look up any language but English. The first call may write the overlay
+        into the data folder and takes tens of milliseconds: the editor makes it on the message
+        thread before a language reaches its painters. Any thread. */
     void ensureI18nOverlay();
 
     /** What was wrong in the overlays this instance merged, one line per part left out, each
@@ -86,9 +91,11 @@ public:
 
     /** One line for the user per overlay that was not taken whole: where it is, its first
         problem and how many more it has, and, for the file in the data folder, that it was left
-        as it is and what is drawn in its place ("<file>: cannot be read, it is a folder; left
-        as it is, the plug-in's own translations are drawn instead"). Empty before the merge and
-        for clean overlays. Any thread. */
+        as it is and what is drawn in its place: "instead" when no list of it was taken ("<file>:
+        cannot be read, it is a folder; left as it is, the plug-in's own translations are drawn
+        instead"), "where it is damaged" when some were. Empty before the merge and for clean
+        overlays; a file the plug-in installed, replaced or found as it installed it has none.
+        Any thread. */
     std::vector<std::string> getOverlayNotices() const;
 
     /** The background drawings of a parameter's control ("param-bgs", by the parameter index
@@ -107,8 +114,8 @@ public:
 
     /** Merges the overlay file into the document now, alone and without the once-only guard
         (`ensureI18nOverlay` is the way in for readers). A missing file changes nothing; one that
-        cannot be read, gunzipped or parsed, or is not a JSON object, changes nothing and is
-        noted. */
+        cannot be read, gunzipped or parsed, is not a JSON object or holds no label drawing,
+        changes nothing and is noted. */
     void mergeOverlayFile (const File& overlayFile);
 
     /** Merges an overlay held in memory (gzip-compressed JSON); `where` names it in the
@@ -118,20 +125,33 @@ public:
     /** Where the merged translations came from. */
     enum class OverlaySource
     {
-        sharedFile,   ///< a file that was already in the data folder, over the plug-in's own overlay
-        installed,    ///< the plug-in's own overlay, installed by this call
-        embeddedCopy, ///< the plug-in's own overlay alone: the file could not be written, or the
-                      ///< one there could not be read or is no gzip-compressed JSON object
+        sharedFile,   ///< the user's file in the data folder, over the plug-in's own overlay
+        installed,    ///< the plug-in's own overlay, installed by this call where no file was
+        replaced,     ///< the plug-in's own overlay, put by this call in the place of the one an
+                      ///< earlier build installed
+        ownFile,      ///< the plug-in's own overlay, which is in the data folder as this build
+                      ///< installs it
+        embeddedCopy, ///< the plug-in's own overlay alone: the file could not be written or
+                      ///< replaced, or no list of the one there could be taken
         none          ///< nothing merged
     };
 
     /** The merge with installation: merges `embedded`, and when there is no file at
-        `overlayFile`, puts `embedded` there (a temporary file in the same folder, flushed,
-        renamed only where no file is, so a file another process put there first is kept). A
-        file already there is merged as it is over `embedded`, whatever it holds, and never
-        changed; what cannot be used of it is noted. An invalid `overlayFile` (no data folder)
-        or a folder that cannot be made or written merges `embedded` alone. The merged document
-        is published once. */
+        `overlayFile`, puts `embedded` there marked as the plug-in's own (a temporary file in the
+        same folder, flushed, renamed only where no file is, so a file another process put there
+        first is kept).
+
+        A file already there that the plug-in installed (`LMXOverlayMark`: marked and unchanged
+        since; or, from before the mark, written as the resource generator writes an overlay,
+        with lists of drawable drawings exactly where `embedded` has them) is an earlier build's
+        when it is not this build's: it is replaced, in one step, with what this build installs,
+        and not merged. When it cannot be replaced it is left and named, and `embedded` is drawn
+        alone.
+
+        Any other file there is the user's: merged as it is over `embedded`, whatever it holds,
+        and never changed; what cannot be used of it is noted. An invalid `overlayFile` (no data
+        folder) or a folder that cannot be made or written merges `embedded` alone. The merged
+        document is published once. */
     OverlaySource installAndMergeOverlay (const File& overlayFile, std::string_view embedded);
 
     /** The overlay the plug-in carries (gzip-compressed JSON). */
@@ -144,9 +164,8 @@ private:
         /** The file's path, or what else names the overlay. */
         std::string source;
         std::vector<std::string> problems;
-        /** Whether its well-formed parts were taken: false when it could not be read, gunzipped
-            or parsed, or is not a JSON object. */
-        bool used = false;
+        /** How many of its label lists were taken. */
+        std::size_t listsTaken = 0;
         /** Whether the plug-in's own overlay lies under it, so it stands in for what is left out. */
         bool overEmbedded = false;
     };
@@ -156,8 +175,8 @@ private:
     static std::optional<std::string> readOverlayFile (OverlayRead& read);
 
     /** Merges the overlay's well-formed label drawings into `merged` (an object), noting in
-        `read` what was left out. */
-    static void mergeInto (nlohmann::json& merged, const void* bytes, size_t byteCount, OverlayRead& read);
+        `read` what was left out and how many lists were taken. */
+    static void mergeInto (nlohmann::json& merged, const nlohmann::json& overlay, OverlayRead& read);
 
     void publish (nlohmann::json document);
     void note (OverlayRead read);

@@ -2,8 +2,9 @@
 // frames in a window under Xvfb, starting from a data folder with nothing of ours in it: each
 // language chosen from the menu draws a label wherever the English editor draws one, draws its
 // own label drawings where they say (Arabic's right-to-left words included), and changes the
-// picture where its drawings differ from the English ones. Screenshots of every language go to
-// the test output.
+// picture where its drawings differ from the English ones. The translations are installed and
+// merged on the message thread, with the choice or the editor's opening, before a frame looks
+// for them. Screenshots of every language go to the test output.
 
 #include "EditorTestSupport.h"
 #include "e2e/XDriver.h"
@@ -303,9 +304,13 @@ TEST_P (EditorLanguages, EveryLanguageOfTheMenuDrawsEveryLabel)
 
         LMXAudioProcessorEditor::handleMenuResult (items[i].first, &e, {});
         ASSERT_EQ (e.getEffectiveLanguage(), language);
+        // No frame has run since the choice: the render thread's first lookup finds the overlay
+        // installed and merged.
+        ASSERT_TRUE (overlay.existsAsFile()) << "not installed with the choice";
+        EXPECT_TRUE ((*drawing->getDocument())["clump-labels"].contains (code)) << "not merged with the choice";
+
         const auto shot = grab();
         qvr_test::writeScreenshot ("editor_language_" + code + "_" + themeName, shot);
-        ASSERT_TRUE (overlay.existsAsFile()) << "installed on the first translated lookup";
 
         const auto document = drawing->getDocument();
         EXPECT_TRUE (drawing->getOverlayProblems().empty());
@@ -330,6 +335,21 @@ TEST_P (EditorLanguages, EveryLanguageOfTheMenuDrawsEveryLabel)
         for (const auto& [what, count] : changed)
             EXPECT_GE (count, 255) << what << " looks as in English";
     }
+}
+
+TEST_P (EditorLanguages, AnEditorOpenedInATranslatedLanguageMergesBeforeItsFirstFrame)
+{
+    auto prefs = editor_test::testPreferences();
+    prefs.darkMode = GetParam();
+    prefs.language = LMXLanguage::Japanese;
+    editor_test::storePreferences (prefs);
+
+    // Built, not shown: no frame has run.
+    editor = std::make_unique<LMXAudioProcessorEditor> (*processor, clock);
+    ASSERT_EQ (editor->getRenderedFrameCount(), 0);
+    EXPECT_TRUE (juce::LMDrawingJSON::getOverlayFile().existsAsFile());
+    const auto drawing = LMXSharedInstance<juce::LMDrawingJSON>::get();
+    EXPECT_TRUE ((*drawing->getDocument())["clump-labels"].contains ("ja"));
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, EditorLanguages, ::testing::Values (0, 1),

@@ -503,8 +503,12 @@ TEST_F (EditorEndToEnd, AChosenLanguageLabelsEverythingFromAFreshHomeInTheStanda
             {
                 std::ifstream installed (overlayIn (home), std::ios::binary), own (QVR_I18N_OVERLAY_FILE, std::ios::binary);
                 const std::string bytes (std::istreambuf_iterator<char> (installed), {});
-                EXPECT_FALSE (bytes.empty()) << "the overlay is installed into the fresh home";
-                EXPECT_EQ (bytes, std::string (std::istreambuf_iterator<char> (own), {}));
+                const std::string generated (std::istreambuf_iterator<char> (own), {});
+                ASSERT_GT (bytes.size(), 24u) << "the overlay is installed into the fresh home";
+                // The plug-in's own overlay with its mark (a 12-byte extra field, subfield "Qv")
+                // in the gzip header: the same compressed text after it.
+                EXPECT_EQ (bytes.substr (12, 2), "Qv");
+                EXPECT_EQ (bytes.substr (24), generated.substr (10));
             }
 
             if (run.arguments.empty())

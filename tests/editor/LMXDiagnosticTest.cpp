@@ -18,10 +18,10 @@
 #include "platform/skia/SkiaTestSupport.h"
 #include "platform/skia/core/SkCanvasRecorder.h"
 #include "platform/skia/core/SkSurface.h"
-#include "plugin/LMXStandaloneSettingsFile.h"
 #include "presets/LMXPresetController.h"
 #include "product/QVRProductConstants.h"
 #include "util/QVRPreferences.h"
+#include "util/QVRSettingsFileNotice.h"
 
 #include "../util/UserFileFixtures.h"
 #include "CommaLocale.h"
@@ -706,7 +706,7 @@ protected:
     void TearDown() override
     {
         drawing.reset();
-        LMXStandaloneSettingsFile::noteThisStart ({});
+        QVRSettingsFileNotice::noteThisStart ({});
         for (const char* name : kVariables)
             ::unsetenv (name);
         for (const auto& [name, value] : saved)
@@ -875,22 +875,56 @@ TEST_F (DiagnosticFiles, ADamagedOverlayIsNamedBeforeAnyTranslatedLabelAndTheLab
     EXPECT_TRUE (text.contains ("Translations: " + String (overlay().string()) + ": not a gzip-compressed JSON object")) << text;
 }
 
+TEST_F (DiagnosticFiles, AnOverlayAnEarlierBuildInstalledIsReplacedWithoutARow)
+{
+    // What the plug-in installed before it marked its overlay: the generator's file as it was
+    // embedded, here with FREQUENCY's French label drawn as the English one, as an earlier build
+    // could have drawn it.
+    MemoryBlock generated;
+    ASSERT_TRUE (File (QVR_I18N_OVERLAY_FILE).loadFileAsData (generated));
+    auto earlier = parseGzippedJSON (generated.getData(), generated.getSize());
+    const auto english = (*LMDrawingJSON().getDocument())["param-labels"]["2"]["en"];
+    earlier["param-labels"]["2"]["fr"] = english;
+    const auto text = earlier.dump();
+    MemoryOutputStream bytes;
+    {
+        GZIPCompressorOutputStream gzip (bytes, 9, GZIPCompressorOutputStream::windowBitsGZIP);
+        gzip.write (text.data(), text.size());
+    }
+    std::filesystem::create_directories (overlay().parent_path());
+    std::ofstream (overlay(), std::ios::binary).write (static_cast<const char*> (bytes.getData()), std::streamsize (bytes.getDataSize()));
+
+    const auto processor = makeProcessor (AudioProcessor::wrapperType_VST3);
+    const auto sources = noticesOf (*processor);
+    EXPECT_TRUE (sources.translationsNotices.empty());
+    for (const bool forPopup : { true, false })
+    {
+        const auto report = LMXDiagnostic::joinText (
+            LMXDiagnostic::formatReport (LMXDiagnostic::collectInfo (sources, forPopup), nullptr, nullptr, forPopup));
+        EXPECT_FALSE (report.contains ("Translations: ")) << report;
+    }
+
+    // The file is this build's now, and so are the words.
+    MemoryBlock now;
+    ASSERT_TRUE (File (overlay().string()).loadFileAsData (now));
+    EXPECT_NE (now, bytes.getMemoryBlock());
+    EXPECT_EQ (parseGzippedJSON (now.getData(), now.getSize()), parseGzippedJSON (generated.getData(), generated.getSize()));
+    const auto french = drawing->getParameterLabels (2, LMXLanguage::French, 0);
+    ASSERT_EQ (french.size(), english.size());
+    EXPECT_NE (french.drawables[0].path, drawing->getParameterLabels (2, LMXLanguage::English, 0).drawables[0].path);
+}
+
 TEST_F (DiagnosticFiles, ASettingsFileMovedAsideAtThisStartIsNamedInTheStandaloneOnly)
 {
-    // What the Standalone does at its start, with a settings file cut short.
-    const auto settings = home / ".config" / "Fenwa.settings";
-    std::ofstream (settings, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
-    const auto outcome = LMXStandaloneSettingsFile::prepare (settings);
-    ASSERT_EQ (outcome.kind, LMXStandaloneSettingsFile::Outcome::Kind::keptAside);
-
     const auto standalone = makeProcessor (AudioProcessor::wrapperType_Standalone);
     EXPECT_TRUE (noticesOf (*standalone).settingsFileNotice.isEmpty()) << "nothing noted yet";
 
-    LMXStandaloneSettingsFile::noteThisStart (LMXStandaloneSettingsFile::describe (settings, outcome));
-    const auto told = noticesOf (*standalone).settingsFileNotice;
-    EXPECT_TRUE (told.startsWith ("damaged (it is not well-formed XML (")) << told;
-    EXPECT_TRUE (told.endsWith ("), moved aside as " + String (settings.string()) + ".damaged; started from the default settings"))
-        << told;
+    // What the Standalone notes at its start when it moved a damaged settings file aside.
+    const auto settings = home / ".config" / "Fenwa.settings";
+    const String told = "damaged (it is not well-formed XML), moved aside as " + String (settings.string())
+                        + ".damaged; started from the default settings";
+    QVRSettingsFileNotice::noteThisStart (told.toStdString());
+    EXPECT_EQ (noticesOf (*standalone).settingsFileNotice, told);
 
     for (const bool forPopup : { true, false })
     {
@@ -902,6 +936,12 @@ TEST_F (DiagnosticFiles, ASettingsFileMovedAsideAtThisStartIsNamedInTheStandalon
     // A plug-in in a host has no such file, whatever the process noted.
     for (const auto format : { AudioProcessor::wrapperType_VST3, AudioProcessor::wrapperType_LV2 })
         EXPECT_TRUE (noticesOf (*makeProcessor (format)).settingsFileNotice.isEmpty()) << format;
+
+    // A start with nothing to tell notes an empty line: no row.
+    QVRSettingsFileNotice::noteThisStart ({});
+    const auto text = LMXDiagnostic::joinText (
+        LMXDiagnostic::formatReport (LMXDiagnostic::collectInfo (noticesOf (*standalone), true), nullptr, nullptr, true));
+    EXPECT_FALSE (text.contains ("Settings File: ")) << text;
 }
 
 //==============================================================================

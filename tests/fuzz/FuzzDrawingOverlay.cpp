@@ -1,6 +1,6 @@
 // The translations overlay as the user's data folder may hold it: any bytes, gzip-compressed
 // or not. Merging it never fails and never reshapes the drawing data, and every label drawing
-// the merge let in can be drawn.
+// the merge let in can be drawn; reading the plug-in's mark in its header never reads past it.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "gui/toolkit/LMDrawable.h"
 #include "gui/toolkit/LMDrawingJSON.h"
 #include "gui/toolkit/LMXLanguage.h"
+#include "gui/toolkit/LMXOverlayMark.h"
 
 namespace
 {
@@ -89,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         bytes.append (data + 1, size - 1);
     }
     overlayFile.replaceWithData (bytes.getData(), bytes.getSize());
+
+    // Whether the plug-in installed it: the mark in the header, or the generator's writing.
+    const std::string_view raw (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    (void) juce::LMXOverlayMark::carriesIntactMark (raw);
+    (void) juce::LMXOverlayMark::writtenLikeTheGenerator (raw, std::string_view (reinterpret_cast<const char*> (data + 1), size - 1));
 
     juce::LMDrawingJSON drawing (*builtIn);
     drawing.mergeOverlayFile (overlayFile);

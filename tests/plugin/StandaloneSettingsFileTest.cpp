@@ -244,12 +244,5 @@ TEST_F (StandaloneSettingsFile, WhatTheStartDidIsOneLineForTheReport)
     EXPECT_EQ (LMXStandaloneSettingsFile::describe (file, LMXStandaloneSettingsFile::prepare (file)), "");
     writeBytes (file, kHeader + "<PROPERTIES/>\n");
     EXPECT_EQ (LMXStandaloneSettingsFile::describe (file, LMXStandaloneSettingsFile::prepare (file)), "");
-
-    // The process keeps the last line noted, for whoever asks.
-    EXPECT_EQ (LMXStandaloneSettingsFile::noticeOfThisStart(), "");
-    LMXStandaloneSettingsFile::noteThisStart (LMXStandaloneSettingsFile::describe (file, moved));
-    EXPECT_EQ (LMXStandaloneSettingsFile::noticeOfThisStart(), LMXStandaloneSettingsFile::describe (file, moved));
-    LMXStandaloneSettingsFile::noteThisStart ({});
-    EXPECT_EQ (LMXStandaloneSettingsFile::noticeOfThisStart(), "");
 }
 } // namespace

@@ -456,7 +456,8 @@ def gap(a, b):
 # The air a translated label keeps from what stands beside it: the English label's, or this
 # much where the English one keeps more (in editor units); between lines stacked above one
 # another and inside a value's frame, top and bottom, the least; and how much nearer a first or
-# last glyph's side bearing may bring the ink of a label anchored against its neighbour.
+# last glyph's side bearing may bring the ink of a label anchored against its neighbour beside
+# it (a side bearing is no allowance above or below).
 AIR_BESIDE, AIR_STACKED, SIDE_BEARING = 6.0, 1.5, 0.75
 DIVIDERS = {'filter rows | mix': (189.5, 44, 190.5, 232), 'filter | lim/sat': (249.5, 0, 250.5, 240),
             'lim/sat | output': (375.5, 0, 376.5, 240)}
@@ -590,7 +591,7 @@ class Overlay(unittest.TestCase):
 
     def assert_air(self, what, lang, box, neighbour, english_box, english_neighbour, stacked=False):
         english = gap(english_box, english_neighbour)
-        need = min(english, AIR_STACKED if stacked else AIR_BESIDE) - SIDE_BEARING
+        need = min(english, AIR_STACKED) if stacked else min(english, AIR_BESIDE) - SIDE_BEARING
         with self.subTest(what=what, lang=lang):
             self.assertGreaterEqual(gap(box, neighbour), need,
                                     '%s stands %.2f from its neighbour, English %.2f' % (what, gap(box, neighbour), english))

@@ -28,7 +28,7 @@ a rule; the remedy is a shorter word in translations.tsv:
   role's capitals (for Arabic, its alef, the letter that stands as tall as a capital).
 - Lines stacked above one another (MASTER over MIX, ON over OFF) and a value name in
   its selection frame keep at least AIR_STACKED apart, or the English distance where
-  that is less.
+  that is less, all of it: a side bearing (below) moves ink sideways, never up or down.
 
 The value names that are symbols (power, HQ, reset) are the same in every language
 and are carried over from the English drawings, so that the overlay holds every entry
@@ -71,9 +71,10 @@ AIR_STACKED = 1.5
 # Rounding of outline coordinates (two decimals) and of the fitting.
 _EPSILON = 0.02
 
-# A line anchored against a neighbour (ON right-aligned beside the switch) keeps the English
-# line's air at its advance; its ink may stand this much nearer, as the first or last glyph's
-# side bearing differs from the English one's.
+# A line anchored against a neighbour beside it (ON right-aligned beside the switch) keeps the
+# English line's air at its advance; its ink may stand this much nearer that neighbour, as the
+# first or last glyph's side bearing differs from the English one's. Only beside: stacked lines
+# and a value name's frame above and below it keep AIR_STACKED whole.
 _SIDE_BEARING = 0.75
 
 
@@ -525,7 +526,7 @@ class OverlayBuilder:
                 box = self._neighbour_box(n, placed, False)
                 air = self._air(line, n, stacked)
                 have = box_gap(p.box, box)
-                if have < air - _SIDE_BEARING:
+                if have < air - (0.0 if stacked else _SIDE_BEARING):
                     raise ValueError('%s stands %.2f from %s, less than the %.2f it must keep'
                                      % (where, have, n.name, air))
 

@@ -1,14 +1,20 @@
 // The process-wide drawing data: the embedded document, gzip parsing, the once-only merge of the
 // translations overlay from the user's data folder over the plug-in's own, its installation
-// there on first use, the plug-in's own drawing for a label the file lacks or has damaged, and
-// files that are damaged, refused or carry things they must not.
+// there on first use and its replacement where an earlier build installed one, the plug-in's
+// own drawing for a label the file lacks or has damaged, and files that are damaged, refused or
+// carry things they must not.
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "gui/toolkit/LMDrawable.h"
 #include "gui/toolkit/LMDrawingJSON.h"
@@ -62,6 +68,60 @@ MemoryBlock contentsOf (const File& file)
     MemoryBlock bytes;
     file.loadFileAsData (bytes);
     return bytes;
+}
+
+MemoryBlock blockOf (const std::string& bytes) { return MemoryBlock (bytes.data(), bytes.size()); }
+
+std::string stringOf (const MemoryBlock& bytes)
+{
+    return bytes.getSize() == 0 ? std::string() : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+}
+
+/** The overlay the generator wrote for this build, as it was embedded. */
+std::string generatedOverlay() { return stringOf (contentsOf (File (QVR_I18N_OVERLAY_FILE))); }
+
+void appendLE (std::string& out, uint32_t value, int bytes)
+{
+    for (int k = 0; k < bytes; ++k)
+        out += static_cast<char> ((value >> (8 * k)) & 0xff);
+}
+
+/** A gzip member as the plug-in installs it: the header's flags say an extra field follows
+    (RFC 1952), which holds one subfield "Qv" of eight bytes, the CRC-32 and the length of every
+    byte after the field; then the member's own compressed text and trailer. */
+std::string installedForm (const std::string& member)
+{
+    const auto rest = member.substr (10);
+    std::string out = member.substr (0, 10);
+    out[3] = 0x04;
+    appendLE (out, 12, 2);
+    out += "Qv";
+    appendLE (out, 8, 2);
+    appendLE (out, static_cast<uint32_t> (::crc32 (0, reinterpret_cast<const Bytef*> (rest.data()), static_cast<uInt> (rest.size()))), 4);
+    appendLE (out, static_cast<uint32_t> (rest.size()), 4);
+    return out + rest;
+}
+
+/** A text compressed by zlib with a gzip header of the given name and time (what the gzip tool
+    writes), at a level; another memory level makes another stream of the same text. */
+std::string gzipWithHeader (const std::string& text, int level, const char* name, uLong time, int memoryLevel = 8)
+{
+    z_stream stream {};
+    EXPECT_EQ (deflateInit2 (&stream, level, Z_DEFLATED, 15 + 16, memoryLevel, Z_DEFAULT_STRATEGY), Z_OK);
+    gz_header header {};
+    header.name = reinterpret_cast<Bytef*> (const_cast<char*> (name));
+    header.time = time;
+    header.os = 3;
+    deflateSetHeader (&stream, &header);
+    std::string out (deflateBound (&stream, static_cast<uLong> (text.size())) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*> (const_cast<char*> (text.data()));
+    stream.avail_in = static_cast<uInt> (text.size());
+    stream.next_out = reinterpret_cast<Bytef*> (out.data());
+    stream.avail_out = static_cast<uInt> (out.size());
+    EXPECT_EQ (deflate (&stream, Z_FINISH), Z_STREAM_END);
+    out.resize (stream.total_out);
+    deflateEnd (&stream);
+    return out;
 }
 
 /** The plug-in's own overlay, read from the generated file itself. */
@@ -220,17 +280,18 @@ TEST_F (LMDrawingOverlay, IsInstalledOnTheFirstTranslatedLookupWhenNoFileIsThere
 
     const auto korean = drawing.getParameterLabels (2, LMXLanguage::Korean, 0);
     ASSERT_TRUE (overlayFile.existsAsFile());
-    EXPECT_EQ (contentsOf (overlayFile), contentsOf (File (QVR_I18N_OVERLAY_FILE))) << "the plug-in's own overlay, whole";
+    EXPECT_EQ (stringOf (contentsOf (overlayFile)), installedForm (generatedOverlay())) << "the plug-in's own overlay, whole and marked";
+    EXPECT_EQ (parse (contentsOf (overlayFile)), ownOverlay()) << "a gzip reader reads it past the mark";
     EXPECT_EQ (overlayFile.getParentDirectory().findChildFiles (File::findFilesAndDirectories, false, "*").size(), 1)
         << "no temporary file is left beside it";
     EXPECT_EQ (korean.size(), 1u);
     EXPECT_FALSE (sameDrawings (korean, drawing.getParameterLabels (2, LMXLanguage::English, 0)));
     EXPECT_TRUE (drawing.getOverlayProblems().empty());
 
-    // Installed once: a second instance reads the file that is there.
+    // Installed once: a second instance finds it as it put it there.
     LMDrawingJSON second;
     EXPECT_EQ (second.installAndMergeOverlay (overlayFile, LMDrawingJSON::embeddedOverlay()),
-               LMDrawingJSON::OverlaySource::sharedFile);
+               LMDrawingJSON::OverlaySource::ownFile);
 }
 
 TEST_F (LMDrawingOverlay, AFileAlreadyThereIsReadAndKeptByteForByte)
@@ -256,6 +317,148 @@ TEST_F (LMDrawingOverlay, AFileAlreadyThereIsReadAndKeptByteForByte)
     EXPECT_EQ (drawing.installAndMergeOverlay (overlayFile, LMDrawingJSON::embeddedOverlay()),
                LMDrawingJSON::OverlaySource::sharedFile);
     EXPECT_EQ (contentsOf (overlayFile), own);
+}
+
+/** Every parameter's label in French and Japanese, in both themes, is the plug-in's own. */
+void expectOwnTranslations (LMDrawingJSON& drawing)
+{
+    for (const auto language : { LMXLanguage::French, LMXLanguage::Japanese })
+        for (const int theme : { 0, 1 })
+            for (int p = 0; p < 18; ++p)
+                EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (p, language, theme), ownLabels (p, language, theme)))
+                    << LMXLanguage::getLanguageCode (language) << " theme " << theme << " parameter " << p;
+
+    // FREQUENCY has a word of its own: the labels are not English.
+    EXPECT_FALSE (sameDrawings (drawing.getParameterLabels (2, LMXLanguage::French, 0),
+                                drawing.getParameterLabels (2, LMXLanguage::English, 0)));
+}
+
+/** The plug-in's own overlay as an earlier build drew it: FREQUENCY's French label drawn as
+    the English one and, with `shorter`, the main layer's lists without the display's caption and
+    the trims (the editor before they were labels). Earlier builds drew labels in every place the
+    plug-in's own overlay has them. */
+json earlierOverlay (bool shorter)
+{
+    auto overlay = ownOverlay();
+    overlay["param-labels"]["2"]["fr"] = (*LMDrawingJSON().getDocument())["param-labels"]["2"]["en"];
+    if (shorter)
+        for (auto& [language, list] : overlay["clump-labels"].items())
+            list.erase (list.begin() + 1, list.end());
+    return overlay;
+}
+
+TEST_F (LMDrawingOverlay, AFileThePluginInstalledGivesWayToThisBuildsAndTheUsersIsKept)
+{
+    const auto generated = generatedOverlay();
+    const auto installed = installedForm (generated);
+    const auto earlier = stringOf (gzipped (earlierOverlay (false).dump()));
+
+    // The user's edit of an installed overlay: FREQUENCY's French label drawn their way.
+    auto edited = ownOverlay();
+    edited["param-labels"]["2"]["fr"] = json::array ({ labelElement (0xFF0000AAu) });
+    const auto editedText = edited.dump();
+    const auto mine = labelElement (0xFF0000AAu);
+    const auto damagedElement = json { { "sk_pts", "x" } };
+
+    enum Outcome
+    {
+        putInPlace,   // this build's overlay, marked, is there afterwards
+        keptAsItWas   // the file is byte for byte and time for time what it was
+    };
+    struct Row
+    {
+        std::string what;
+        std::optional<std::string> bytes;   // none: nothing there
+        Outcome outcome;
+        /** The report's line about the file, after "<file>: "; empty for none. */
+        std::string notice;
+        /** FREQUENCY's French label: the plug-in's own (0), or the file's, in this colour. */
+        uint32_t frenchFrequency;
+        bool readOnly = false;
+    };
+    const std::string instead = "; left as it is, the plug-in's own translations are drawn instead";
+    const Row rows[] = {
+        { "nothing there", std::nullopt, putInPlace, "", 0 },
+        { "this build's install", installed, keptAsItWas, "", 0 },
+        { "this build's overlay as installed before the mark", generated, putInPlace, "", 0 },
+        { "an earlier build's install, from before the mark", earlier, putInPlace, "", 0 },
+        { "an earlier build's install with shorter lists", stringOf (gzipped (earlierOverlay (true).dump())), putInPlace, "", 0 },
+        { "an earlier build's install, marked", installedForm (earlier), putInPlace, "", 0 },
+        { "the plug-in's install edited by the user and compressed again by gzip",
+          gzipWithHeader (editedText, 9, "0031_i18n", 1700000000u), keptAsItWas, "", 0xFF0000AAu },
+        // The generator's ten header bytes, but a stream of another compressor (gzip -9n, say).
+        { "the plug-in's install edited by the user and compressed again without name or time",
+          gzipWithHeader (editedText, 9, nullptr, 0, 9), keptAsItWas, "", 0xFF0000AAu },
+        { "the plug-in's install edited by the user in a program that kept its header",
+          installed.substr (0, 24) + stringOf (gzipped (editedText)).substr (10), keptAsItWas, "", 0xFF0000AAu },
+        { "a user's overlay with a label in every place, at zlib's default level",
+          gzipWithHeader (editedText, Z_DEFAULT_COMPRESSION, nullptr, 0), keptAsItWas, "", 0xFF0000AAu },
+        { "a user's own file with one label",
+          stringOf (gzipped (json { { "param-labels", { { "2", { { "fr", { mine } } } } } } }.dump())), keptAsItWas, "", 0xFF0000AAu },
+        { "a damaged file", generated.substr (0, generated.size() - 40), keptAsItWas,
+          "not a gzip-compressed JSON object of at most 16 MB" + instead, 0 },
+        { "a file that parses and holds no list", stringOf (gzipped ("{\"param-labels\": {\"2\": {\"fr\": []}}}")), keptAsItWas,
+          "holds no label drawings" + instead, 0 },
+        { "a file of which no list could be taken",
+          stringOf (gzipped (json { { "param-labels", { { "2", { { "fr", { damagedElement } } } } } } }.dump())), keptAsItWas,
+          "\"param-labels\"[\"2\"][\"fr\"][0]: " + LMDrawable::checkElement (damagedElement) + instead, 0 },
+        { "a file with one list taken and one damaged",
+          stringOf (gzipped (json { { "param-labels", { { "2", { { "fr", { mine } } } }, { "3", { { "fr", { damagedElement } } } } } } }.dump())),
+          keptAsItWas,
+          "\"param-labels\"[\"3\"][\"fr\"][0]: " + LMDrawable::checkElement (damagedElement)
+              + "; left as it is, the plug-in's own translations are drawn where it is damaged",
+          0xFF0000AAu },
+        { "an earlier build's install that cannot be replaced", earlier, keptAsItWas,
+          "installed by an earlier version of the plug-in and cannot be replaced (Permission denied)" + instead, 0, true },
+    };
+
+    const auto path = overlayFile.getFullPathName().toStdString();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        overlayFile.getParentDirectory().deleteRecursively();
+        if (row.bytes)
+            installOverlay (blockOf (*row.bytes));
+        if (row.readOnly)
+        {
+            ASSERT_EQ (::chmod (path.c_str(), 0444), 0);
+        }
+        const auto before = qvr_test::PathState::of (path);
+
+        // As the first translated label merges it.
+        LMDrawingJSON drawing;
+        drawing.ensureI18nOverlay();
+
+        const auto after = stringOf (contentsOf (overlayFile));
+        if (row.outcome == putInPlace)
+        {
+            EXPECT_EQ (after, installed) << "not this build's overlay, marked";
+            EXPECT_EQ (overlayFile.getParentDirectory().findChildFiles (File::findFilesAndDirectories, false, "*").size(), 1)
+                << "something left beside it";
+        }
+        else
+        {
+            EXPECT_EQ (qvr_test::PathState::of (path), before);
+            EXPECT_EQ (after, *row.bytes);
+        }
+
+        EXPECT_EQ (drawing.getOverlayNotices(),
+                   row.notice.empty() ? std::vector<std::string>() : std::vector<std::string> { path + ": " + row.notice });
+
+        // The words drawn: this build's, but where the user's file has its own.
+        if (row.frenchFrequency == 0)
+        {
+            expectOwnTranslations (drawing);
+            EXPECT_EQ ((*drawing.getDocument())["clump-labels"]["fr"], ownOverlay()["clump-labels"]["fr"]) << "caption and trims";
+        }
+        else
+        {
+            const auto french = drawing.getParameterLabels (2, LMXLanguage::French, 0);
+            ASSERT_EQ (french.size(), 1u);
+            EXPECT_EQ (french.drawables[0].fillColour, row.frenchFrequency);
+            EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (4, LMXLanguage::Japanese, 1), ownLabels (4, LMXLanguage::Japanese, 1)));
+        }
+    }
 }
 
 TEST_F (LMDrawingOverlay, AFolderThatCannotBeMadeMergesThePluginsOwnCopy)
@@ -347,20 +550,6 @@ TEST_F (LMDrawingOverlay, FrenchOverlayIsMergedOncePerInstanceAndKeepsEnglish)
     EXPECT_TRUE (sameDrawings (fresh.getParameterLabels (2, LMXLanguage::French, 0), ownLabels (2, LMXLanguage::French, 0)));
 }
 
-/** Every parameter's label in French and Japanese, in both themes, is the plug-in's own. */
-void expectOwnTranslations (LMDrawingJSON& drawing)
-{
-    for (const auto language : { LMXLanguage::French, LMXLanguage::Japanese })
-        for (const int theme : { 0, 1 })
-            for (int p = 0; p < 18; ++p)
-                EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (p, language, theme), ownLabels (p, language, theme)))
-                    << LMXLanguage::getLanguageCode (language) << " theme " << theme << " parameter " << p;
-
-    // FREQUENCY has a word of its own: the labels are not English.
-    EXPECT_FALSE (sameDrawings (drawing.getParameterLabels (2, LMXLanguage::French, 0),
-                                drawing.getParameterLabels (2, LMXLanguage::English, 0)));
-}
-
 TEST_F (LMDrawingOverlay, ADamagedOrRefusedFileStillGivesThePluginsOwnTranslationsAndIsNamed)
 {
     const auto generated = contentsOf (File (QVR_I18N_OVERLAY_FILE));
@@ -391,30 +580,29 @@ TEST_F (LMDrawingOverlay, ADamagedOrRefusedFileStillGivesThePluginsOwnTranslatio
     {
         std::string name;
         std::function<void()> put;
-        /** A JSON object: what is well-formed of it would be taken. */
-        bool partlyUsable;
     };
     const auto bytes = [this] (MemoryBlock b) { return [this, b] { installOverlay (b); }; };
     std::vector<Case> cases = {
-        { "not gzip", bytes (MemoryBlock ("{\"bg\": 5}", 9)), false },
-        { "truncated gzip", bytes (MemoryBlock (generated.getData(), generated.getSize() - 40)), false },
-        { "gzip of text that is not JSON", bytes (gzipped ("<labels/>")), false },
-        { "a JSON list, not an object", bytes (gzipped ("[1, 2, 3]")), false },
+        { "not gzip", bytes (MemoryBlock ("{\"bg\": 5}", 9)) },
+        { "truncated gzip", bytes (MemoryBlock (generated.getData(), generated.getSize() - 40)) },
+        { "gzip of text that is not JSON", bytes (gzipped ("<labels/>")) },
+        { "a JSON list, not an object", bytes (gzipped ("[1, 2, 3]")) },
         { "a small file that inflates past the bound",
-          bytes (gzipped ("{\"param-labels\": {}" + std::string (17u << 20, ' ') + "}")), false },
-        { "a byte over the 4 MB limit", overLimit, false },
-        { "a JSON object whose every label drawing is malformed", bytes (gzipped (allMalformed.dump())), true },
+          bytes (gzipped ("{\"param-labels\": {}" + std::string (17u << 20, ' ') + "}")) },
+        { "a byte over the 4 MB limit", overLimit },
+        // Written as the generator writes, with lists wherever the plug-in's own has them: still
+        // no overlay of the plug-in's, whose drawings can all be drawn.
+        { "a JSON object whose every label drawing is malformed", bytes (gzipped (allMalformed.dump())) },
         { "wrong types everywhere",
           bytes (gzipped (R"({"bg": 5, "bg-adv": [], "md5": 1, "flags": {"arm": 3},
                               "clump-labels": {"fr": "labels", "xx": []},
                               "clump-labels-adv": 4,
                               "param-labels": {"2": {"fr": [5, {"sk_pts": "x"}]}, "3": 7, "99": {"fr": []}},
                               "param-string-translations": {"0": {"9": {"fr": []}, "1": []}},
-                              "hud-controls": {"0": {"0": {"fr": []}}}})")),
-          true },
+                              "hud-controls": {"0": {"0": {"fr": []}}}})")) },
     };
     for (const auto odd : qvr_test::kEveryOddFile)
-        cases.push_back ({ qvr_test::nameOf (odd), [path, odd] { qvr_test::makeOddFile (path, odd); }, false });
+        cases.push_back ({ qvr_test::nameOf (odd), [path, odd] { qvr_test::makeOddFile (path, odd); } });
 
     LMDrawingJSON ownOnly;
     ASSERT_EQ (ownOnly.installAndMergeOverlay (File(), LMDrawingJSON::embeddedOverlay()), LMDrawingJSON::OverlaySource::embeddedCopy);
@@ -440,7 +628,8 @@ TEST_F (LMDrawingOverlay, ADamagedOrRefusedFileStillGivesThePluginsOwnTranslatio
             EXPECT_EQ (contentsOf (overlayFile), beforeBytes);
         }
 
-        // Named: every problem starts with the file, and one notice tells the user of it.
+        // Named: every problem starts with the file, and one notice tells the user of it. No
+        // list of it was taken, so nothing of it is drawn.
         const auto problems = drawing.getOverlayProblems();
         EXPECT_FALSE (problems.empty());
         for (const auto& problem : problems)
@@ -448,8 +637,7 @@ TEST_F (LMDrawingOverlay, ADamagedOrRefusedFileStillGivesThePluginsOwnTranslatio
         const auto notices = drawing.getOverlayNotices();
         ASSERT_EQ (notices.size(), 1u);
         EXPECT_EQ (notices[0].rfind (problems.front(), 0), 0u) << notices[0];
-        const std::string tail = c.partlyUsable ? "; left as it is, the plug-in's own translations are drawn where it is damaged"
-                                                : "; left as it is, the plug-in's own translations are drawn instead";
+        const std::string tail = "; left as it is, the plug-in's own translations are drawn instead";
         EXPECT_TRUE (notices[0].size() > tail.size() && notices[0].compare (notices[0].size() - tail.size(), tail.size(), tail) == 0)
             << notices[0];
         if (problems.size() > 1)
@@ -459,7 +647,7 @@ TEST_F (LMDrawingOverlay, ADamagedOrRefusedFileStillGivesThePluginsOwnTranslatio
 
         LMDrawingJSON again;
         EXPECT_EQ (again.installAndMergeOverlay (overlayFile, LMDrawingJSON::embeddedOverlay()),
-                   c.partlyUsable ? LMDrawingJSON::OverlaySource::sharedFile : LMDrawingJSON::OverlaySource::embeddedCopy);
+                   LMDrawingJSON::OverlaySource::embeddedCopy);
         EXPECT_EQ (qvr_test::PathState::of (path), before);
     }
 }
