@@ -343,8 +343,11 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     // That size is now the one the editor asks its host for.
     watchHostWindow();
 
-    // A zoom the host did not follow is not the user's window size.
-    if (scaleBefore.has_value() && userPrefs.uiScale.value != *scaleBefore)
+    // A zoom the host did not follow is not the user's window size. One it followed but for a
+    // few pixels of its own (a window no narrower than its toolbar, say) shows the zoom's scale,
+    // rounded as the zoom buttons show it, and stays.
+    const bool zoomShown = roundToInt (windowScale.load() * 100.0f) == userPrefs.uiScale.value;
+    if (scaleBefore.has_value() && userPrefs.uiScale.value != *scaleBefore && ! zoomShown)
     {
         userPrefs.uiScale.set (*scaleBefore);
         lookAndFeel->lookAndFeel.setUIScalePercent (*scaleBefore);

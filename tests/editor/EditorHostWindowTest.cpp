@@ -181,6 +181,21 @@ TEST_F (EditorHostWindow, AHostThatFollowsTheZoomKeepsIt)
     EXPECT_EQ (storedScale(), 120);
 }
 
+TEST_F (EditorHostWindow, AHostWindowNoNarrowerThanItsToolbarShowsTheZoom)
+{
+    // Ardour's plug-in window is no narrower than its own toolbar: at 80 % it is 412 pixels wide
+    // where the editor asked for 401. The picture fits its height, which shows 80 % as the zoom
+    // buttons round it, and the zoom stays.
+    open (100, true);
+    ASSERT_TRUE (editor->setWindowScale (80.0f));
+    resizeHostWindow (412, 276);
+    ticksFor (static_cast<int> (2 * LMXAudioProcessorEditor::kHostResizeWaitNs / 1'000'000));
+    EXPECT_EQ (editor->getWidth(), 412);
+    EXPECT_EQ (editor->getHeight(), 276);
+    EXPECT_FLOAT_EQ (editor->getWindowScale(), 276.0f / 346.0f);
+    EXPECT_EQ (storedScale(), 80);
+}
+
 TEST_F (EditorHostWindow, AHostWindowNotSizedYetIsNoSizeToTake)
 {
     // JUCE's own LV2 host holds the editor's window in one that starts at 1 x 1 and takes the
