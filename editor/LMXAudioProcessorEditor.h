@@ -276,6 +276,8 @@ public:
     /** How long a host that embeds the editor's window has to take the editor's new size
         before the editor takes the size of the host's window instead. */
     static constexpr int64_t kHostResizeWaitNs = 1'000'000'000;
+    /** How long the host's window must have kept one size to count as the host's answer. */
+    static constexpr int64_t kHostWindowSettledNs = 300'000'000;
 
     /** Compares the editor's size with that of the host's window that holds it, when there is
         one (a plug-in's window; not the Standalone's): the same size, and the editor's last
@@ -651,6 +653,9 @@ private:
         int64_t deadlineNs = 0;
         std::optional<LMXHostWindow::Size> wanted;
         std::optional<int32_t> scaleBeforeZoom;
+        /** The host's window's size when last looked at, and since when it has had it. */
+        std::optional<LMXHostWindow::Size> lastContainer;
+        int64_t containerSinceNs = 0;
     } hostWindowWatch;
     /** The editor's window was embedded in a host's, looked at once its first frame was drawn. */
     bool hostWindowSeen = false;

@@ -254,6 +254,7 @@ void LMXAudioProcessorEditor::watchHostWindow()
     hostWindowWatch.watching = true;
     hostWindowWatch.deadlineNs = getClock().nowNs() + kHostResizeWaitNs;
     hostWindowWatch.wanted.reset();
+    hostWindowWatch.lastContainer.reset();
 
     // Before the first frame there is no display to ask; the first frame's tick starts the
     // watch again.
@@ -310,7 +311,17 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         hostWindowWatch = {};
         return;
     }
-    if (getClock().nowNs() < hostWindowWatch.deadlineNs)
+
+    // A host's window on its way to a size passes through others (GTK sets the width of a
+    // window no narrower than its toolbar before the height): only a size that has stood a
+    // while is the host's answer.
+    const auto now = getClock().nowNs();
+    if (! hostWindowWatch.lastContainer.has_value() || *hostWindowWatch.lastContainer != *container)
+    {
+        hostWindowWatch.lastContainer = container;
+        hostWindowWatch.containerSinceNs = now;
+    }
+    if (now < hostWindowWatch.deadlineNs || now - hostWindowWatch.containerSinceNs < kHostWindowSettledNs)
     {
         // Until the host has the size, JUCE may still write its hints over the natural size.
         LMXHostWindow::publishNaturalSize (pixels->display, pixels->window, *hostWindowWatch.wanted);

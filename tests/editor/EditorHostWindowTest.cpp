@@ -196,6 +196,23 @@ TEST_F (EditorHostWindow, AHostWindowNoNarrowerThanItsToolbarShowsTheZoom)
     EXPECT_EQ (storedScale(), 80);
 }
 
+TEST_F (EditorHostWindow, AHostWindowStillMovingIsNoAnswerYet)
+{
+    // A host's window that changes its size late in the wait is on its way somewhere: the
+    // editor takes its size only once it has stood for a while.
+    open (100, true);
+    ASSERT_TRUE (editor->setWindowScale (120.0f));
+    const int waitMs = static_cast<int> (LMXAudioProcessorEditor::kHostResizeWaitNs / 1'000'000);
+    const int settledMs = static_cast<int> (LMXAudioProcessorEditor::kHostWindowSettledNs / 1'000'000);
+    ticksFor (waitMs - 100);
+    resizeHostWindow (560, 386);
+    ticksFor (settledMs - 50);
+    EXPECT_EQ (editor->getWidth(), 602) << "taken while the host's window was moving";
+    ticksFor (100);
+    EXPECT_EQ (editor->getWidth(), 560);
+    EXPECT_EQ (editor->getHeight(), 386);
+}
+
 TEST_F (EditorHostWindow, AHostWindowNotSizedYetIsNoSizeToTake)
 {
     // JUCE's own LV2 host holds the editor's window in one that starts at 1 x 1 and takes the
