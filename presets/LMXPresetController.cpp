@@ -10,6 +10,14 @@
 #include "product/QVRProduct.h"
 #include "util/QVRRegularFile.h"
 
+namespace
+{
+/** A preset's name as the editor shows it: "None" for no preset or one without a name. */
+juce::String shownName (const LMXPresetRecord* record)
+{
+    return record != nullptr && record->name.isNotEmpty() ? record->name : juce::String ("None");
+}
+} // namespace
 
 LMXPresetController::LMXPresetController (juce::AudioProcessor& p, LMXPluginState& state)
     : processor (&p), pluginState (&state)
@@ -133,10 +141,7 @@ void LMXPresetController::setPresetModified (bool newModified)
 QVRChecked<juce::String> LMXPresetController::getPresetName (const juce::String& uuid) const
 {
     const auto found = findPreset (uuid);
-    if (! found.isValid() || presets[found.value].name.isEmpty())
-        return juce::String ("None");
-
-    return presets[found.value].name;
+    return shownName (found.isValid() ? &presets[found.value] : nullptr);
 }
 
 QVRChecked<juce::String> LMXPresetController::getPresetNote (const juce::String& uuid) const
@@ -158,6 +163,12 @@ juce::String LMXPresetController::getLastPresetUuid() const
 {
     const auto recorded = pluginState->getXml().getStringAttribute (LMXPluginState::kLastPresetAttribute);
     return recorded.isNotEmpty() ? recorded : juce::String (kProductUUID);
+}
+
+juce::String LMXPresetController::getFactoryDefaultName() const
+{
+    const bool listed = factoryDefaultIndex.isValid() && factoryDefaultIndex.value < presets.size();
+    return shownName (listed ? &presets[factoryDefaultIndex.value] : nullptr);
 }
 
 //==============================================================================

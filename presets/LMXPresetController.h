@@ -129,6 +129,12 @@ public:
         none is recorded. */
     juce::String getLastPresetUuid() const;
 
+    /** The name of the factory file's default preset (its favourite, else its first preset
+        listed) as the editor shows a preset's name: "None" when the factory file gave no preset
+        or the preset has no name. What a new instance starts with when the user has chosen no
+        favourite of their own; the user file has no part in it. */
+    juce::String getFactoryDefaultName() const;
+
     /** Whether a normalised value of a parameter counts as a change against the current
         preset: never for "Master On/Off", without a current preset, or for a parameter the
         preset does not set; otherwise when the two values differ on the parameter's grid. */
@@ -271,6 +277,7 @@ private:
     juce::AudioProcessor* processor;
     LMXPluginState* pluginState;
     uint32_t favoriteIndex = 0;
+    QVRChecked<uint32_t> factoryDefaultIndex;
     QVRChecked<uint32_t> currentPreset { 0, true };
     bool modified = false;
     std::vector<LMXPresetSection> sections;

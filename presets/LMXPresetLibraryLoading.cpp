@@ -103,12 +103,14 @@ void LMXPresetController::loadPresetLibrary()
     sections.clear();
     presets.clear();
     std::vector<std::string> favourites;
+    std::optional<std::string> factoryFavourite;
 
     for (const auto& file : files)
     {
         if (file.isUserFile != kUserPresetSource && file.isUserFile != kFactoryPresetSource)
             continue;
 
+        const auto favouritesBefore = favourites.size();
         try
         {
             readPresetFile (file, favourites);
@@ -117,6 +119,8 @@ void LMXPresetController::loadPresetLibrary()
         {
             // A damaged file gives what was read of it completely; the next file still loads.
         }
+        if (file.isUserFile == kFactoryPresetSource && ! factoryFavourite.has_value() && favourites.size() > favouritesBefore)
+            factoryFavourite = favourites[favouritesBefore];
     }
 
     for (auto& section : sections)
@@ -139,12 +143,21 @@ void LMXPresetController::loadPresetLibrary()
         }
     }
 
+    // The factory file's own default: its favourite, else its first preset listed. The library's
+    // favourite falls back to that first preset as well.
+    const auto isFactory = [] (const LMXPresetRecord& p) { return p.source == kFactoryPresetSource; };
+    const auto firstFactory = std::find_if (presets.begin(), presets.end(), isFactory);
+    auto factoryDefault = presets.end();
+    if (factoryFavourite.has_value())
+        factoryDefault = std::find_if (firstFactory, presets.end(), [&isFactory, uuid = toJuceString (*factoryFavourite)] (const auto& p)
+                                       { return isFactory (p) && p.uuid == uuid; });
+    if (factoryDefault == presets.end())
+        factoryDefault = firstFactory;
+    factoryDefaultIndex = factoryDefault != presets.end() ? QVRChecked<uint32_t> (static_cast<uint32_t> (factoryDefault - presets.begin()))
+                                                          : QVRChecked<uint32_t> {};
+
     if (! favouriteFound)
-    {
-        const auto factory = std::find_if (presets.begin(), presets.end(),
-                                           [] (const auto& p) { return p.source == kFactoryPresetSource; });
-        favoriteIndex = factory != presets.end() ? static_cast<uint32_t> (factory - presets.begin()) : 0;
-    }
+        favoriteIndex = firstFactory != presets.end() ? static_cast<uint32_t> (firstFactory - presets.begin()) : 0;
 
     currentPreset.invalidate();
 

@@ -79,6 +79,7 @@ LMXAudioProcessor::LMXAudioProcessor()
         // A library that cannot be read at all leaves the instance without presets; the
         // parameters then start at the table's defaults.
     }
+    programName = presetController->getFactoryDefaultName();
 
     for (uint32_t i = 0; i < kNumParameters; ++i)
     {

@@ -140,11 +140,16 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
 
-    /** Presets are not host programs: one program without a name. */
+    /** Presets are not host programs: there is one program, which hosts list (VST3's program
+        list, the LV2 bundle's preset); choosing or renaming it changes nothing. */
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const String getProgramName (int) override { return {}; }
+    /** For program 0, the name of the factory default preset as the editor shows it (hosts
+        report a program without a name as a fault, and show an empty menu entry); empty for
+        any other index, which names no program. The same from construction on, whatever the
+        user's presets: the LV2 manifest is written from it when the plug-in is built. */
+    const String getProgramName (int index) override { return index == 0 ? programName : String(); }
     void changeProgramName (int, const String&) override {}
 
     /** Builds the editor of a processor. The plug-in installs the editor's factory before it
@@ -358,6 +363,9 @@ private:
 
     //==============================================================================
     const bool engineSupported;
+
+    /** The one program's name, set at construction and never changed: any thread may read it. */
+    String programName;
 
     std::shared_ptr<QVRPublicDSP> dsp;
     /** Held while prepare builds a new engine holder and swaps it in. */

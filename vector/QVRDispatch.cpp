@@ -1,7 +1,6 @@
 #include "vector/QVRDispatch.h"
 
 #include <new>
-#include <xmmintrin.h>
 
 #include "vector/QVRCPUDetect.h"
 #include "vector/QVRDispatchInternal.h"
@@ -18,41 +17,53 @@ QVRSIMD* vQVR_activeSIMD = nullptr;
 QVRSIMD::~QVRSIMD() = default;
 QVRSSE41::~QVRSSE41() = default;
 
-QVRSIMD* GetSIMDFor(int level, bool fma)
+namespace
+{
+/** The selection table that GetSIMDFor, the chooser and vQVR_vSSETestInit share: calls
+    make.operator()<Class>() for the class that (level, fma) gives, or returns null below level 5. */
+template <typename Make>
+QVRSIMD* forClassOf(int level, bool fma, Make&& make)
 {
     if (level >= 9 && fma)
-        return new QVRAVX512F;
+        return make.template operator()<QVRAVX512F>();
     if (level >= 8)
-        return fma ? static_cast<QVRSIMD*>(new QVRAVX2FMA) : new QVRAVX;
+        return fma ? make.template operator()<QVRAVX2FMA>() : make.template operator()<QVRAVX>();
     if (level == 7)
-        return fma ? static_cast<QVRSIMD*>(new QVRAVXFMA) : new QVRAVX;
+        return fma ? make.template operator()<QVRAVXFMA>() : make.template operator()<QVRAVX>();
     if (level >= 5)
-        return new QVRSSE41;
+        return make.template operator()<QVRSSE41>();
     return nullptr;
+}
+
+/** The library's own object of a back-end class: made in this image's static storage the first
+    time the class is chosen and never destroyed. A host may exit (or a toolkit call exit()) while
+    its audio thread still runs the plug-in, and the exit-time handlers run before that thread
+    stops: no handler may take the back-end away from it. The classes hold nothing but their
+    virtual-table pointer, so nothing is left to release; the storage goes with the image when it
+    is unmapped. Neither the storage nor the pointer has a destructor, so nothing is registered
+    to run at exit. */
+template <typename Backend>
+QVRSIMD* libraryObject() noexcept
+{
+    alignas(Backend) static unsigned char storage[sizeof(Backend)];
+    static QVRSIMD* const object = ::new (static_cast<void*>(storage)) Backend;
+    return object;
+}
+} // namespace
+
+QVRSIMD* GetSIMDFor(int level, bool fma)
+{
+    return forClassOf(level, fma, []<typename Backend>() -> QVRSIMD* { return new Backend; });
 }
 
 void vQVR_chooseSIMDFor(QVRSIMD** slot, int level, bool fma) noexcept
 {
-    try
-    {
-        *slot = GetSIMDFor(level, fma);
-    }
-    catch (...)
-    {
-        *slot = nullptr;
-    }
+    *slot = forClassOf(level, fma, []<typename Backend>() noexcept { return libraryObject<Backend>(); });
 }
 
 void vQVR_chooseSIMD(QVRSIMD** slot) noexcept
 {
     vQVR_chooseSIMDFor(slot, QVRCPUDetect::instrset_detect(), QVRCPUDetect::hasFMA3());
-}
-
-void vQVR_releaseSIMD(QVRSIMD** slot) noexcept
-{
-    QVRSIMD* old = *slot;
-    *slot = nullptr;
-    delete old;
 }
 
 bool vQVR_vSSETestInit(int level, bool fma)
@@ -61,11 +72,8 @@ bool vQVR_vSSETestInit(int level, bool fma)
         return false;
     if (fma && ! QVRCPUDetect::hasFMA3())
         return false;
-    QVRSIMD* fresh = GetSIMDFor(level, fma); // a bad_alloc here leaves everything as it was
-    QVRSIMD* old = vQVR_activeSIMD;
-    vQVR_activeSIMD = fresh;
-    delete old;
-    return fresh != nullptr;
+    vQVR_chooseSIMDFor(&vQVR_activeSIMD, level, fma);
+    return vQVR_activeSIMD != nullptr;
 }
 
 bool vQVR_wrapperReset()
@@ -131,22 +139,13 @@ vQVR_dazftzSentry::~vQVR_dazftzSentry() noexcept
 }
 
 //==============================================================================
-// Load and unload. The initialiser object lives in this file, the one that defines
-// vQVR_activeSIMD, so any image that uses the library links it in.
-
-extern "C" int __cxa_atexit(void (*)(void*), void*, void*);
-extern "C" void* __dso_handle;
+// Load. The initialiser object lives in this file, the one that defines vQVR_activeSIMD, so any
+// image that uses the library links it in. Nothing is undone at unload or exit (see
+// libraryObject): the active back-end stays callable until the image is unmapped.
 
 namespace
 {
-void releaseAtExit(void* slot) { vQVR_releaseSIMD(static_cast<QVRSIMD**>(slot)); }
-
-void vQVR_staticInit() noexcept
-{
-    vQVR_chooseSIMD(&vQVR_activeSIMD);
-    // Tied to this image, so it runs when the plug-in is unloaded as well as at process exit.
-    __cxa_atexit(&releaseAtExit, &vQVR_activeSIMD, &__dso_handle);
-}
+void vQVR_staticInit() noexcept { vQVR_chooseSIMD(&vQVR_activeSIMD); }
 
 struct StaticInitialiser
 {

@@ -3,11 +3,13 @@
 // the exported dispatch queries and the denormal guard.
 //
 // Deliberate safety measures:
-//  - nothing throws at load: on a processor below SSE4.1 (or if the back-end cannot be
-//    allocated) vQVR_activeSIMD stays null and vQVR_hasBackend() is false; whatever creates a
-//    plug-in instance must check it first and refuse with vQVR_unsupportedMessage();
-//  - vQVR_vSSETestInit allocates the replacement first, swaps it in, then deletes the old one,
-//    so a failed allocation leaves the old back-end installed and never a dangling pointer.
+//  - nothing throws at load: on a processor below SSE4.1 vQVR_activeSIMD stays null and
+//    vQVR_hasBackend() is false; whatever creates a plug-in instance must check it first and
+//    refuse with vQVR_unsupportedMessage();
+//  - the active back-end is never deleted: it is the library's own object of its class, in
+//    static storage, allocated from no heap and destroyed by no exit-time handler, so a thread
+//    that still runs vector code while the process exits (a host's audio thread) keeps a valid
+//    back-end until the image is unmapped, and loading the image again leaves nothing behind.
 
 #include <cstdint>
 
@@ -15,15 +17,17 @@
 
 /** The one active back-end: null until the library's static initialiser has run (and null for
     good on a processor without SSE4.1). Written only at load and by vQVR_vSSETestInit /
-    vQVR_wrapperReset; read without synchronisation by every thread that runs vector code. */
+    vQVR_wrapperReset; read without synchronisation by every thread that runs vector code.
+    Points at an object the library owns for the life of the image: never delete it. */
 extern QVRSIMD* vQVR_activeSIMD;
 
 /** A new back-end object for the selection table's (level, FMA) entry, or null below level 5
     (nothing allocated). The caller owns it and deletes it through QVRSIMD. Asks no processor. */
 QVRSIMD* GetSIMDFor(int level, bool fma);
 
-/** Replaces the active back-end with the one for (level, fma) if this processor supports them;
-    false with nothing changed otherwise. Must not run while another thread runs vector code. */
+/** Points the active back-end at the library's object for (level, fma) if this processor
+    supports them; false with nothing changed otherwise. A level below 5 that passes leaves no
+    back-end (false). Must not run while another thread runs vector code. */
 bool vQVR_vSSETestInit(int level, bool fma);
 /** vQVR_vSSETestInit with the detected level and FMA3 flag. */
 bool vQVR_wrapperReset();

@@ -4,10 +4,9 @@
 
 #include "vector/QVRSIMD.h"
 
-/** Stores the back-end for (level, fma) through slot, or null below level 5. Never throws:
-    a failed allocation also leaves null. */
+/** Stores through slot the library's object of the class that (level, fma) gives, or null below
+    level 5. Each class has one such object, made the first time it is chosen and never
+    destroyed: the caller does not own it and must not delete it. Allocates nothing, never throws. */
 void vQVR_chooseSIMDFor(QVRSIMD** slot, int level, bool fma) noexcept;
 /** vQVR_chooseSIMDFor with the detected level and FMA3 flag (what the static initialiser runs). */
 void vQVR_chooseSIMD(QVRSIMD** slot) noexcept;
-/** Deletes the back-end in *slot, if any, and nulls it (the exit-time handler). */
-void vQVR_releaseSIMD(QVRSIMD** slot) noexcept;

@@ -2,8 +2,9 @@
 // The SSE4.1 back-end: 128-bit vectors of 4 floats or 2 doubles, alignment 16,
 // DAZ/FTZ mask 0x8040, and the reference implementation of every operation of QVRSIMD.
 // Its kernels live in QVRSSE41.cpp, the only file compiled with -msse4.1, inside namespace
-// sse41 with internal linkage. The class has no data and no constructor of its own; it is
-// made with plain new and deleted through QVRSIMD's virtual destructor.
+// sse41 with internal linkage. The class has no data and no constructor of its own; GetSIMDFor
+// makes one with plain new, deleted through QVRSIMD's virtual destructor, and the library keeps
+// one in static storage for the active back-end, never deleted.
 
 #include "vector/QVRSIMD.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,41 @@ TEST_F (PresetLoading, FavouriteFallsBackToTheFactoryFileThenToItsFirstPreset)
     writeUser (makeProductFile ({ makeStoredSection ("U", { makeStoredPreset ("U1", "u-1") }) }, "nobody"));
     writeFactory (makeProductFile ({ makeStoredSection ("A", { makeStoredPreset ("F1", "f-1") }) }, "also nobody"));
     EXPECT_EQ (load().getFavoriteIndex(), 1u);
+}
+
+struct FactoryDefaultRow
+{
+    const char* what;
+    std::optional<Json> factory; ///< none: no factory file
+    std::string expectedName;
+};
+
+TEST_F (PresetLoading, TheFactoryDefaultIsTheFactoryFilesFavouriteWhateverTheUserChose)
+{
+    // The user file holds U1 (u-1) and names it the favourite; the factory file varies.
+    const auto factory = [] (const std::string& secondName, const std::string& favourite)
+    { return makeProductFile ({ makeStoredSection ("A", { makeStoredPreset ("F1", "f-1"), makeStoredPreset (secondName, "f-2") }) }, favourite); };
+    const std::vector<FactoryDefaultRow> rows {
+        { "the factory file's favourite", factory ("F2", "f-2"), "F2" },
+        { "a favourite the factory file does not hold: its first preset", factory ("F2", "nobody"), "F1" },
+        { "a favourite naming the user's preset: the factory's first", factory ("F2", "u-1"), "F1" },
+        { "no favourite: the factory's first", factory ("F2", ""), "F1" },
+        { "a favourite without a name", factory ("", "f-2"), "None" },
+        { "no factory file", std::nullopt, "None" },
+    };
+
+    for (const auto& row : rows)
+    {
+        writeUser (makeProductFile ({ makeStoredSection ("U", { makeStoredPreset ("U1", "u-1") }) }, "u-1"));
+        factoryFile().deleteFile();
+        if (row.factory.has_value())
+            writeFactory (*row.factory);
+
+        auto& c = load();
+
+        EXPECT_EQ (c.getFactoryDefaultName(), juce::String (row.expectedName)) << row.what;
+        EXPECT_EQ (c.getPresets()[c.getFavoriteIndex()].name, "U1") << row.what << ": the library's favourite stays the user's";
+    }
 }
 
 TEST_F (PresetLoading, FavouriteOfAnotherTypeEndsTheReadingOfItsFile)

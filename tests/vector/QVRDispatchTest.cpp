@@ -86,9 +86,7 @@ TEST_F(QVRDispatchTest, InstallsTheRequestedLevelNotTheDetectedOne)
     for (const QVRBackendSpec& s : qvrAllBackends())
     {
         if (! qvrMachineSupports(s)) continue;
-        QVRSIMD* before = vQVR_activeSIMD;
         ASSERT_TRUE(vQVR_vSSETestInit(s.level, s.fma)) << s.name;
-        EXPECT_NE(vQVR_activeSIMD, before);
         EXPECT_STREQ(vQVR_backendName(vQVR_activeSIMD), s.name);
         EXPECT_EQ(vQVR_alignment(), s.alignment);
     }
@@ -104,15 +102,21 @@ TEST_F(QVRDispatchTest, ARequestBelowLevelFiveLeavesNoBackend)
     EXPECT_TRUE(vQVR_hasBackend());
 }
 
-TEST_F(QVRDispatchTest, WrapperResetInstallsAFreshObjectOfTheChosenClass)
+TEST_F(QVRDispatchTest, ReplacingAndResettingSwitchBetweenTheLibrarysOwnObjects)
 {
-    std::string before = vQVR_backendName(vQVR_activeSIMD);
+    // Each class has one object for the life of the image: a reset installs the very object the
+    // load chose, and a back-end chosen again is the one chosen before (nothing made anew, so
+    // nothing to release).
+    QVRSIMD* const chosenAtLoad = vQVR_activeSIMD;
     ASSERT_TRUE(vQVR_vSSETestInit(5, false));
+    QVRSIMD* const sse41 = vQVR_activeSIMD;
     EXPECT_TRUE(vQVR_wrapperReset());
-    EXPECT_EQ(before, vQVR_backendName(vQVR_activeSIMD));
+    EXPECT_EQ(vQVR_activeSIMD, chosenAtLoad);
+    ASSERT_TRUE(vQVR_vSSETestInit(5, false));
+    EXPECT_EQ(vQVR_activeSIMD, sse41);
 }
 
-TEST(QVRChooser, NeverThrowsAndLeavesNullBelowSSE41)
+TEST(QVRChooser, HandsOutTheLibrarysObjectsAndNullBelowSSE41)
 {
     QVRSIMD* slot = reinterpret_cast<QVRSIMD*>(0x1);
     EXPECT_NO_THROW(vQVR_chooseSIMDFor(&slot, 4, true));
@@ -121,12 +125,11 @@ TEST(QVRChooser, NeverThrowsAndLeavesNullBelowSSE41)
     EXPECT_EQ(slot, nullptr);
     vQVR_chooseSIMDFor(&slot, 5, false);
     EXPECT_STREQ(vQVR_backendName(slot), "QVRSSE41");
-    vQVR_releaseSIMD(&slot);
-    EXPECT_EQ(slot, nullptr);
-    vQVR_releaseSIMD(&slot); // releasing nothing is fine
+    QVRSIMD* again = nullptr;
+    vQVR_chooseSIMDFor(&again, 6, true); // the same class by another row of the table
+    EXPECT_EQ(again, slot);
     vQVR_chooseSIMD(&slot);
-    EXPECT_STREQ(vQVR_backendName(slot), vQVR_backendName(vQVR_activeSIMD));
-    vQVR_releaseSIMD(&slot);
+    EXPECT_EQ(slot, vQVR_activeSIMD);
 }
 
 TEST_F(QVRDispatchTest, NumParallelIsAtLeastSixteenAndEight)

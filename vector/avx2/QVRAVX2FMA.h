@@ -9,8 +9,9 @@
 // multiply-accumulate and the table operations, whose tails round differently by definition).
 //
 // The kernels live in QVRAVX2Kernels.inc, compiled here with -mavx2 -mfma inside namespace
-// avx2fma with internal linkage. The class has no data and no constructor of its own; it is made
-// with plain new and deleted through QVRSIMD's virtual destructor. Stateless: any number of
+// avx2fma with internal linkage. The class has no data and no constructor of its own; GetSIMDFor
+// makes one with plain new, deleted through QVRSIMD's virtual destructor, and the library keeps
+// one in static storage for the active back-end, never deleted. Stateless: any number of
 // threads may call one object at once.
 
 #include "vector/QVRSIMD.h"

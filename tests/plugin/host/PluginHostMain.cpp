@@ -1,7 +1,7 @@
 // qvr_plugin_host: loads the built plug-in through JUCE's own hosting of VST3 or LV2, the way a
 // host application does, and plays the session of HostScenario.h with it. It writes what it
 // saw into a folder: report.json (the parameters with their names and texts, the latency, the
-// state's size, the values after a restore) and the audio of two runs, main.f32 (the session)
+// state's size, the values after a restore, the names of the plug-in's programs) and the audio of two runs, main.f32 (the session)
 // and restored.f32 (a second instance restored from the first one's state, run without
 // settings of its own).
 //
@@ -18,6 +18,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
+
+// The VST3 interfaces, to ask the plug-in for its program lists as a VST3 validator does; their
+// identifiers are defined in JUCE's VST3 hosting.
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
 #include "HostScenario.h"
 
@@ -53,6 +58,54 @@ juce::var describeParameters (juce::AudioProcessor& processor)
         list.add (juce::var (entry));
     }
     return list;
+}
+
+/** The names of the programs as JUCE's hosting lists them (for LV2, the bundle's presets). */
+juce::var describePrograms (juce::AudioProcessor& processor)
+{
+    juce::Array<juce::var> names;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        names.add (processor.getProgramName (i));
+    return names;
+}
+
+/** The names of the programs of every program list a VST3 plug-in offers through its
+    component's unit information, as a VST3 validator scans them (a program whose name cannot
+    be read is a void entry). JUCE's own VST3 hosting lists programs only where the plug-in has
+    a program-change parameter, which JUCE's wrapper makes only for more than one program. */
+juce::var describeVST3Programs (juce::AudioPluginInstance& instance)
+{
+    using namespace Steinberg;
+    const auto toJuce = [] (const Vst::String128& text)
+    { return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text))); };
+
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Vst::IComponent* component = nullptr;
+    } visitor;
+    instance.getExtensions (visitor);
+    auto* component = visitor.component;
+
+    juce::Array<juce::var> names;
+    Vst::IUnitInfo* units = nullptr;
+    if (component == nullptr || component->queryInterface (Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)) != kResultOk
+        || units == nullptr)
+        return names;
+
+    for (int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Vst::ProgramListInfo info {};
+        if (units->getProgramListInfo (list, info) != kResultOk)
+            continue;
+        for (int32 program = 0; program < info.programCount; ++program)
+        {
+            Vst::String128 name {};
+            names.add (units->getProgramName (info.id, program, name) == kResultOk ? juce::var (toJuce (name)) : juce::var());
+        }
+    }
+    units->release();
+    return names;
 }
 
 /** The plug-in's own parameters: not the wrappers' host bypass or VST3's MIDI controller
@@ -201,6 +254,7 @@ int runHost (const juce::StringArray& args)
     report->setProperty ("producesMidi", instance->producesMidi());
     report->setProperty ("inputs", instance->getTotalNumInputChannels());
     report->setProperty ("outputs", instance->getTotalNumOutputChannels());
+    report->setProperty ("programs", isLV2 ? describePrograms (*instance) : describeVST3Programs (*instance));
 
     const auto main = host_scenario::run (*instance, host_scenario::kSettings, host_scenario::kAutomation, pump);
     pump();

@@ -14,6 +14,7 @@
 
 #include <lilv/lilv.h>
 #include <lv2/core/lv2.h>
+#include <lv2/presets/presets.h>
 #include <lv2/ui/ui.h>
 
 using namespace plugin_test;
@@ -139,6 +140,15 @@ TEST_P (PluginHostsTest, TheHostedPlugInSoundsAndRestoresLikeTheProcessor)
     EXPECT_FALSE (static_cast<bool> (report["producesMidi"]));
     EXPECT_EQ (static_cast<int> (report["inputs"]), 2);
     EXPECT_EQ (static_cast<int> (report["outputs"]), 2);
+
+    // One program, with the processor's name for it (a validator fails a program without one):
+    // VST3's program list read as a validator reads it, the LV2 bundle's preset as JUCE's LV2
+    // hosting lists it.
+    const auto* programs = report["programs"].getArray();
+    ASSERT_NE (programs, nullptr) << hosted.output;
+    ASSERT_EQ (programs->size(), 1);
+    EXPECT_EQ (programs->getReference (0).toString(), reference.getProgramName (0));
+    EXPECT_TRUE (reference.getProgramName (0).isNotEmpty());
 
     // The 18 parameters, each once, with the processor's values and (VST3) texts. Besides them
     // only what the wrappers add: the host's bypass, and under VST3, which carries controllers
@@ -292,4 +302,44 @@ TEST (PluginBundles, HostsLearnFromTheManifestThatTheEditorIsNotResizedByTheUser
     // GTK window never shrank back after a zoom out.
     ASSERT_EQ (editorRefusesUserResize (true), std::optional<bool> (true)) << "ui.ttl, as JUCE wrote it";
     EXPECT_EQ (editorRefusesUserResize (false), std::optional<bool> (true)) << "the manifest and dsp.ttl alone";
+}
+
+TEST (PluginBundles, TheLV2BundlesOnePresetIsLabelledWithTheProgramsName)
+{
+    // JUCE's helper writes one preset per program into the manifest while the plug-in is built,
+    // labelled with the program's name: the entry of an LV2 host's preset menu.
+    LilvWorld* world = lilv_world_new();
+    const auto bundlePath = juce::File (QVR_LV2_BUNDLE).getFullPathName() + "/";
+    LilvNode* bundle = lilv_new_file_uri (world, nullptr, bundlePath.toRawUTF8());
+    LilvNode* pluginUri = lilv_new_uri (world, QVR_LV2_URI);
+    LilvNode* presetClass = lilv_new_uri (world, LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri (world, LILV_NS_RDFS "label");
+    lilv_world_load_bundle (world, bundle);
+
+    std::vector<juce::String> labels;
+    const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), pluginUri);
+    const bool pluginFound = plugin != nullptr;
+    if (pluginFound)
+    {
+        LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass);
+        LILV_FOREACH (nodes, i, presets)
+        {
+            const LilvNode* preset = lilv_nodes_get (presets, i);
+            LilvNodes* found = lilv_world_find_nodes (world, preset, label, nullptr);
+            labels.push_back (lilv_nodes_size (found) == 1 ? juce::String::fromUTF8 (lilv_node_as_string (lilv_nodes_get_first (found)))
+                                                           : juce::String ("(" + juce::String (static_cast<int> (lilv_nodes_size (found))) + " labels)"));
+            lilv_nodes_free (found);
+        }
+        lilv_nodes_free (presets);
+    }
+
+    for (auto* node : { bundle, pluginUri, presetClass, label })
+        lilv_node_free (node);
+    lilv_world_free (world);
+
+    ASSERT_TRUE (pluginFound) << "lilv found no plug-in in " << bundlePath;
+    ScopedTemporaryHome home;
+    juce::LMXAudioProcessor reference;
+    ASSERT_TRUE (reference.getProgramName (0).isNotEmpty());
+    EXPECT_EQ (labels, std::vector<juce::String> { reference.getProgramName (0) });
 }
