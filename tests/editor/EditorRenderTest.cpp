@@ -441,47 +441,12 @@ TEST_F (EditorRender, ClosingTheEditorWhileFramesRunLeavesTheRingsClosed)
 class EditorFrameDemand : public EditorRender
 {
 protected:
-    /** One tick; when it asked for a frame, waits until a frame begun after the request has
-        finished. The frame under way when the request came does not answer it: the context
-        draws another one after it, which, left behind, would answer the next tick's request in
-        turn, and the last of them would be drawn after the editor had come to rest (on a slow
-        render thread, as under ThreadSanitizer). True when it asked. */
-    bool tickAndDraw()
-    {
-        const auto requests = editor->getRepaintRequestCount();
-        const auto begun = editor->getBegunFrameCount();
-        clock.advanceMs (16);
-        editor->timerCallback();
-        if (editor->getRepaintRequestCount() == requests)
-            return false;
-        EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->getLastFinishedFrame() > begun; }, 10.0))
-            << "a frame was asked for and none was drawn";
-        return true;
-    }
+    /** One tick; true when it asked for a frame (see editor_test::tickAndDraw). */
+    bool tickAndDraw() { return editor_test::tickAndDraw (*editor, clock); }
 
-    /** Ticks until 30 ticks in a row asked for no frame and saw none begin, then lets a frame
-        still under way finish; the number of frames asked for on the way, or -1 when the editor still
-        asked after `limit` ticks. */
-    int framesUntilStill (int limit = 900)
-    {
-        int asked = 0, quiet = 0;
-        for (int i = 0; i < limit; ++i)
-        {
-            const auto begun = editor->getBegunFrameCount();
-            const bool askedNow = tickAndDraw();
-            asked += askedNow ? 1 : 0;
-            if (askedNow || editor->getBegunFrameCount() != begun)
-                quiet = 0;
-            else if (++quiet == 30)
-            {
-                // A frame begun before the quiet ticks may still be under way.
-                EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->getLastFinishedFrame() == editor->getBegunFrameCount(); }, 10.0))
-                    << "a frame never finished";
-                return asked;
-            }
-        }
-        return -1;
-    }
+    /** Ticks until the editor is still; the frames asked for on the way, or -1 (see
+        editor_test::framesUntilStill). */
+    int framesUntilStill (int limit = 900) { return editor_test::framesUntilStill (*editor, clock, limit); }
 
     LMXControl& control (uint32_t index) { return *editor->getControls()[index]; }
 
