@@ -5,15 +5,14 @@
 // picture where its drawings differ from the English ones. Screenshots of every language go to
 // the test output.
 
+#include "EditorPictureSupport.h"
+
 #include "gui/toolkit/LMDrawingJSON.h"
 #include "gui/toolkit/LMXSharedInstance.h"
 #include "product/LMXParameterInfo.h"
 
 #include "support/Screenshot.h"
 #include "toolkit/TemporaryFolder.h"
-
-// Last: it brings Xlib's macros.
-#include "EditorPictureSupport.h"
 
 #include <atomic>
 #include <cmath>

@@ -11,10 +11,16 @@
 #include "EditorTestSupport.h"
 #include "e2e/XDriver.h"
 
-#include <X11/Xlib.h>
-
-// From GLX: the display JUCE's render thread draws through (the editor's own connection).
-extern "C" Display* glXGetCurrentDisplay();
+// From Xlib and GLX, declared as they are there, so that Xlib's macros and types (its `Time`
+// among them) stay out of the tests that include this.
+extern "C"
+{
+    struct _XDisplay;
+    int XSync (struct _XDisplay* display, int discard);
+    /** The display the calling thread's current context draws through: for JUCE's render
+        thread, the editor's own connection. */
+    struct _XDisplay* glXGetCurrentDisplay();
+}
 
 namespace editor_test
 {
@@ -29,7 +35,7 @@ inline bool waitUntilFramesReachedTheServer (juce::LMXAudioProcessorEditor& edit
     editor.getOpenGLContext().executeOnGLThread (
         [reached] (juce::OpenGLContext&) {
             if (auto* display = glXGetCurrentDisplay())
-                XSync (display, False);
+                XSync (display, 0);
             reached->store (true);
         },
         false);

@@ -4,8 +4,7 @@
 // outside modals and never in the first frame, the background image painted only when needed,
 // the render ring's lifetime, and the GPU load as a running mean.
 
-#include "EditorTestSupport.h"
-#include "e2e/XDriver.h"
+#include "EditorPictureSupport.h"
 
 #include "gui/sketches/QVRGRHistory.h"
 #include "gui/sketches/QVRLevelMeter.h"
@@ -136,11 +135,14 @@ protected:
         }
     }
 
-    /** What the screen shows of the editor once its frames have reached the X server. A frame
-        counts as rendered when its swap returns, but the software rasteriser's copy to the window
-        travels on the GL thread's own connection, and a newly mapped window may still show
-        nothing: so frames are drawn until two grabs in a row agree (the scenes here are still). */
-    qvr_test::Pixels grab()
+    /** What the screen shows of the editor once its picture is complete. */
+    qvr_test::Pixels grab() { return editor_test::stillPicture (*editor, clock, x); }
+
+    /** What the screen shows of an editor whose meters still move: frames are drawn until two
+        grabs in a row agree (a frame counts as rendered before the software rasteriser's copy
+        reaches the window through the GL thread's own connection). Only for checks that hold
+        in any of its frames. */
+    qvr_test::Pixels latestPicture()
     {
         const auto area = editor->getScreenBounds();
         const editor_e2e::ScreenRect rect { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
@@ -737,7 +739,7 @@ TEST_P (EditorLooks, TheWholeEditorInEachThemeSizeAndPaneState)
         ASSERT_TRUE (framesRendered (1));
     }
     ASSERT_TRUE (e.getSketchHost().hasSketch());
-    const auto shot = grab();
+    const auto shot = latestPicture();
     const std::string name = std::string ("editor_") + (c.theme == 1 ? "dark" : "light") + (c.paneOpen ? "_pane_open_" : "_pane_closed_")
                            + std::to_string (c.scale);
     qvr_test::writeScreenshot (name, shot);
