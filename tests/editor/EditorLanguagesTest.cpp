@@ -6,8 +6,7 @@
 // merged on the message thread, with the choice or the editor's opening, before a frame looks
 // for them. Screenshots of every language go to the test output.
 
-#include "EditorTestSupport.h"
-#include "e2e/XDriver.h"
+#include "EditorPictureSupport.h"
 
 #include "gui/toolkit/LMDrawingJSON.h"
 #include "gui/toolkit/LMXSharedInstance.h"
@@ -20,7 +19,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <thread>
 #include <utility>
 
 namespace
@@ -240,24 +238,9 @@ protected:
 
     bool framesRendered (int n) { return editor_test::framesRendered (*editor, clock, n); }
 
-    /** What the screen shows of the editor once two grabs in a row agree (the frames' copies to
-        the window travel on the GL thread's own connection). */
-    qvr_test::Pixels grab()
-    {
-        const auto area = editor->getScreenBounds();
-        const editor_e2e::ScreenRect rect { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
-        qvr_test::Pixels last, shot;
-        qvr_test::waitUntil (
-            [&] {
-                if (! framesRendered (1))
-                    return false;
-                x.sync();
-                last = std::exchange (shot, x.grab (rect));
-                return last.width == shot.width && last.height == shot.height && last.rgba == shot.rgba;
-            },
-            20.0);
-        return shot;
-    }
+    /** What the screen shows of the editor once its picture is complete: every label the
+        language change asked for has been drawn. */
+    qvr_test::Pixels grab() { return editor_test::stillPicture (*editor, clock, x); }
 
     TemporaryFolder dataHome;
     std::string previousDataHome;

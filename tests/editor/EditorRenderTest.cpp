@@ -4,8 +4,7 @@
 // outside modals and never in the first frame, the background image painted only when needed,
 // the render ring's lifetime, and the GPU load as a running mean.
 
-#include "EditorTestSupport.h"
-#include "e2e/XDriver.h"
+#include "EditorPictureSupport.h"
 
 #include "gui/sketches/QVRGRHistory.h"
 #include "gui/sketches/QVRLevelMeter.h"
@@ -136,11 +135,14 @@ protected:
         }
     }
 
-    /** What the screen shows of the editor once its frames have reached the X server. A frame
-        counts as rendered when its swap returns, but the software rasteriser's copy to the window
-        travels on the GL thread's own connection, and a newly mapped window may still show
-        nothing: so frames are drawn until two grabs in a row agree (the scenes here are still). */
-    qvr_test::Pixels grab()
+    /** What the screen shows of the editor once its picture is complete. */
+    qvr_test::Pixels grab() { return editor_test::stillPicture (*editor, clock, x); }
+
+    /** What the screen shows of an editor whose meters still move: frames are drawn until two
+        grabs in a row agree (a frame counts as rendered before the software rasteriser's copy
+        reaches the window through the GL thread's own connection). Only for checks that hold
+        in any of its frames. */
+    qvr_test::Pixels latestPicture()
     {
         const auto area = editor->getScreenBounds();
         const editor_e2e::ScreenRect rect { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
@@ -441,47 +443,12 @@ TEST_F (EditorRender, ClosingTheEditorWhileFramesRunLeavesTheRingsClosed)
 class EditorFrameDemand : public EditorRender
 {
 protected:
-    /** One tick; when it asked for a frame, waits until a frame begun after the request has
-        finished. The frame under way when the request came does not answer it: the context
-        draws another one after it, which, left behind, would answer the next tick's request in
-        turn, and the last of them would be drawn after the editor had come to rest (on a slow
-        render thread, as under ThreadSanitizer). True when it asked. */
-    bool tickAndDraw()
-    {
-        const auto requests = editor->getRepaintRequestCount();
-        const auto begun = editor->getBegunFrameCount();
-        clock.advanceMs (16);
-        editor->timerCallback();
-        if (editor->getRepaintRequestCount() == requests)
-            return false;
-        EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->getLastFinishedFrame() > begun; }, 10.0))
-            << "a frame was asked for and none was drawn";
-        return true;
-    }
+    /** One tick; true when it asked for a frame (see editor_test::tickAndDraw). */
+    bool tickAndDraw() { return editor_test::tickAndDraw (*editor, clock); }
 
-    /** Ticks until 30 ticks in a row asked for no frame and saw none begin, then lets a frame
-        still under way finish; the number of frames asked for on the way, or -1 when the editor still
-        asked after `limit` ticks. */
-    int framesUntilStill (int limit = 900)
-    {
-        int asked = 0, quiet = 0;
-        for (int i = 0; i < limit; ++i)
-        {
-            const auto begun = editor->getBegunFrameCount();
-            const bool askedNow = tickAndDraw();
-            asked += askedNow ? 1 : 0;
-            if (askedNow || editor->getBegunFrameCount() != begun)
-                quiet = 0;
-            else if (++quiet == 30)
-            {
-                // A frame begun before the quiet ticks may still be under way.
-                EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->getLastFinishedFrame() == editor->getBegunFrameCount(); }, 10.0))
-                    << "a frame never finished";
-                return asked;
-            }
-        }
-        return -1;
-    }
+    /** Ticks until the editor is still; the frames asked for on the way, or -1 (see
+        editor_test::framesUntilStill). */
+    int framesUntilStill (int limit = 900) { return editor_test::framesUntilStill (*editor, clock, limit); }
 
     LMXControl& control (uint32_t index) { return *editor->getControls()[index]; }
 
@@ -772,7 +739,7 @@ TEST_P (EditorLooks, TheWholeEditorInEachThemeSizeAndPaneState)
         ASSERT_TRUE (framesRendered (1));
     }
     ASSERT_TRUE (e.getSketchHost().hasSketch());
-    const auto shot = grab();
+    const auto shot = latestPicture();
     const std::string name = std::string ("editor_") + (c.theme == 1 ? "dark" : "light") + (c.paneOpen ? "_pane_open_" : "_pane_closed_")
                            + std::to_string (c.scale);
     qvr_test::writeScreenshot (name, shot);

@@ -134,4 +134,52 @@ bool framesRendered (juce::LMXAudioProcessorEditor& editor, StepClock& clock, in
         20.0);
 }
 
+/** One frame tick 16 ms after the last. When the editor asked for a frame, waits until a frame
+    begun after the request has finished, so that what it reports (a control still settling, a
+    sketch element still to draw) is known to the next tick. The frame under way when the
+    request came does not answer it: the context draws another one after it, which, left
+    behind, would answer the next tick's request in turn, and the last of them would be drawn
+    after the editor had come to rest (on a slow render thread, as under ThreadSanitizer). True
+    when the editor asked. */
+template <typename StepClock>
+bool tickAndDraw (juce::LMXAudioProcessorEditor& editor, StepClock& clock)
+{
+    const auto requests = editor.getRepaintRequestCount();
+    const auto begun = editor.getBegunFrameCount();
+    clock.advanceMs (16);
+    editor.timerCallback();
+    if (editor.getRepaintRequestCount() == requests)
+        return false;
+    EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor.getLastFinishedFrame() > begun; }, 20.0))
+        << "a frame was asked for and none was drawn";
+    return true;
+}
+
+/** Ticks until 30 ticks in a row asked for no frame and saw none begin, then lets a frame still
+    under way finish: the editor's picture is then complete, whatever the frames took (a sketch
+    element that sat frames out over its time budget on a busy machine still asks for one). The
+    number of frames asked for on the way, or -1 when the editor still asked after `limit`
+    ticks. */
+template <typename StepClock>
+int framesUntilStill (juce::LMXAudioProcessorEditor& editor, StepClock& clock, int limit = 900)
+{
+    int asked = 0, quiet = 0;
+    for (int i = 0; i < limit; ++i)
+    {
+        const auto begun = editor.getBegunFrameCount();
+        const bool askedNow = tickAndDraw (editor, clock);
+        asked += askedNow ? 1 : 0;
+        if (askedNow || editor.getBegunFrameCount() != begun)
+            quiet = 0;
+        else if (++quiet == 30)
+        {
+            // A frame begun before the quiet ticks may still be under way.
+            EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor.getLastFinishedFrame() == editor.getBegunFrameCount(); }, 20.0))
+                << "a frame never finished";
+            return asked;
+        }
+    }
+    return -1;
+}
+
 } // namespace editor_test

@@ -2,20 +2,17 @@
 // editor zoomed while it shows draws every layer at the new scale, exactly as one opened at that
 // scale, and each control's drawing grows with the window.
 
-#include "EditorTestSupport.h"
-#include "e2e/XDriver.h"
+#include "EditorPictureSupport.h"
 
 #include "support/Screenshot.h"
 
 #include <atomic>
-#include <thread>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
-#include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
-
-// From GLX: the display JUCE's render thread draws through (the editor's own connection).
-extern "C" Display* glXGetCurrentDisplay();
 
 namespace
 {
@@ -77,35 +74,9 @@ protected:
         drawn (a still editor draws none of its own accord). */
     bool framesRendered (int n) { return editor_test::framesRendered (*editor, clock, n); }
 
-    /** What the screen shows of the editor once three grabs in a row, each after a frame of its
-        own, agree (the scenes here are still; the software rasteriser's copy to the window
-        travels on the GL thread's connection and can come after a grab on this one). */
-    qvr_test::Pixels grab()
-    {
-        qvr_test::Pixels shot;
-        int agreeing = 0;
-        qvr_test::waitUntil (
-            [&] {
-                if (! framesRendered (1))
-                    return false;
-                x.sync();
-                const auto area = editor->getScreenBounds();
-                auto next = x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
-                agreeing = next.width == shot.width && next.height == shot.height && next.rgba == shot.rgba ? agreeing + 1 : 0;
-                shot = std::move (next);
-                return agreeing >= 2;
-            },
-            20.0);
-        return shot;
-    }
-
-    /** Waits until the meters have appeared and every fade has ended: two grabs agree. */
-    void settle()
-    {
-        auto shot = grab();
-        EXPECT_TRUE (qvr_test::waitUntil ([&] { return std::exchange (shot, grab()).rgba == shot.rgba; }, 20.0))
-            << "the picture never came to rest";
-    }
+    /** What the screen shows of the editor once its picture is complete: the meters have
+        appeared, every fade has ended and nothing is left to draw. */
+    qvr_test::Pixels grab() { return editor_test::stillPicture (*editor, clock, x); }
 
     StillClock clock;
     editor_e2e::XDriver x;
@@ -232,6 +203,71 @@ private:
     Damage damage = 0;
 };
 
+/** Holds JUCE's render thread between two frames, as the editor holds it for its own resizes,
+    until released or destroyed: the thread answers a task of the context's, shows its last
+    picture once more (so that OpenGL takes the window's size anew at the next frame, whatever
+    the window's size is by then) and waits. Everything it drew has reached the server once it
+    is held, and the frame it goes on with starts from what it finds after the release. */
+class RenderThreadHeld
+{
+public:
+    explicit RenderThreadHeld (OpenGLContext& context)
+    {
+        context.executeOnGLThread (
+            [gate = gate] (OpenGLContext& current) {
+                current.swapBuffers();
+                auto* display = glXGetCurrentDisplay();
+                if (display != nullptr)
+                    XSync (display, False);
+                std::unique_lock<std::mutex> lock (gate->mutex);
+                gate->display = display;
+                gate->held = true;
+                gate->changed.notify_all();
+                // Bounded, so that a test that fails before the release cannot hang the editor.
+                gate->changed.wait_for (lock, std::chrono::seconds (60), [&] { return gate->released; });
+            },
+            false);
+    }
+
+    ~RenderThreadHeld() { release(); }
+
+    RenderThreadHeld (const RenderThreadHeld&) = delete;
+    RenderThreadHeld& operator= (const RenderThreadHeld&) = delete;
+
+    /** Runs the message loop until the thread is held; false when it was not within 20 s. */
+    bool waitUntilHeld()
+    {
+        return qvr_test::waitUntil ([this] {
+            const std::lock_guard<std::mutex> lock (gate->mutex);
+            return gate->held;
+        }, 20.0);
+    }
+
+    /** The display the render thread draws through (the editor's own connection), once held. */
+    Display* display() const
+    {
+        const std::lock_guard<std::mutex> lock (gate->mutex);
+        return gate->display;
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock (gate->mutex);
+        gate->released = true;
+        gate->changed.notify_all();
+    }
+
+private:
+    struct Gate
+    {
+        mutable std::mutex mutex;
+        std::condition_variable changed;
+        Display* display = nullptr;
+        bool held = false, released = false;
+    };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
 /** Whether a picture shows another one at its top-left corner, whole, and the editor's
     background colour (light theme, 0xF7F7F7 in the drawing data) everywhere beyond it. */
 bool showsOldPictureOnBackground (const qvr_test::Pixels& shot, const qvr_test::Pixels& old)
@@ -268,42 +304,33 @@ class EditorZoom : public EditorWindowScale, public ::testing::WithParamInterfac
     grown, the old picture in its place and the editor's background in the new area, never
     undrawn (black) pixels. Every frame from the resize on, until the new scale is drawn, shows
     the editor at the new scale or the old picture whole in that way: never a black margin,
-    never the old picture cropped. The resize asks for a frame of its own, and that one already
-    shows the new scale. */
+    never the old picture cropped. The test holds the render thread between frames until the
+    server has resized the window, so that what the server shows by itself is told apart from
+    the frames; the editor's own hold then finds the thread taken and resizes once its bound
+    has run out. The first frame after that already shows the new scale. */
 TEST_P (EditorZoom, EveryFrameOfTheZoomShowsAWholePicture)
 {
     const auto c = GetParam();
     const auto caseName = std::to_string (c.from) + "_" + std::to_string (c.to);
     showEditor (c.to);
-    settle();
     const auto target = grab();
     auto& e = showEditor (c.from);
-    settle();
     const auto before = grab();
 
     SwapWatcher swaps ((unsigned long) e.getPeer()->getNativeHandle());
     ASSERT_TRUE (swaps.isWatching()) << "the server reports no damage";
 
-    // Nothing left to draw: a frame asked for now empties the watcher when it starts (every
-    // earlier swap reached the server before), and its own swap ends what was asked for.
-    Display* editorDisplay = nullptr;
-    e.getOpenGLContext().executeOnGLThread ([&] (OpenGLContext&) {
-        editorDisplay = glXGetCurrentDisplay();
-        swaps.drain();
-    }, true);
-    ASSERT_NE (editorDisplay, nullptr);
-    ASSERT_TRUE (swaps.nextSwap (before.width, before.height, 10.0)) << "the asked frame never reached the window";
-
-    // The render thread is kept off the display until the server has resized the window, so
-    // what the server repaints itself is told apart from the frames.
-    XLockDisplay (editorDisplay);
+    RenderThreadHeld held (e.getOpenGLContext());
+    ASSERT_TRUE (held.waitUntilHeld()) << "the render thread never answered";
+    ASSERT_NE (held.display(), nullptr);
+    swaps.drain();
     const bool zoomed = e.setWindowScale (static_cast<float> (c.to));
-    XSync (editorDisplay, False);
+    XSync (held.display(), False);
     swaps.drain();
     x.sync();
     const auto area = e.getScreenBounds();
     const auto kept = x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
-    XUnlockDisplay (editorDisplay);
+    held.release();
     ASSERT_TRUE (zoomed);
     ASSERT_EQ (area.getWidth(), target.width);
     ASSERT_EQ (area.getHeight(), target.height);
@@ -316,7 +343,7 @@ TEST_P (EditorZoom, EveryFrameOfTheZoomShowsAWholePicture)
     bool drawn = false;
     for (int frame = 0; frame < 8 && ! drawn; ++frame)
     {
-        // The resize asked for the first frame; later ones come with the ticks.
+        // The held thread goes on with the first frame; later ones come with the ticks.
         if (frame > 0)
         {
             ASSERT_TRUE (framesRendered (1));
@@ -372,14 +399,12 @@ TEST_F (EditorWindowScale, EachControlsDrawingGrowsWithTheWindow)
     };
 
     auto& e = showEditor (100);
-    settle();
     std::vector<Rectangle<int>> at100;
     for (const auto& c : cases)
         at100.push_back (drawnExtent (c.parameter));
 
     ASSERT_TRUE (e.setWindowScale (120.0f));
     ASSERT_EQ (e.getWidth(), 602);
-    settle();
     qvr_test::writeScreenshot ("editor_zoomed_100_to_120", grab());
 
     const float s = 602.0f / 502.0f;
@@ -402,10 +427,8 @@ TEST_F (EditorWindowScale, AZoomedEditorDrawsAsOneOpenedAtThatSize)
 {
     auto& e = showEditor (100);
     ASSERT_TRUE (e.setWindowScale (140.0f));
-    settle();
     const auto zoomed = grab();
     showEditor (140);
-    settle();
     const auto opened = grab();
     ASSERT_EQ (zoomed.width, opened.width);
     ASSERT_EQ (zoomed.height, opened.height);

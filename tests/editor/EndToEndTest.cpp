@@ -665,26 +665,41 @@ TEST_F (EditorEndToEnd, ToolbarMenusAreLightInTheStandaloneAndAVst3HostAndHoverM
         {
             SCOPED_TRACE (menu.name);
             const auto window = x.findTopLevel (app.getPid());
-            // The editor takes no click until the handler of the menu before it has run, which
-            // can come after its window has gone: the click is given again until a menu opens.
+            // The picture is taken of a menu window that shows its ground, the menu's first
+            // frame drawn (until then the window can show what was under it), not of the first
+            // window found. A click opens no menu while the editor still refuses clicks, until
+            // the handler of the menu before it has run: in the VST3 host the click can come
+            // first, after that menu's window has gone. And a menu can close again before its
+            // first frame: JUCE closes a menu once it finds none of the plug-in's windows
+            // focused, which in the VST3 host happens at times while the keyboard focus passes
+            // between the host's window and the plug-in's. Either way no menu window is left,
+            // and the click is given again: at once after a menu closed, otherwise once the last
+            // click has had a while to open one. A click is given only while no menu shows.
+            using Clock = std::chrono::steady_clock;
             std::optional<ScreenRect> popup;
-            ASSERT_TRUE (editor_e2e::waitFor (
-                [&] {
-                    x.click (editor->x + menu.x, editor->y + menu.y);
-                    return editor_e2e::waitFor (
-                        [&] { return (popup = x.findOtherTopLevel (app.getPid(), window)).has_value(); }, 2.0);
-                },
-                kDeadline))
-                << "no menu opened\n" << x.describeWindows();
-            // Its window can show what was under it until the menu's first frame is drawn.
             qvr_test::Pixels picture;
-            editor_e2e::waitFor (
+            std::optional<Clock::time_point> lastClick;
+            bool menuShowed = false;
+            const bool drawn = editor_e2e::waitFor (
                 [&] {
-                    picture = x.grab (*popup);
-                    const int ground = groundOf (picture);
-                    return ground == kLightMenuGround || ground == kDarkMenuGround;
+                    if ((popup = x.findOtherTopLevel (app.getPid(), window)).has_value())
+                    {
+                        menuShowed = true;
+                        picture = x.grab (*popup);
+                        const int ground = groundOf (picture);
+                        return ground == kLightMenuGround || ground == kDarkMenuGround;
+                    }
+                    if (! lastClick.has_value() || menuShowed || Clock::now() - *lastClick >= std::chrono::seconds (2))
+                    {
+                        x.click (editor->x + menu.x, editor->y + menu.y);
+                        lastClick = Clock::now();
+                        menuShowed = false;
+                    }
+                    return false;
                 },
                 kDeadline);
+            ASSERT_TRUE (drawn) << (lastClick.has_value() && menuShowed ? "no menu was drawn" : "no menu opened") << "\n"
+                                << x.describeWindows();
             qvr_test::writeScreenshot ("e2e_menu_" + name + "_" + menu.name, picture);
             EXPECT_EQ (groundOf (picture), kLightMenuGround) << "the menu is not drawn in the light theme";
 
