@@ -295,6 +295,11 @@ TEST_P (EditorHostImposesASize, TheWholePictureFitsOnTheBackground)
     for (const int theme : { 0, 1 })
     {
         open (100, true, theme);
+        // The colours of the right-hand panel and the toolbar, as the picture at 100 % shows them.
+        x.sync();
+        const auto unscaled = x.grab ({ 0, 0, 502, 346 });
+        const auto sidePanel = unscaled.at (498, 173);
+        const auto toolbar = unscaled.at (4, 343);
         resizeHostWindow (c.width, c.height);
         wrapper->impose (c.width, c.height);
         EXPECT_EQ (editor->getWidth(), c.width);
@@ -317,6 +322,7 @@ TEST_P (EditorHostImposesASize, TheWholePictureFitsOnTheBackground)
                 && std::abs (p.b - static_cast<int> (background & 0xFF)) <= 2;
         };
         int beyond = 0, drawnBeyond = 0;
+        bool edgesPlaced = false;
         const bool settled = editor_e2e::waitFor (
             [&] {
                 if (! editor_test::framesRendered (*editor, clock, 1))
@@ -327,9 +333,17 @@ TEST_P (EditorHostImposesASize, TheWholePictureFitsOnTheBackground)
                 for (int py = 0; py < c.height; ++py)
                     for (int px = (py < pictureBottom ? pictureRight : 0); px < c.width; ++px, ++beyond)
                         drawnBeyond += isBackground (px, py) ? 0 : 1;
-                return drawnBeyond == 0;
+                // The picture at the new scale, not a frame of the old size: its right-hand
+                // panel reaches the picture's right edge and its toolbar the picture's bottom.
+                const auto near = [] (qvr_test::Pixels::RGBA p, qvr_test::Pixels::RGBA q) {
+                    return std::abs (p.r - q.r) <= 3 && std::abs (p.g - q.g) <= 3 && std::abs (p.b - q.b) <= 3;
+                };
+                edgesPlaced = near (shot.at (pictureRight - 4, pictureBottom / 2), sidePanel)
+                              && near (shot.at (4, pictureBottom - 3), toolbar);
+                return drawnBeyond == 0 && edgesPlaced;
             },
             20.0);
+        EXPECT_TRUE (edgesPlaced) << "the picture is not drawn at the host's size";
         qvr_test::writeScreenshot (std::string ("editor_host_imposes_") + c.name + (theme == 1 ? "_dark" : "_light"), shot);
         EXPECT_TRUE (settled) << drawnBeyond << " of " << beyond << " pixels beside or below the picture are not its background";
 
