@@ -128,6 +128,10 @@ public:
             window its host made larger than the picture at `windowScale` shows the editor's
             background colour beyond it, not the layers that lie there. */
         int32_t pictureWidth = kBaseWidthPaneClosed;
+        /** Device pixels per pixel of the editor when the list was made: the display's scale
+            times the transforms of the editor and of the components around it (a host's scale
+            factor is the editor's own transform). The frame draws at this times `windowScale`. */
+        float pixelScale = 1.0f;
     };
 
     /** The modal level shown: none, the preset browser, a preset dialog. */
@@ -278,6 +282,9 @@ public:
     static constexpr int64_t kHostResizeWaitNs = 1'000'000'000;
     /** How long the host's window must have kept one size to count as the host's answer. */
     static constexpr int64_t kHostWindowSettledNs = 300'000'000;
+    /** The longest the editor watches the host's window after a resize of its own, taking the
+        window's size included: a window that never keeps a size is not followed for ever. */
+    static constexpr int64_t kHostWindowWatchLimitNs = 5'000'000'000;
 
     /** Compares the editor's size with that of the host's window that holds it, when there is
         one (a plug-in's window; not the Standalone's): the same size, and the editor's last
@@ -547,6 +554,18 @@ private:
         frame ticks. Message thread. */
     void handOverResizedFrame();
 
+    /** The render list of the editor as it stands, with its size and scales. Message thread. */
+    FrameRecord makeFrameRecord();
+
+    /** Device pixels per pixel of the editor, as JUCE's OpenGL context sizes its viewport: the
+        editor's area in its window's component (the host's scale factor, which JUCE applies as
+        the editor's transform, included) times the scale of the display the window is on. The
+        context's own rendering scale is the display's alone. Message thread. */
+    float getDevicePixelScale() const;
+
+    /** The root layer and the overlay over it take the window scale. */
+    void applyScaleToRootLayer (float scale);
+
     /** Takes the editor's present size: the scale at which the picture fits it, the root
         layer's transform, the zoom buttons. */
     void followSize();
@@ -566,6 +585,10 @@ private:
         double unitsPerPixel = 1.0;
     };
     std::optional<WindowPixels> getWindowPixels() const;
+
+    /** The editor's width and height, in its own units, that fill a host's window of that
+        size; nothing when it has no window or the size is empty. */
+    std::optional<Point<int>> editorSizeFor (LMXHostWindow::Size container, const WindowPixels& pixels) const;
 
     /** A zoom whose size a host that embeds the window may still refuse: the preference is
         noted before it changes, and put back when the host keeps its size. */
@@ -620,8 +643,10 @@ private:
     std::vector<std::shared_ptr<LMXControl>> controls;
     std::set<uint32_t> hiddenParameters;
     int32_t lastViewportWidth = 0, lastViewportHeight = 0;
-    /** The last viewport the window's buffer was found to match (render thread). */
-    int32_t verifiedBufferWidth = 0, verifiedBufferHeight = 0;
+    /** The last viewport the window was found to match, within a pixel of JUCE's rounding,
+        and the window's size then, which the frames draw at (render thread). */
+    int32_t verifiedViewportWidth = 0, verifiedViewportHeight = 0;
+    int32_t verifiedWindowWidth = 0, verifiedWindowHeight = 0;
     /** The background colour the OpenGL window was given, 0 for none yet (render thread). */
     uint32_t windowBackground = 0;
     /** The last list a frame left undrawn because it was larger than the buffer (render
@@ -650,6 +675,8 @@ private:
     struct HostWindowWatch
     {
         bool watching = false;
+        /** When the editor's resize started the watch, and when the host has had its time. */
+        int64_t startedNs = 0;
         int64_t deadlineNs = 0;
         std::optional<LMXHostWindow::Size> wanted;
         std::optional<int32_t> scaleBeforeZoom;

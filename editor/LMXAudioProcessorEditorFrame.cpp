@@ -143,20 +143,13 @@ void LMXAudioProcessorEditor::timerCallback()
     }
     else
     {
-        FrameRecord frame;
-        frame.renderList.reserve (lastFrame.renderList.size());
-        QVRChecked<Rectangle<float>> noClip;
-        collectRenderNodes (frame.renderList, *this, noClip);
+        auto frame = makeFrameRecord();
         frame.focus = std::move (focus);
-        frame.windowScale = windowScale.load();
-        frame.width = getWidth();
-        frame.height = getHeight();
-        frame.pictureWidth = advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
 
         // A list that shows what the last one showed is not handed over again.
         const bool listChanged = ! handedOverAny || frame.windowScale != lastFrame.windowScale || frame.focus != lastFrame.focus
                                  || frame.width != lastFrame.width || frame.height != lastFrame.height
-                                 || frame.pictureWidth != lastFrame.pictureWidth
+                                 || frame.pictureWidth != lastFrame.pictureWidth || frame.pixelScale != lastFrame.pixelScale
                                  || ! sameRenderNodes (frame.renderList, lastFrame.renderList);
         if (listChanged)
         {
@@ -329,6 +322,7 @@ void LMXAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
         if (applyWindowScale (true, scale))
         {
             rootLayer.setBounds (0, 0, kBaseWidthPaneOpen, kBaseHeight);
+            midiLearn.fitOverlay (rootLayer);
             sketchHost.setAdvancedPaneOpen (true);
             advancedLayer.setVisible (true);
             writeAdvancedPaneState (processor->pluginState, true);
@@ -347,6 +341,7 @@ void LMXAudioProcessorEditor::setAdvancedPaneOpen (bool open, bool force)
         if (applyWindowScale (false, scale))
         {
             rootLayer.setBounds (0, 0, kBaseWidthPaneClosed, kBaseHeight);
+            midiLearn.fitOverlay (rootLayer);
             sketchHost.setAdvancedPaneOpen (false);
             advancedLayer.setVisible (false);
             writeAdvancedPaneState (processor->pluginState, false);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <utility>
 
 #include "editor/LMXGLWindow.h"
@@ -21,48 +22,6 @@ namespace
 LMXCPUUsage::Clock::time_point timePointOf (int64_t ns)
 {
     return LMXCPUUsage::Clock::time_point (std::chrono::duration_cast<LMXCPUUsage::Clock::duration> (std::chrono::nanoseconds (ns)));
-}
-
-/** Whether a pixel lies inside the window's buffer. OpenGL leaves reads beyond the buffer
-    undefined, and Mesa leaves their destination untouched: a pixel for which two reads both
-    kept their different fillings is outside. Any other driver's answer counts as inside, which
-    trusts the viewport as before. */
-bool pixelInWindowBuffer (int x, int y)
-{
-    constexpr uint32_t firstFill = 0x01020304u, secondFill = 0xFEFDFCFBu;
-    uint32_t first = firstFill, second = secondFill;
-    glReadPixels (x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &first);
-    glReadPixels (x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &second);
-    return first != firstFill || second != secondFill;
-}
-
-/** The size of the window's buffer this frame draws into, for a viewport of that size. */
-std::pair<int, int> windowBufferSize (int width, int height)
-{
-    glBindFramebuffer (GL_READ_FRAMEBUFFER, 0);
-    glBindBuffer (GL_PIXEL_PACK_BUFFER, 0);
-    glReadBuffer (GL_BACK);
-    glPixelStorei (GL_PACK_ALIGNMENT, 4);
-
-    // The usual answer costs three pixels: the viewport's far corner inside the buffer, the
-    // column and the row just beyond it outside.
-    if (pixelInWindowBuffer (width - 1, height - 1) && ! pixelInWindowBuffer (width, 0) && ! pixelInWindowBuffer (0, height))
-        return { width, height };
-
-    if (! pixelInWindowBuffer (0, 0))
-        return { width, height };
-
-    // The first column and the first row outside, by bisection.
-    const auto extent = [] (bool alongX) {
-        int inside = 0, outside = 1 << 15;
-        while (outside - inside > 1)
-        {
-            const int middle = inside + (outside - inside) / 2;
-            (pixelInWindowBuffer (alongX ? middle : 0, alongX ? 0 : middle) ? inside : outside) = middle;
-        }
-        return outside;
-    };
-    return { extent (true), extent (false) };
 }
 } // namespace
 
@@ -115,7 +74,7 @@ void LMXAudioProcessorEditor::newOpenGLContextCreated()
 
     // The new context draws into a new window, which has no background colour yet.
     windowBackground = 0;
-    verifiedBufferWidth = verifiedBufferHeight = 0;
+    verifiedViewportWidth = verifiedViewportHeight = 0;
 
     layoutDirty.store (true);
     requestFrame();
@@ -342,28 +301,44 @@ void LMXAudioProcessorEditor::renderOpenGL()
         int w = viewport[2];
         int h = viewport[3];
 
-        // JUCE takes a new size on the message thread and sets the viewport from it, but OpenGL
-        // sizes the window's buffer when the frame starts: a frame that started just before a
-        // resize has a viewport of the new size and a buffer of the old one, which the window
-        // shows from its top-left corner. Such a frame draws at the buffer's size, and the next
-        // one at the new size.
+        // JUCE sets the viewport from the editor's size on the message thread and rounds a
+        // fractional size up, where the X window rounds to nearest; OpenGL sizes the window's
+        // buffer after the window as the server has it when the frame first draws. A frame that
+        // starts before the server has taken a resize has the window's old size. So the frame
+        // draws at the window's size as the server has it before anything is drawn, and one
+        // that finds the window more than a pixel off the viewport is drawn again. The buffer
+        // is never read to find its size: reads outside it are undefined, and Mesa's software
+        // rasteriser reads beyond its memory after a shrink.
         bool bufferLags = false;
-        if (w > 0 && h > 0 && (w != verifiedBufferWidth || h != verifiedBufferHeight))
+        if (w > 0 && h > 0 && (w != verifiedViewportWidth || h != verifiedViewportHeight))
         {
-            const auto [bufferWidth, bufferHeight] = windowBufferSize (w, h);
-            if (bufferWidth == w && bufferHeight == h)
+            int windowWidth = 0, windowHeight = 0;
+            if (! LMXGLWindow::currentWindowSize (windowWidth, windowHeight) || windowWidth <= 0 || windowHeight <= 0)
             {
-                verifiedBufferWidth = w;
-                verifiedBufferHeight = h;
+                windowWidth = w;
+                windowHeight = h;
+            }
+            if (std::abs (windowWidth - w) <= 1 && std::abs (windowHeight - h) <= 1)
+            {
+                verifiedViewportWidth = w;
+                verifiedViewportHeight = h;
+                verifiedWindowWidth = windowWidth;
+                verifiedWindowHeight = windowHeight;
             }
             else
             {
-                w = bufferWidth;
-                h = bufferHeight;
-                glViewport (0, 0, w, h);
                 bufferLags = true;
             }
+            w = windowWidth;
+            h = windowHeight;
         }
+        else if (w > 0 && h > 0)
+        {
+            w = verifiedWindowWidth;
+            h = verifiedWindowHeight;
+        }
+        if (w != viewport[2] || h != viewport[3])
+            glViewport (0, 0, w, h);
 
         // The scale comes with the render list: positions and sizes of one frame agree.
         const auto* frame = frames.read();
@@ -371,7 +346,9 @@ void LMXAudioProcessorEditor::renderOpenGL()
             frame = frames.getLastRead();
         const float scale = frame != nullptr ? frame->windowScale : windowScale.load();
         windowScaleForSketch.store (scale);
-        const auto renderScale = static_cast<float> (openGLContext.getRenderingScale());
+        // The context's rendering scale is the display's alone; a host's scale factor reaches
+        // the viewport through the editor's transform, which the list's pixel scale holds.
+        const auto renderScale = frame != nullptr ? frame->pixelScale : static_cast<float> (openGLContext.getRenderingScale());
 
         // The editor hands over the list of a new size before JUCE gives the context that size,
         // so a frame can have a list larger than its buffer. Drawn, it would show cropped: this
@@ -439,7 +416,7 @@ void LMXAudioProcessorEditor::renderOpenGL()
             return;
 
         sketchHost.setPaneOffset (static_cast<float> (frame->kind));
-        const auto sketchContext = LMXSketchGLContext::fromContext (&openGLContext, windowScaleForSketch.load());
+        const auto sketchContext = LMXSketchGLContext::fromContext (&openGLContext, renderScale, windowScaleForSketch.load());
         if (drawSketch)
             sketchHost.applyPendingState (sketchContext);
 

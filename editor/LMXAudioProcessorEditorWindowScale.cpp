@@ -129,6 +129,10 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
     // followed by resized() meanwhile, which took that size as the one asked for.
     if (getWidth() == width && getHeight() == height)
     {
+        // Also when the size did not change, and so resized() was not called: a host that
+        // keeps its window's size had the picture at another scale to fit the pane, and closing
+        // it again asks for the size the window already has.
+        applyScaleToRootLayer (s);
         updateZoomButtons (s, minWidth, maxWidth, base);
         watchHostWindow();
         return true;
@@ -160,8 +164,14 @@ void LMXAudioProcessorEditor::followSize()
     windowScale.store (followed);
     requestedWidth = getWidth();
     requestedHeight = getHeight();
-    rootLayer.setTransform (AffineTransform::scale (followed));
+    applyScaleToRootLayer (followed);
     updateZoomButtons (followed, clamp.minWidth, clamp.maxWidth, advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
+}
+
+void LMXAudioProcessorEditor::applyScaleToRootLayer (float scale)
+{
+    rootLayer.setTransform (AffineTransform::scale (scale));
+    midiLearn.fitOverlay (rootLayer);
 }
 
 void LMXAudioProcessorEditor::updateZoomButtons (float scale, int minWidth, int maxWidth, int base)
@@ -177,7 +187,7 @@ void LMXAudioProcessorEditor::resized()
     if (requestedWidth != 0 && (getWidth() != requestedWidth || getHeight() != requestedHeight))
         followSize();
     else
-        rootLayer.setTransform (AffineTransform::scale (windowScale.load()));
+        applyScaleToRootLayer (windowScale.load());
 
     // JUCE gives the OpenGL context the new size after this returns and asks for a frame at
     // once, before the next tick. That frame must have a list at the new size: the last one,
@@ -192,17 +202,38 @@ void LMXAudioProcessorEditor::handOverResizedFrame()
     if (glState.load() == 1)
         return;
 
+    auto frame = makeFrameRecord();
+    frame.focus = focusRingParent->followFocus (*this);
+    frames.write (frame);
+    lastFrame = std::move (frame);
+}
+
+LMXAudioProcessorEditor::FrameRecord LMXAudioProcessorEditor::makeFrameRecord()
+{
     FrameRecord frame;
     frame.renderList.reserve (lastFrame.renderList.size());
     QVRChecked<Rectangle<float>> noClip;
     collectRenderNodes (frame.renderList, *this, noClip);
-    frame.focus = focusRingParent->followFocus (*this);
     frame.windowScale = windowScale.load();
     frame.width = getWidth();
     frame.height = getHeight();
     frame.pictureWidth = advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
-    frames.write (frame);
-    lastFrame = std::move (frame);
+    frame.pixelScale = getDevicePixelScale();
+    return frame;
+}
+
+float LMXAudioProcessorEditor::getDevicePixelScale() const
+{
+    auto* peer = getPeer();
+    auto* top = getTopLevelComponent();
+    if (peer == nullptr || top == nullptr || getWidth() <= 0)
+        return 1.0f;
+
+    const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (top->getScreenBounds());
+    const double displayScale = display != nullptr ? display->scale : 1.0;
+    const auto area = peer->getComponent().getLocalArea (this, getLocalBounds().toFloat());
+    const auto scale = static_cast<double> (area.getWidth()) / getWidth() * displayScale;
+    return std::isfinite (scale) && scale > 0.0 ? static_cast<float> (scale) : 1.0f;
 }
 
 //==============================================================================
@@ -240,6 +271,20 @@ std::optional<LMXAudioProcessorEditor::WindowPixels> LMXAudioProcessorEditor::ge
     return pixels;
 }
 
+std::optional<Point<int>> LMXAudioProcessorEditor::editorSizeFor (LMXHostWindow::Size container, const WindowPixels& pixels) const
+{
+    auto* top = getTopLevelComponent();
+    if (top == nullptr)
+        return std::nullopt;
+    const auto area = getLocalArea (top, Rectangle<double> (0.0, 0.0, container.width * pixels.unitsPerPixel,
+                                                            container.height * pixels.unitsPerPixel)
+                                             .toFloat())
+                          .toNearestInt();
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+        return std::nullopt;
+    return Point<int> (area.getWidth(), area.getHeight());
+}
+
 void LMXAudioProcessorEditor::noteZoomAwaitingHost()
 {
     if (embedsInHostWindow (processor->wrapperType) && ! hostWindowWatch.scaleBeforeZoom.has_value())
@@ -251,8 +296,10 @@ void LMXAudioProcessorEditor::watchHostWindow()
     if (! embedsInHostWindow (processor->wrapperType))
         return;
 
+    const auto now = getClock().nowNs();
     hostWindowWatch.watching = true;
-    hostWindowWatch.deadlineNs = getClock().nowNs() + kHostResizeWaitNs;
+    hostWindowWatch.startedNs = now;
+    hostWindowWatch.deadlineNs = now + kHostResizeWaitNs;
     hostWindowWatch.wanted.reset();
     hostWindowWatch.lastContainer.reset();
 
@@ -294,7 +341,9 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         return;
     if (! hostWindowWatch.wanted.has_value())
     {
+        const auto startedNs = hostWindowWatch.startedNs;
         watchHostWindow();
+        hostWindowWatch.startedNs = startedNs;
         return;
     }
 
@@ -306,7 +355,11 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         return;
     }
 
-    if (*container == *hostWindowWatch.wanted)
+    // The host's window holds the editor when it has the size asked for, or one the editor
+    // cannot come closer to: at a host's fractional scale factor, whole units of the editor
+    // make sizes a pixel apart, and a window between two of them is the one the host chose.
+    const auto fitted = editorSizeFor (*container, *pixels);
+    if (*container == *hostWindowWatch.wanted || (fitted.has_value() && *fitted == Point<int> (getWidth(), getHeight())))
     {
         hostWindowWatch = {};
         return;
@@ -321,6 +374,13 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         hostWindowWatch.lastContainer = container;
         hostWindowWatch.containerSinceNs = now;
     }
+    // A host's window that never stands still for long is given up on, as are sizes that would
+    // only start the watch again.
+    if (now - hostWindowWatch.startedNs >= kHostWindowWatchLimitNs)
+    {
+        hostWindowWatch = {};
+        return;
+    }
     if (now < hostWindowWatch.deadlineNs || now - hostWindowWatch.containerSinceNs < kHostWindowSettledNs)
     {
         // Until the host has the size, JUCE may still write its hints over the natural size.
@@ -329,6 +389,7 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     }
 
     const auto scaleBefore = hostWindowWatch.scaleBeforeZoom;
+    const auto startedNs = hostWindowWatch.startedNs;
     hostWindowWatch = {};
 
     // A window smaller than any the editor takes is no size the host chose but one it has not
@@ -341,18 +402,15 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
 
     // The host keeps its window at another size and says nothing of it: the editor takes that
     // size, which shows the whole picture and leaves nothing of the host's window undrawn.
-    if (pixels->editor != *container)
+    if (fitted.has_value() && *fitted != Point<int> (getWidth(), getHeight()))
     {
-        auto* top = getTopLevelComponent();
-        const auto target = getLocalArea (top, Rectangle<double> (0.0, 0.0, container->width * pixels->unitsPerPixel,
-                                                                  container->height * pixels->unitsPerPixel)
-                                                   .toFloat())
-                                .toNearestInt();
-        if (target.getWidth() > 0 && target.getHeight() > 0)
-            setSize (target.getWidth(), target.getHeight());
+        setSize (fitted->x, fitted->y);
+        // That size is now the one the editor asks its host for. The watch that follows is part
+        // of this one and ends with it at the latest.
+        watchHostWindow();
+        if (hostWindowWatch.watching)
+            hostWindowWatch.startedNs = startedNs;
     }
-    // That size is now the one the editor asks its host for.
-    watchHostWindow();
 
     // A zoom the host did not follow is not the user's window size. One it followed but for a
     // few pixels of its own (a window no narrower than its toolbar, say) shows the zoom's scale,

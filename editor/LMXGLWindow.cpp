@@ -63,6 +63,26 @@ bool setBackground (uint32_t argb) noexcept
 }
 void* currentDisplay() noexcept { return glXGetCurrentDisplay(); }
 
+bool currentWindowSize (int& width, int& height) noexcept
+{
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable window = glXGetCurrentDrawable();
+    if (display == nullptr || window == 0)
+        return false;
+
+    XLockDisplay (display);
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    const bool known = XGetGeometry (display, window, &root, &x, &y, &w, &h, &border, &depth) != 0;
+    XUnlockDisplay (display);
+    if (! known)
+        return false;
+    width = static_cast<int> (w);
+    height = static_cast<int> (h);
+    return true;
+}
+
 void wakeMessageLoopForWaitingEvents (void* displayHandle, unsigned long window) noexcept
 {
     auto* display = static_cast<Display*> (displayHandle);

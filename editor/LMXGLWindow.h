@@ -24,6 +24,10 @@ bool setBackground (uint32_t argb) noexcept;
     there is none. Render thread, with the editor's context current. */
 void* currentDisplay() noexcept;
 
+/** The size the X server has for the current drawable's window now, in pixels; false when
+    there is no current drawable or the server does not know it. Render thread. */
+bool currentWindowSize (int& width, int& height) noexcept;
+
 /** The render thread shares JUCE's X connection, and its requests (the buffer swap, the
     buffer's size) read whatever events have arrived into the connection's queue. JUCE's
     message loop reads that queue only when the connection's socket has something new, so an

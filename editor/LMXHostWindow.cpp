@@ -89,6 +89,14 @@ bool publishNaturalSize (void* displayHandle, unsigned long window, Size size) n
     long supplied = 0;
     if (XGetWMNormalHints (display, window, hints, &supplied) == 0)
         hints->flags = 0;
+
+    // Written only when JUCE has written over it: every change is an event to the host and
+    // to the window manager.
+    if ((hints->flags & PBaseSize) != 0 && hints->base_width == size.width && hints->base_height == size.height)
+    {
+        XFree (hints);
+        return true;
+    }
     hints->flags |= PBaseSize;
     hints->base_width = size.width;
     hints->base_height = size.height;

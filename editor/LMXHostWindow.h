@@ -34,7 +34,7 @@ std::optional<Size> sizeOf (void* display, unsigned long window) noexcept;
 std::optional<Size> containerSizeOf (void* display, unsigned long window) noexcept;
 
 /** Adds `size` as the window's base size to the size hints JUCE keeps on it (its position
-    and size), so that a host that asks the window for its natural size gets the editor's.
-    False when there is no display or window. */
+    and size), so that a host that asks the window for its natural size gets the editor's;
+    hints that already hold it are left as they are. False when there is no display or window. */
 bool publishNaturalSize (void* display, unsigned long window, Size size) noexcept;
 } // namespace LMXHostWindow

@@ -682,14 +682,11 @@ bool LMXSketchPublic::SketchControlKeyForwarder::keyStateChanged (bool isKeyDown
 }
 
 //==============================================================================
-LMXSketchGLContext LMXSketchGLContext::fromContext (const juce::OpenGLContext* context, float windowScale)
+LMXSketchGLContext LMXSketchGLContext::fromContext (const juce::OpenGLContext* context, float renderScale, float windowScale)
 {
     LMXSketchGLContext record;
     record.windowScale = windowScale;
-    if (context != nullptr)
-    {
-        record.active = context->isActive();
-        record.renderScale = (float) context->getRenderingScale();
-    }
+    record.renderScale = renderScale;
+    record.active = context != nullptr && context->isActive();
     return record;
 }

@@ -97,7 +97,8 @@ struct LMSketchAudioParams
 
 /** What the sketch needs to know about the OpenGL context it draws in: whether a context is
     current on this thread, and the two scales whose product is the number of framebuffer
-    pixels per editor unit (the display's backing scale and the editor's window scale).
+    pixels per editor unit (the device pixels per pixel of the editor's window, which hold the
+    display's backing scale and a host's scale factor, and the editor's window scale).
 
     The editor fills it from its juce::OpenGLContext every frame (`fromContext`); tests that
     drive the sketch on a bare context of their own fill it directly.
@@ -108,7 +109,9 @@ struct LMXSketchGLContext
     float renderScale = 1.0f;
     float windowScale = 1.0f;
 
-    /** The record of a JUCE context: active when it is current on the calling thread, its
-        rendering scale, and the window scale the editor keeps beside it. Render thread. */
-    static LMXSketchGLContext fromContext (const juce::OpenGLContext* context, float windowScale);
+    /** The record of a JUCE context: active when it is current on the calling thread, with the
+        device pixels per pixel of the window and the window scale the frame draws at. The
+        context's own rendering scale is the display's alone: a host's scale factor, which JUCE
+        applies as the editor's transform, is not in it. Render thread. */
+    static LMXSketchGLContext fromContext (const juce::OpenGLContext* context, float renderScale, float windowScale);
 };

@@ -3,15 +3,18 @@
 // an audio thread of its own (so the meters move), and shows the plug-in's editor in a window
 // named "Fenwa host" at the top-left corner of the screen.
 //
-// Usage: qvr_editor_host [--swell] vst3 <path of Fenwa.vst3>
-//        qvr_editor_host [--swell] lv2 <folder holding Fenwa.lv2> <plug-in URI>
+// Usage: qvr_editor_host [--swell] [--scale <factor>] vst3 <path of Fenwa.vst3>
+//        qvr_editor_host [--swell] [--scale <factor>] lv2 <folder holding Fenwa.lv2> <plug-in URI>
 // With --swell the sine's level rises and falls (-26 to -6 dBFS, every 4 s) instead of staying
 // steady, so the meters never come to rest (a steady level lets the editor stop drawing).
+// With --scale the host gives the editor that scale factor before it shows, as a host on a
+// high-density screen does.
 //
 // Standard output: "ready" once the editor shows, "param <index> <name> <value>" whenever the
 // host hears of a parameter change (values normalised), "editor open <w> <h>" and "editor
 // closed" as the editor comes and goes. Standard input: "close" closes the editor, "open" opens
-// it again, "quit" ends the program.
+// it again, "scale <factor>" gives the open editor another scale factor ("scaled <w> <h>" once
+// it has the host's window size), "quit" ends the program.
 
 #include <atomic>
 #include <chrono>
@@ -53,7 +56,8 @@ class HostWindow : public juce::Component,
                    private juce::Timer
 {
 public:
-    HostWindow (juce::AudioPluginInstance& p, bool fitEmbedding) : plugin (p), fitEmbeddingWindows (fitEmbedding)
+    HostWindow (juce::AudioPluginInstance& p, bool fitEmbedding, float scale)
+        : plugin (p), fitEmbeddingWindows (fitEmbedding), scaleFactor (scale)
     {
         setName ("Fenwa host");
         setOpaque (true);
@@ -71,6 +75,8 @@ public:
             say ("no editor");
             return;
         }
+        if (scaleFactor != 1.0f)
+            editor->setScaleFactor (scaleFactor);
         addAndMakeVisible (*editor);
         editor->setTopLeftPosition (0, 0);
         childBoundsChanged (editor.get());
@@ -94,10 +100,21 @@ public:
         say ("editor closed");
     }
 
+    /** A host's new scale factor for the open editor. */
+    void setScale (float scale)
+    {
+        scaleFactor = scale;
+        if (editor == nullptr)
+            return;
+        editor->setScaleFactor (scale);
+        say ("scaled " + juce::String (getWidth()) + " " + juce::String (getHeight()));
+    }
+
     void childBoundsChanged (juce::Component* child) override
     {
+        // The editor's bounds in this window: a scale factor is the hosted editor's transform.
         if (child != nullptr && child == editor.get())
-            setSize (child->getWidth(), child->getHeight());
+            setSize (child->getBoundsInParent().getWidth(), child->getBoundsInParent().getHeight());
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
@@ -118,13 +135,15 @@ private:
         for (int i = 0; i < desktop.getNumComponents(); ++i)
         {
             auto* holder = dynamic_cast<juce::XEmbedComponent*> (desktop.getComponent (i));
-            if (holder != nullptr && (holder->getWidth() != editor->getWidth() || holder->getHeight() != editor->getHeight()))
-                holder->setSize (editor->getWidth(), editor->getHeight());
+            const auto size = editor->getBoundsInParent();
+            if (holder != nullptr && (holder->getWidth() != size.getWidth() || holder->getHeight() != size.getHeight()))
+                holder->setSize (size.getWidth(), size.getHeight());
         }
     }
 
     juce::AudioPluginInstance& plugin;
     const bool fitEmbeddingWindows;
+    float scaleFactor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
@@ -194,6 +213,12 @@ int runHost (juce::StringArray args)
 {
     const bool swell = args.contains ("--swell");
     args.removeString ("--swell");
+    float scale = 1.0f;
+    if (const int at = args.indexOf ("--scale"); at >= 0 && at + 1 < args.size())
+    {
+        scale = args[at + 1].getFloatValue();
+        args.removeRange (at, 2);
+    }
     if (args.size() < 2)
         return fail ("usage: qvr_editor_host vst3 <bundle> | lv2 <folder> <uri>");
 
@@ -230,7 +255,7 @@ int runHost (juce::StringArray args)
     ParameterReporter reporter;
     plugin->addListener (&reporter);
 
-    auto window = std::make_unique<HostWindow> (*plugin, args[0] == "lv2");
+    auto window = std::make_unique<HostWindow> (*plugin, args[0] == "lv2", scale);
     auto audio = std::make_unique<AudioThread> (*plugin, swell);
     window->openEditor();
     say ("ready");
@@ -247,6 +272,8 @@ int runHost (juce::StringArray args)
                     window->closeEditor();
                 else if (line == "open")
                     window->openEditor();
+                else if (line.rfind ("scale ", 0) == 0)
+                    window->setScale (juce::String (line.substr (6)).getFloatValue());
             });
         }
         quit.store (true);
