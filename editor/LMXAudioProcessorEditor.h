@@ -482,6 +482,8 @@ public:
     bool isLayoutDirty() const noexcept { return layoutDirty.load(); }
     /** Repaints the frame timer asked of the context. */
     int64_t getRepaintRequestCount() const noexcept { return repaintRequests; }
+    /** The host's window is watched for the size the editor last asked for. */
+    bool isWatchingHostWindow() const noexcept { return hostWindowWatch.watching; }
     /** Frames the render thread drew to the end. Any thread. */
     int64_t getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
     /** Frames the render thread began, drawn to the end or not. Any thread. */

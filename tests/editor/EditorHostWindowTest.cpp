@@ -12,6 +12,7 @@
 #include "support/Screenshot.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace
@@ -20,15 +21,17 @@ using namespace juce;
 
 /** JUCE's LV2 wrapper in small: a component on the desktop inside the host's window, holding
     the editor. With the host's resize feature it takes every size the editor gives itself,
-    without it it keeps its first size. A size the host imposes reaches the editor through it. */
+    without it it keeps its first size. A size the host imposes reaches the editor through it.
+    A host's scale factor is the editor's transform, and the wrapper's size the editor's area
+    in it, as JUCE's own wrapper reckons them. */
 class EmbeddingWrapper final : public Component, private ComponentListener
 {
 public:
     EmbeddingWrapper (AudioProcessorEditor& e, unsigned long hostWindow, bool resizeFeature)
         : editor (e), followsEditor (resizeFeature)
     {
-        setSize (editor.getWidth(), editor.getHeight());
         addAndMakeVisible (editor);
+        setSize (sizeToContainEditor().getWidth(), sizeToContainEditor().getHeight());
         setOpaque (true);
         addToDesktop (0, reinterpret_cast<void*> (hostWindow));
         editor.addComponentListener (this);
@@ -51,7 +54,8 @@ public:
     void resized() override
     {
         const ScopedValueSetter<bool> fromHost (hostResizing, true);
-        editor.setBounds (getLocalBounds());
+        const auto area = editor.getLocalArea (this, getLocalBounds());
+        editor.setBounds (0, 0, area.getWidth(), area.getHeight());
     }
 
     void paint (Graphics& g) override { g.fillAll (Colours::black); }
@@ -60,8 +64,10 @@ private:
     void componentMovedOrResized (Component&, bool, bool wasResized) override
     {
         if (wasResized && ! hostResizing && followsEditor)
-            setSize (editor.getWidth(), editor.getHeight());
+            setSize (sizeToContainEditor().getWidth(), sizeToContainEditor().getHeight());
     }
+
+    Rectangle<int> sizeToContainEditor() const { return getLocalArea (&editor, editor.getLocalBounds()); }
 
     AudioProcessorEditor& editor;
     const bool followsEditor;
@@ -98,18 +104,22 @@ protected:
             XCloseDisplay (display);
     }
 
-    /** The host's window at the screen's top-left corner, with the editor (at `percent`) in it;
-        returns once the editor has drawn. */
-    void open (int percent, bool resizeFeature, int theme = 0)
+    /** The host's window at the screen's top-left corner, with the editor (at `percent`, at
+        the host's scale factor) in it; returns once the editor has drawn. The host's window
+        has the editor's size, or is `shorter` pixels less high. */
+    void open (int percent, bool resizeFeature, int theme = 0, float hostScale = 1.0f, int shorter = 0)
     {
         auto prefs = editor_test::testPreferences();
         prefs.uiScale = percent;
         prefs.darkMode = theme;
         editor_test::storePreferences (prefs);
         editor = std::make_unique<LMXAudioProcessorEditor> (*processor, clock);
+        if (hostScale != 1.0f)
+            editor->setScaleFactor (hostScale);
 
-        hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, static_cast<unsigned> (editor->getWidth()),
-                                          static_cast<unsigned> (editor->getHeight()), 0, 0, 0);
+        const auto area = editor->getBoundsInParent();
+        hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, static_cast<unsigned> (area.getWidth()),
+                                          static_cast<unsigned> (area.getHeight() - shorter), 0, 0, 0);
         XMapWindow (display, hostWindow);
         XSync (display, False);
 
@@ -132,6 +142,12 @@ protected:
         unsigned width = 0, height = 0, border = 0, depth = 0;
         XGetGeometry (display, hostWindow, &root, &px, &py, &width, &height, &border, &depth);
         return { static_cast<int> (width), static_cast<int> (height) };
+    }
+
+    /** Frame ticks through the host's time to take a size and a window's time to stand still. */
+    void waitForTheHostAndSettle()
+    {
+        ticksFor (static_cast<int> ((LMXAudioProcessorEditor::kHostResizeWaitNs + 2 * LMXAudioProcessorEditor::kHostWindowSettledNs) / 1'000'000));
     }
 
     /** Frame ticks until the clock has moved on by `ms`. */
@@ -368,5 +384,118 @@ INSTANTIATE_TEST_SUITE_P (Editor, EditorHostImposesASize,
                                              ImposedCase { "StretchedLower", 702, 420, 420.0f / 346.0f },
                                              ImposedCase { "Smaller", 401, 346, 401.0f / 502.0f }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+
+/** The advanced pane opened in a host that keeps its window's size (the picture then shrinks
+    to fit the window), and closed again, with or without a zoom the host did not follow in
+    between. */
+struct PaneCase
+{
+    const char* name;
+    int openedAt;
+    int zoomWhileOpen; // 0 for none
+};
+
+class EditorPaneInAKeptWindow : public EditorHostWindow, public ::testing::WithParamInterface<PaneCase>
+{
+protected:
+    /** The editor's picture once it has come to rest. */
+    qvr_test::Pixels stillPicture()
+    {
+        EXPECT_GE (editor_test::framesUntilStill (*editor, clock), 0) << "the editor never came to rest";
+        x.sync();
+        return x.grab ({ 0, 0, editor->getWidth(), editor->getHeight() });
+    }
+
+    void waitForTheHost() { ticksFor (static_cast<int> (2 * LMXAudioProcessorEditor::kHostResizeWaitNs / 1'000'000)); }
+};
+
+TEST_P (EditorPaneInAKeptWindow, ClosedAgainItLeavesOneScaleAndTheFirstPicture)
+{
+    const auto& c = GetParam();
+    for (const int theme : { 0, 1 })
+    {
+        open (c.openedAt, false, theme);
+        const auto kept = hostWindowSize();
+        const float scale = static_cast<float> (kept.first) / 502.0f;
+        const auto before = stillPicture();
+
+        editor->setAdvancedPaneOpen (true, false);
+        waitForTheHost();
+        ASSERT_EQ (std::make_pair (editor->getWidth(), editor->getHeight()), kept);
+        EXPECT_FLOAT_EQ (editor->getWindowScale(), static_cast<float> (kept.first) / 622.0f) << "the pane's picture fits the window";
+        if (c.zoomWhileOpen != 0)
+        {
+            ASSERT_TRUE (editor->setWindowScale (static_cast<float> (c.zoomWhileOpen)));
+            waitForTheHost();
+        }
+
+        editor->setAdvancedPaneOpen (false, false);
+        waitForTheHost();
+        EXPECT_EQ (std::make_pair (editor->getWidth(), editor->getHeight()), kept);
+        EXPECT_FLOAT_EQ (editor->getWindowScale(), scale);
+        EXPECT_EQ (editor->getRootLayer().getTransform(), AffineTransform::scale (scale)) << "the layers' scale is not the frame's";
+        EXPECT_EQ (storedScale(), c.openedAt);
+
+        // Every layer at that one scale: the picture the editor opened with.
+        const auto after = stillPicture();
+        qvr_test::writeScreenshot (std::string ("editor_pane_closed_in_kept_window_") + c.name + (theme == 1 ? "_dark" : "_light"), after);
+        ASSERT_EQ (after.width, before.width);
+        EXPECT_LT (editor_e2e::meanDifference (before, after, { 0, 0, before.width, before.height }), 1.0)
+            << "the picture after closing the pane is not the one before opening it";
+
+        wrapper.reset();
+        editor.reset();
+        XDestroyWindow (display, std::exchange (hostWindow, 0));
+        qvr_test::dispatchPendingMessages();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorPaneInAKeptWindow,
+                          ::testing::Values (PaneCase { "At100", 100, 0 }, PaneCase { "At140", 140, 0 },
+                                             PaneCase { "At100ZoomedBetween", 100, 120 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+/** At a host's fractional scale factor whole units of the editor make window sizes more than a
+    pixel apart: a host's window a pixel short of the editor's is the size the editor takes, and
+    the watch of it ends instead of asking the host again and again. */
+TEST_F (EditorHostWindow, AtAFractionalHostScaleAWindowAPixelShortEndsTheWatch)
+{
+    open (100, true, 0, 1.2f, 1);
+    const auto hostSize = hostWindowSize();
+    const auto peerWindow = reinterpret_cast<Window> (wrapper->getPeer()->getNativeHandle());
+    XSelectInput (display, peerWindow, PropertyChangeMask);
+    XSync (display, False);
+
+    // The host has had its time, and a window that stood still has been answered.
+    waitForTheHostAndSettle();
+    EXPECT_FALSE (editor->isWatchingHostWindow()) << "the watch of a window the editor cannot come closer to goes on";
+
+    // From now on nothing asks the host again: the size hints stay as they are.
+    XSync (display, False);
+    while (XPending (display) > 0)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+    }
+    ticksFor (2000);
+    XSync (display, False);
+    int hintsWritten = 0;
+    while (XPending (display) > 0)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+        if (event.type == PropertyNotify && event.xproperty.window == peerWindow && event.xproperty.atom == XA_WM_NORMAL_HINTS)
+            ++hintsWritten;
+    }
+    EXPECT_EQ (hintsWritten, 0) << "the size hints are written again and again";
+
+    // The editor fills the host's window at the host's scale: its size in the window's pixels
+    // is the window's, but for the rounding of a unit.
+    const auto area = wrapper->getLocalArea (editor.get(), editor->getLocalBounds().toFloat());
+    EXPECT_NEAR (area.getWidth(), hostSize.first, 1.2f);
+    EXPECT_NEAR (area.getHeight(), hostSize.second, 1.2f);
+    EXPECT_EQ (storedScale(), 100);
+}
 
 } // namespace

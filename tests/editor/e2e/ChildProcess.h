@@ -42,6 +42,13 @@ public:
         before the deadline or was killed by a signal. */
     int waitForExit (double deadlineSeconds);
 
+    /** Whether the program has ended, by itself or by a signal (a crash). */
+    bool hasExited()
+    {
+        waitForExit (0.0);
+        return exited.load();
+    }
+
     /** Everything written so far, for a failure message. */
     std::string transcript() const;
 

@@ -177,7 +177,7 @@ std::optional<ScreenRect> XDriver::areaOf (unsigned long window)
     return ScreenRect { x, y, attributes.width, attributes.height };
 }
 
-std::optional<ScreenRect> XDriver::findChildOfSize (unsigned long window, int width, int height)
+std::optional<ScreenRect> XDriver::findChildOfSize (unsigned long window, int width, int height, int tolerance)
 {
     std::vector<Window> pending { window };
     while (! pending.empty())
@@ -189,12 +189,21 @@ std::optional<ScreenRect> XDriver::findChildOfSize (unsigned long window, int wi
             XWindowAttributes attributes {};
             if (XGetWindowAttributes (impl->display, child, &attributes) == 0 || attributes.map_state != IsViewable)
                 continue;
-            if (attributes.width == width && attributes.height == height)
+            if (std::abs (attributes.width - width) <= tolerance && std::abs (attributes.height - height) <= tolerance)
                 return areaOf (child);
             pending.push_back (child);
         }
     }
     return {};
+}
+
+void XDriver::declareWorkArea()
+{
+    const long area[] = { 0, 0, DisplayWidth (impl->display, DefaultScreen (impl->display)),
+                          DisplayHeight (impl->display, DefaultScreen (impl->display)) };
+    XChangeProperty (impl->display, impl->root, XInternAtom (impl->display, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                     PropModeReplace, reinterpret_cast<const unsigned char*> (area), 4);
+    XSync (impl->display, False);
 }
 
 std::string XDriver::describeWindows()

@@ -41,9 +41,14 @@ public:
         screen coordinates. */
     std::optional<ScreenRect> findOtherTopLevel (int pid, unsigned long except);
 
-    /** The largest mapped descendant of the window of exactly that size (the OpenGL window
-        JUCE puts over the editor), in screen coordinates. */
-    std::optional<ScreenRect> findChildOfSize (unsigned long window, int width, int height);
+    /** A mapped descendant of the window of that size, to within `tolerance` pixels each way
+        (the OpenGL window JUCE puts over the editor), in screen coordinates. */
+    std::optional<ScreenRect> findChildOfSize (unsigned long window, int width, int height, int tolerance = 0);
+
+    /** Declares the whole screen the work area on the root window, as a window manager does:
+        JUCE reads the displays' scale factors from the desktop's settings only then. The
+        property lasts while this connection keeps the server from resetting. */
+    void declareWorkArea();
 
     /** The window's area on the screen. */
     std::optional<ScreenRect> areaOf (unsigned long window);
