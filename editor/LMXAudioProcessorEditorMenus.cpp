@@ -267,10 +267,10 @@ void LMXAudioProcessorEditor::handleMenuResult (int id, LMXAudioProcessorEditor*
                 if (info.parameterIndex.isValid())
                 {
                     const auto p = info.parameterIndex.get();
-                    auto* parameter = processor.parameters.at (p);
                     const auto value = normaliseParameterValue (p, kParameterInfoTable.at (p).defaultValue);
-                    parameter->setValue (value);
-                    parameter->sendValueChangedMessageToListeners (value);
+                    // An edit of the user's, as a double-click's reset is: one gesture, so that
+                    // it can be undone and the host records it and counts the project changed.
+                    processor.parameters.at (p)->setValueFromUI (true, value);
                 }
                 break;
 
@@ -520,6 +520,9 @@ void LMXAudioProcessorEditor::toggleParameterLock (unsigned index)
 
 void LMXAudioProcessorEditor::resetAllToDefault()
 {
+    // One action: the host hears of the values and the locks once.
+    const LMXAudioProcessor::UserChangeScope change (*processor);
+
     if (presetController != nullptr)
         presetController->selectPreset (presetController->getFavoriteIndex(), true, true);
 

@@ -1,6 +1,7 @@
 #include "processor/LMXAudioProcessor.h"
 
 #include <span>
+#include <utility>
 
 #include "dsp/QVR0031FilterResponse.h"
 #include "presets/LMXPresetController.h"
@@ -95,6 +96,12 @@ LMXAudioProcessor::LMXAudioProcessor()
     LMXAudioParameter::setUpLinks (parameters, std::span<const LMXParameterInfo> (kParameterInfoTable.data(), kNumParameters));
 
     pluginState.stateReplaced.connect (this, &LMXAudioProcessor::midiMapUpdated);
+
+    // Connected after the library loaded and the parameters were built: nothing of a new
+    // instance's set-up is a change of the user's.
+    undoManager.changeMade.connect (this, &LMXAudioProcessor::reportUserChange);
+    parameterManager.abSwitched.connect (this, &LMXAudioProcessor::reportUserChange);
+    pluginState.edited.connect (this, &LMXAudioProcessor::reportUserChange);
 }
 
 LMXAudioProcessor::~LMXAudioProcessor()
@@ -160,6 +167,30 @@ String LMXAudioProcessor::getUnsupportedMessage() const
 
     const std::lock_guard lock (engineProblemMutex);
     return engineProblem;
+}
+
+//==============================================================================
+void LMXAudioProcessor::reportUserChange()
+{
+    // Never the audio thread: JUCE's VST3 wrapper calls the host's component handler from
+    // here on the message thread (JUCE's LV2 wrapper only raises a flag its next block reads).
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (userChangeScopes > 0)
+    {
+        userChangeWaiting = true;
+        return;
+    }
+
+    updateHostDisplay (ChangeDetails {}.withNonParameterStateChanged (true));
+}
+
+LMXAudioProcessor::UserChangeScope::~UserChangeScope()
+{
+    if (--processor.userChangeScopes > 0 || ! std::exchange (processor.userChangeWaiting, false))
+        return;
+
+    processor.reportUserChange();
 }
 
 //==============================================================================

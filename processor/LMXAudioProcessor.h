@@ -49,6 +49,15 @@ class LMXAudioProcessorEditor;
     whose control has the focus. The host state is a binary-wrapped XML document
     "MYPLUGINSETTINGS" with one attribute per parameter and a copy of the plug-in state.
 
+    Every change the user makes in the editor and its menus is reported to the host as a
+    change of state that is not a parameter (`updateHostDisplay` with
+    nonParameterStateChanged), once per change and on the message thread: an edit of a
+    control when its gesture ends with a value changed, a preset applied, undo and redo (all
+    three through the undo history), an A/B switch or copy, a lock or a MIDI assignment
+    changed. LV2 hosts then hear state:StateChanged and VST3 hosts have their dirty flag set,
+    so that the project counts as unsaved. Values and states that the host sets itself (its
+    automation and controls, setStateInformation) and MIDI-mapped controllers report nothing.
+
     No exception leaves a host callback: a block that fails passes its input through, a
     prepare that fails leaves no engine (audio then passes through untouched), a state that
     cannot be read leaves the processor as it was. On a processor without the instruction sets
@@ -257,6 +266,25 @@ public:
     void updateParameterDefaults();
 
     //==============================================================================
+    // The user's changes (message thread)
+
+    /** While one lives, the reports of the user's changes wait; when the outermost one ends,
+        one report is made if anything changed meanwhile. For an action that changes several
+        things at once (reset all: the values, then the locks), which the host hears of once. */
+    class UserChangeScope
+    {
+    public:
+        explicit UserChangeScope (LMXAudioProcessor& p) noexcept : processor (p) { ++processor.userChangeScopes; }
+        ~UserChangeScope();
+
+        UserChangeScope (const UserChangeScope&) = delete;
+        UserChangeScope& operator= (const UserChangeScope&) = delete;
+
+    private:
+        LMXAudioProcessor& processor;
+    };
+
+    //==============================================================================
     // Host state (message thread)
 
     void getStateInformation (MemoryBlock& destData) override;
@@ -361,6 +389,12 @@ private:
     /** Message thread: tells the host about values that MIDI changed. */
     void notifyHostOfMidiChanges();
 
+    /** Tells the host that the user changed the state (see the class comment), or notes it
+        for the end of the open UserChangeScope. Connected to the undo history, the A/B
+        switch and the plug-in state's edits. Message thread: JUCE's VST3 wrapper calls the
+        host from here. */
+    void reportUserChange();
+
     //==============================================================================
     const bool engineSupported;
 
@@ -389,6 +423,10 @@ private:
 
     /** The map the audio thread looks messages up in, handed over from the message thread. */
     LMXMidiMapHandOver audioMidiMap;
+
+    /** Open UserChangeScopes, and whether a change waits for the outermost one to end. */
+    int userChangeScopes = 0;
+    bool userChangeWaiting = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LMXAudioProcessor)
 };

@@ -167,6 +167,7 @@ int32_t LMXParameterManager::switchAB (const juce::String& presetUuid, bool copy
     {
         storeSnapshot ("A", presetUuid);
         storeSnapshot ("B", presetUuid);
+        abSwitched.emit();
         return abSlot;
     }
 
@@ -177,6 +178,7 @@ int32_t LMXParameterManager::switchAB (const juce::String& presetUuid, bool copy
     if (const auto found = abSnapshots.find (to); found != abSnapshots.end())
         found->second->restore();
 
+    abSwitched.emit();
     return abSlot;
 }
 

@@ -73,7 +73,8 @@ public:
 
     /** Switches between the A and B slots and returns the new slot (0 = A, 1 = B). With
         `copy`, both slots take the current state; otherwise the slot left is stored and the
-        one entered, when it holds a snapshot, is restored. No undo step is made. */
+        one entered, when it holds a snapshot, is restored. No undo step is made; emits
+        abSwitched. */
     int32_t switchAB (const juce::String& presetUuid, bool copy);
 
     /** Stores the current state under a slot name ("A" or "B"). */
@@ -97,6 +98,10 @@ public:
     //==============================================================================
     /** (parameter index, normalised value), for every value change. Message thread only. */
     LMXSignals::Signal<void (int, float)> valueChanged;
+
+    /** After every switchAB, a switch or a copy: the user compared or kept settings, which
+        makes no undo step but is a change of the user's all the same. Message thread. */
+    LMXSignals::Signal<void()> abSwitched;
 
 private:
     /** Emits parked values from the message thread while another thread notifies. */

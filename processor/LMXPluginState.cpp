@@ -89,7 +89,7 @@ void LMXPluginState::setParameterLockStates (const std::array<bool, kNumParamete
     for (std::size_t i = 0; i < kNumParameters; ++i)
         locks[std::to_string (i)] = locked[i];
 
-    xml.setAttribute (kLockStatesAttribute, juce::String (locks.dump()));
+    setAttributeAndTell (kLockStatesAttribute, juce::String (locks.dump()));
 }
 
 LMXMidiMap LMXPluginState::getMidiMap()
@@ -111,8 +111,19 @@ void LMXPluginState::setMidiMap (const LMXMidiMap& map)
                                                    static_cast<uint32_t> (index) }));
     }
 
-    xml.setAttribute (kMidiMapAttribute, juce::String (entries.dump()));
     midiMapCache.set (map);
+    setAttributeAndTell (kMidiMapAttribute, juce::String (entries.dump()));
+}
+
+void LMXPluginState::setAttributeAndTell (const char* name, const juce::String& text)
+{
+    // The same text written again (a lock already off cleared, an assignment learned anew)
+    // changes nothing the host would save.
+    if (xml.hasAttribute (name) && xml.getStringAttribute (name) == text)
+        return;
+
+    xml.setAttribute (name, text);
+    edited.emit();
 }
 
 void LMXPluginState::replaceWith (const juce::XmlElement& restored)

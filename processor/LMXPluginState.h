@@ -62,7 +62,8 @@ public:
     /** Records the uuid of the selected preset. */
     void setLastPresetRecorded (const juce::String& uuid);
 
-    /** Writes the 18 lock flags, by parameter index, as a JSON object with keys "0".."17". */
+    /** Writes the 18 lock flags, by parameter index, as a JSON object with keys "0".."17";
+        emits `edited` when a flag changed. */
     void setParameterLockStates (const std::array<bool, kNumParameters>& locked);
 
     /** The MIDI map, parsed from "MidiMap" on first use and cached until the state is
@@ -70,7 +71,8 @@ public:
         that is not one (possibly none); never throws on bad text. */
     LMXMidiMap getMidiMap();
 
-    /** Writes the map as compact JSON into "MidiMap" and caches it. */
+    /** Writes the map as compact JSON into "MidiMap" and caches it; emits `edited` when the
+        map changed. */
     void setMidiMap (const LMXMidiMap& map);
 
     //==============================================================================
@@ -89,7 +91,18 @@ public:
     /** Emitted by replaceWith after the element was replaced. */
     LMXSignals::Signal<void()> stateReplaced;
 
+    /** The locks or the MIDI map now differ from what they were, so the host's saved copy of
+        the state is out of date. The user changes them (a lock toggled, every lock cleared by
+        a reset, an assignment learned or removed); the editor also drops a restored lock on a
+        parameter that takes none. Not emitted by replaceWith, by the recording of the
+        selected preset (a selection reaches the host through the undo history) or by writes
+        through getXml. */
+    LMXSignals::Signal<void()> edited;
+
 private:
+    /** Writes an attribute and emits `edited` when its text changed. */
+    void setAttributeAndTell (const char* name, const juce::String& text);
+
     juce::XmlElement xml { kTagName };
     QVRChecked<LMXMidiMap> midiMapCache;
 

@@ -43,6 +43,7 @@ bool LMXUndoManager::perform (std::unique_ptr<LMXUndoableAction> ownedAction, bo
     currentIndex = actionSets.size();
 
     emitState();
+    changeMade.emit();
     return true;
 }
 
@@ -55,6 +56,7 @@ bool LMXUndoManager::undo()
     const auto step = actionSets[currentIndex - 1];
 
     bool allUndone = true;
+    bool anyUndone = false;
     for (auto it = step->actions.rbegin(); it != step->actions.rend(); ++it)
     {
         if (! (*it)->undo())
@@ -62,6 +64,7 @@ bool LMXUndoManager::undo()
             allUndone = false;
             break;
         }
+        anyUndone = true;
     }
 
     if (allUndone)
@@ -69,6 +72,8 @@ bool LMXUndoManager::undo()
 
     newTransaction = true;
     emitState();
+    if (anyUndone)
+        changeMade.emit();
     return true;
 }
 
@@ -80,6 +85,7 @@ bool LMXUndoManager::redo()
     const auto step = actionSets[currentIndex];
 
     bool allPerformed = true;
+    bool anyPerformed = false;
     for (const auto& action : step->actions)
     {
         if (! action->perform())
@@ -87,6 +93,7 @@ bool LMXUndoManager::redo()
             allPerformed = false;
             break;
         }
+        anyPerformed = true;
     }
 
     if (allPerformed)
@@ -94,6 +101,8 @@ bool LMXUndoManager::redo()
 
     newTransaction = true;
     emitState();
+    if (anyPerformed)
+        changeMade.emit();
     return true;
 }
 

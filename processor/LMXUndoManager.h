@@ -70,6 +70,11 @@ public:
     /** (canUndo, canRedo), after every change of the history. */
     LMXSignals::Signal<void (bool, bool)> undoStateChanged;
 
+    /** The state the history describes changed: an action was recorded (its change has just
+        happened), or a step was undone or redone at least in part. Not emitted when there was
+        nothing to undo or redo, when the step's first action refused, or on destruction. */
+    LMXSignals::Signal<void()> changeMade;
+
 private:
     void emitState();
 

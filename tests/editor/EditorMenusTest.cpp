@@ -17,6 +17,9 @@
 #include "product/LMXParameterInfo.h"
 #include "product/QVRParameterValues.h"
 
+#include <functional>
+#include <optional>
+
 namespace
 {
 using namespace juce;
@@ -321,10 +324,14 @@ TEST_F (EditorMenus, ResetAllAppliesTheDefaultPresetThenClearsEveryLock)
 
 TEST_F (EditorMenus, ParameterActions)
 {
-    // Reset to the record's default, with the host told.
+    // Reset to the record's default, with the host told; an edit like a double-click's
+    // reset, which undo takes back.
     setPlain (4, 12.0f);
     choose (36, infoFor (4));
     EXPECT_NEAR (plain (4), kParameterInfoTable[4].defaultValue, 1.0e-4f);
+    ASSERT_TRUE (processor->undoManager.canUndo());
+    processor->undoManager.undo();
+    EXPECT_NEAR (plain (4), 12.0f, 1.0e-4f);
     // Without a parameter the item does nothing.
     setPlain (4, 12.0f);
     choose (36);
@@ -345,6 +352,67 @@ TEST_F (EditorMenus, ParameterActions)
     EXPECT_FALSE (readParameterLockStates (processor->pluginState)[0]);
     choose (300, infoFor (15));
     EXPECT_FALSE (readParameterLockStates (processor->pluginState)[15]);
+}
+
+TEST_F (EditorMenus, EveryItemThatChangesTheStateTellsTheHostOnce)
+{
+    // What a host's wrapper hears: a change of state that is not a parameter marks its project
+    // unsaved (state:StateChanged in LV2, the dirty flag in VST3).
+    struct StateChanges : AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (AudioProcessor*, const ChangeDetails& details) override { count += details.nonParameterStateChanged ? 1 : 0; }
+        int count = 0;
+    } changes;
+    processor->addListener (&changes);
+
+    auto& controller = *processor->presetController;
+    ASSERT_GE (controller.getPresets().size(), 2u);
+    const auto anotherPreset = [&controller] {
+        controller.selectPreset ((controller.getFavoriteIndex() + 1) % static_cast<uint32_t> (controller.getPresets().size()), true, true);
+    };
+    const auto lockOutputGain = [this] {
+        auto locks = readParameterLockStates (processor->pluginState);
+        locks[9] = true;
+        processor->pluginState.setParameterLockStates (locks);
+        editor->applyParameterLockStates (locks);
+    };
+
+    // Each item in turn, after what it needs to change something; what the preparation
+    // reports is not counted.
+    const struct
+    {
+        const char* what;
+        std::function<void()> prepare;
+        LMXEditorMenus::Action action;
+        std::optional<uint32_t> parameter;
+        int reports;
+    } items[] = {
+        { "copy the settings link", nullptr, LMXEditorMenus::copySettingsLink, {}, 0 },
+        { "paste a settings link", [&] { clipboard->setText (makeSettingsURL (*processor)); setPlain (2, 300.0f); },
+          LMXEditorMenus::pasteSettings, {}, 1 },
+        { "reset all: another preset and a lock to undo", [&] { anotherPreset(); lockOutputGain(); },
+          LMXEditorMenus::resetAllToDefaults, {}, 1 },
+        { "reset meters", nullptr, LMXEditorMenus::resetMeters, {}, 0 },
+        { "reset to the preset after a change", [&] { setPlain (3, plain (3) == 30.0f ? 40.0f : 30.0f); tick(); },
+          LMXEditorMenus::reloadPreset, {}, 1 },
+        { "reset a parameter to its default", [&] { setPlain (4, 12.0f); }, LMXEditorMenus::resetParameters, 4u, 1 },
+        { "lock a parameter", nullptr, LMXEditorMenus::toggleParameterLock, 7u, 1 },
+        { "unlock it", nullptr, LMXEditorMenus::toggleParameterLock, 7u, 1 },
+        { "lock the master switch, which takes no lock", nullptr, LMXEditorMenus::toggleParameterLock, 0u, 0 },
+        { "the parameter in the manual", nullptr, LMXEditorMenus::showParameterInManual, 2u, 0 },
+    };
+
+    for (const auto& item : items)
+    {
+        SCOPED_TRACE (item.what);
+        if (item.prepare)
+            item.prepare();
+        changes.count = 0;
+        choose (LMXEditorMenus::menuId (item.action), item.parameter.has_value() ? infoFor (*item.parameter) : Info {});
+        EXPECT_EQ (changes.count, item.reports);
+    }
+    processor->removeListener (&changes);
 }
 
 TEST_F (EditorMenus, PresetActions)

@@ -12,6 +12,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -148,6 +149,14 @@ std::optional<double> paramValue (const std::string& line, const std::string& na
     if (nameStart == std::string::npos || lastSpace <= nameStart || line.substr (nameStart + 1, lastSpace - nameStart - 1) != name)
         return std::nullopt;
     return std::stod (line.substr (lastSpace + 1));
+}
+
+/** How many times the host heard that the plug-in's state changed other than through a
+    parameter: what makes a host count its project unsaved. */
+int stateChanges (const ChildProcess& host)
+{
+    const auto lines = host.lines();
+    return static_cast<int> (std::count (lines.begin(), lines.end(), std::string ("state changed")));
 }
 
 //==============================================================================
@@ -390,11 +399,16 @@ TEST_F (EditorEndToEnd, Vst3HostHearsPointerChangesAndTheMetersKeepMovingAcrossR
     EXPECT_FALSE (waitForChange (*editor, silent, meters).rgba.empty());
     qvr_test::writeScreenshot ("e2e_vst3_host_playing", x.grab (*editor));
 
-    // A drag on "Filter Freq" reaches the host as changes of that parameter.
+    // Opening the editor and playing change nothing the host would save.
+    EXPECT_EQ (stateChanges (host), 0) << host.transcript();
+
+    // A drag on "Filter Freq" reaches the host as changes of that parameter, and once it ends,
+    // as a change of the state: JUCE's wrapper sets the host's dirty flag.
     const auto freq = unitsToScreen (*editor, 0, 36, 190, 68);
     x.drag (freq.x + 160, freq.centreY(), freq.x + 40, freq.centreY());
     EXPECT_TRUE (host.waitForLine ([] (const std::string& l) { return paramValue (l, "Filter_Freq").has_value(); }, kDeadline))
         << host.transcript();
+    EXPECT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "state changed"; }, kDeadline)) << host.transcript();
 
     // A click on "HI" of "Filter Type" sets it to 1 of 0..3.
     const auto type = unitsToScreen (*editor, 0, 0, 250, 36);
@@ -436,6 +450,9 @@ TEST_F (EditorEndToEnd, Vst3HostHearsPointerChangesAndTheMetersKeepMovingAcrossR
 
     host.send ("quit");
     EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
+    // Once per edit, not once per value of the drag: the drag, the click and the typed value;
+    // closing and opening the editor added none.
+    EXPECT_EQ (stateChanges (host), 3) << host.transcript();
 }
 
 /** Pixels of an area (relative to the picture) that stand out from its most common colour: a
@@ -761,5 +778,36 @@ TEST_F (EditorEndToEnd, Lv2HostOpensClosesAndReopensTheEditor)
 
     host.send ("quit");
     EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
+}
+
+TEST_F (EditorEndToEnd, Lv2HostHearsOfEachEditAsAChangeOfState)
+{
+    // An LV2 host learns that the plug-in's state changed only from state:StateChanged on the
+    // plug-in's output, which JUCE's LV2 hosting passes on as a change of state that is not a
+    // parameter: without it Ardour leaves the session unmarked and quits without asking.
+    const auto home = makeHome ("lv2_host_state");
+    ChildProcess host (QVR_EDITOR_HOST, { "lv2", std::filesystem::path (QVR_LV2_BUNDLE).parent_path().string(), QVR_LV2_URI },
+                       environmentFor (home));
+    ASSERT_TRUE (host.started());
+    ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "editor open 502 346"; }, kDeadline)) << host.transcript();
+
+    const auto editor = waitForEditor (host.getPid(), 502, 346);
+    ASSERT_TRUE (editor.has_value()) << "no drawn editor in the host's window\n" << x.describeWindows() << host.transcript();
+    EXPECT_EQ (stateChanges (host), 0) << "opening the editor and playing changed nothing\n" << host.transcript();
+
+    // A drag on "Filter Freq" (a horizontal slider at (0, 36, 190, 68)).
+    const auto freq = unitsToScreen (*editor, 0, 36, 190, 68);
+    x.drag (freq.x + 160, freq.centreY(), freq.x + 40, freq.centreY());
+    EXPECT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "state changed"; }, kDeadline))
+        << "the drag\n" << host.transcript();
+
+    // A click on "HI" of "Filter Type" (a toggle at (0, 0, 250, 36)): a second edit.
+    const auto type = unitsToScreen (*editor, 0, 0, 250, 36);
+    x.click (type.x + 93, type.centreY());
+    EXPECT_TRUE (editor_e2e::waitFor ([&] { return stateChanges (host) >= 2; }, kDeadline)) << "the click\n" << host.transcript();
+
+    host.send ("quit");
+    EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
+    EXPECT_EQ (stateChanges (host), 2) << "once per edit\n" << host.transcript();
 }
 } // namespace

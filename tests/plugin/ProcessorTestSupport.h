@@ -227,7 +227,8 @@ public:
     PositionInfo position;
 };
 
-/** Listens to a processor: gestures, value changes and latency changes. */
+/** Listens to a processor: gestures, value changes, latency changes and the reports of a
+    change of state that is not a parameter (what makes a host count its project unsaved). */
 class ProcessorListenerLog : public juce::AudioProcessorListener
 {
 public:
@@ -243,6 +244,12 @@ public:
     {
         if (details.latencyChanged)
             ++latencyChanges;
+        if (details.nonParameterStateChanged)
+        {
+            ++stateChanges;
+            if (! juce::MessageManager::existsAndIsCurrentThread())
+                stateChangeOffMessageThread = true;
+        }
     }
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.push_back ({ 'b', index, 0.0f }); }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back ({ 'e', index, 0.0f }); }
@@ -256,6 +263,9 @@ public:
 
     std::vector<Event> events;
     int latencyChanges = 0;
+    /** Atomic: a report from the wrong thread shows as a failed expectation, not a race. */
+    std::atomic<int> stateChanges { 0 };
+    std::atomic<bool> stateChangeOffMessageThread { false };
 };
 
 //==============================================================================

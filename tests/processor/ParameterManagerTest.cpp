@@ -312,6 +312,25 @@ TEST_F (ParameterManagerTest, CopyingABGivesBothSlotsTheCurrentState)
 }
 
 //==============================================================================
+TEST_F (ParameterManagerTest, EverySwitchAndCopyOfABIsReportedOnce)
+{
+    int reports = 0;
+    manager.abSwitched.connect ([&reports] { ++reports; });
+
+    manager.switchAB ("p", false);
+    EXPECT_EQ (reports, 1) << "a switch to a slot that holds nothing yet";
+    manager.switchAB ("p", true);
+    EXPECT_EQ (reports, 2) << "a copy";
+    manager.switchAB ("p", false);
+    EXPECT_EQ (reports, 3) << "a switch that restores a slot";
+
+    // The manager's other work is no A/B.
+    drag (kParamFilterMix, 0.25f);
+    manager.beginStateChange ("p");
+    manager.endStateChange ("q");
+    EXPECT_EQ (reports, 3);
+}
+
 TEST_F (ParameterManagerTest, ValuesFromAnotherThreadReachTheEditorOnTheMessageThread)
 {
     constexpr int kChanges = 2000;

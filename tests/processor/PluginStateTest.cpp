@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,51 @@ public:
     void onReplaced() { ++count; }
     int count = 0;
 };
+
+TEST (LMXPluginState, EditedFollowsEveryChangeOfTheLocksAndTheMapAndNothingElse)
+{
+    LMXPluginState state;
+    int edits = 0;
+    state.edited.connect ([&edits] { ++edits; });
+
+    std::array<bool, kNumParameters> lockOnFreq {};
+    lockOnFreq[2] = true;
+    juce::XmlElement restored ("PluginState");
+    restored.setAttribute ("ParameterLockStates", "{\"9\":true}");
+    restored.setAttribute ("MidiMap", "[[[1,7],9]]");
+
+    // Each step of the session, in order, with the emissions it must bring.
+    const struct
+    {
+        const char* what;
+        std::function<void()> step;
+        int edits;
+    } session[] = {
+        { "a lock set", [&] { state.setParameterLockStates (lockOnFreq); }, 1 },
+        { "the same locks again", [&] { state.setParameterLockStates (lockOnFreq); }, 0 },
+        { "every lock cleared", [&] { state.setParameterLockStates ({}); }, 1 },
+        { "every lock cleared again", [&] { state.setParameterLockStates ({}); }, 0 },
+        { "an assignment added", [&] { state.setMidiMap ({ { { kMidiController, 74 }, 4 } }); }, 1 },
+        { "the same map again", [&] { state.setMidiMap ({ { { kMidiController, 74 }, 4 } }); }, 0 },
+        { "the controller given to another parameter", [&] { state.setMidiMap ({ { { kMidiController, 74 }, 5 } }); }, 1 },
+        { "the assignment removed", [&] { state.setMidiMap ({}); }, 1 },
+        { "a preset recorded", [&] { state.setLastPresetRecorded ("c0ffee00-0000-4000-8000-000000000001"); }, 0 },
+        { "the advanced pane written", [&] { state.getXml().setAttribute ("AdvancedPaneOpen", 1); }, 0 },
+        { "a restored element", [&] { state.replaceWith (restored); }, 0 },
+        { "a lock set on the restored locks", [&] {
+              auto locks = lockOnFreq;
+              locks[9] = true;
+              state.setParameterLockStates (locks);
+          }, 1 },
+    };
+
+    for (const auto& s : session)
+    {
+        edits = 0;
+        s.step();
+        EXPECT_EQ (edits, s.edits) << s.what;
+    }
+}
 
 TEST (LMXPluginState, ReplacingTheElementFillsTheVersionAndDropsTheCachedMap)
 {

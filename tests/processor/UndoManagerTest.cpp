@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -134,6 +135,49 @@ TEST_F (UndoManagerTest, RefusingActionStopsItsStepAndKeepsThePosition)
     EXPECT_FALSE (manager.canRedo());
 }
 
+TEST_F (UndoManagerTest, ChangeMadeFollowsEveryChangeOfStateAndNothingElse)
+{
+    int changes = 0;
+    manager.changeMade.connect ([&changes] { ++changes; });
+
+    // Each step of the session, in order, with the emissions it must bring.
+    const struct
+    {
+        const char* what;
+        std::function<void()> step;
+        int changes;
+    } session[] = {
+        { "undo of an empty history", [&] { manager.undo(); }, 0 },
+        { "redo of an empty history", [&] { manager.redo(); }, 0 },
+        { "an action recorded", [&] { record ("a", true); }, 1 },
+        { "an action joining that step", [&] { record ("b"); }, 1 },
+        { "an action performed now", [&] { manager.perform (std::make_unique<LoggingAction> (log, "c"), true); }, 1 },
+        { "undo", [&] { manager.undo(); }, 1 },
+        { "redo", [&] { manager.redo(); }, 1 },
+        { "redo with nothing undone", [&] { manager.redo(); }, 0 },
+        { "undo of a step whose last action refuses", [&] {
+              record ("d", true);
+              manager.perform (std::make_unique<LoggingAction> (log, "e", true), false);
+              changes = 0;
+              manager.undo();
+          }, 0 },
+        { "undo of a step that refuses after its last action was undone", [&] {
+              record ("f", true);
+              manager.perform (std::make_unique<LoggingAction> (log, "g", true), false);
+              record ("h");
+              changes = 0;
+              manager.undo();
+          }, 1 },
+    };
+
+    for (const auto& s : session)
+    {
+        changes = 0;
+        s.step();
+        EXPECT_EQ (changes, s.changes) << s.what;
+    }
+}
+
 TEST (LMXUndoManager, DestructionReportsAnEmptyHistory)
 {
     StateLog stateLog;
@@ -145,5 +189,20 @@ TEST (LMXUndoManager, DestructionReportsAnEmptyHistory)
     }
     ASSERT_EQ (stateLog.states.size(), 2u);
     EXPECT_EQ (stateLog.states.back(), std::make_pair (false, false));
+}
+
+TEST (LMXUndoManager, DestructionIsNoChangeOfState)
+{
+    // The processor reports every change to the host; a history going away with its
+    // processor is none.
+    int changes = 0;
+    Log log;
+    {
+        LMXUndoManager manager;
+        manager.changeMade.connect ([&changes] { ++changes; });
+        manager.perform (std::make_unique<LoggingAction> (log, "a"), false);
+        changes = 0;
+    }
+    EXPECT_EQ (changes, 0);
 }
 } // namespace

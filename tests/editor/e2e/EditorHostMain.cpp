@@ -11,10 +11,12 @@
 // high-density screen does.
 //
 // Standard output: "ready" once the editor shows, "param <index> <name> <value>" whenever the
-// host hears of a parameter change (values normalised), "editor open <w> <h>" and "editor
-// closed" as the editor comes and goes. Standard input: "close" closes the editor, "open" opens
-// it again, "scale <factor>" gives the open editor another scale factor ("scaled <w> <h>" once
-// it has the host's window size), "quit" ends the program.
+// host hears of a parameter change (values normalised), "state changed" whenever it hears that
+// the plug-in's state changed otherwise (a VST3 plug-in's dirty flag, an LV2 plug-in's
+// state:StateChanged: what makes a host count its project unsaved), "editor open <w> <h>" and
+// "editor closed" as the editor comes and goes. Standard input: "close" closes the editor,
+// "open" opens it again, "scale <factor>" gives the open editor another scale factor ("scaled
+// <w> <h>" once it has the host's window size), "quit" ends the program.
 
 #include <atomic>
 #include <chrono>
@@ -39,7 +41,8 @@ void say (const juce::String& line)
     std::cout << line << std::endl;
 }
 
-/** Tells the test about every parameter change the host hears of. */
+/** Tells the test about every parameter change and every other change of state the host
+    hears of. JUCE's LV2 hosting hears of the latter in a block, on the audio thread. */
 struct ParameterReporter : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor* processor, int index, float value) override
@@ -48,7 +51,11 @@ struct ParameterReporter : juce::AudioProcessorListener
         const auto name = juce::isPositiveAndBelow (index, list.size()) ? list[index]->getName (64) : juce::String ("?");
         say ("param " + juce::String (index) + " " + name.replaceCharacter (' ', '_') + " " + juce::String (value, 6));
     }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            say ("state changed");
+    }
 };
 
 /** The host's window: the editor and nothing else, resized with it. */
