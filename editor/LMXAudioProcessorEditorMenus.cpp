@@ -267,10 +267,15 @@ void LMXAudioProcessorEditor::handleMenuResult (int id, LMXAudioProcessorEditor*
                 if (info.parameterIndex.isValid())
                 {
                     const auto p = info.parameterIndex.get();
+                    auto* parameter = processor.parameters.at (p);
                     const auto value = normaliseParameterValue (p, kParameterInfoTable.at (p).defaultValue);
-                    // An edit of the user's, as a double-click's reset is: one gesture, so that
-                    // it can be undone and the host records it and counts the project changed.
-                    processor.parameters.at (p)->setValueFromUI (true, value);
+                    const bool changes = parameter->getValue() != value;
+                    parameter->setValue (value);
+                    parameter->sendValueChangedMessageToListeners (value);
+                    // No gesture is opened, so no undo step tells the host: the user changed the
+                    // project all the same.
+                    if (changes)
+                        processor.reportUserChange();
                 }
                 break;
 

@@ -268,6 +268,12 @@ public:
     //==============================================================================
     // The user's changes (message thread)
 
+    /** Tells the host that the user changed the state (see the class comment), or notes it
+        for the end of the open UserChangeScope. Connected to the undo history, the A/B
+        switch and the plug-in state's edits; called for the user's changes that pass none
+        of them. Message thread: JUCE's VST3 wrapper calls the host from here. */
+    void reportUserChange();
+
     /** While one lives, the reports of the user's changes wait; when the outermost one ends,
         one report is made if anything changed meanwhile. For an action that changes several
         things at once (reset all: the values, then the locks), which the host hears of once. */
@@ -389,11 +395,6 @@ private:
     /** Message thread: tells the host about values that MIDI changed. */
     void notifyHostOfMidiChanges();
 
-    /** Tells the host that the user changed the state (see the class comment), or notes it
-        for the end of the open UserChangeScope. Connected to the undo history, the A/B
-        switch and the plug-in state's edits. Message thread: JUCE's VST3 wrapper calls the
-        host from here. */
-    void reportUserChange();
 
     //==============================================================================
     const bool engineSupported;

@@ -11,6 +11,8 @@
 #include "gui/toolkit/LMXSharedInstance.h"
 #include "support/Screenshot.h"
 
+#include <ostream>
+
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -395,6 +397,11 @@ struct PaneCase
     int openedAt;
     int zoomWhileOpen; // 0 for none
 };
+
+void PrintTo (const PaneCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EditorPaneInAKeptWindow : public EditorHostWindow, public ::testing::WithParamInterface<PaneCase>
 {

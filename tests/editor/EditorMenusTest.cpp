@@ -324,14 +324,10 @@ TEST_F (EditorMenus, ResetAllAppliesTheDefaultPresetThenClearsEveryLock)
 
 TEST_F (EditorMenus, ParameterActions)
 {
-    // Reset to the record's default, with the host told; an edit like a double-click's
-    // reset, which undo takes back.
+    // Reset to the record's default, with the host told.
     setPlain (4, 12.0f);
     choose (36, infoFor (4));
     EXPECT_NEAR (plain (4), kParameterInfoTable[4].defaultValue, 1.0e-4f);
-    ASSERT_TRUE (processor->undoManager.canUndo());
-    processor->undoManager.undo();
-    EXPECT_NEAR (plain (4), 12.0f, 1.0e-4f);
     // Without a parameter the item does nothing.
     setPlain (4, 12.0f);
     choose (36);
