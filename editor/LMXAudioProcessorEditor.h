@@ -282,8 +282,8 @@ public:
     static constexpr int64_t kHostResizeWaitNs = 1'000'000'000;
     /** How long the host's window must have kept one size to count as the host's answer. */
     static constexpr int64_t kHostWindowSettledNs = 300'000'000;
-    /** The longest the editor watches the host's window after a resize of its own, taking the
-        window's size included: a window that never keeps a size is not followed for ever. */
+    /** The longest the editor watches the host's window after a resize of its own: a window
+        that never keeps one size for long is not watched for ever. */
     static constexpr int64_t kHostWindowWatchLimitNs = 5'000'000'000;
 
     /** Compares the editor's size with that of the host's window that holds it, when there is

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -359,7 +360,10 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     // cannot come closer to: at a host's fractional scale factor, whole units of the editor
     // make sizes a pixel apart, and a window between two of them is the one the host chose.
     const auto fitted = editorSizeFor (*container, *pixels);
-    if (*container == *hostWindowWatch.wanted || (fitted.has_value() && *fitted == Point<int> (getWidth(), getHeight())))
+    const auto pixelsPerUnit = static_cast<int> (std::ceil (static_cast<double> (pixels->editor.width) / std::max (1, getWidth())));
+    const bool withinAUnit = std::abs (container->width - hostWindowWatch.wanted->width) <= pixelsPerUnit
+                             && std::abs (container->height - hostWindowWatch.wanted->height) <= pixelsPerUnit;
+    if (*container == *hostWindowWatch.wanted || (withinAUnit && fitted.has_value() && *fitted == Point<int> (getWidth(), getHeight())))
     {
         hostWindowWatch = {};
         return;
@@ -389,7 +393,6 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     }
 
     const auto scaleBefore = hostWindowWatch.scaleBeforeZoom;
-    const auto startedNs = hostWindowWatch.startedNs;
     hostWindowWatch = {};
 
     // A window smaller than any the editor takes is no size the host chose but one it has not
@@ -404,13 +407,24 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     // size, which shows the whole picture and leaves nothing of the host's window undrawn.
     if (fitted.has_value() && *fitted != Point<int> (getWidth(), getHeight()))
     {
-        setSize (fitted->x, fitted->y);
-        // That size is now the one the editor asks its host for. The watch that follows is part
-        // of this one and ends with it at the latest.
-        watchHostWindow();
-        if (hostWindowWatch.watching)
-            hostWindowWatch.startedNs = startedNs;
+        // As the host would have sized it: the wrapper around the editor takes the window's
+        // size and gives the editor its own. A resize of the editor's would be passed on to the
+        // host as a request, and a host that scales the requests it gets (GTK at a scale of 2
+        // that does not tell the plug-in) would answer with a window larger again, and so on.
+        // A wrapper that already has that size (one that kept its first size when the editor
+        // grew) gives nothing: the editor takes it itself.
+        auto* top = getTopLevelComponent();
+        const int topWidth = roundToInt (container->width * pixels->unitsPerPixel);
+        const int topHeight = roundToInt (container->height * pixels->unitsPerPixel);
+        if (top != nullptr && top != this && (top->getWidth() != topWidth || top->getHeight() != topHeight))
+            top->setSize (topWidth, topHeight);
+        else
+            setSize (fitted->x, fitted->y);
     }
+    // That size is now the one the editor would ask its host for. The watch ends here: the host
+    // had its time, and a window that changes on is not chased.
+    if (const auto taken = getWindowPixels())
+        LMXHostWindow::publishNaturalSize (taken->display, taken->window, taken->editor);
 
     // A zoom the host did not follow is not the user's window size. One it followed but for a
     // few pixels of its own (a window no narrower than its toolbar, say) shows the zoom's scale,

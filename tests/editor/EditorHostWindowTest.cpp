@@ -11,6 +11,7 @@
 #include "gui/toolkit/LMXSharedInstance.h"
 #include "support/Screenshot.h"
 
+#include <functional>
 #include <ostream>
 
 #include <X11/Xlib.h>
@@ -66,8 +67,18 @@ private:
     void componentMovedOrResized (Component&, bool, bool wasResized) override
     {
         if (wasResized && ! hostResizing && followsEditor)
+        {
             setSize (sizeToContainEditor().getWidth(), sizeToContainEditor().getHeight());
+            if (onResizeRequest != nullptr)
+                onResizeRequest (getWidth(), getHeight());
+        }
     }
+
+public:
+    /** The host hears of the size the editor asked for (LV2's resize feature). */
+    std::function<void (int, int)> onResizeRequest;
+
+private:
 
     Rectangle<int> sizeToContainEditor() const { return getLocalArea (&editor, editor.getLocalBounds()); }
 
@@ -108,8 +119,8 @@ protected:
 
     /** The host's window at the screen's top-left corner, with the editor (at `percent`, at
         the host's scale factor) in it; returns once the editor has drawn. The host's window
-        has the editor's size, or is `shorter` pixels less high. */
-    void open (int percent, bool resizeFeature, int theme = 0, float hostScale = 1.0f, int shorter = 0)
+        has the editor's size (or a whole multiple of it), or is `shorter` pixels less high. */
+    void open (int percent, bool resizeFeature, int theme = 0, float hostScale = 1.0f, int shorter = 0, int hostWindowTimes = 1)
     {
         auto prefs = editor_test::testPreferences();
         prefs.uiScale = percent;
@@ -120,8 +131,8 @@ protected:
             editor->setScaleFactor (hostScale);
 
         const auto area = editor->getBoundsInParent();
-        hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, static_cast<unsigned> (area.getWidth()),
-                                          static_cast<unsigned> (area.getHeight() - shorter), 0, 0, 0);
+        hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, static_cast<unsigned> (hostWindowTimes * area.getWidth()),
+                                          static_cast<unsigned> (hostWindowTimes * area.getHeight() - shorter), 0, 0, 0);
         XMapWindow (display, hostWindow);
         XSync (display, False);
 
@@ -242,6 +253,25 @@ TEST_F (EditorHostWindow, AHostWindowNotSizedYetIsNoSizeToTake)
     EXPECT_EQ (editor->getWidth(), 602);
     EXPECT_EQ (editor->getHeight(), 414);
     EXPECT_EQ (storedScale(), 120);
+}
+
+TEST_F (EditorHostWindow, AHostThatScalesTheSizesItIsAskedForIsNotFedItsOwnSize)
+{
+    // A GTK host at a scale of 2 that does not pass the scale on takes every size it is asked
+    // for as its own units: its window is twice the size asked for. The editor takes that size
+    // once, as the host would give it, and does not ask for it: asked, it would get a window
+    // twice as large again, and so on.
+    open (100, true, 0, 1.0f, 0, 2);
+    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (2 * width, 2 * height); };
+    ASSERT_EQ (hostWindowSize(), std::make_pair (1004, 692));
+
+    ticksFor (static_cast<int> ((LMXAudioProcessorEditor::kHostWindowWatchLimitNs + LMXAudioProcessorEditor::kHostResizeWaitNs) / 1'000'000));
+    EXPECT_EQ (hostWindowSize(), std::make_pair (1004, 692)) << "the host's window grew on";
+    EXPECT_EQ (editor->getWidth(), 1004);
+    EXPECT_EQ (editor->getHeight(), 692);
+    EXPECT_FLOAT_EQ (editor->getWindowScale(), 2.0f);
+    EXPECT_FALSE (editor->isWatchingHostWindow());
+    EXPECT_EQ (storedScale(), 100);
 }
 
 /** Hosts that keep their window at a size of their own after the editor asked for another: a
