@@ -125,9 +125,10 @@ std::string gzipWithHeader (const std::string& text, int level, const char* name
     return out;
 }
 
-/** A text as Python's gzip.compress (data, mtime=0) packs it: the ten header bytes it writes
-    itself (no name, time 0, extra flags 2, system 255 "unknown"), zlib's raw level-9 stream,
-    then the CRC-32 and the length of the text (RFC 1952). */
+/** A text as gzip.compress (data, mtime=0) of Python 3.12 and later packs it: the ten header
+    bytes it writes itself (no name, time 0, extra flags 2, system 255 "unknown"), zlib's raw
+    level-9 stream, then the CRC-32 and the length of the text (RFC 1952). Python 3.11's (Debian
+    12's) hands the whole member to zlib, as `gzipWithHeader (text, 9, nullptr, 0)` does. */
 std::string pythonGzip (const std::string& text)
 {
     z_stream stream {};
@@ -454,9 +455,10 @@ TEST_F (LMDrawingOverlay, AFileThePluginInstalledGivesWayToThisBuildsAndTheUsers
         { "the plug-in's install edited by the user and compressed again without name or time",
           gzipWithHeader (editedText, 9, nullptr, 0, 9), keptAsItWas, "", 0xFF0000AAu },
         // Exactly the bytes the generator's writing makes of the edited text.
-        { "the plug-in's install edited by the user and packed by zlib at level 9 in a gzip wrapper",
+        { "the plug-in's install edited by the user and packed by zlib at level 9 in a gzip wrapper "
+          "(Python 3.11's gzip.compress (mtime=0))",
           gzipWithHeader (editedText, 9, nullptr, 0), keptAsItWas, "", 0xFF0000AAu },
-        { "the plug-in's install edited by the user and packed by Python's gzip.compress (mtime=0)",
+        { "the plug-in's install edited by the user and packed by a later Python's gzip.compress (mtime=0)",
           pythonGzip (editedText), keptAsItWas, "", 0xFF0000AAu },
         { "an earlier build's install with a time put into its header", retimed, keptAsItWas, "", 0, false, file, true },
         { "the plug-in's install edited by the user in a program that kept its header",
