@@ -372,11 +372,10 @@ json earlierOverlay (bool shorter)
     return overlay;
 }
 
-/** The stand-ins for an earlier build's overlay listed with the real ones, for the install's
-    own list of what builds before the mark installed. The real overlays are 120 to 170 KB each
-    and depend on their build's generator, so the test lists its stand-ins' lengths and digests
-    beside the real entries instead of embedding them: the file is still recognised by nothing
-    but its length and digest. */
+/** The list of what builds before the mark installed, as the install is given it here: the
+    real entries, then the test's stand-ins for an earlier build's overlay. The real overlays
+    (120 to 170 KB each, each made by its build's generator) are too large to embed; a stand-in
+    is recognised, as they are, by nothing but its listed length and digest. */
 struct EarlierInstalls
 {
     explicit EarlierInstalls (std::initializer_list<std::string> standIns)
@@ -446,6 +445,7 @@ TEST_F (LMDrawingOverlay, AFileThePluginInstalledGivesWayToThisBuildsAndTheUsers
         { "nothing there", std::nullopt, putInPlace, "", 0 },
         { "this build's install", installed, keptAsItWas, "", 0 },
         { "this build's overlay as installed before the mark", generated, putInPlace, "", 0 },
+        // The stand-ins, listed.
         { "an earlier build's install, from before the mark", earlier, putInPlace, "", 0 },
         { "an earlier build's install with shorter lists", earlierShorter, putInPlace, "", 0 },
         { "an earlier build's install, marked", installedForm (earlier), putInPlace, "", 0 },
