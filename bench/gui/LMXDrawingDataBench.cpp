@@ -153,8 +153,9 @@ void BM_BuildDrawables (benchmark::State& state)
 }
 BENCHMARK (BM_BuildDrawables)->Arg (0)->Arg (1)->ArgName ("theme")->Unit (benchmark::kMicrosecond);
 
-/** The plug-in's own overlay as an earlier build installed it: one label drawn otherwise,
-    written unmarked as the resource generator writes (zlib at level 9, no name, no time). */
+/** A stand-in for the overlay an earlier build installed: the plug-in's own with one label drawn
+    otherwise, unmarked. The real ones are recognised by their length and SHA-256 digest alone;
+    the benchmark lists the stand-in's beside them. */
 std::string earlierBuildsOverlay()
 {
     const auto embedded = LMDrawingJSON::embeddedOverlay();
@@ -175,11 +176,13 @@ std::string earlierBuildsOverlay()
       0  nothing: the plug-in's overlay installed (written, flushed, renamed, the folder flushed)
          into a fresh, empty data folder
       1  this build's install, found as it was put there: not parsed again
-      2  an earlier build's install from before the mark: recognised by its writing (compressed
-         again to compare) and replaced
+      2  an earlier build's install from before the mark: recognised by its length and SHA-256
+         digest and replaced
       3  an earlier build's install, marked: recognised by its mark and replaced
       4  the user's file (the same labels compressed at another level): parsed and merged over
-         the plug-in's own
+         the plug-in's own; no listed install has its length, so it is not hashed
+      5  the user's file of a listed install's length (an earlier build's with a time put into
+         its header): hashed, then parsed and merged
     Only the merge is timed: making the folder and the file before it, and destroying the drawing
     data after it, are not. */
 void BM_MergeTranslations (benchmark::State& state)
@@ -187,6 +190,11 @@ void BM_MergeTranslations (benchmark::State& state)
     const auto kind = state.range (0);
     const auto embedded = LMDrawingJSON::embeddedOverlay();
     const auto earlier = earlierBuildsOverlay();
+    const auto earlierDigest = LMXOverlayMark::sha256Hex (earlier);
+    std::vector<LMXOverlayMark::UnmarkedInstall> earlierInstalls (LMXOverlayMark::unmarkedInstalls().begin(),
+                                                                  LMXOverlayMark::unmarkedInstalls().end());
+    earlierInstalls.push_back ({ earlier.size(), earlierDigest });
+
     std::string bytes;
     if (kind == 1)
         bytes = LMXOverlayMark::marked (embedded);
@@ -204,6 +212,11 @@ void BM_MergeTranslations (benchmark::State& state)
             gzip.writeFromInputStream (text, -1);
         }
         bytes.assign (static_cast<const char*> (out.getData()), out.getDataSize());
+    }
+    if (kind == 5)
+    {
+        bytes = earlier;
+        bytes[4] = 1;
     }
 
     const auto document = *LMDrawingJSON().getDocument();
@@ -223,7 +236,7 @@ void BM_MergeTranslations (benchmark::State& state)
         auto drawing = std::make_unique<LMDrawingJSON> (document);
         state.ResumeTiming();
 
-        drawing->installAndMergeOverlay (file, embedded);
+        drawing->installAndMergeOverlay (file, embedded, earlierInstalls);
         benchmark::DoNotOptimize (drawing->getDocument());
 
         state.PauseTiming();
@@ -233,7 +246,7 @@ void BM_MergeTranslations (benchmark::State& state)
     }
     base.deleteRecursively();
 }
-BENCHMARK (BM_MergeTranslations)->DenseRange (0, 4)->ArgName ("file")->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MergeTranslations)->DenseRange (0, 5)->ArgName ("file")->Unit (benchmark::kMillisecond);
 
 /** Once per process: gunzip and parse the embedded document. */
 void BM_ParseEmbeddedDrawingData (benchmark::State& state)

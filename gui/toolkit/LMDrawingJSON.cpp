@@ -4,6 +4,7 @@
 #include <LMXI18nOverlayData.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "gui/toolkit/LMDrawable.h"
@@ -123,47 +124,6 @@ namespace
         }
     }
 
-    /** Whether an overlay is one the resource generator could have written for this editor:
-        lists exactly where `own` (the plug-in's overlay) has them (the same label tables, the
-        same indices in each, the same languages under each index, nothing else) and every
-        drawing in them one that can be drawn. Lists may hold fewer drawings than `own`'s: an
-        earlier editor drew fewer words in some places. */
-    bool placedLikeOwn (const json& overlay, const json& own, int indexLevels = -1)
-    {
-        if (! overlay.is_object() || ! own.is_object() || overlay.size() != own.size())
-            return false;
-        for (const auto& [key, value] : overlay.items())
-        {
-            const auto other = own.find (key);
-            if (other == own.end())
-                return false;
-
-            auto levels = indexLevels - 1;
-            if (indexLevels < 0)
-            {
-                const auto* table = std::find_if (labelTables.begin(), labelTables.end(),
-                                                  [&key = key] (const LabelTable& t) { return key == t.key; });
-                if (table == labelTables.end())
-                    return false;
-                levels = table->indexLevels;
-            }
-
-            if (indexLevels != 0)
-            {
-                if (! placedLikeOwn (value, *other, levels))
-                    return false;
-                continue;
-            }
-
-            if (! value.is_array() || value.empty() || ! other->is_array())
-                return false;
-            for (const auto& element : value)
-                if (! LMDrawable::checkElement (element).empty())
-                    return false;
-        }
-        return true;
-    }
-
     /** The text a gzip member holds; none when the bytes are not gzip, do not decompress, or
         would decompress to more than maxTextBytes. */
     std::optional<std::string> gunzipText (const void* bytes, size_t byteCount, size_t maxTextBytes)
@@ -269,11 +229,11 @@ std::shared_ptr<const json> LMDrawingJSON::getDocument() const
     return std::atomic_load (&document);
 }
 
-void LMDrawingJSON::ensureI18nOverlay()
+void LMDrawingJSON::ensureI18nOverlay (std::span<const LMXOverlayMark::UnmarkedInstall> earlierInstalls)
 {
     // Readers run on the render thread: whatever goes wrong in the merge (even running out of
     // memory) leaves the built-in document and counts as the merge done.
-    std::call_once (overlayOnce, [this]
+    std::call_once (overlayOnce, [this, earlierInstalls]
     {
         const auto noteFailure = [this] (std::string what)
         {
@@ -285,7 +245,7 @@ void LMDrawingJSON::ensureI18nOverlay()
 
         try
         {
-            mergeI18nOverlay (*this);
+            mergeI18nOverlay (*this, earlierInstalls);
         }
         catch (const std::exception& e)
         {
@@ -431,7 +391,8 @@ void LMDrawingJSON::mergeOverlayBytes (const void* bytes, size_t byteCount, cons
     note (std::move (read));
 }
 
-LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& overlayFile, std::string_view embedded)
+LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& overlayFile, std::string_view embedded,
+                                                                    std::span<const LMXOverlayMark::UnmarkedInstall> earlierInstalls)
 {
     auto merged = *getDocument();
     if (! merged.is_object())
@@ -446,13 +407,11 @@ LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& 
     // The plug-in's own overlay first: whatever the file there lacks, or has damaged, is then
     // still drawn in the chosen language.
     auto source = OverlaySource::none;
-    json own;
     if (! embedded.empty())
     {
         OverlayRead read;
         read.source = kOwnTranslations;
-        own = parseGzippedJSON (embedded.data(), embedded.size());
-        mergeInto (merged, own, read);
+        mergeInto (merged, parseGzippedJSON (embedded.data(), embedded.size()), read);
         if (read.listsTaken > 0)
             source = OverlaySource::embeddedCopy;
         note (std::move (read));
@@ -471,19 +430,22 @@ LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& 
     // Only an overlay of its own is installed, or put in the place of an earlier build's.
     const bool haveOwn = source == OverlaySource::embeddedCopy;
 
+    // What is at the overlay's own place, links not followed. The folders on the way are
+    // followed: a data folder that is a link is where the user keeps the data.
     const std::filesystem::path path (overlayFile.getFullPathName().toStdString());
-    const auto nothingThere = [&path]
+    const auto whatIsThere = [&path]
     {
         std::error_code error;
-        return std::filesystem::symlink_status (path, error).type() == std::filesystem::file_type::not_found;
+        return std::filesystem::symlink_status (path, error).type();
     };
 
     // What this build puts there: its own overlay, marked as installed by the plug-in.
     const auto installed = LMXOverlayMark::marked (embedded);
-    if (haveOwn && nothingThere())
+    if (haveOwn && whatIsThere() == std::filesystem::file_type::not_found)
     {
         // Readable by the user's other programs, like the shared fonts beside it. What is put
-        // there is what was just merged: nothing to read back.
+        // there is what was just merged: nothing to read back. Never through a link, even a
+        // broken one: the creation refuses any name that is there.
         std::error_code error;
         std::filesystem::create_directories (path.parent_path(), error);
         if (! error && QVRFileReplacement::createAtomically (path, installed, 0644) == 0)
@@ -491,8 +453,14 @@ LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& 
     }
 
     // Still nothing there: the folder cannot be made or written. The plug-in's own overlay alone.
-    if (nothingThere())
+    const auto there = whatIsThere();
+    if (there == std::filesystem::file_type::not_found)
         return finish (source);
+
+    // The plug-in never makes a link there: one is the user's (a file kept with their other
+    // settings, say), whatever it leads to, even a file the plug-in marked or an earlier build's
+    // bytes. It is read as the user's file is and never written through.
+    const bool usersLink = there == std::filesystem::file_type::symlink;
 
     OverlayRead file;
     file.source = path.string();
@@ -500,33 +468,32 @@ LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& 
     const auto bytes = readOverlayFile (file);
     if (! bytes)
     {
+        if (usersLink && file.problems.empty())
+            file.problems.push_back ("cannot be read, it is a symbolic link to nothing");
         note (std::move (file));
         return finish (source);
     }
 
     // Most often it is the plug-in's own, installed by an earlier start of this build: merged
     // already.
-    if (haveOwn && *bytes == installed)
+    if (! usersLink && haveOwn && *bytes == installed)
         return finish (OverlaySource::ownFile);
 
     // One the plug-in installed, in an earlier build: its words are that build's, so this
     // build's take its place (when they differ, and they do: the bytes are not this build's).
-    // Marked and unchanged since; or, from before the mark, this build's very overlay, or one
-    // written as the generator writes an overlay with lists of drawable drawings exactly where
-    // the plug-in's own has them. Anything else is the user's and is never replaced. The mark
-    // is looked at first: it needs no decompressing.
-    bool earlierInstall = haveOwn && (LMXOverlayMark::carriesIntactMark (*bytes) || *bytes == embedded);
-    std::optional<std::string> text;
-    json overlay;
-    if (! earlierInstall)
+    // Marked and unchanged since; or, from before the mark, this build's very overlay or,
+    // byte for byte, one an earlier build installed. Anything else is the user's and is never
+    // replaced, however it was compressed: an edit packed again the generator's way has bytes
+    // no build installed.
+    if (! usersLink && haveOwn
+        && (LMXOverlayMark::carriesIntactMark (*bytes) || *bytes == embedded
+            || LMXOverlayMark::isUnmarkedInstall (*bytes, earlierInstalls)))
     {
-        text = gunzipText (bytes->data(), bytes->size(), kMaxOverlayTextBytes);
-        overlay = text ? parseText (*text) : json (nullptr);
-        earlierInstall = haveOwn && text && placedLikeOwn (overlay, own) && LMXOverlayMark::writtenLikeTheGenerator (*bytes, *text);
-    }
-    if (earlierInstall)
-    {
-        const int error = QVRFileReplacement::replaceAtomically (path, installed, 0644);
+        // A link put there since it was read is the user's as well, and the replacement would
+        // write through it.
+        const int error = whatIsThere() == std::filesystem::file_type::symlink
+                              ? ELOOP
+                              : QVRFileReplacement::replaceAtomically (path, installed, 0644);
         if (error == 0)
             return finish (OverlaySource::replaced);
 
@@ -539,7 +506,7 @@ LMDrawingJSON::OverlaySource LMDrawingJSON::installAndMergeOverlay (const File& 
 
     // The user's (or another process's, put there first): read as it is, over the plug-in's
     // own, and what cannot be used of it is noted.
-    mergeInto (merged, overlay, file);
+    mergeInto (merged, parseGzippedJSON (bytes->data(), bytes->size(), kMaxOverlayTextBytes), file);
     if (file.listsTaken > 0)
         source = OverlaySource::sharedFile;
     note (std::move (file));
@@ -564,8 +531,8 @@ void LMDrawingJSON::note (OverlayRead read)
     overlayReads.push_back (std::move (read));
 }
 
-void mergeI18nOverlay (LMDrawingJSON& drawing)
+void mergeI18nOverlay (LMDrawingJSON& drawing, std::span<const LMXOverlayMark::UnmarkedInstall> earlierInstalls)
 {
-    drawing.installAndMergeOverlay (LMDrawingJSON::getOverlayFile(), LMDrawingJSON::embeddedOverlay());
+    drawing.installAndMergeOverlay (LMDrawingJSON::getOverlayFile(), LMDrawingJSON::embeddedOverlay(), earlierInstalls);
 }
 } // namespace juce

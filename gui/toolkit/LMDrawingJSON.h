@@ -6,12 +6,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <juce_core/juce_core.h>
 #include <nlohmann/json.hpp>
+
+#include "gui/toolkit/LMXOverlayMark.h"
 
 namespace juce
 {
@@ -44,10 +47,10 @@ const nlohmann::json* findLanguageDrawings (const nlohmann::json* perLanguage, c
     plug-in carries its own overlay and installs it there, marked as its own (see
     `LMXOverlayMark`), on first use when no file is there. The folder is the same for every
     build, so a file an earlier build installed is replaced by this build's; a file the user
-    put there or changed is the one read, and never replaced. The plug-in's own overlay is
-    always merged first and the user's file over it, so a label the file lacks or has damaged
-    is still drawn in the chosen language, and a file that cannot be used at all costs no
-    translation.
+    put there or changed, and any symbolic link there, is the one read, and never replaced or
+    written through. The plug-in's own overlay is always merged first and the user's file over
+    it, so a label the file lacks or has damaged is still drawn in the chosen language, and a
+    file that cannot be used at all costs no translation.
 
     The document is never changed after parsing: the merge builds a new one and publishes it
     with the atomic shared-pointer store, so readers on the render thread keep the snapshot they
@@ -81,8 +84,9 @@ public:
     /** Merges the translations overlay into this instance, the first time only. Readers call
         it before they look up any language but English. The first call may write the overlay
         into the data folder and takes tens of milliseconds: the editor makes it on the message
-        thread before a language reaches its painters. Any thread. */
-    void ensureI18nOverlay();
+        thread before a language reaches its painters. `earlierInstalls` is the list of the
+        overlays builds before the mark installed (see `installAndMergeOverlay`). Any thread. */
+    void ensureI18nOverlay (std::span<const LMXOverlayMark::UnmarkedInstall> earlierInstalls = LMXOverlayMark::unmarkedInstalls());
 
     /** What was wrong in the overlays this instance merged, one line per part left out, each
         starting with where the overlay came from ("<file>: ..."); empty before the merge and
@@ -141,18 +145,23 @@ public:
         same folder, flushed, renamed only where no file is, so a file another process put there
         first is kept).
 
-        A file already there that the plug-in installed (`LMXOverlayMark`: marked and unchanged
-        since; or, from before the mark, written as the resource generator writes an overlay,
-        with lists of drawable drawings exactly where `embedded` has them) is an earlier build's
-        when it is not this build's: it is replaced, in one step, with what this build installs,
-        and not merged. When it cannot be replaced it is left and named, and `embedded` is drawn
-        alone.
+        A regular file already there that the plug-in installed (`LMXOverlayMark`: marked and
+        unchanged since; or, from before the mark, `embedded` itself or byte for byte one of
+        `earlierInstalls`) is an earlier build's when it is not this build's: it is replaced, in
+        one step, with what this build installs, and not merged. When it cannot be replaced it
+        is left and named, and `embedded` is drawn alone.
 
         Any other file there is the user's: merged as it is over `embedded`, whatever it holds,
-        and never changed; what cannot be used of it is noted. An invalid `overlayFile` (no data
-        folder) or a folder that cannot be made or written merges `embedded` alone. The merged
-        document is published once. */
-    OverlaySource installAndMergeOverlay (const File& overlayFile, std::string_view embedded);
+        and never changed; what cannot be used of it is noted. So is a symbolic link there,
+        whatever it leads to (the plug-in never makes one): it is read through, never written
+        through, and a link to nothing is named as a file that cannot be read. The folders on
+        the way are followed. An invalid `overlayFile` (no data folder) or a folder that cannot
+        be made or written merges `embedded` alone. The merged document is published once.
+        `earlierInstalls` is `LMXOverlayMark`'s list but in tests and benchmarks, whose stand-ins
+        for an earlier build's file are no build's bytes. */
+    OverlaySource installAndMergeOverlay (const File& overlayFile, std::string_view embedded,
+                                          std::span<const LMXOverlayMark::UnmarkedInstall> earlierInstalls
+                                          = LMXOverlayMark::unmarkedInstalls());
 
     /** The overlay the plug-in carries (gzip-compressed JSON). */
     static std::string_view embeddedOverlay();
@@ -192,6 +201,8 @@ private:
 };
 
 /** The translations merge of an instance: the overlay file in the user's data folder, installed
-    there from the plug-in's own copy first when missing. */
-void mergeI18nOverlay (LMDrawingJSON& drawing);
+    there from the plug-in's own copy first when missing, or in the place of one of
+    `earlierInstalls` or one an earlier build marked. */
+void mergeI18nOverlay (LMDrawingJSON& drawing,
+                       std::span<const LMXOverlayMark::UnmarkedInstall> earlierInstalls = LMXOverlayMark::unmarkedInstalls());
 } // namespace juce

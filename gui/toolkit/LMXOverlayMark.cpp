@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <optional>
 
+#include <openssl/evp.h>
 #include <zlib.h>
 
 namespace juce
@@ -22,11 +23,6 @@ namespace
         its data (CRC-32 and length, four bytes each, least significant first). */
     constexpr char kSubfieldId[2] = { 'Q', 'v' };
     constexpr std::size_t kMarkData = 8;
-
-    /** What zlib writes for a gzip member at level 9 when given no header: no name, time 0,
-        extra flags 2 (slowest compression), system 3 (Unix). The generator's writing. */
-    constexpr std::array<unsigned char, kFixedHeader> kGeneratorHeader { 0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00,
-                                                                          0x00, 0x00, 0x02, 0x03 };
 
     bool isGzipMember (std::string_view bytes)
     {
@@ -112,49 +108,59 @@ bool carriesIntactMark (std::string_view bytes)
     return false;
 }
 
-bool writtenLikeTheGenerator (std::string_view bytes, std::string_view text)
+std::span<const UnmarkedInstall> unmarkedInstalls()
 {
-    if (bytes.size() < kFixedHeader || bytes.substr (0, kFixedHeader) != std::string_view (reinterpret_cast<const char*> (kGeneratorHeader.data()), kFixedHeader))
-        return false;
+    // The overlays the builds from the first that installed one (3837989) up to the mark
+    // (e64d0c2) put into the data folder. Each was made again from its commit's generator, run
+    // as resources/CMakeLists.txt runs it over Debian's fonts, and measured with sha256sum. Of
+    // the overlay's inputs only resources/generator changed in those builds; its six versions
+    // there give four overlays:
+    //   124031 bytes  3837989 up to 568edb3 (before every word had a row in the table)
+    //   166866 bytes  568edb3
+    //   166558 bytes  96553e8 and a2ca558
+    //   166864 bytes  d716dd9 up to the mark, and the branches begun before it (the generator
+    //                 of a757843 and f24b1dd writes the same bytes)
+    // No build installs an unmarked overlay any more, so the list is complete.
+    static constexpr UnmarkedInstall installs[] = {
+        { 124031, "8842d83c8ad5c4140013405bba4234ad03f8bc3efcdf1d0c6f568ede2b86a208" },
+        { 166866, "b390902dd7e529d1ba5075fd9fc40ee88a3c45b0876ae503170bed889c9d1295" },
+        { 166558, "0324753ff0b42808cc6ef14ccd5e0fd5e796a464ff096bd6c9e162b0865c1951" },
+        { 166864, "652b58411d0d086e13d3b011b2a25e39aa33ebadf3774f5f9883e5ee65c153d3" },
+    };
+    return installs;
+}
 
-    // The generator hands zlib the whole text at level 9 with its default window and memory
-    // (Python's zlib.compress with a gzip wrapper); zlib's stream does not depend on how the
-    // output is collected, so it is compared a piece at a time.
-    z_stream stream {};
-    if (deflateInit2 (&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-
-    std::vector<unsigned char> piece (std::size_t (1) << 16);
-    std::size_t compared = 0;
-    bool same = true;
-    std::size_t fed = 0;
-    int result = Z_OK;
-    while (same && result != Z_STREAM_END)
+bool isUnmarkedInstall (std::string_view bytes, std::span<const UnmarkedInstall> known)
+{
+    std::optional<std::string> digest;
+    for (const auto& install : known)
     {
-        // zlib's length type is 32 bits: a longer text is fed in pieces, the last with the finish.
-        if (stream.avail_in == 0 && fed < text.size())
-        {
-            const auto count = std::min<std::size_t> (text.size() - fed, std::size_t (1) << 30);
-            stream.next_in = reinterpret_cast<Bytef*> (const_cast<char*> (text.data() + fed));
-            stream.avail_in = static_cast<uInt> (count);
-            fed += count;
-        }
-        stream.next_out = piece.data();
-        stream.avail_out = static_cast<uInt> (piece.size());
-        result = deflate (&stream, fed == text.size() ? Z_FINISH : Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-        {
-            same = false;
-            break;
-        }
-
-        const std::size_t produced = piece.size() - stream.avail_out;
-        same = produced <= bytes.size() - compared
-               && std::string_view (reinterpret_cast<const char*> (piece.data()), produced) == bytes.substr (compared, produced);
-        compared += produced;
+        if (install.length != bytes.size())
+            continue;
+        if (! digest)
+            digest = sha256Hex (bytes);
+        if (! digest->empty() && *digest == install.sha256)
+            return true;
     }
-    deflateEnd (&stream);
-    return same && compared == bytes.size();
+    return false;
+}
+
+std::string sha256Hex (std::string_view bytes)
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest {};
+    unsigned int length = 0;
+    if (EVP_Digest (bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
+        return {};
+
+    constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve (2 * length);
+    for (unsigned int i = 0; i < length; ++i)
+    {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 0x0f];
+    }
+    return out;
 }
 } // namespace LMXOverlayMark
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,11 +21,10 @@ namespace juce
     bytes still match its mark is the plug-in's own; one the user decompressed, edited and
     compressed again has lost the field (no gzip tool keeps it) or no longer matches it.
 
-    Earlier builds installed their overlay unmarked, exactly as the resource generator wrote it:
-    zlib at level 9 with no name and a zero time stamp. `writtenLikeTheGenerator` recognises that
-    writing: the same ten header bytes and, byte for byte, the stream zlib makes of the file's
-    text. A text edited by hand and compressed with gzip, or with a language's default gzip
-    writer, has another header or another stream.
+    Earlier builds installed their overlay unmarked, as the resource generator wrote it. Those
+    builds are few and their overlays known, so such a file is recognised by its exact bytes
+    (its length and SHA-256 digest) and by nothing else: an edit packed again the generator's
+    way (Python's gzip, zlib at level 9) gives bytes no build installed, and is the user's.
 
     Thread: any. Never throws but for running out of memory.
 */
@@ -37,11 +38,24 @@ namespace LMXOverlayMark
     /** Whether the bytes carry the plug-in's mark and are still the bytes it was written with. */
     bool carriesIntactMark (std::string_view bytes);
 
-    /** Whether the bytes are exactly what the resource generator's gzip writing makes of `text`
-        (what the bytes decompress to): its ten header bytes, then zlib's level-9 stream of the
-        text and the trailer. Compares as it compresses and stops at the first byte that differs,
-        so a file written otherwise costs little. */
-    bool writtenLikeTheGenerator (std::string_view bytes, std::string_view text);
+    /** An overlay a build installed unmarked: its length in bytes and its SHA-256 digest in
+        lower-case hexadecimal, as sha256sum prints it. */
+    struct UnmarkedInstall
+    {
+        std::size_t length;
+        std::string_view sha256;
+    };
+
+    /** Every overlay that builds before the mark installed. */
+    std::span<const UnmarkedInstall> unmarkedInstalls();
+
+    /** Whether the bytes are one of `known`, byte for byte: a length in the list, then that
+        entry's digest. Bytes of no listed length are not hashed. */
+    bool isUnmarkedInstall (std::string_view bytes, std::span<const UnmarkedInstall> known = unmarkedInstalls());
+
+    /** The SHA-256 digest of the bytes (OpenSSL's), in lower-case hexadecimal; empty in the
+        unlikely case that OpenSSL cannot make it, which matches no entry. */
+    std::string sha256Hex (std::string_view bytes);
 } // namespace LMXOverlayMark
 
 } // namespace juce

@@ -877,22 +877,12 @@ TEST_F (DiagnosticFiles, ADamagedOverlayIsNamedBeforeAnyTranslatedLabelAndTheLab
 
 TEST_F (DiagnosticFiles, AnOverlayAnEarlierBuildInstalledIsReplacedWithoutARow)
 {
-    // What the plug-in installed before it marked its overlay: the generator's file as it was
-    // embedded, here with FREQUENCY's French label drawn as the English one, as an earlier build
-    // could have drawn it.
+    // What the last builds before the mark installed: the generator's file as it was embedded,
+    // unmarked (this build's generator writes the same bytes).
     MemoryBlock generated;
     ASSERT_TRUE (File (QVR_I18N_OVERLAY_FILE).loadFileAsData (generated));
-    auto earlier = parseGzippedJSON (generated.getData(), generated.getSize());
-    const auto english = (*LMDrawingJSON().getDocument())["param-labels"]["2"]["en"];
-    earlier["param-labels"]["2"]["fr"] = english;
-    const auto text = earlier.dump();
-    MemoryOutputStream bytes;
-    {
-        GZIPCompressorOutputStream gzip (bytes, 9, GZIPCompressorOutputStream::windowBitsGZIP);
-        gzip.write (text.data(), text.size());
-    }
     std::filesystem::create_directories (overlay().parent_path());
-    std::ofstream (overlay(), std::ios::binary).write (static_cast<const char*> (bytes.getData()), std::streamsize (bytes.getDataSize()));
+    std::ofstream (overlay(), std::ios::binary).write (static_cast<const char*> (generated.getData()), std::streamsize (generated.getSize()));
 
     const auto processor = makeProcessor (AudioProcessor::wrapperType_VST3);
     const auto sources = noticesOf (*processor);
@@ -904,14 +894,34 @@ TEST_F (DiagnosticFiles, AnOverlayAnEarlierBuildInstalledIsReplacedWithoutARow)
         EXPECT_FALSE (report.contains ("Translations: ")) << report;
     }
 
-    // The file is this build's now, and so are the words.
+    // The file is this build's install now, marked, and the words are this build's.
     MemoryBlock now;
     ASSERT_TRUE (File (overlay().string()).loadFileAsData (now));
-    EXPECT_NE (now, bytes.getMemoryBlock());
+    EXPECT_NE (now, generated);
     EXPECT_EQ (parseGzippedJSON (now.getData(), now.getSize()), parseGzippedJSON (generated.getData(), generated.getSize()));
     const auto french = drawing->getParameterLabels (2, LMXLanguage::French, 0);
+    const auto english = drawing->getParameterLabels (2, LMXLanguage::English, 0);
     ASSERT_EQ (french.size(), english.size());
-    EXPECT_NE (french.drawables[0].path, drawing->getParameterLabels (2, LMXLanguage::English, 0).drawables[0].path);
+    EXPECT_NE (french.drawables[0].path, english.drawables[0].path);
+}
+
+TEST_F (DiagnosticFiles, ALinkInTheOverlaysPlaceIsTheUsersAndIsNamedWhenItLeadsToNothing)
+{
+    // The user's dotfiles hold the overlay's place: a link to a file they have not made yet.
+    const auto missing = home / "dotfiles" / "0031_i18n.gz";
+    std::filesystem::create_directories (overlay().parent_path());
+    std::filesystem::create_symlink (missing, overlay());
+    const auto before = qvr_test::PathState::of (overlay());
+
+    const auto processor = makeProcessor (AudioProcessor::wrapperType_VST3);
+    const auto sources = noticesOf (*processor);
+    const auto notice = overlay().string() + ": cannot be read, it is a symbolic link to nothing; "
+                                             "left as it is, the plug-in's own translations are drawn instead";
+    EXPECT_EQ (sources.translationsNotices, std::vector<std::string> { notice });
+    EXPECT_EQ (qvr_test::PathState::of (overlay()), before);
+    EXPECT_FALSE (std::filesystem::exists (home / "dotfiles")) << "nothing written through the link";
+    const auto text = LMXDiagnostic::joinText (LMXDiagnostic::formatReport (LMXDiagnostic::collectInfo (sources, true), nullptr, nullptr, true));
+    EXPECT_TRUE (text.contains ("Translations: " + String (notice) + "\n")) << text;
 }
 
 TEST_F (DiagnosticFiles, ASettingsFileMovedAsideAtThisStartIsNamedInTheStandaloneOnly)

@@ -1,10 +1,12 @@
 // The translations overlay as the user's data folder may hold it: any bytes, gzip-compressed
 // or not. Merging it never fails and never reshapes the drawing data, and every label drawing
-// the merge let in can be drawn; reading the plug-in's mark in its header never reads past it.
+// the merge let in can be drawn; reading the plug-in's mark in its header never reads past it,
+// and an unmarked file is an earlier build's install only when its digest is listed.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <juce_core/juce_core.h>
 
@@ -91,10 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
     overlayFile.replaceWithData (bytes.getData(), bytes.getSize());
 
-    // Whether the plug-in installed it: the mark in the header, or the generator's writing.
+    // Whether the plug-in installed it: the mark in the header, or, unmarked, exactly the bytes
+    // of a listed install: the input is one when listed with its own digest, and none when
+    // listed with the digest of other bytes of its length.
     const std::string_view raw (static_cast<const char*> (bytes.getData()), bytes.getSize());
     (void) juce::LMXOverlayMark::carriesIntactMark (raw);
-    (void) juce::LMXOverlayMark::writtenLikeTheGenerator (raw, std::string_view (reinterpret_cast<const char*> (data + 1), size - 1));
+    const auto digest = juce::LMXOverlayMark::sha256Hex (raw);
+    const auto otherDigest = juce::LMXOverlayMark::sha256Hex (std::string (raw) + "x");
+    const juce::LMXOverlayMark::UnmarkedInstall itself[] = { { raw.size(), digest } };
+    const juce::LMXOverlayMark::UnmarkedInstall another[] = { { raw.size(), otherDigest } };
+    qvr_fuzz::require (juce::LMXOverlayMark::isUnmarkedInstall (raw, itself));
+    qvr_fuzz::require (! juce::LMXOverlayMark::isUnmarkedInstall (raw, another));
 
     juce::LMDrawingJSON drawing (*builtIn);
     drawing.mergeOverlayFile (overlayFile);

@@ -19,6 +19,7 @@
 #include "gui/toolkit/LMDrawable.h"
 #include "gui/toolkit/LMDrawingJSON.h"
 #include "gui/toolkit/LMXLanguage.h"
+#include "gui/toolkit/LMXOverlayMark.h"
 #include "product/QVRProductConstants.h"
 
 #include "ScopedEnvironment.h"
@@ -121,6 +122,30 @@ std::string gzipWithHeader (const std::string& text, int level, const char* name
     EXPECT_EQ (deflate (&stream, Z_FINISH), Z_STREAM_END);
     out.resize (stream.total_out);
     deflateEnd (&stream);
+    return out;
+}
+
+/** A text as gzip.compress (data, mtime=0) of Python 3.12 and later packs it: the ten header
+    bytes it writes itself (no name, time 0, extra flags 2, system 255 "unknown"), zlib's raw
+    level-9 stream, then the CRC-32 and the length of the text (RFC 1952). Python 3.11's (Debian
+    12's) hands the whole member to zlib, as `gzipWithHeader (text, 9, nullptr, 0)` does. */
+std::string pythonGzip (const std::string& text)
+{
+    z_stream stream {};
+    EXPECT_EQ (deflateInit2 (&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string raw (deflateBound (&stream, static_cast<uLong> (text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*> (const_cast<char*> (text.data()));
+    stream.avail_in = static_cast<uInt> (text.size());
+    stream.next_out = reinterpret_cast<Bytef*> (raw.data());
+    stream.avail_out = static_cast<uInt> (raw.size());
+    EXPECT_EQ (deflate (&stream, Z_FINISH), Z_STREAM_END);
+    raw.resize (stream.total_out);
+    deflateEnd (&stream);
+
+    std::string out ("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff", 10);
+    out += raw;
+    appendLE (out, static_cast<uint32_t> (::crc32 (0, reinterpret_cast<const Bytef*> (text.data()), static_cast<uInt> (text.size()))), 4);
+    appendLE (out, static_cast<uint32_t> (text.size()), 4);
     return out;
 }
 
@@ -347,11 +372,33 @@ json earlierOverlay (bool shorter)
     return overlay;
 }
 
+/** The list of what builds before the mark installed, as the install is given it here: the
+    real entries, then the test's stand-ins for an earlier build's overlay. The real overlays
+    (120 to 170 KB each, each made by its build's generator) are too large to embed; a stand-in
+    is recognised, as they are, by nothing but its listed length and digest. */
+struct EarlierInstalls
+{
+    explicit EarlierInstalls (std::initializer_list<std::string> standIns)
+    {
+        for (const auto& bytes : standIns)
+            digests.push_back (LMXOverlayMark::sha256Hex (bytes));
+        list.assign (LMXOverlayMark::unmarkedInstalls().begin(), LMXOverlayMark::unmarkedInstalls().end());
+        auto digest = digests.begin();
+        for (const auto& bytes : standIns)
+            list.push_back ({ bytes.size(), *digest++ });
+    }
+
+    std::vector<std::string> digests;
+    std::vector<LMXOverlayMark::UnmarkedInstall> list;
+};
+
 TEST_F (LMDrawingOverlay, AFileThePluginInstalledGivesWayToThisBuildsAndTheUsersIsKept)
 {
     const auto generated = generatedOverlay();
     const auto installed = installedForm (generated);
     const auto earlier = stringOf (gzipped (earlierOverlay (false).dump()));
+    const auto earlierShorter = stringOf (gzipped (earlierOverlay (true).dump()));
+    const EarlierInstalls earlierInstalls { earlier, earlierShorter };
 
     // The user's edit of an installed overlay: FREQUENCY's French label drawn their way.
     auto edited = ownOverlay();
@@ -360,10 +407,20 @@ TEST_F (LMDrawingOverlay, AFileThePluginInstalledGivesWayToThisBuildsAndTheUsers
     const auto mine = labelElement (0xFF0000AAu);
     const auto damagedElement = json { { "sk_pts", "x" } };
 
+    // An earlier build's file whose header a program changed: its length, other bytes.
+    auto retimed = earlier;
+    retimed[4] = 0x01;
+
     enum Outcome
     {
         putInPlace,   // this build's overlay, marked, is there afterwards
         keptAsItWas   // the file is byte for byte and time for time what it was
+    };
+    enum Place
+    {
+        file,         // the bytes in the overlay's place
+        linkOutside,  // a symbolic link there to the bytes in a folder outside the data folder
+        linkToNothing // a symbolic link there to a name where nothing is
     };
     struct Row
     {
@@ -375,20 +432,35 @@ TEST_F (LMDrawingOverlay, AFileThePluginInstalledGivesWayToThisBuildsAndTheUsers
         /** FREQUENCY's French label: the plug-in's own (0), or the file's, in this colour. */
         uint32_t frenchFrequency;
         bool readOnly = false;
+        Place place = file;
+        /** FREQUENCY's French label is the file's, drawn as the English one (an earlier build's). */
+        bool englishFrequency = false;
     };
     const std::string instead = "; left as it is, the plug-in's own translations are drawn instead";
+    // What is named of an earlier build's file with shorter lists, read as the user's: the
+    // group labels' list in each of the nine languages (the first "ar") holds one of the three.
+    const std::string shorterLists = "\"clump-labels\"[\"ar\"] holds 1 of the 3 drawings the editor draws there, and is left out"
+                                     " (and 8 more); left as it is, the plug-in's own translations are drawn where it is damaged";
     const Row rows[] = {
         { "nothing there", std::nullopt, putInPlace, "", 0 },
         { "this build's install", installed, keptAsItWas, "", 0 },
         { "this build's overlay as installed before the mark", generated, putInPlace, "", 0 },
+        // The stand-ins, listed.
         { "an earlier build's install, from before the mark", earlier, putInPlace, "", 0 },
-        { "an earlier build's install with shorter lists", stringOf (gzipped (earlierOverlay (true).dump())), putInPlace, "", 0 },
+        { "an earlier build's install with shorter lists", earlierShorter, putInPlace, "", 0 },
         { "an earlier build's install, marked", installedForm (earlier), putInPlace, "", 0 },
         { "the plug-in's install edited by the user and compressed again by gzip",
           gzipWithHeader (editedText, 9, "0031_i18n", 1700000000u), keptAsItWas, "", 0xFF0000AAu },
         // The generator's ten header bytes, but a stream of another compressor (gzip -9n, say).
         { "the plug-in's install edited by the user and compressed again without name or time",
           gzipWithHeader (editedText, 9, nullptr, 0, 9), keptAsItWas, "", 0xFF0000AAu },
+        // Exactly the bytes the generator's writing makes of the edited text.
+        { "the plug-in's install edited by the user and packed by zlib at level 9 in a gzip wrapper "
+          "(Python 3.11's gzip.compress (mtime=0))",
+          gzipWithHeader (editedText, 9, nullptr, 0), keptAsItWas, "", 0xFF0000AAu },
+        { "the plug-in's install edited by the user and packed by a later Python's gzip.compress (mtime=0)",
+          pythonGzip (editedText), keptAsItWas, "", 0xFF0000AAu },
+        { "an earlier build's install with a time put into its header", retimed, keptAsItWas, "", 0, false, file, true },
         { "the plug-in's install edited by the user in a program that kept its header",
           installed.substr (0, 24) + stringOf (gzipped (editedText)).substr (10), keptAsItWas, "", 0xFF0000AAu },
         { "a user's overlay with a label in every place, at zlib's default level",
@@ -410,24 +482,50 @@ TEST_F (LMDrawingOverlay, AFileThePluginInstalledGivesWayToThisBuildsAndTheUsers
           0xFF0000AAu },
         { "an earlier build's install that cannot be replaced", earlier, keptAsItWas,
           "installed by an earlier version of the plug-in and cannot be replaced (Permission denied)" + instead, 0, true },
+        // A link is the user's (the plug-in never makes one), whatever it leads to.
+        { "a link to this build's install", installed, keptAsItWas, "", 0, false, linkOutside },
+        { "a link to an earlier build's install, marked", installedForm (earlierShorter), keptAsItWas, shorterLists, 0, false,
+          linkOutside, true },
+        { "a link to an earlier build's install from before the mark", earlierShorter, keptAsItWas, shorterLists, 0, false,
+          linkOutside, true },
+        { "a link to the plug-in's install edited by the user", pythonGzip (editedText), keptAsItWas, "", 0xFF0000AAu, false,
+          linkOutside },
+        { "a link to nothing", std::nullopt, keptAsItWas, "cannot be read, it is a symbolic link to nothing" + instead, 0, false,
+          linkToNothing },
     };
 
     const auto path = overlayFile.getFullPathName().toStdString();
+    const auto elsewhere = folder.getChildFile ("dotfiles");
+    const auto target = elsewhere.getChildFile ("0031_i18n.gz");
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
         overlayFile.getParentDirectory().deleteRecursively();
-        if (row.bytes)
+        elsewhere.deleteRecursively();
+        if (row.place == file && row.bytes)
             installOverlay (blockOf (*row.bytes));
+        if (row.place != file)
+        {
+            ASSERT_TRUE (elsewhere.createDirectory());
+            if (row.bytes)
+            {
+                ASSERT_TRUE (target.replaceWithData (row.bytes->data(), row.bytes->size()));
+            }
+            ASSERT_TRUE (overlayFile.getParentDirectory().createDirectory());
+            std::filesystem::create_symlink (row.place == linkOutside ? target.getFullPathName().toStdString()
+                                                                      : elsewhere.getChildFile ("gone.gz").getFullPathName().toStdString(),
+                                             path);
+        }
         if (row.readOnly)
         {
             ASSERT_EQ (::chmod (path.c_str(), 0444), 0);
         }
         const auto before = qvr_test::PathState::of (path);
+        const auto targetBefore = qvr_test::PathState::of (target.getFullPathName().toStdString());
 
-        // As the first translated label merges it.
+        // As the first translated label merges it, with the stand-ins listed as earlier builds'.
         LMDrawingJSON drawing;
-        drawing.ensureI18nOverlay();
+        drawing.ensureI18nOverlay (earlierInstalls.list);
 
         const auto after = stringOf (contentsOf (overlayFile));
         if (row.outcome == putInPlace)
@@ -439,14 +537,30 @@ TEST_F (LMDrawingOverlay, AFileThePluginInstalledGivesWayToThisBuildsAndTheUsers
         else
         {
             EXPECT_EQ (qvr_test::PathState::of (path), before);
-            EXPECT_EQ (after, *row.bytes);
+            EXPECT_EQ (after, row.bytes.value_or (std::string()));
+        }
+
+        // Nothing written through a link: its target, or the name it leads to, is as it was,
+        // and nothing is beside it or beside the link.
+        if (row.place != file)
+        {
+            EXPECT_EQ (qvr_test::PathState::of (target.getFullPathName().toStdString()), targetBefore);
+            EXPECT_EQ (stringOf (contentsOf (target)), row.bytes.value_or (std::string()));
+            EXPECT_EQ (elsewhere.findChildFiles (File::findFilesAndDirectories, false, "*").size(), row.bytes ? 1 : 0);
+            EXPECT_EQ (overlayFile.getParentDirectory().findChildFiles (File::findFilesAndDirectories, false, "*").size(), 1);
         }
 
         EXPECT_EQ (drawing.getOverlayNotices(),
                    row.notice.empty() ? std::vector<std::string>() : std::vector<std::string> { path + ": " + row.notice });
 
         // The words drawn: this build's, but where the user's file has its own.
-        if (row.frenchFrequency == 0)
+        if (row.englishFrequency)
+        {
+            EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (2, LMXLanguage::French, 0),
+                                       drawing.getParameterLabels (2, LMXLanguage::English, 0)));
+            EXPECT_EQ ((*drawing.getDocument())["clump-labels"]["fr"], ownOverlay()["clump-labels"]["fr"]) << "caption and trims";
+        }
+        else if (row.frenchFrequency == 0)
         {
             expectOwnTranslations (drawing);
             EXPECT_EQ ((*drawing.getDocument())["clump-labels"]["fr"], ownOverlay()["clump-labels"]["fr"]) << "caption and trims";
@@ -459,6 +573,42 @@ TEST_F (LMDrawingOverlay, AFileThePluginInstalledGivesWayToThisBuildsAndTheUsers
             EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (4, LMXLanguage::Japanese, 1), ownLabels (4, LMXLanguage::Japanese, 1)));
         }
     }
+
+    // The stand-ins are earlier builds' only by their listing: not listed, as the first
+    // translated label merges them, they are a user's files.
+    for (const auto& bytes : { earlier, earlierShorter })
+    {
+        overlayFile.getParentDirectory().deleteRecursively();
+        installOverlay (blockOf (bytes));
+        LMDrawingJSON drawing;
+        drawing.ensureI18nOverlay();
+        EXPECT_EQ (stringOf (contentsOf (overlayFile)), bytes);
+        EXPECT_TRUE (sameDrawings (drawing.getParameterLabels (2, LMXLanguage::French, 0),
+                                   drawing.getParameterLabels (2, LMXLanguage::English, 0)));
+    }
+}
+
+TEST_F (LMDrawingOverlay, AFolderOnTheWayThatIsALinkIsFollowed)
+{
+    // The user keeps the plug-in's data elsewhere: the version folder is a link to it.
+    const auto kept = folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (kept.createDirectory());
+    ASSERT_TRUE (overlayFile.getParentDirectory().getParentDirectory().createDirectory());
+    std::filesystem::create_symlink (kept.getFullPathName().toStdString(), overlayFile.getParentDirectory().getFullPathName().toStdString());
+    const auto inKept = kept.getChildFile (overlayFile.getFileName());
+    const auto generated = generatedOverlay();
+
+    LMDrawingJSON first;
+    EXPECT_EQ (first.installAndMergeOverlay (overlayFile, LMDrawingJSON::embeddedOverlay()), LMDrawingJSON::OverlaySource::installed);
+    EXPECT_EQ (stringOf (contentsOf (inKept)), installedForm (generated));
+
+    // This build's overlay as installed before the mark, there: replaced in that folder.
+    ASSERT_TRUE (inKept.replaceWithData (generated.data(), generated.size()));
+    LMDrawingJSON second;
+    EXPECT_EQ (second.installAndMergeOverlay (overlayFile, LMDrawingJSON::embeddedOverlay()), LMDrawingJSON::OverlaySource::replaced);
+    EXPECT_EQ (stringOf (contentsOf (inKept)), installedForm (generated));
+    EXPECT_TRUE (std::filesystem::is_symlink (overlayFile.getParentDirectory().getFullPathName().toStdString()));
+    EXPECT_EQ (kept.findChildFiles (File::findFilesAndDirectories, false, "*").size(), 1);
 }
 
 TEST_F (LMDrawingOverlay, AFolderThatCannotBeMadeMergesThePluginsOwnCopy)

@@ -1,5 +1,6 @@
 // The mark the plug-in writes into the translations overlay it installs, read back from the
-// bytes alone, and the recognition of an overlay written as the resource generator writes one.
+// bytes alone, and the recognition of an overlay an earlier build installed unmarked, by its
+// length and SHA-256 digest.
 
 #include "gui/toolkit/LMXOverlayMark.h"
 
@@ -128,19 +129,33 @@ TEST (LMXOverlayMark, TheMarkIsReadFromTheHeaderAndHoldsOnlyForTheBytesItWasWrit
     EXPECT_EQ (LMXOverlayMark::marked ("not gzip"), "not gzip");
 }
 
-TEST (LMXOverlayMark, TheGeneratorsWritingIsRecognisedByteForByte)
+TEST (LMXOverlayMark, Sha256GivesTheStandardsDigests)
 {
-    // Written by the generator (Python's gzip at level 9 with no name and no time).
+    // The examples of FIPS 180-2 (appendix B) and the digest of nothing.
+    EXPECT_EQ (LMXOverlayMark::sha256Hex ("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ (LMXOverlayMark::sha256Hex ("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ (LMXOverlayMark::sha256Hex (std::string (1000000, 'a')),
+               "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_EQ (LMXOverlayMark::sha256Hex (""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST (LMXOverlayMark, AnUnmarkedInstallIsRecognisedByItsExactBytesOnly)
+{
     const auto generated = readFile (QVR_I18N_OVERLAY_FILE);
     const auto text = inflated (generated);
     ASSERT_FALSE (text.empty());
-    EXPECT_TRUE (LMXOverlayMark::writtenLikeTheGenerator (generated, text));
+    const auto digest = LMXOverlayMark::sha256Hex (generated);
+
+    // Another overlay of the same length listed first: the lookup goes on to the next entry.
+    const auto other = std::string (64, '0');
+    const LMXOverlayMark::UnmarkedInstall listed[] = { { generated.size(), other }, { generated.size(), digest } };
+    EXPECT_TRUE (LMXOverlayMark::isUnmarkedInstall (generated, listed));
 
     auto streamChanged = generated;
     streamChanged[generated.size() / 2] = static_cast<char> (streamChanged[generated.size() / 2] ^ 1);
     auto timed = generated;
     timed[4] = 1;
-
     struct Case
     {
         const char* what;
@@ -148,15 +163,41 @@ TEST (LMXOverlayMark, TheGeneratorsWritingIsRecognisedByteForByte)
     };
     const Case cases[] = {
         { "marked", LMXOverlayMark::marked (generated) },
-        { "at zlib's default level", deflated (text, Z_DEFAULT_COMPRESSION) },
-        { "with a time in the header", timed },
-        { "a byte of the stream changed", streamChanged },
+        { "the same text at zlib's default level", deflated (text, Z_DEFAULT_COMPRESSION) },
+        { "with a time in the header, of the same length", timed },
+        { "a byte of the stream changed, of the same length", streamChanged },
         { "cut short", generated.substr (0, generated.size() - 1) },
         { "with bytes after the member", generated + "x" },
+        { "nothing", "" },
     };
     for (const auto& c : cases)
-        EXPECT_FALSE (LMXOverlayMark::writtenLikeTheGenerator (c.bytes, text)) << c.what;
-    EXPECT_FALSE (LMXOverlayMark::writtenLikeTheGenerator (generated, text + " ")) << "another text";
-    EXPECT_TRUE (LMXOverlayMark::writtenLikeTheGenerator (deflated ("", 9), ""));
+        EXPECT_FALSE (LMXOverlayMark::isUnmarkedInstall (c.bytes, listed)) << c.what;
+
+    // The digest alone, or the length alone, is not enough.
+    const LMXOverlayMark::UnmarkedInstall otherLength[] = { { generated.size() + 1, digest } };
+    EXPECT_FALSE (LMXOverlayMark::isUnmarkedInstall (generated, otherLength));
+    const LMXOverlayMark::UnmarkedInstall otherDigest[] = { { generated.size(), other } };
+    EXPECT_FALSE (LMXOverlayMark::isUnmarkedInstall (generated, otherDigest));
+    EXPECT_FALSE (LMXOverlayMark::isUnmarkedInstall (generated, {}));
+}
+
+TEST (LMXOverlayMark, TheEarlierBuildsInstallsAreListedAsSha256sumPrintsThem)
+{
+    // A digest mistyped in the list would never match, and that build's file would stay for good.
+    const auto installs = LMXOverlayMark::unmarkedInstalls();
+    ASSERT_FALSE (installs.empty());
+    for (const auto& install : installs)
+    {
+        EXPECT_GT (install.length, 10u) << install.sha256;
+        EXPECT_EQ (install.sha256.size(), 64u) << install.sha256;
+        EXPECT_EQ (install.sha256.find_first_not_of ("0123456789abcdef"), std::string_view::npos) << install.sha256;
+        for (const auto& another : installs)
+        {
+            if (&another != &install)
+            {
+                EXPECT_NE (another.sha256, install.sha256);
+            }
+        }
+    }
 }
 } // namespace
