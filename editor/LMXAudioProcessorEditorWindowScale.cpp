@@ -378,8 +378,7 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         hostWindowWatch.lastContainer = container;
         hostWindowWatch.containerSinceNs = now;
     }
-    // A host's window that never stands still for long is given up on, as are sizes that would
-    // only start the watch again.
+    // A host's window that never keeps one size for long is given up on.
     if (now - hostWindowWatch.startedNs >= kHostWindowWatchLimitNs)
     {
         hostWindowWatch = {};
