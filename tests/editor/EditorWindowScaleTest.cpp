@@ -9,9 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/extensions/Xdamage.h>
 
 namespace
@@ -77,6 +81,13 @@ protected:
     /** What the screen shows of the editor once its picture is complete: the meters have
         appeared, every fade has ended and nothing is left to draw. */
     qvr_test::Pixels grab() { return editor_test::stillPicture (*editor, clock, x); }
+
+    /** One frame tick, which asks for a frame when the editor has something to draw. */
+    void tick()
+    {
+        clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+        editor->timerCallback();
+    }
 
     StillClock clock;
     editor_e2e::XDriver x;
@@ -144,7 +155,17 @@ public:
             XFree (children);
         }
         if (window != 0)
+        {
             damage = XDamageCreate (display, window, XDamageReportRawRectangles);
+            // The resizes of both windows, and the marks of another connection on a window of
+            // this one's own, come in the server's order with the pictures.
+            editorWindow = peerWindow;
+            XSelectInput (display, editorWindow, StructureNotifyMask);
+            XSelectInput (display, window, StructureNotifyMask);
+            markWindow = XCreateWindow (display, root, 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+            XSelectInput (display, markWindow, PropertyChangeMask);
+            markAtom = XInternAtom (display, "QVR_TEST_MARK", False);
+        }
         XSync (display, False);
     }
 
@@ -154,6 +175,8 @@ public:
             return;
         if (damage != 0)
             XDamageDestroy (display, damage);
+        if (markWindow != 0)
+            XDestroyWindow (display, markWindow);
         XCloseDisplay (display);
     }
 
@@ -196,11 +219,87 @@ public:
         return swapped;
     }
 
+    //==============================================================================
+    /** What the server did, in its own order: a picture put into the OpenGL window from its
+        top-left corner (a buffer swap, clipped to the window), a new size of the editor's
+        window or of the OpenGL window, or a mark. */
+    struct Event
+    {
+        enum class Kind
+        {
+            picture,
+            editorResized,
+            glWindowResized,
+            mark
+        };
+        Kind kind;
+        int width = 0, height = 0;
+    };
+
+    /** What another connection sends to put a mark among the events: a property of a window
+        of this connection's own. */
+    struct Mark
+    {
+        Window window = 0;
+        Atom atom = 0;
+    };
+    Mark mark() const noexcept { return { markWindow, markAtom }; }
+
+    /** Puts a mark among the events, after every request the connection sent before. Any
+        thread that may use the connection. */
+    static void putMark (Display* connection, Mark m)
+    {
+        const long value = 1;
+        XChangeProperty (connection, m.window, m.atom, XA_INTEGER, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&value), 1);
+        XFlush (connection);
+    }
+
+    /** Reads the events into the log until the condition on the log holds; false when it did
+        not within the deadline. `sender`'s requests (the editor's connection, which may keep a
+        swap or a resize in its buffer) are sent to the server each time round. */
+    bool logUntil (const std::function<bool (const std::vector<Event>&)>& condition, double deadlineSeconds, Display* sender)
+    {
+        return qvr_test::waitUntil (
+            [&] {
+                if (sender != nullptr)
+                    XSync (sender, False);
+                XSync (display, False);
+                while (XPending (display) > 0)
+                {
+                    XEvent event;
+                    XNextEvent (display, &event);
+                    if (event.type == eventBase + XDamageNotify)
+                    {
+                        const auto& notify = reinterpret_cast<const XDamageNotifyEvent&> (event);
+                        if (notify.drawable == window && notify.area.x == 0 && notify.area.y == 0)
+                            events.push_back ({ Event::Kind::picture, notify.area.width, notify.area.height });
+                    }
+                    else if (event.type == ConfigureNotify && (event.xconfigure.window == editorWindow || event.xconfigure.window == window))
+                    {
+                        events.push_back ({ event.xconfigure.window == window ? Event::Kind::glWindowResized : Event::Kind::editorResized,
+                                            event.xconfigure.width, event.xconfigure.height });
+                    }
+                    else if (event.type == PropertyNotify && event.xproperty.window == markWindow && event.xproperty.atom == markAtom)
+                    {
+                        events.push_back ({ Event::Kind::mark });
+                    }
+                }
+                return condition (events);
+            },
+            deadlineSeconds);
+    }
+
+    const std::vector<Event>& log() const noexcept { return events; }
+
 private:
     Display* display = nullptr;
     int eventBase = 0;
     Window window = 0;
     Damage damage = 0;
+    Window editorWindow = 0;
+    Window markWindow = 0;
+    Atom markAtom = 0;
+    std::vector<Event> events;
 };
 
 /** Holds JUCE's render thread between two frames, as the editor holds it for its own resizes,
@@ -360,6 +459,320 @@ TEST_P (EditorZoom, EveryFrameOfTheZoomShowsAWholePicture)
 }
 
 INSTANTIATE_TEST_SUITE_P (Editor, EditorZoom, ::testing::Values (ZoomCase { 100, 120 }, ZoomCase { 100, 200 }, ZoomCase { 140, 80 }));
+
+/** A frame the test keeps open: a render task the processor queues runs at the start of the
+    editor's next frame and waits there until released, or, when given a scale, until the
+    editor's window scale has left it (a zoom has begun: the editor takes the new scale before
+    it resizes its window); 20 s at most, so that a test that fails cannot hang the editor. */
+class FrameHeldOpen
+{
+public:
+    FrameHeldOpen (LMXAudioProcessor& processor, std::optional<float> releaseOnZoomFrom)
+    {
+        queued = processor.renderFIFO.push ([gate = gate, releaseOnZoomFrom] (LMXAudioProcessorEditor* editor) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+            std::unique_lock<std::mutex> lock (gate->mutex);
+            gate->entered = true;
+            gate->changed.notify_all();
+            // Polled: nothing tells of the new scale.
+            while (! gate->released && ! (releaseOnZoomFrom.has_value() && editor->getWindowScale() != *releaseOnZoomFrom)
+                   && std::chrono::steady_clock::now() < deadline)
+                gate->changed.wait_for (lock, std::chrono::milliseconds (1));
+            gate->releasedInTime = std::chrono::steady_clock::now() < deadline;
+            gate->done = true;
+        });
+    }
+
+    ~FrameHeldOpen() { release(); }
+
+    FrameHeldOpen (const FrameHeldOpen&) = delete;
+    FrameHeldOpen& operator= (const FrameHeldOpen&) = delete;
+
+    bool isQueued() const noexcept { return queued; }
+
+    /** Runs the message loop until a frame has taken the task; false when none did in 20 s. */
+    bool waitUntilEntered() { return waitFor ([this] { return gate->entered; }); }
+
+    /** Runs the message loop until the frame went on; whether it did before its deadline. */
+    bool waitUntilDone() { return waitFor ([this] { return gate->done; }) && gate->releasedInTime; }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock (gate->mutex);
+        gate->released = true;
+        gate->changed.notify_all();
+    }
+
+private:
+    bool waitFor (const std::function<bool()>& condition)
+    {
+        return qvr_test::waitUntil ([&] {
+            const std::lock_guard<std::mutex> lock (gate->mutex);
+            return condition();
+        }, 20.0);
+    }
+
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false, released = false, done = false, releasedInTime = false;
+    };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    bool queued = false;
+};
+
+/** The render thread's frame counts at the moment the editor's window takes a new size (from
+    within the resize, after the window's own resize request and before JUCE passes the size on
+    to the OpenGL window), and when that was. Message thread. */
+class ResizeProbe final : public ComponentListener
+{
+public:
+    ResizeProbe (LMXAudioProcessorEditor& e, std::function<void()> then = {}) : editor (e), onResize (std::move (then))
+    {
+        editor.addComponentListener (this);
+    }
+
+    ~ResizeProbe() override { editor.removeComponentListener (this); }
+
+    ResizeProbe (const ResizeProbe&) = delete;
+    ResizeProbe& operator= (const ResizeProbe&) = delete;
+
+    void componentMovedOrResized (Component&, bool, bool wasResized) override
+    {
+        if (! wasResized || resized)
+            return;
+        resized = true;
+        at = std::chrono::steady_clock::now();
+        begun = editor.getBegunFrameCount();
+        finished = editor.getLastFinishedFrame();
+        if (onResize)
+            onResize();
+    }
+
+    bool resized = false;
+    std::chrono::steady_clock::time_point at;
+    int64_t begun = 0, finished = 0;
+
+private:
+    LMXAudioProcessorEditor& editor;
+    std::function<void()> onResize;
+};
+
+/** Where the render thread stands, as seen between two of its frames: its X connection (JUCE's,
+    which the editor's window requests go through too) and the last frame it finished. Every
+    frame up to that one has put its picture into the window before the mark the thread put
+    among the watcher's events then, and every later frame puts its picture after it. */
+struct RenderThreadMark
+{
+    Display* display = nullptr;
+    int64_t finished = 0;
+};
+
+std::optional<RenderThreadMark> markBetweenFrames (LMXAudioProcessorEditor& e, SwapWatcher& swaps)
+{
+    struct Answer
+    {
+        std::atomic<Display*> display { nullptr };
+        std::atomic<int64_t> finished { 0 };
+        std::atomic<bool> done { false };
+    };
+    auto answer = std::make_shared<Answer>();
+    e.getOpenGLContext().executeOnGLThread (
+        [answer, mark = swaps.mark(), &e] (OpenGLContext&) {
+            auto* display = glXGetCurrentDisplay();
+            if (display != nullptr)
+                SwapWatcher::putMark (display, mark);
+            answer->finished.store (e.getLastFinishedFrame());
+            answer->display.store (display);
+            answer->done.store (true);
+        },
+        false);
+    if (! qvr_test::waitUntil ([&] { return answer->done.load(); }, 20.0) || answer->display.load() == nullptr)
+        return std::nullopt;
+    return RenderThreadMark { answer->display.load(), answer->finished.load() };
+}
+
+/** The events from the mark on, as a zoom from one size of the windows to another goes: the
+    pictures the window received at its old size before the editor's window took the new one,
+    any picture of another size then, and the first picture after the resize. The server keeps
+    the OpenGL window's pixels at its top-left corner when it resizes it and reports them as
+    damage in the same request, right after the window's new size: that is no picture. */
+struct ZoomOrder
+{
+    bool marked = false;
+    int oldPicturesBeforeResize = 0;
+    int otherPicturesBeforeResize = 0;
+    bool resized = false;
+    std::optional<std::pair<int, int>> firstPictureAfterResize;
+};
+
+ZoomOrder orderOf (const std::vector<SwapWatcher::Event>& log, std::pair<int, int> from, std::pair<int, int> to)
+{
+    using Kind = SwapWatcher::Event::Kind;
+    ZoomOrder order;
+    bool keptPixels = false;
+    for (const auto& event : log)
+    {
+        const bool serversOwn = keptPixels && event.kind == Kind::picture;
+        keptPixels = event.kind == Kind::glWindowResized;
+        if (! order.marked)
+            order.marked = event.kind == Kind::mark;
+        else if (serversOwn)
+            continue;
+        else if (! order.resized)
+        {
+            if (event.kind == Kind::picture)
+                ++(std::pair (event.width, event.height) == from ? order.oldPicturesBeforeResize : order.otherPicturesBeforeResize);
+            order.resized = event.kind == Kind::editorResized && std::pair (event.width, event.height) == to;
+        }
+        else if (event.kind == Kind::picture)
+        {
+            order.firstPictureAfterResize = std::pair (event.width, event.height);
+            break;
+        }
+    }
+    return order;
+}
+
+struct HoldCase
+{
+    int from;
+    int to;
+    /** A frame the test holds open is under way when the zoom begins, and goes on once the
+        editor has taken the new scale; otherwise the editor is still (the frame its last
+        task asked for may be under way). */
+    bool frameUnderWay;
+};
+
+class EditorZoomHold : public EditorWindowScale, public ::testing::WithParamInterface<HoldCase>
+{
+};
+
+/** The editor resizes its window for a zoom between two frames: the render thread shows its
+    last picture once more, a frame under way first ends, and no frame begins until the window
+    has its new size; the first picture after the resize fills the new size.
+
+    The server's own order of events tells the pictures that reached the window before the
+    resize: one for every frame the render thread finished by then, and one more, the last
+    picture shown again while the thread waits. Without that wait, a frame begun before the
+    resize could put the old buffer into the resized window (cropped, or beside black padding);
+    here it must have ended before the resize. */
+TEST_P (EditorZoomHold, TheWindowIsResizedWhileTheRenderThreadWaitsBetweenFrames)
+{
+    const auto c = GetParam();
+    const auto caseName = std::to_string (c.from) + "_" + std::to_string (c.to) + (c.frameUnderWay ? "_frame_under_way" : "_still");
+    showEditor (c.to);
+    const auto target = grab();
+    auto& e = showEditor (c.from);
+    const auto before = grab();
+
+    SwapWatcher swaps ((unsigned long) e.getPeer()->getNativeHandle());
+    ASSERT_TRUE (swaps.isWatching()) << "the server reports no damage";
+    const auto mark = markBetweenFrames (e, swaps);
+    ASSERT_TRUE (mark.has_value()) << "the render thread never answered";
+
+    std::optional<FrameHeldOpen> frame;
+    int64_t frameUnderWay = 0;
+    if (c.frameUnderWay)
+    {
+        frame.emplace (*processor, e.getWindowScale());
+        ASSERT_TRUE (frame->isQueued());
+        tick();
+        ASSERT_TRUE (frame->waitUntilEntered()) << "no frame began";
+        frameUnderWay = e.getBegunFrameCount();
+    }
+
+    qvr_test::Pixels kept;
+    ResizeProbe probe (e, [&] {
+        // What the window shows by itself as it takes the new size: what the render thread
+        // put into it last, and (grown) the background colour in the area it gains.
+        XSync (mark->display, False);
+        x.sync();
+        const auto area = e.getScreenBounds();
+        kept = x.grab ({ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
+    });
+    ASSERT_TRUE (e.setWindowScale (static_cast<float> (c.to)));
+    ASSERT_TRUE (probe.resized);
+    const auto area = e.getScreenBounds();
+    ASSERT_EQ (area.getWidth(), target.width);
+    ASSERT_EQ (area.getHeight(), target.height);
+    qvr_test::writeScreenshot ("editor_zoom_hold_" + caseName + "_resizing", kept);
+    if (frame.has_value())
+    {
+        EXPECT_TRUE (frame->waitUntilDone()) << "the frame under way never went on";
+    }
+
+    const std::pair from (before.width, before.height), to (target.width, target.height);
+    const bool logged = swaps.logUntil ([&] (const auto& log) { return orderOf (log, from, to).firstPictureAfterResize.has_value(); }, 20.0,
+                                        mark->display);
+    const auto order = orderOf (swaps.log(), from, to);
+    ASSERT_TRUE (order.marked) << "the render thread's mark never reached the server";
+    ASSERT_TRUE (order.resized) << "the server never resized the editor's window";
+    ASSERT_TRUE (logged) << "no picture reached the resized window";
+
+    EXPECT_EQ (probe.begun, probe.finished) << "frame " << probe.begun << " was under way while the window was resized";
+    if (c.frameUnderWay)
+    {
+        EXPECT_GE (probe.finished, frameUnderWay) << "the frame under way when the zoom began had not ended at the resize";
+    }
+    EXPECT_EQ (order.otherPicturesBeforeResize, 0);
+    EXPECT_EQ (order.oldPicturesBeforeResize, probe.finished - mark->finished + 1)
+        << "pictures before the resize, for " << probe.finished - mark->finished
+        << " frames: the render thread did not show its last picture once more and wait";
+    EXPECT_EQ (*order.firstPictureAfterResize, to) << "the first picture after the resize is not of the window's new size";
+    if (c.to > c.from)
+    {
+        EXPECT_TRUE (showsOldPictureOnBackground (kept, before)) << "the grown window as it was resized";
+    }
+
+    if (frame.has_value())
+        frame->release();
+    const auto after = grab();
+    qvr_test::writeScreenshot ("editor_zoom_hold_" + caseName + "_drawn", after);
+    EXPECT_TRUE (showsPicture (after, target)) << "the zoom did not end with the whole picture at the new scale";
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorZoomHold,
+                          ::testing::Values (HoldCase { 100, 120, false }, HoldCase { 140, 80, false }, HoldCase { 100, 200, true },
+                                             HoldCase { 140, 80, true }),
+                          [] (const ::testing::TestParamInfo<HoldCase>& info) {
+                              return std::to_string (info.param.from) + "to" + std::to_string (info.param.to)
+                                   + (info.param.frameUnderWay ? "WithAFrameUnderWay" : "");
+                          });
+
+/** A frame that does not end keeps the zoom waiting two seconds at most: the editor waits
+    while the render thread still works on a frame, and then resizes its window all the same.
+    Once the frame has ended, the editor draws the whole picture at the new scale. */
+TEST_F (EditorWindowScale, AFrameThatDoesNotEndHoldsUpTheZoomTwoSecondsAtMost)
+{
+    showEditor (120);
+    const auto target = grab();
+    auto& e = showEditor (100);
+    grab();
+
+    FrameHeldOpen frame (*processor, std::nullopt);
+    ASSERT_TRUE (frame.isQueued());
+    tick();
+    ASSERT_TRUE (frame.waitUntilEntered()) << "no frame began";
+
+    // The frame ends only once the window has been resized.
+    ResizeProbe probe (e, [&frame] { frame.release(); });
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE (e.setWindowScale (120.0f));
+    ASSERT_TRUE (probe.resized);
+    EXPECT_TRUE (frame.waitUntilDone()) << "the frame was not released by the resize";
+
+    const auto waited = probe.at - start;
+    EXPECT_GE (waited, std::chrono::seconds (2)) << "the zoom did not wait for the frame under way";
+    // Twice the bound leaves the message thread room on a busy machine; the frame itself would
+    // have held it up 20 s.
+    EXPECT_LT (waited, std::chrono::seconds (4)) << "the zoom waited for the frame beyond its bound";
+
+    const auto after = grab();
+    qvr_test::writeScreenshot ("editor_zoom_hold_100_120_frame_not_ending", after);
+    EXPECT_TRUE (showsPicture (after, target)) << "the zoom did not end with the whole picture at the new scale";
+}
 
 struct ControlCase
 {
