@@ -18,16 +18,16 @@
 #include <ostream>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
 
 namespace
 {
 using editor_e2e::ChildProcess;
 using editor_e2e::environmentFor;
+using editor_e2e::paramValue;
 using editor_e2e::ScreenRect;
 using editor_e2e::showsAFrame;
+using editor_e2e::storedScale;
 using editor_e2e::XDriver;
 
 constexpr double kDeadline = 30.0;
@@ -39,25 +39,6 @@ std::pair<int, int> unitsAtZoom (int percent)
     const int width = static_cast<int> (std::floor (static_cast<float> (percent) * 0.01f * 502.0f));
     const int height = static_cast<int> (std::floor (346.0f * (static_cast<float> (width) / 502.0f)));
     return { width, height };
-}
-
-/** Normalised value of a "param" line of the test host about the parameter of that name. */
-std::optional<double> paramValue (const std::string& line, const std::string& name)
-{
-    if (line.rfind ("param ", 0) != 0)
-        return std::nullopt;
-    const auto lastSpace = line.rfind (' ');
-    const auto nameStart = line.find (' ', 6);
-    if (nameStart == std::string::npos || lastSpace <= nameStart || line.substr (nameStart + 1, lastSpace - nameStart - 1) != name)
-        return std::nullopt;
-    return std::stod (line.substr (lastSpace + 1));
-}
-
-int storedScale (const std::filesystem::path& home)
-{
-    std::ifstream in (home / ".config" / "com.quaverly.0031.json");
-    const auto json = nlohmann::json::parse (in, nullptr, false);
-    return json.is_object() && json.contains ("UIScale") && json["UIScale"].is_number_integer() ? json["UIScale"].get<int>() : -1;
 }
 
 class EndToEndDisplayScale : public ::testing::Test

@@ -32,6 +32,7 @@ namespace
 using editor_e2e::ChildProcess;
 using editor_e2e::makeHome;
 using editor_e2e::environmentFor;
+using editor_e2e::paramValue;
 using editor_e2e::showsAFrame;
 using editor_e2e::ScreenRect;
 using editor_e2e::XDriver;
@@ -136,20 +137,6 @@ protected:
 
     XDriver x;
 };
-
-/** Normalised value of a "param" line of the host ("param <index> <name> <value>, spaces in
-    the name as underscores), when it is about the parameter of that name. The formats list the
-    parameters in their own orders, so the index says nothing. */
-std::optional<double> paramValue (const std::string& line, const std::string& name)
-{
-    if (line.rfind ("param ", 0) != 0)
-        return std::nullopt;
-    const auto lastSpace = line.rfind (' ');
-    const auto nameStart = line.find (' ', 6);
-    if (nameStart == std::string::npos || lastSpace <= nameStart || line.substr (nameStart + 1, lastSpace - nameStart - 1) != name)
-        return std::nullopt;
-    return std::stod (line.substr (lastSpace + 1));
-}
 
 /** How many times the host heard that the plug-in's state changed other than through a
     parameter: what makes a host count its project unsaved. */

@@ -14,8 +14,6 @@
 #include <fstream>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
 
 namespace
@@ -24,6 +22,7 @@ using editor_e2e::ChildProcess;
 using editor_e2e::environmentFor;
 using editor_e2e::showsAFrame;
 using editor_e2e::ScreenRect;
+using editor_e2e::storedScale;
 using editor_e2e::XDriver;
 
 constexpr double kDeadline = 30.0;
@@ -124,13 +123,6 @@ protected:
                 ++total;
             }
         return total > 0 ? static_cast<double> (undrawn) / total : 0.0;
-    }
-
-    static int storedScale (const std::filesystem::path& home)
-    {
-        std::ifstream in (home / ".config" / "com.quaverly.0031.json");
-        const auto json = nlohmann::json::parse (in, nullptr, false);
-        return json.is_object() && json.contains ("UIScale") && json["UIScale"].is_number_integer() ? json["UIScale"].get<int>() : -1;
     }
 
     XDriver x;

@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "support/Screenshot.h"
+
+#include <nlohmann/json.hpp>
 
 namespace editor_e2e
 {
@@ -79,5 +82,26 @@ inline bool showsAFrame (const qvr_test::Pixels& p)
             ++total;
         }
     return undrawn < total / 2 && undrawn + background < total - total / 5;
+}
+/** Normalised value of a "param" line of the test host ("param <index> <name> <value>", spaces
+    in the name as underscores), when it is about the parameter of that name. The formats list
+    the parameters in their own orders, so the index says nothing. */
+inline std::optional<double> paramValue (const std::string& line, const std::string& name)
+{
+    if (line.rfind ("param ", 0) != 0)
+        return std::nullopt;
+    const auto lastSpace = line.rfind (' ');
+    const auto nameStart = line.find (' ', 6);
+    if (nameStart == std::string::npos || lastSpace <= nameStart || line.substr (nameStart + 1, lastSpace - nameStart - 1) != name)
+        return std::nullopt;
+    return std::stod (line.substr (lastSpace + 1));
+}
+
+/** The window scale a program started with that home stored ("UIScale"), or -1. */
+inline int storedScale (const std::filesystem::path& home)
+{
+    std::ifstream in (home / ".config" / "com.quaverly.0031.json");
+    const auto json = nlohmann::json::parse (in, nullptr, false);
+    return json.is_object() && json.contains ("UIScale") && json["UIScale"].is_number_integer() ? json["UIScale"].get<int>() : -1;
 }
 } // namespace editor_e2e
