@@ -5,6 +5,7 @@
 // read back from the user presets file, and what they showed from the screen.
 
 #include "e2e/ChildProcess.h"
+#include "e2e/DrivenDisplayTest.h"
 #include "e2e/EndToEndSupport.h"
 #include "e2e/XDriver.h"
 
@@ -28,7 +29,6 @@ namespace
 {
 using editor_e2e::ChildProcess;
 using editor_e2e::ScreenRect;
-using editor_e2e::XDriver;
 
 constexpr double kDeadline = 30.0;
 
@@ -76,15 +76,14 @@ std::string fileText (const std::filesystem::path& home)
     return text.str();
 }
 
-class EndToEndDialogs : public ::testing::Test
+class EndToEndDialogs : public editor_e2e::DrivenDisplayTest
 {
 protected:
     void SetUp() override
     {
-        if (! qvr_test::hasDisplay())
-            GTEST_SKIP() << "no X display";
-        if (! x.isOpen())
-            GTEST_SKIP() << "the X server has no test extension";
+        DrivenDisplayTest::SetUp();
+        if (IsSkipped())
+            return;
 
         home = editor_e2e::makeHome ("dialogs");
         app = std::make_unique<ChildProcess> (QVR_STANDALONE, std::vector<std::string> {}, editor_e2e::environmentFor (home));
@@ -253,7 +252,6 @@ protected:
     /** Where the name field's text goes, right of its caret's start. */
     static constexpr ScreenRect kNameArea { 230, 76, 150, 36 };
 
-    XDriver x;
     /** When the test first found the menu that is open now. */
     std::chrono::steady_clock::time_point menuSeen;
     std::filesystem::path home;

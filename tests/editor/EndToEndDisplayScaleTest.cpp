@@ -5,6 +5,7 @@
 // scale neither crash nor leave part of the window undrawn.
 
 #include "e2e/ChildProcess.h"
+#include "e2e/DrivenDisplayTest.h"
 #include "e2e/EndToEndSupport.h"
 #include "e2e/XDriver.h"
 
@@ -28,7 +29,6 @@ using editor_e2e::paramValue;
 using editor_e2e::ScreenRect;
 using editor_e2e::showsAFrame;
 using editor_e2e::storedScale;
-using editor_e2e::XDriver;
 
 constexpr double kDeadline = 30.0;
 
@@ -41,17 +41,9 @@ std::pair<int, int> unitsAtZoom (int percent)
     return { width, height };
 }
 
-class EndToEndDisplayScale : public ::testing::Test
+class EndToEndDisplayScale : public editor_e2e::DrivenDisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        if (! qvr_test::hasDisplay())
-            GTEST_SKIP() << "no X display";
-        if (! x.isOpen())
-            GTEST_SKIP() << "the X server has no test extension";
-    }
-
     /** The process's drawn editor window of about that size (within a pixel each way, the
         rounding of a fractional scale), whose bottom-right corner shows the picture's right-hand
         strip and bottom toolbar: the whole picture, not a smaller one in its corner. */
@@ -100,7 +92,6 @@ protected:
         return shot;
     }
 
-    XDriver x;
 };
 
 /** The parts of the picture that do not move while the host plays, in units: the filter's

@@ -4,6 +4,7 @@
 // that the picture changes where the control is.
 
 #include "e2e/ChildProcess.h"
+#include "e2e/DrivenDisplayTest.h"
 #include "e2e/EndToEndSupport.h"
 #include "e2e/XDriver.h"
 
@@ -35,7 +36,6 @@ using editor_e2e::environmentFor;
 using editor_e2e::paramValue;
 using editor_e2e::showsAFrame;
 using editor_e2e::ScreenRect;
-using editor_e2e::XDriver;
 
 constexpr double kDeadline = 30.0;
 
@@ -50,17 +50,9 @@ ScreenRect relativeTo (const ScreenRect& editor, const ScreenRect& r)
     return { r.x - editor.x, r.y - editor.y, r.width, r.height };
 }
 
-class EditorEndToEnd : public ::testing::Test
+class EditorEndToEnd : public editor_e2e::DrivenDisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        if (! qvr_test::hasDisplay())
-            GTEST_SKIP() << "no X display";
-        if (! x.isOpen())
-            GTEST_SKIP() << "the X server has no test extension";
-    }
-
     /** The editor's area on the screen once a drawn frame shows there. */
     std::optional<ScreenRect> waitForEditor (int pid, int width, int height)
     {
@@ -135,7 +127,6 @@ protected:
         return updates + x.takeUpdates();
     }
 
-    XDriver x;
 };
 
 /** How many times the host heard that the plug-in's state changed other than through a

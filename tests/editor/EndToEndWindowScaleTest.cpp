@@ -4,6 +4,7 @@
 // remembered.
 
 #include "e2e/ChildProcess.h"
+#include "e2e/DrivenDisplayTest.h"
 #include "e2e/EndToEndSupport.h"
 #include "e2e/XDriver.h"
 
@@ -23,21 +24,12 @@ using editor_e2e::environmentFor;
 using editor_e2e::showsAFrame;
 using editor_e2e::ScreenRect;
 using editor_e2e::storedScale;
-using editor_e2e::XDriver;
 
 constexpr double kDeadline = 30.0;
 
-class EndToEndWindowScale : public ::testing::Test
+class EndToEndWindowScale : public editor_e2e::DrivenDisplayTest
 {
 protected:
-    void SetUp() override
-    {
-        if (! qvr_test::hasDisplay())
-            GTEST_SKIP() << "no X display";
-        if (! x.isOpen())
-            GTEST_SKIP() << "the X server has no test extension";
-    }
-
     std::optional<ScreenRect> waitForEditor (int pid, int width, int height)
     {
         std::optional<ScreenRect> area;
@@ -125,7 +117,6 @@ protected:
         return total > 0 ? static_cast<double> (undrawn) / total : 0.0;
     }
 
-    XDriver x;
 };
 
 TEST_F (EndToEndWindowScale, TheStandaloneWindowGrows)
