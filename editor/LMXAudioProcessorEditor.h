@@ -568,6 +568,27 @@ private:
     /** The root layer and the overlay over it take the window scale. */
     void applyScaleToRootLayer (float scale);
 
+    /** The editor's present size holds a size it asked for: that size itself, the size the
+        wrapper around a plug-in's editor gives back for it at a host's fractional scale factor
+        (each conversion rounds up to whole pixels or units), or that size times the factor of
+        a host that scales what it is asked for. */
+    bool holdsSizeAskedFor (int width, int height) const;
+
+    /** The editor's present size is a size asked for times the factor of a host that scales
+        every size it is asked for (nothing when there is no such factor). */
+    bool isScaledByHost (int width, int height) const noexcept;
+
+    /** The user's zoom a picture scale shows: the scale without the factor of a host that
+        scales what it is asked for. */
+    float zoomOf (float pictureScale) const noexcept;
+
+    /** A host's window size in its pixels for a size asked of it. */
+    LMXHostWindow::Size scaledByHost (LMXHostWindow::Size asked) const noexcept;
+
+    /** The factor by which a host's window holds the size asked for, when it is one factor in
+        both directions and above 1; nothing otherwise. */
+    static std::optional<float> factorOfHostWindow (LMXHostWindow::Size container, LMXHostWindow::Size asked) noexcept;
+
     /** Takes the editor's present size: the scale at which the picture fits it, the root
         layer's transform, the zoom buttons. */
     void followSize();
@@ -595,6 +616,13 @@ private:
     /** A zoom whose size a host that embeds the window may still refuse: the preference is
         noted before it changes, and put back when the host keeps its size. */
     void noteZoomAwaitingHost();
+
+    /** The editor takes the size of the host's window around it, as the host would give it. */
+    void takeHostWindowSize (LMXHostWindow::Size container, const WindowPixels& pixels);
+
+    /** Puts the preference back to what it was before a zoom (`scaleBefore`) unless the picture
+        shows the zoom; `windowKnown` false when the host's window could not be looked at. */
+    void restoreZoomUnlessShown (std::optional<int32_t> scaleBefore, bool windowKnown);
 
     /** Holds the render thread between frames while the editor resizes its window. */
     struct RenderThreadHeldForResize;
@@ -685,7 +713,13 @@ private:
         /** The host's window's size when last looked at, and since when it has had it. */
         std::optional<LMXHostWindow::Size> lastContainer;
         int64_t containerSinceNs = 0;
+        /** The first look at the host's window, which may find its factor. */
+        bool firstLook = false;
     } hostWindowWatch;
+    /** The factor by which a host scales every size it is asked for without telling the editor
+        (a GTK host at a scale of 2 takes the editor's pixels as its own units); 1 for a host
+        that gives what it is asked for. Found at the first look at the host's window. */
+    float hostWindowFactor = 1.0f;
     /** The editor's window was embedded in a host's, looked at once its first frame was drawn. */
     bool hostWindowSeen = false;
     int32_t framesWithoutSketch = 0;

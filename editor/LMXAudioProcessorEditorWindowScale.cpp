@@ -128,7 +128,7 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
 
     // The size asked for, not the member: a host that sets another size at once has been
     // followed by resized() meanwhile, which took that size as the one asked for.
-    if (getWidth() == width && getHeight() == height)
+    if (holdsSizeAskedFor (width, height))
     {
         // Also when the size did not change, and so resized() was not called: a host that
         // keeps its window's size had the picture at another scale to fit the pane, and closing
@@ -158,15 +158,49 @@ float LMXAudioProcessorEditor::scaleToFit (int width, int height, bool paneOpen)
     return std::max (0.0f, static_cast<float> (height) / static_cast<float> (kBaseHeight));
 }
 
+bool LMXAudioProcessorEditor::holdsSizeAskedFor (int width, int height) const
+{
+    if (getWidth() == width && getHeight() == height)
+        return true;
+
+    // The wrapper around a plug-in's editor reckons the editor's size in its own pixels, where a
+    // host's scale factor is the editor's transform, and gives the editor back the size those
+    // pixels hold, each way the smallest whole size that holds the other: at a factor of 1.5,
+    // 401 units are 601.5 pixels, a window of 602, which holds 402 units. That is the size the
+    // editor asked for, not one its host chose.
+    const auto* wrapper = getParentComponent();
+    if (wrapper == nullptr || width <= 0 || height <= 0)
+        return false;
+    const auto inWrapper = wrapper->getLocalArea (this, Rectangle<int> (width, height));
+    const auto back = getLocalArea (wrapper, inWrapper.withZeroOrigin());
+    if (back.getWidth() == getWidth() && back.getHeight() == getHeight())
+        return true;
+
+    return isScaledByHost (width, height);
+}
+
+bool LMXAudioProcessorEditor::isScaledByHost (int width, int height) const noexcept
+{
+    // A host that scales every size it is asked for gives the editor that many times the size
+    // asked for, to its nearest pixel, or the nearest a size taken from it in its units gives.
+    if (hostWindowFactor == 1.0f)
+        return false;
+    const float tolerance = std::max (1.0f, 0.5f * hostWindowFactor);
+    return std::abs (static_cast<float> (getWidth()) - hostWindowFactor * static_cast<float> (width)) <= tolerance
+           && std::abs (static_cast<float> (getHeight()) - hostWindowFactor * static_cast<float> (height)) <= tolerance;
+}
+
 void LMXAudioProcessorEditor::followSize()
 {
     const auto clamp = getWindowWidthClamp();
     const float followed = scaleToFit (getWidth(), getHeight(), advancedPaneOpen);
     windowScale.store (followed);
-    requestedWidth = getWidth();
-    requestedHeight = getHeight();
+    // The size the editor would ask its host for to have this one: a host that scales what it
+    // is asked for holds the editor at that many times the size asked.
+    requestedWidth = roundToInt (static_cast<float> (getWidth()) / hostWindowFactor);
+    requestedHeight = roundToInt (static_cast<float> (getHeight()) / hostWindowFactor);
     applyScaleToRootLayer (followed);
-    updateZoomButtons (followed, clamp.minWidth, clamp.maxWidth, advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
+    updateZoomButtons (zoomOf (followed), clamp.minWidth, clamp.maxWidth, advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
 }
 
 void LMXAudioProcessorEditor::applyScaleToRootLayer (float scale)
@@ -185,10 +219,23 @@ void LMXAudioProcessorEditor::resized()
 {
     // A size the editor did not ask for comes from its host (a window the host stretched, or
     // one it keeps at its own size): the picture fits it, and the rest shows the background.
-    if (requestedWidth != 0 && (getWidth() != requestedWidth || getHeight() != requestedHeight))
+    if (requestedWidth != 0 && ! holdsSizeAskedFor (requestedWidth, requestedHeight))
+    {
         followSize();
+    }
+    else if (requestedWidth != 0 && isScaledByHost (requestedWidth, requestedHeight))
+    {
+        // The size asked for at the factor of a host that scales it: the picture fills the
+        // window at the zoom times that factor, and the zoom stays the one asked for.
+        const float base = static_cast<float> (advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
+        const float scale = hostWindowFactor * static_cast<float> (requestedWidth) / base;
+        windowScale.store (scale);
+        applyScaleToRootLayer (scale);
+    }
     else
+    {
         applyScaleToRootLayer (windowScale.load());
+    }
 
     // JUCE gives the OpenGL context the new size after this returns and asks for a frame at
     // once, before the next tick. That frame must have a list at the new size: the last one,
@@ -265,9 +312,12 @@ std::optional<LMXAudioProcessorEditor::WindowPixels> LMXAudioProcessorEditor::ge
         return std::nullopt;
 
     // The editor's size in the window's pixels. The wrapper around the editor may not have
-    // taken it: without LV2's resize feature JUCE's wrapper keeps its first size.
+    // taken it: without LV2's resize feature JUCE's wrapper keeps its first size. The size the
+    // editor asked for, as the wrapper reckons it when it asks its host for it: the editor may
+    // hold a unit more, the wrapper's rounding at a host's fractional scale factor.
     pixels.unitsPerPixel = static_cast<double> (top->getWidth()) / own->width;
-    const auto area = top->getLocalArea (this, getLocalBounds());
+    const auto asked = requestedWidth > 0 && requestedHeight > 0 ? Rectangle<int> (requestedWidth, requestedHeight) : getLocalBounds();
+    const auto area = top->getLocalArea (this, asked);
     pixels.editor = { roundToInt (area.getWidth() / pixels.unitsPerPixel), roundToInt (area.getHeight() / pixels.unitsPerPixel) };
     return pixels;
 }
@@ -333,9 +383,21 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     {
         hostWindowSeen = true;
         watchHostWindow();
+        hostWindowWatch.firstLook = true;
     }
     if (! hostWindowWatch.watching)
         return;
+
+    // The watch ends within its bound whatever the host's window does, and whether or not it
+    // can be seen at all; a zoom the host has not followed by then is not the user's.
+    const auto now = getClock().nowNs();
+    if (now - hostWindowWatch.startedNs >= kHostWindowWatchLimitNs)
+    {
+        const auto scaleBefore = hostWindowWatch.scaleBeforeZoom;
+        hostWindowWatch = {};
+        restoreZoomUnlessShown (scaleBefore, false);
+        return;
+    }
 
     const auto pixels = getWindowPixels();
     if (! pixels.has_value())
@@ -343,8 +405,10 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     if (! hostWindowWatch.wanted.has_value())
     {
         const auto startedNs = hostWindowWatch.startedNs;
+        const bool firstLook = hostWindowWatch.firstLook;
         watchHostWindow();
         hostWindowWatch.startedNs = startedNs;
+        hostWindowWatch.firstLook = firstLook;
         return;
     }
 
@@ -356,33 +420,41 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         return;
     }
 
-    // The host's window holds the editor when it has the size asked for, or one the editor
-    // cannot come closer to: at a host's fractional scale factor, whole units of the editor
-    // make sizes a pixel apart, and a window between two of them is the one the host chose.
+    // The host's window holds the editor when it has the size asked for (times the factor of a
+    // host that scales what it is asked for), or one the editor cannot come closer to: at a
+    // host's fractional scale factor, whole units of the editor make sizes a pixel apart, and a
+    // window between two of them is the one the host chose.
+    const auto expected = scaledByHost (*hostWindowWatch.wanted);
     const auto fitted = editorSizeFor (*container, *pixels);
-    const auto pixelsPerUnit = static_cast<int> (std::ceil (static_cast<double> (pixels->editor.width) / std::max (1, getWidth())));
-    const bool withinAUnit = std::abs (container->width - hostWindowWatch.wanted->width) <= pixelsPerUnit
-                             && std::abs (container->height - hostWindowWatch.wanted->height) <= pixelsPerUnit;
-    if (*container == *hostWindowWatch.wanted || (withinAUnit && fitted.has_value() && *fitted == Point<int> (getWidth(), getHeight())))
+    const auto pixelsPerUnit = static_cast<int> (std::ceil (static_cast<double> (pixels->editor.width) / std::max (1, requestedWidth)));
+    const bool withinAUnit = std::abs (container->width - expected.width) <= pixelsPerUnit
+                             && std::abs (container->height - expected.height) <= pixelsPerUnit;
+    const bool fitsAsAsked = fitted.has_value()
+                             && (*fitted == Point<int> (getWidth(), getHeight()) || *fitted == Point<int> (requestedWidth, requestedHeight));
+    if (*container == expected || (withinAUnit && fitsAsAsked))
     {
+        const auto wanted = *hostWindowWatch.wanted;
         hostWindowWatch = {};
+        // The editor's window inside the host's may still have another size: the size asked
+        // for where the host scales what it is asked for, or a pixel more than the host's
+        // window at a fractional scale factor. It takes the host's, which holds the same size.
+        if (*container != wanted)
+        {
+            takeHostWindowSize (*container, *pixels);
+            // JUCE wrote its size hints anew for the window's new size.
+            if (const auto taken = getWindowPixels())
+                LMXHostWindow::publishNaturalSize (taken->display, taken->window, taken->editor);
+        }
         return;
     }
 
     // A host's window on its way to a size passes through others (GTK sets the width of a
     // window no narrower than its toolbar before the height): only a size that has stood a
     // while is the host's answer.
-    const auto now = getClock().nowNs();
     if (! hostWindowWatch.lastContainer.has_value() || *hostWindowWatch.lastContainer != *container)
     {
         hostWindowWatch.lastContainer = container;
         hostWindowWatch.containerSinceNs = now;
-    }
-    // A host's window that never keeps one size for long is given up on.
-    if (now - hostWindowWatch.startedNs >= kHostWindowWatchLimitNs)
-    {
-        hostWindowWatch = {};
-        return;
     }
     if (now < hostWindowWatch.deadlineNs || now - hostWindowWatch.containerSinceNs < kHostWindowSettledNs)
     {
@@ -392,6 +464,8 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     }
 
     const auto scaleBefore = hostWindowWatch.scaleBeforeZoom;
+    const bool firstLook = hostWindowWatch.firstLook;
+    const auto wanted = *hostWindowWatch.wanted;
     hostWindowWatch = {};
 
     // A window smaller than any the editor takes is no size the host chose but one it has not
@@ -402,38 +476,79 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         || container->height < roundToInt (std::floor (kBaseHeight * static_cast<float> (clamp.minWidth) / kBaseWidthPaneOpen) / pixels->unitsPerPixel))
         return;
 
-    // The host keeps its window at another size and says nothing of it: the editor takes that
-    // size, which shows the whole picture and leaves nothing of the host's window undrawn.
-    if (fitted.has_value() && *fitted != Point<int> (getWidth(), getHeight()))
-    {
-        // As the host would have sized it: the wrapper around the editor takes the window's
-        // size and gives the editor its own. A resize of the editor's would be passed on to the
-        // host as a request, and a host that scales the requests it gets (GTK at a scale of 2
-        // that does not tell the plug-in) would answer with a window larger again, and so on.
-        // A wrapper that already has that size (one that kept its first size when the editor
-        // grew) gives nothing: the editor takes it itself.
-        auto* top = getTopLevelComponent();
-        const int topWidth = roundToInt (container->width * pixels->unitsPerPixel);
-        const int topHeight = roundToInt (container->height * pixels->unitsPerPixel);
-        if (top != nullptr && top != this && (top->getWidth() != topWidth || top->getHeight() != topHeight))
-            top->setSize (topWidth, topHeight);
-        else
-            setSize (fitted->x, fitted->y);
-    }
+    // A host that opens its window at a whole multiple of the size asked for, the same in both
+    // directions, scales every size it is asked for without telling the editor (GTK at a scale
+    // of 2 takes the editor's pixels as its own units). That factor is the host's scale: the
+    // picture takes it, and the zoom stays the user's.
+    if (firstLook)
+        if (const auto factor = factorOfHostWindow (*container, wanted); factor.has_value())
+            hostWindowFactor = *factor;
+
+    takeHostWindowSize (*container, *pixels);
+
     // That size is now the one the editor would ask its host for. The watch ends here: the host
     // had its time, and a window that changes on is not chased.
     if (const auto taken = getWindowPixels())
         LMXHostWindow::publishNaturalSize (taken->display, taken->window, taken->editor);
 
+    restoreZoomUnlessShown (scaleBefore, true);
+}
+
+void LMXAudioProcessorEditor::takeHostWindowSize (LMXHostWindow::Size container, const WindowPixels& pixels)
+{
+    const auto fitted = editorSizeFor (container, pixels);
+    if (! fitted.has_value() || (fitted->x == getWidth() && fitted->y == getHeight()))
+        return;
+
+    // As the host would have sized it: the wrapper around the editor takes the window's size
+    // and gives the editor its own. A resize of the editor's would be passed on to the host as
+    // a request, and a host that scales the requests it gets would answer with a window larger
+    // again, and so on. A wrapper that already has that size (one that kept its first size when
+    // the editor grew) gives nothing: the editor takes it itself.
+    auto* top = getTopLevelComponent();
+    const int topWidth = roundToInt (container.width * pixels.unitsPerPixel);
+    const int topHeight = roundToInt (container.height * pixels.unitsPerPixel);
+    if (top != nullptr && top != this && (top->getWidth() != topWidth || top->getHeight() != topHeight))
+        top->setSize (topWidth, topHeight);
+    else
+        setSize (fitted->x, fitted->y);
+}
+
+void LMXAudioProcessorEditor::restoreZoomUnlessShown (std::optional<int32_t> scaleBefore, bool windowKnown)
+{
     // A zoom the host did not follow is not the user's window size. One it followed but for a
     // few pixels of its own (a window no narrower than its toolbar, say) shows the zoom's scale,
-    // rounded as the zoom buttons show it, and stays.
-    const bool zoomShown = roundToInt (windowScale.load() * 100.0f) == userPrefs.uiScale.value;
+    // rounded as the zoom buttons show it, and stays; without a window to look at, nothing
+    // shows that the host followed it.
+    const bool zoomShown = windowKnown && roundToInt (zoomOf (windowScale.load()) * 100.0f) == userPrefs.uiScale.value;
     if (scaleBefore.has_value() && userPrefs.uiScale.value != *scaleBefore && ! zoomShown)
     {
         userPrefs.uiScale.set (*scaleBefore);
         lookAndFeel->lookAndFeel.setUIScalePercent (*scaleBefore);
     }
+}
+
+std::optional<float> LMXAudioProcessorEditor::factorOfHostWindow (LMXHostWindow::Size container, LMXHostWindow::Size asked) noexcept
+{
+    if (asked.width <= 0 || asked.height <= 0)
+        return std::nullopt;
+    // The width's factor, which the height must share but for the host's rounding; a window
+    // no larger than asked, or one larger in one direction only, is a size of the host's own.
+    const float factor = static_cast<float> (container.width) / static_cast<float> (asked.width);
+    if (factor < 1.05f || std::abs (static_cast<float> (container.height) - factor * static_cast<float> (asked.height)) > 1.0f)
+        return std::nullopt;
+    return factor;
+}
+
+LMXHostWindow::Size LMXAudioProcessorEditor::scaledByHost (LMXHostWindow::Size asked) const noexcept
+{
+    return { roundToInt (static_cast<float> (asked.width) * hostWindowFactor),
+             roundToInt (static_cast<float> (asked.height) * hostWindowFactor) };
+}
+
+float LMXAudioProcessorEditor::zoomOf (float pictureScale) const noexcept
+{
+    return pictureScale / hostWindowFactor;
 }
 
 } // namespace juce

@@ -8,10 +8,14 @@
 #include "e2e/XDriver.h"
 
 #include "gui/toolkit/LMXLookAndFeel.h"
+#include "gui/toolkit/LMTaskButtonId.h"
 #include "gui/toolkit/LMXSharedInstance.h"
+#include "gui/toolkit/LMXToolbar.h"
 #include "support/Screenshot.h"
 
+#include <cmath>
 #include <functional>
+#include <map>
 #include <ostream>
 
 #include <X11/Xlib.h>
@@ -187,6 +191,55 @@ protected:
         return { hints.base_width, hints.base_height };
     }
 
+    /** The editor's width in units at a zoom with the pane open or closed, and its height: the
+        whole units of the zoom's width, and the whole units of the height at that width's scale. */
+    static std::pair<int, int> unitsAt (int percent, bool paneOpen)
+    {
+        const int base = paneOpen ? 622 : 502;
+        const int width = percent * base / 100;
+        return { width, 346 * width / base };
+    }
+
+    /** The host's window for an editor of that many units: the smallest whole pixels holding it
+        at the host's scale factor, times the factor of a host that scales what it is asked for. */
+    static std::pair<int, int> pixelsFor (std::pair<int, int> units, float scale, int hostFactor)
+    {
+        return { hostFactor * static_cast<int> (std::ceil (static_cast<float> (units.first) * scale - 1.0e-3f)),
+                 hostFactor * static_cast<int> (std::ceil (static_cast<float> (units.second) * scale - 1.0e-3f)) };
+    }
+
+    std::pair<String, String> zoomTooltips()
+    {
+        const auto& banner = *editor->getBannerToolbar();
+        return { banner.getButton (zoomInButton).getTooltipText(), banner.getButton (zoomOutButton).getTooltipText() };
+    }
+
+    /** The zoom is taken in every respect: stored, shown by the zoom buttons, drawn at its scale
+        (times the factor of a host that scales what it is asked for), and the host's window
+        holds the editor at it. */
+    void expectZoomTaken (int percent, bool paneOpen, const char* what, float scale = 1.0f, int hostFactor = 1)
+    {
+        const auto units = unitsAt (percent, paneOpen);
+        SCOPED_TRACE (std::string (what) + " at " + std::to_string (percent) + " %" + (paneOpen ? " with the pane" : ""));
+        EXPECT_EQ (storedScale(), percent);
+        EXPECT_EQ (editor->getPreferences().uiScale.value, percent);
+        EXPECT_FLOAT_EQ (editor->getWindowScale(), static_cast<float> (hostFactor * units.first) / (paneOpen ? 622.0f : 502.0f));
+        EXPECT_EQ (editor->getRootLayer().getTransform(), AffineTransform::scale (editor->getWindowScale()));
+        EXPECT_EQ (editor->isAdvancedPaneOpen(), paneOpen);
+        EXPECT_EQ (hostWindowSize(), pixelsFor (units, scale, hostFactor));
+        EXPECT_FALSE (editor->isWatchingHostWindow());
+
+        static const std::map<int, std::pair<const char*, const char*>> neighbours {
+            { 80, { "1.0", "0.8" } }, { 100, { "1.2", "0.8" } }, { 120, { "1.4", "1.0" } },
+            { 140, { "2.0", "1.2" } }, { 200, { "2.0", "1.4" } },
+        };
+        const auto [grow, shrink] = zoomTooltips();
+        EXPECT_TRUE (grow.endsWith (String (neighbours.at (percent).first) + "x")) << grow;
+        EXPECT_TRUE (shrink.endsWith (String (neighbours.at (percent).second) + "x")) << shrink;
+        EXPECT_EQ (editor->getBannerToolbar()->getButton (zoomInButton).getState(), percent < 200 ? 1u : 0u);
+        EXPECT_EQ (editor->getBannerToolbar()->getButton (zoomOutButton).getState(), percent > 80 ? 1u : 0u);
+    }
+
     qvr_test::ManualClock clock;
     editor_e2e::XDriver x;
     Display* display = nullptr;
@@ -272,6 +325,40 @@ TEST_F (EditorHostWindow, AHostThatScalesTheSizesItIsAskedForIsNotFedItsOwnSize)
     EXPECT_FLOAT_EQ (editor->getWindowScale(), 2.0f);
     EXPECT_FALSE (editor->isWatchingHostWindow());
     EXPECT_EQ (storedScale(), 100);
+}
+
+TEST_F (EditorHostWindow, AHostThatDoublesEverySizeShowsAndStoresTheUsersZoom)
+{
+    // That factor is the host's scale: the picture fills the window at twice the zoom, drawn at
+    // that resolution, while the zoom buttons, the menu's preference and the size asked of the
+    // host are the user's zoom, and every step is taken in order.
+    open (100, true, 0, 1.0f, 0, 2);
+    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (2 * width, 2 * height); };
+    waitForTheHostAndSettle();
+    expectZoomTaken (100, false, "opened", 1.0f, 2);
+    EXPECT_EQ (naturalSize(), std::make_pair (502, 346));
+
+    const std::pair<bool, int> steps[] = { { false, 80 }, { true, 100 }, { true, 120 }, { true, 140 }, { true, 200 },
+                                           { false, 140 }, { false, 120 }, { false, 100 } };
+    for (const auto& [grow, percent] : steps)
+    {
+        editor->handleToolbarElement (grow ? zoomInButton : zoomOutButton, 0);
+        waitForTheHostAndSettle();
+        expectZoomTaken (percent, false, grow ? "grown" : "shrunk", 1.0f, 2);
+        EXPECT_EQ (naturalSize(), unitsAt (percent, false)) << "the host is asked for its own units";
+
+        editor->setAdvancedPaneOpen (true, false);
+        waitForTheHostAndSettle();
+        expectZoomTaken (percent, true, "pane opened", 1.0f, 2);
+
+        editor->setAdvancedPaneOpen (false, false);
+        waitForTheHostAndSettle();
+        expectZoomTaken (percent, false, "pane closed", 1.0f, 2);
+    }
+
+    const auto settled = hostWindowSize();
+    ticksFor (static_cast<int> (2 * LMXAudioProcessorEditor::kHostWindowWatchLimitNs / 1'000'000));
+    EXPECT_EQ (hostWindowSize(), settled) << "the host's window grew on";
 }
 
 /** Hosts that keep their window at a size of their own after the editor asked for another: a
@@ -534,5 +621,68 @@ TEST_F (EditorHostWindow, AtAFractionalHostScaleAWindowAPixelShortEndsTheWatch)
     EXPECT_NEAR (area.getHeight(), hostSize.second, 1.2f);
     EXPECT_EQ (storedScale(), 100);
 }
+
+/** A host's scale factor (the editor's transform, as a host on a high-density screen gives it)
+    with a host that follows every size the editor asks for. JUCE's wrapper converts the
+    editor's size into its pixels and back, each time to the smallest whole size that holds it:
+    at 1.5, 401 units are 601.5 pixels, a window of 602, which hold 402 units. A size rounded so
+    is the size asked for, not one the host kept. */
+struct HostScaleCase
+{
+    const char* name;
+    float scale;
+};
+
+void PrintTo (const HostScaleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EditorAtAHostScale : public EditorHostWindow, public ::testing::WithParamInterface<HostScaleCase>
+{
+};
+
+TEST_P (EditorAtAHostScale, EveryZoomStepIsTakenInOrderAndThePaneOpensAtEach)
+{
+    const float scale = GetParam().scale;
+    open (100, true, 0, scale);
+    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (width, height); };
+    waitForTheHostAndSettle();
+    expectZoomTaken (100, false, "opened", scale);
+
+    struct Step
+    {
+        bool grow;
+        int percent;
+    };
+    const Step steps[] = { { false, 80 }, { true, 100 }, { true, 120 }, { true, 140 }, { true, 200 },
+                           { false, 140 }, { false, 120 }, { false, 100 }, { false, 80 } };
+    for (const auto& step : steps)
+    {
+        editor->handleToolbarElement (step.grow ? zoomInButton : zoomOutButton, 0);
+        waitForTheHostAndSettle();
+        expectZoomTaken (step.percent, false, step.grow ? "grown" : "shrunk", scale);
+
+        editor->setAdvancedPaneOpen (true, false);
+        waitForTheHostAndSettle();
+        expectZoomTaken (step.percent, true, "pane opened", scale);
+
+        editor->setAdvancedPaneOpen (false, false);
+        waitForTheHostAndSettle();
+        expectZoomTaken (step.percent, false, "pane closed", scale);
+    }
+
+    // Left alone, the window keeps its size: nothing asks the host for a unit more.
+    const auto settled = hostWindowSize();
+    ticksFor (static_cast<int> (2 * LMXAudioProcessorEditor::kHostWindowWatchLimitNs / 1'000'000));
+    EXPECT_EQ (hostWindowSize(), settled);
+    expectZoomTaken (80, false, "left alone", scale);
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorAtAHostScale,
+                          ::testing::Values (HostScaleCase { "Scale100", 1.0f }, HostScaleCase { "Scale120", 1.2f },
+                                             HostScaleCase { "Scale125", 1.25f }, HostScaleCase { "Scale150", 1.5f },
+                                             HostScaleCase { "Scale200", 2.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace
