@@ -361,6 +361,36 @@ TEST_F (EditorHostWindow, AHostThatDoublesEverySizeShowsAndStoresTheUsersZoom)
     EXPECT_EQ (hostWindowSize(), settled) << "the host's window grew on";
 }
 
+/** The watch of the host's window after a zoom ends within its bound whatever it sees, and a
+    zoom the host has not followed by then is not the user's window size. */
+TEST_F (EditorHostWindow, AWatchThatCannotSeeTheWindowEndsAtItsBound)
+{
+    // A plug-in's editor whose window is nowhere to be seen: no peer, no frame, no display.
+    editor = std::make_unique<LMXAudioProcessorEditor> (*processor, clock);
+    ASSERT_TRUE (editor->setWindowScale (120.0f));
+    EXPECT_TRUE (editor->isWatchingHostWindow());
+    ticksFor (static_cast<int> (LMXAudioProcessorEditor::kHostWindowWatchLimitNs / 1'000'000) + 100);
+    EXPECT_FALSE (editor->isWatchingHostWindow());
+    EXPECT_EQ (storedScale(), 100);
+    EXPECT_EQ (editor->getPreferences().uiScale.value, 100);
+}
+
+TEST_F (EditorHostWindow, AWindowThatNeverStandsStillEndsTheWatchAtItsBoundWithoutTheZoom)
+{
+    open (100, true);
+    ASSERT_TRUE (editor->setWindowScale (120.0f));
+    const int limitMs = static_cast<int> (LMXAudioProcessorEditor::kHostWindowWatchLimitNs / 1'000'000);
+    const int settledMs = static_cast<int> (LMXAudioProcessorEditor::kHostWindowSettledNs / 1'000'000);
+    for (int passed = 0, i = 0; passed <= limitMs + 100; passed += settledMs / 2, ++i)
+    {
+        resizeHostWindow (i % 2 == 0 ? 560 : 580, i % 2 == 0 ? 386 : 400);
+        ticksFor (settledMs / 2);
+    }
+    EXPECT_FALSE (editor->isWatchingHostWindow());
+    EXPECT_EQ (storedScale(), 100) << "a zoom the host never followed was kept";
+    EXPECT_EQ (editor->getPreferences().uiScale.value, 100);
+}
+
 /** Hosts that keep their window at a size of their own after the editor asked for another: a
     fixed window (whose host has no resize feature, or ignores it), one kept at the size it
     opened at as its minimum. */
