@@ -11,6 +11,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/Screenshot.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -167,4 +168,109 @@ TEST_F (EndToEndWindowScale, TheLv2HostsWindowGrows)
     host.send ("quit");
     EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
 }
+/** The zoom buttons and the advanced pane in the test host's window at a host's fractional scale
+    factor, through JUCE's own hosting: the VST3 editor's content scale, and the LV2 editor's
+    ui:scaleFactor. The wrapper converts the editor's sizes into pixels and back, rounding each
+    way; every zoom step is still taken in order and stored, and the pane opens and closes. */
+struct HostScaleCase
+{
+    const char* name;
+    const char* format;
+    const char* scale;
+};
+
+void PrintTo (const HostScaleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EndToEndZoomAtAHostScale : public EndToEndWindowScale, public ::testing::WithParamInterface<HostScaleCase>
+{
+protected:
+    /** The editor's window for a picture of that many units (the pane's base width 622 or 502),
+        at a zoom: whole units of the zoom's width, and of the height at that width's scale, in
+        the smallest whole pixels that hold them at the host's scale; drawn, with the picture's
+        bottom-right corner in it. */
+    std::optional<ScreenRect> waitForZoom (int pid, int percent, int base, double scale)
+    {
+        const int units = percent * base / 100;
+        const int width = static_cast<int> (std::ceil (units * scale - 1.0e-6));
+        const int height = static_cast<int> (std::ceil (346 * units / base * scale - 1.0e-6));
+        std::optional<ScreenRect> area;
+        const bool found = editor_e2e::waitFor (
+            [&] {
+                area = x.findChildOfSize (x.findTopLevel (pid), width, height, 1);
+                if (! area.has_value())
+                    return false;
+                const ScreenRect corner { area->x + area->width - 60, area->y + area->height - 40, 58, 38 };
+                return showsAFrame (x.grab (corner));
+            },
+            kDeadline);
+        return found ? area : std::nullopt;
+    }
+};
+
+TEST_P (EndToEndZoomAtAHostScale, EveryStepIsStoredInOrderAndThePaneOpensAtEach)
+{
+    const auto& c = GetParam();
+    const double scale = std::stod (c.scale);
+    const auto home = editor_e2e::makeHome (std::string ("window-scale-host-") + c.name);
+    std::vector<std::string> args { "--scale", c.scale, c.format };
+    if (std::string (c.format) == "lv2")
+    {
+        args.push_back (std::filesystem::path (QVR_LV2_BUNDLE).parent_path().string());
+        args.push_back (QVR_LV2_URI);
+    }
+    else
+    {
+        args.push_back (QVR_VST3_BUNDLE);
+    }
+    ChildProcess host (QVR_EDITOR_HOST, args, environmentFor (home));
+    ASSERT_TRUE (host.started());
+    ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "ready"; }, kDeadline)) << host.transcript();
+
+    auto editor = waitForZoom (host.getPid(), 100, 502, scale);
+    ASSERT_TRUE (editor.has_value()) << "no drawn editor\n" << x.describeWindows();
+
+    // Down to the smallest step and up to 140 % (200 % at these scales is larger than the test's
+    // screen), then back; at each step the pane opens and closes again.
+    const std::pair<bool, int> steps[] = { { false, 80 }, { true, 100 }, { true, 120 }, { true, 140 }, { false, 120 }, { false, 100 } };
+    const auto clickUnits = [&] (double ux, double uy) {
+        const double unit = editor->width / 502.0;
+        x.click (editor->x + static_cast<int> (ux * unit), editor->y + static_cast<int> (uy * unit));
+    };
+    for (const auto& [grow, percent] : steps)
+    {
+        // The zoom buttons: element 18 at 388, 324 and element 17 at 412, 324, each 24 x 22 units.
+        clickUnits (grow ? 412 + 12 : 388 + 12, 324 + 11);
+        editor = waitForZoom (host.getPid(), percent, 502, scale);
+        ASSERT_TRUE (editor.has_value()) << "the window did not take " << percent << " %\n" << x.describeWindows();
+        EXPECT_TRUE (editor_e2e::waitFor ([&] { return storedScale (home) == percent; }, kDeadline))
+            << percent << " % is not stored: " << storedScale (home);
+
+        // The advanced pane's task button, element 0 at 451, 224, 40 x 40 units; where the window
+        // with the pane fits the test's screen, 1280 pixels wide.
+        if ((percent * 622 / 100) * scale > 1280.0)
+            continue;
+        clickUnits (451 + 20, 224 + 20);
+        const auto withPane = waitForZoom (host.getPid(), percent, 622, scale);
+        if (! withPane.has_value())
+            qvr_test::writeScreenshot (std::string ("e2e_window_scale_host_pane_") + c.name + "_" + std::to_string (percent),
+                                       x.grab ({ 0, 0, 1280, 900 }));
+        ASSERT_TRUE (withPane.has_value()) << "the pane did not open at " << percent << " %\n" << x.describeWindows();
+        clickUnits (451 + 20, 224 + 20);
+        editor = waitForZoom (host.getPid(), percent, 502, scale);
+        ASSERT_TRUE (editor.has_value()) << "the pane did not close at " << percent << " %\n" << x.describeWindows();
+        EXPECT_EQ (storedScale (home), percent);
+    }
+    qvr_test::writeScreenshot (std::string ("e2e_window_scale_host_") + c.name, x.grab (*editor));
+
+    host.send ("quit");
+    EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P (EndToEnd, EndToEndZoomAtAHostScale,
+                          ::testing::Values (HostScaleCase { "Vst3At120", "vst3", "1.2" }, HostScaleCase { "Vst3At150", "vst3", "1.5" },
+                                             HostScaleCase { "Lv2At120", "lv2", "1.2" }, HostScaleCase { "Lv2At150", "lv2", "1.5" }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
