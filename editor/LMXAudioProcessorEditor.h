@@ -343,6 +343,23 @@ public:
     };
     WidthClamp getWindowWidthClamp() const noexcept;
 
+    /** The limits of the zoom steps offered: the wrapper's, with the widest editor (in units,
+        pane open or closed as `base` says) whose window fits the work area of the screen it is
+        on. Without a window on a screen, the wrapper's alone. Message thread. */
+    WidthClamp getZoomWidthClamp (int base) const;
+
+    /** The part of a display the window manager leaves to windows, in the desktop's units. */
+    Rectangle<int> getWorkArea (const Displays::Display& display) const;
+
+    /** The widest editor, in units, whose window fits the work area of the screen it is on;
+        nothing without a window on a screen. Message thread. */
+    std::optional<int> getWidestOnScreen (int base) const;
+
+    /** The zoom `percent`, or where its window would not fit the screen's work area, the
+        largest step below it whose window does (the smallest step when none does). Message
+        thread. */
+    int32_t zoomOnScreen (int32_t percent, int base) const;
+
     /** Where the editor copies to and pastes from (the desktop's clipboard unless a test sets
         another), and how it opens a web page (the default browser unless a test sets another). */
     void setClipboard (std::shared_ptr<LMXClipboard> newClipboard) { clipboard = std::move (newClipboard); }
@@ -616,6 +633,11 @@ private:
     /** A zoom whose size a host that embeds the window may still refuse: the preference is
         noted before it changes, and put back when the host keeps its size. */
     void noteZoomAwaitingHost();
+
+    /** At the first frame in its window: a zoom whose window is larger than the screen's work
+        area goes down to the largest step that fits, and the Standalone's window lies on the
+        work area. */
+    void fitWindowToScreen();
 
     /** The editor takes the size of the host's window around it, as the host would give it. */
     void takeHostWindowSize (LMXHostWindow::Size container, const WindowPixels& pixels);

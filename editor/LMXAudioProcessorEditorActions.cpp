@@ -172,15 +172,22 @@ LMXAudioProcessorEditor::WidthClamp LMXAudioProcessorEditor::getWindowWidthClamp
 
 void LMXAudioProcessorEditor::stepWindowScale (bool grow)
 {
-    const auto clamp = getWindowWidthClamp();
-    const auto steps = computeWindowScaleSteps (userPrefs.uiScale.value, clamp.minWidth, clamp.maxWidth,
-                                                advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
+    const int base = advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
+    const auto clamp = getZoomWidthClamp (base);
+    const auto steps = computeWindowScaleSteps (userPrefs.uiScale.value, clamp.minWidth, clamp.maxWidth, base);
     const auto percent = wholePercent (grow ? steps.nextStep : steps.previousStep);
     applyWindowScaleStep (percent, static_cast<float> (percent) * 0.01f);
 }
 
 bool LMXAudioProcessorEditor::applyWindowScaleStep (int32_t percent, float scale)
 {
+    // The largest step, asked for directly, is the largest whose window fits the screen.
+    if (const auto onScreen = zoomOnScreen (percent, advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed); onScreen != percent)
+    {
+        percent = onScreen;
+        scale = static_cast<float> (onScreen) * 0.01f;
+    }
+
     // A size the host refuses changes neither the preference nor the look-and-feel.
     if (! applyWindowScale (advancedPaneOpen, scale))
         return false;

@@ -4,6 +4,7 @@
 #include "editor/LMXAudioProcessorEditor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "editor/LMXDiagnostic.h"
 #include "editor/LMXEditorMenus.h"
@@ -13,6 +14,7 @@
 #include "gui/toolkit/LMXLookAndFeel.h"
 #include "gui/toolkit/LMXSharedInstance.h"
 #include "gui/toolkit/LMXTaskButtons.h"
+#include "gui/toolkit/WindowScaleSteps.h"
 #include "gui/toolkit/LMXTextButton.h"
 #include "gui/toolkit/LMXToolbar.h"
 #include "presets/LMXParameterLockStates.h"
@@ -404,7 +406,13 @@ PopupMenu LMXAudioProcessorEditor::buildLanguageMenu()
 
 PopupMenu LMXAudioProcessorEditor::buildPreferencesMenu()
 {
-    return LMXEditorMenus::buildPreferencesMenu (userPrefs, gpuMode, kGPUAvailable);
+    // The window sizes whose window fits the screen, as the zoom buttons offer them.
+    const int base = advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
+    const auto offered = getZoomWidthClamp (base);
+    const auto steps = computeWindowScaleSteps (LMXEditorMenus::kWindowScaleSteps.back(), offered.minWidth, offered.maxWidth,
+                                                static_cast<uint32_t> (base));
+    const auto largest = steps.canShrink || steps.canGrow ? static_cast<int32_t> (std::lround (steps.nextStep)) : LMXEditorMenus::kWindowScaleSteps.back();
+    return LMXEditorMenus::buildPreferencesMenu (userPrefs, gpuMode, kGPUAvailable, LMXEditorMenus::systemHasAppearanceSetting(), largest);
 }
 
 PopupMenu LMXAudioProcessorEditor::buildMidiLearnMenu()

@@ -68,7 +68,9 @@ bool LMXAudioProcessorEditor::setWindowScale (float percent)
 
     // Halves away from zero; far beyond any width the window may have, so the conversion
     // stays defined.
-    const auto rounded = static_cast<int32_t> (std::round (std::clamp (percent, -100000.0f, 100000.0f)));
+    // A size whose window would not fit the screen is not offered: the largest step that fits.
+    const auto rounded = zoomOnScreen (static_cast<int32_t> (std::round (std::clamp (percent, -100000.0f, 100000.0f))),
+                                       advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
     if (! applyWindowScale (advancedPaneOpen, static_cast<float> (rounded) * 0.01f))
         return false;
 

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 
+#include "editor/LMXEditorMenus.h"
 #include "editor/LMXHostWindow.h"
 #include "gui/toolkit/LMXLookAndFeel.h"
 #include "gui/toolkit/LMXRenderNodes.h"
@@ -109,6 +111,11 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
     const int maxWidth = aax ? 1511 : 2000;
     const int base = paneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
 
+    // A window larger than the screen's work area would hide the bottom toolbar, and with it
+    // the zoom buttons: the largest step whose window fits is taken instead.
+    if (const auto percent = roundToInt (scale * 100.0f); zoomOnScreen (percent, base) != percent)
+        scale = static_cast<float> (zoomOnScreen (percent, base)) * 0.01f;
+
     // Clamped before the conversion, so an absurd scale cannot overflow it.
     const int width = static_cast<int> (std::clamp (std::floor (scale * static_cast<float> (base)),
                                                     static_cast<float> (minWidth), static_cast<float> (maxWidth)));
@@ -134,7 +141,8 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
         // keeps its window's size had the picture at another scale to fit the pane, and closing
         // it again asks for the size the window already has.
         applyScaleToRootLayer (s);
-        updateZoomButtons (s, minWidth, maxWidth, base);
+        const auto offered = getZoomWidthClamp (base);
+        updateZoomButtons (s, static_cast<int> (offered.minWidth), static_cast<int> (offered.maxWidth), base);
         watchHostWindow();
         return true;
     }
@@ -192,7 +200,7 @@ bool LMXAudioProcessorEditor::isScaledByHost (int width, int height) const noexc
 
 void LMXAudioProcessorEditor::followSize()
 {
-    const auto clamp = getWindowWidthClamp();
+    const auto clamp = getZoomWidthClamp (advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
     const float followed = scaleToFit (getWidth(), getHeight(), advancedPaneOpen);
     windowScale.store (followed);
     // The size the editor would ask its host for to have this one: a host that scales what it
@@ -282,6 +290,124 @@ float LMXAudioProcessorEditor::getDevicePixelScale() const
     const auto area = peer->getComponent().getLocalArea (this, getLocalBounds().toFloat());
     const auto scale = static_cast<double> (area.getWidth()) / getWidth() * displayScale;
     return std::isfinite (scale) && scale > 0.0 ? static_cast<float> (scale) : 1.0f;
+}
+
+//==============================================================================
+// The screen's work area
+
+std::optional<int> LMXAudioProcessorEditor::getWidestOnScreen (int base) const
+{
+    auto* peer = getPeer();
+    auto* top = getTopLevelComponent();
+    if (peer == nullptr || top == nullptr || getWidth() <= 0 || getHeight() <= 0 || base <= 0)
+        return std::nullopt;
+    const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (top->getScreenBounds());
+    if (display == nullptr || display->userArea.isEmpty())
+        return std::nullopt;
+    const auto area = getWorkArea (*display);
+
+    // The window around the editor in the desktop's units: the editor's units times the
+    // transforms above it (a host's scale factor) and the factor of a host that scales what it
+    // is asked for, and what the window adds (the Standalone's title bar and notice, the frame
+    // a window manager draws), which does not grow with the editor.
+    const auto onScreen = getScreenBounds();
+    const double unit = static_cast<double> (onScreen.getWidth()) / getWidth() * hostWindowFactor;
+    auto chromeWidth = top->getScreenBounds().getWidth() - onScreen.getWidth();
+    auto chromeHeight = top->getScreenBounds().getHeight() - onScreen.getHeight();
+    if (const auto frame = peer->getFrameSizeIfPresent())
+    {
+        chromeWidth += frame->getLeftAndRight();
+        chromeHeight += frame->getTopAndBottom();
+    }
+    if (! (unit > 0.0))
+        return std::nullopt;
+
+    // The widest editor whose window fits across, and whose height, the whole units of the
+    // width's scale, fits down: floor (346 w / base) <= h holds for w up to ((h + 1) base - 1) / 346.
+    const auto across = static_cast<int64_t> (std::floor ((area.getWidth() - chromeWidth) / unit));
+    const auto down = static_cast<int64_t> (std::floor ((area.getHeight() - chromeHeight) / unit));
+    const auto byHeight = ((down + 1) * base - 1) / kBaseHeight;
+    return static_cast<int> (std::clamp<int64_t> (std::min (across, byHeight), 0, std::numeric_limits<int>::max()));
+}
+
+Rectangle<int> LMXAudioProcessorEditor::getWorkArea (const Displays::Display& display) const
+{
+    // JUCE takes a display's whole area for its user area here: the work area the window
+    // manager declares (the screen less its panels), in the desktop's units, is its part.
+    auto area = display.userArea;
+    if (const auto declared = LMXHostWindow::workAreaOf (xDisplay.load()); declared.has_value() && display.scale > 0.0)
+    {
+        const auto inUnits = Rectangle<double> (declared->x, declared->y, declared->width, declared->height) / display.scale;
+        const auto common = area.getIntersection (inUnits.getSmallestIntegerContainer());
+        if (! common.isEmpty())
+            area = common;
+    }
+    return area;
+}
+
+LMXAudioProcessorEditor::WidthClamp LMXAudioProcessorEditor::getZoomWidthClamp (int base) const
+{
+    auto clamp = getWindowWidthClamp();
+    if (const auto widest = getWidestOnScreen (base))
+        clamp.maxWidth = std::clamp (static_cast<uint32_t> (std::max (0, *widest)), clamp.minWidth, clamp.maxWidth);
+    return clamp;
+}
+
+int32_t LMXAudioProcessorEditor::zoomOnScreen (int32_t percent, int base) const
+{
+    const auto widest = getWidestOnScreen (base);
+    if (! widest.has_value() || std::floor (static_cast<float> (percent) * 0.01f * static_cast<float> (base)) <= static_cast<float> (*widest))
+        return percent;
+
+    // As the zoom buttons reckon the steps: the step's width in single precision, within the
+    // limits. The smallest step when none fits.
+    const auto clamp = getZoomWidthClamp (base);
+    int32_t step = LMXEditorMenus::kWindowScaleSteps.front();
+    for (const auto candidate : LMXEditorMenus::kWindowScaleSteps)
+        if (candidate <= percent && static_cast<float> (candidate) * 0.01f * static_cast<float> (base) <= static_cast<float> (clamp.maxWidth))
+            step = candidate;
+    return step;
+}
+
+void LMXAudioProcessorEditor::fitWindowToScreen()
+{
+    const int base = advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
+    const auto widest = getWidestOnScreen (base);
+    if (! widest.has_value())
+        return;
+
+    // A zoom stored on a larger screen opens at the largest step that fits this one; with the
+    // pane closed that step is now the user's, with it open the pane makes the window wider
+    // and the stored zoom stays for when it closes.
+    if (requestedWidth > *widest)
+    {
+        const auto step = zoomOnScreen (userPrefs.uiScale.value, base);
+        if (! advancedPaneOpen)
+            setWindowScale (static_cast<float> (step));
+        else
+            applyWindowScale (true, static_cast<float> (step) * 0.01f);
+    }
+
+    // The steps the zoom buttons offer are those that fit this screen.
+    const auto offered = getZoomWidthClamp (base);
+    updateZoomButtons (zoomOf (windowScale.load()), static_cast<int> (offered.minWidth), static_cast<int> (offered.maxWidth), base);
+
+    // The Standalone's window is the editor's own to place: it lies on the work area, so that
+    // its title bar and the bottom toolbar can be reached. A host places its own windows.
+    if (processor->wrapperType != AudioProcessor::wrapperType_Standalone)
+        return;
+    auto* top = getTopLevelComponent();
+    const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (top->getScreenBounds());
+    if (top == nullptr || top == this || display == nullptr)
+        return;
+    auto bounds = top->getScreenBounds();
+    if (const auto frame = getPeer()->getFrameSizeIfPresent())
+        bounds = frame->addedTo (bounds);
+    const auto area = getWorkArea (*display);
+    const int x = std::max (area.getX(), std::min (bounds.getX(), area.getRight() - bounds.getWidth()));
+    const int y = std::max (area.getY(), std::min (bounds.getY(), area.getBottom() - bounds.getHeight()));
+    if (x != bounds.getX() || y != bounds.getY())
+        top->setTopLeftPosition (top->getX() + x - bounds.getX(), top->getY() + y - bounds.getY());
 }
 
 //==============================================================================
@@ -382,6 +508,7 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     if (! hostWindowSeen && xDisplay.load() != nullptr && getPeer() != nullptr)
     {
         hostWindowSeen = true;
+        fitWindowToScreen();
         watchHostWindow();
         hostWindowWatch.firstLook = true;
     }

@@ -146,7 +146,8 @@ void sortEntriesByText (PopupMenu& menu)
     menu = std::move (sorted);
 }
 
-PopupMenu buildPreferencesMenu (const LMXUserPrefs& prefs, int32_t gpuMode, bool gpuAvailable, bool darkModeSubmenu)
+PopupMenu buildPreferencesMenu (const LMXUserPrefs& prefs, int32_t gpuMode, bool gpuAvailable, bool darkModeSubmenu,
+                                int32_t largestWindowScale)
 {
     PopupMenu menu;
 
@@ -201,7 +202,7 @@ PopupMenu buildPreferencesMenu (const LMXUserPrefs& prefs, int32_t gpuMode, bool
             const auto step = kWindowScaleSteps[i];
             ticked = ticked || step == scale;
             sizes.addItem (menuId (windowScale80 + static_cast<int32_t> (i)), valueNameOf (prefs, Prefs::UIScale, step),
-                           true, step == scale);
+                           step <= largestWindowScale, step == scale);
         }
         if (! ticked)
         {

@@ -119,9 +119,12 @@ namespace LMXEditorMenus
 
     /** The preferences: a submenu per multi-valued preference and an item per switch, sorted by
         their texts. `gpuMode` is the GPU setting the open editor was built with; the ticked GPU
-        item says " (Reopen to Update)" while it differs. */
+        item says " (Reopen to Update)" while it differs. Window sizes above
+        `largestWindowScale` (percent; those whose window would not fit the screen) are shown
+        but not offered. */
     PopupMenu buildPreferencesMenu (const LMXUserPrefs& prefs, int32_t gpuMode, bool gpuAvailable,
-                                    bool darkModeSubmenu = systemHasAppearanceSetting());
+                                    bool darkModeSubmenu = systemHasAppearanceSetting(),
+                                    int32_t largestWindowScale = kWindowScaleSteps.back());
 
     /** Rebuilds the menu with its entries (items and submenus alike, submenus not sorted inside)
         in JUCE's natural order of their texts, ignoring case. */

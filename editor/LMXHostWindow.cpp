@@ -2,6 +2,7 @@
 
 #include "editor/LMXHostWindow.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -70,6 +71,37 @@ std::optional<Size> containerSizeOf (void* displayHandle, unsigned long window) 
     if (parent == 0 || parent == root)
         return std::nullopt;
     return geometryOf (display, parent);
+}
+
+std::optional<Area> workAreaOf (void* displayHandle) noexcept
+{
+    auto* display = static_cast<Display*> (displayHandle);
+    if (display == nullptr)
+        return std::nullopt;
+
+    const DisplayLock lock (display);
+    const Atom property = XInternAtom (display, "_NET_WORKAREA", True);
+    if (property == None)
+        return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    // The first desktop's area: four 32-bit values, which Xlib hands over as longs.
+    if (XGetWindowProperty (display, DefaultRootWindow (display), property, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                            &after, &data)
+            != Success
+        || data == nullptr)
+        return std::nullopt;
+    std::optional<Area> area;
+    if (type == XA_CARDINAL && format == 32 && count == 4)
+    {
+        const auto* values = reinterpret_cast<const long*> (data);
+        if (values[2] > 0 && values[3] > 0)
+            area = Area { static_cast<int> (values[0]), static_cast<int> (values[1]), static_cast<int> (values[2]), static_cast<int> (values[3]) };
+    }
+    XFree (data);
+    return area;
 }
 
 bool publishNaturalSize (void* displayHandle, unsigned long window, Size size) noexcept

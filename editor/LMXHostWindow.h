@@ -33,6 +33,16 @@ std::optional<Size> sizeOf (void* display, unsigned long window) noexcept;
     the screen's root; nothing otherwise. */
 std::optional<Size> containerSizeOf (void* display, unsigned long window) noexcept;
 
+/** An area of the screen in pixels. */
+struct Area
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+/** The desktop's work area (the screen less its panels) as the window manager declares it on
+    the root window (_NET_WORKAREA); nothing when none is declared. */
+std::optional<Area> workAreaOf (void* display) noexcept;
+
 /** Adds `size` as the window's base size to the size hints JUCE keeps on it (its position
     and size), so that a host that asks the window for its natural size gets the editor's;
     hints that already hold it are left as they are. False when there is no display or window. */

@@ -1,0 +1,192 @@
+// The Standalone's window on a screen too small for a zoom: the editor in a window with a title
+// bar, on a screen whose work area is lower than the window at the stored zoom. The zoom opens
+// at the largest step whose window fits the work area, the window lies on it, and steps whose
+// window would not fit are not offered, by the zoom buttons nor by the Window Size menu.
+
+#include "EditorTestSupport.h"
+#include "e2e/XDriver.h"
+
+#include "gui/toolkit/LMTaskButtonId.h"
+#include "gui/toolkit/LMXToolbar.h"
+
+#include <ostream>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace
+{
+using namespace juce;
+
+/** The screen's work area, declared on the root window as a window manager does; the whole
+    screen again afterwards. */
+class DeclaredWorkArea
+{
+public:
+    explicit DeclaredWorkArea (int height) : display (XOpenDisplay (nullptr)) { declare (height); }
+
+    ~DeclaredWorkArea()
+    {
+        if (display == nullptr)
+            return;
+        declare (DisplayHeight (display, DefaultScreen (display)));
+        XCloseDisplay (display);
+    }
+
+    bool isOpen() const noexcept { return display != nullptr; }
+
+private:
+    void declare (int height)
+    {
+        if (display == nullptr)
+            return;
+        const long area[] = { 0, 0, DisplayWidth (display, DefaultScreen (display)), height };
+        XChangeProperty (display, DefaultRootWindow (display), XInternAtom (display, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                         PropModeReplace, reinterpret_cast<const unsigned char*> (area), 4);
+        XSync (display, False);
+    }
+
+    Display* display;
+};
+
+struct ScreenCase
+{
+    const char* name;
+    int workAreaHeight;
+    int storedPercent;
+    /** The step the editor opens at, and the largest offered. */
+    int openedPercent;
+};
+
+void PrintTo (const ScreenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EditorOnAScreen : public qvr_test::JuceGuiTest, public ::testing::WithParamInterface<ScreenCase>
+{
+protected:
+    void SetUp() override
+    {
+        qvr_test::JuceGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Standalone);
+        processor = std::make_unique<LMXAudioProcessor>();
+        AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Undefined);
+    }
+
+    void TearDown() override
+    {
+        if (window != nullptr)
+            window->clearContentComponent();
+        window.reset();
+        editor.reset();
+        processor.reset();
+        qvr_test::dispatchPendingMessages();
+    }
+
+    /** The editor at the stored zoom in a window with a title bar, as the Standalone shows it,
+        placed where the window at that zoom would reach below the work area. */
+    void open (int storedPercent)
+    {
+        auto prefs = editor_test::testPreferences();
+        prefs.uiScale = storedPercent;
+        editor_test::storePreferences (prefs);
+        editor = std::make_unique<LMXAudioProcessorEditor> (*processor, clock);
+        window = std::make_unique<DocumentWindow> ("Fenwa", Colours::black, DocumentWindow::closeButton, true);
+        window->setUsingNativeTitleBar (false);
+        window->setContentNonOwned (editor.get(), true);
+        window->setTopLeftPosition (40, 40);
+        window->setVisible (true);
+        ASSERT_TRUE (editor_test::framesRendered (*editor, clock, 2)) << "no frame rendered";
+        qvr_test::keepGLDriverLoaded();
+    }
+
+    /** The items of the Window Size submenu: text, enabled, ticked. */
+    struct SizeItem
+    {
+        String text;
+        bool enabled = false, ticked = false;
+    };
+    std::vector<SizeItem> windowSizeItems()
+    {
+        std::vector<SizeItem> items;
+        const auto menu = editor->buildPreferencesMenu();
+        for (PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().subMenu != nullptr && it.getItem().text == "Window Size")
+                for (PopupMenu::MenuItemIterator sub (*it.getItem().subMenu); sub.next();)
+                    if (! sub.getItem().isSeparator)
+                        items.push_back ({ sub.getItem().text, sub.getItem().isEnabled, sub.getItem().isTicked });
+        return items;
+    }
+
+    qvr_test::ManualClock clock;
+    std::unique_ptr<LMXAudioProcessor> processor;
+    std::unique_ptr<LMXAudioProcessorEditor> editor;
+    std::unique_ptr<DocumentWindow> window;
+};
+
+TEST_P (EditorOnAScreen, TheZoomOpensAtTheLargestStepThatFitsAndNoLargerIsOffered)
+{
+    const auto& c = GetParam();
+    const DeclaredWorkArea workArea (c.workAreaHeight);
+    if (! workArea.isOpen())
+        GTEST_SKIP() << "no X display";
+    open (c.storedPercent);
+
+    // The window at the step: floor (percent / 100 x 502) units wide, the height the whole
+    // units of that width's scale, and the title bar above.
+    const int width = c.openedPercent * 502 / 100;
+    EXPECT_EQ (editor->getWidth(), width);
+    EXPECT_EQ (editor->getHeight(), 346 * width / 502);
+    EXPECT_FLOAT_EQ (editor->getWindowScale(), static_cast<float> (width) / 502.0f);
+    EXPECT_EQ (editor->getPreferences().uiScale.value, c.openedPercent) << "the step shown is the user's";
+
+    // The window lies on the work area, title bar and all.
+    const auto bounds = window->getScreenBounds();
+    EXPECT_GE (bounds.getY(), 0);
+    EXPECT_LE (bounds.getBottom(), c.workAreaHeight) << "the bottom toolbar is off the work area";
+
+    // The zoom-in button offers nothing beyond the step, nor does the menu, and the largest
+    // step asked for directly (Command on the zoom-in button) is the one shown.
+    const auto& banner = *editor->getBannerToolbar();
+    EXPECT_EQ (banner.getButton (zoomInButton).getState(), 0u);
+    EXPECT_EQ (banner.getButton (zoomOutButton).getState(), 1u);
+    for (const auto& item : windowSizeItems())
+    {
+        const int percent = item.text.contains ("2.0x") ? 200 : item.text.contains ("1.4x") ? 140 : item.text.contains ("1.2x") ? 120 : item.text.contains ("1.0x") ? 100 : 80;
+        EXPECT_EQ (item.enabled, percent <= c.openedPercent) << item.text;
+        EXPECT_EQ (item.ticked, percent == c.openedPercent) << item.text;
+    }
+    editor->handleToolbarElementAlternate (zoomInButton);
+    EXPECT_EQ (editor->getWidth(), width);
+    EXPECT_EQ (editor->getPreferences().uiScale.value, c.openedPercent);
+
+    // A step down and up again: back at the largest that fits.
+    editor->handleToolbarElement (zoomOutButton, 0);
+    EXPECT_LT (editor->getWidth(), width);
+    editor->handleToolbarElement (zoomInButton, 0);
+    EXPECT_EQ (editor->getWidth(), width);
+    EXPECT_EQ (editor->getPreferences().uiScale.value, c.openedPercent);
+}
+
+// The title bar is 26 pixels: at 200 % the window is 692 + 26 high, at 140 % 483 + 26, at
+// 120 % 414 + 26.
+INSTANTIATE_TEST_SUITE_P (Editor, EditorOnAScreen,
+                          ::testing::Values (ScreenCase { "TooLowFor200", 700, 200, 140 }, ScreenCase { "TooLowFor140", 480, 140, 120 },
+                                             ScreenCase { "TooLowFor200Or140", 480, 200, 120 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (EditorOnAScreen, OnAScreenLargeEnoughEveryStepIsOffered)
+{
+    const DeclaredWorkArea workArea (1024);
+    if (! workArea.isOpen())
+        GTEST_SKIP() << "no X display";
+    open (200);
+    EXPECT_EQ (editor->getWidth(), 1004);
+    EXPECT_EQ (editor->getPreferences().uiScale.value, 200);
+    for (const auto& item : windowSizeItems())
+        EXPECT_TRUE (item.enabled) << item.text;
+}
+} // namespace
