@@ -111,10 +111,6 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
     const int maxWidth = aax ? 1511 : 2000;
     const int base = paneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
 
-    // A window larger than the screen's work area would hide the bottom toolbar, and with it
-    // the zoom buttons: the largest step whose window fits is taken instead.
-    if (const auto percent = roundToInt (scale * 100.0f); zoomOnScreen (percent, base) != percent)
-        scale = static_cast<float> (zoomOnScreen (percent, base)) * 0.01f;
 
     // Clamped before the conversion, so an absurd scale cannot overflow it.
     const int width = static_cast<int> (std::clamp (std::floor (scale * static_cast<float> (base)),
@@ -308,12 +304,25 @@ std::optional<int> LMXAudioProcessorEditor::getWidestOnScreen (int base) const
 
     // The window around the editor in the desktop's units: the editor's units times the
     // transforms above it (a host's scale factor) and the factor of a host that scales what it
-    // is asked for, and what the window adds (the Standalone's title bar and notice, the frame
-    // a window manager draws), which does not grow with the editor.
+    // is asked for, and what the window adds, which does not grow with the editor: the title
+    // bar of the Standalone's window and what its content holds beside the editor (a notice),
+    // and the frame a window manager draws. A host's window is the host's to fit to the
+    // screen; the editor's own part of it must fit.
     const auto onScreen = getScreenBounds();
     const double unit = static_cast<double> (onScreen.getWidth()) / getWidth() * hostWindowFactor;
-    auto chromeWidth = top->getScreenBounds().getWidth() - onScreen.getWidth();
-    auto chromeHeight = top->getScreenBounds().getHeight() - onScreen.getHeight();
+    int chromeWidth = 0, chromeHeight = 0;
+    if (auto* window = dynamic_cast<ResizableWindow*> (top))
+    {
+        const auto border = window->getContentComponentBorder();
+        chromeWidth = border.getLeftAndRight();
+        chromeHeight = border.getTopAndBottom();
+        if (auto* content = window->getContentComponent(); content != nullptr && content != this && content->isParentOf (this))
+        {
+            const auto inContent = content->getLocalArea (this, getLocalBounds());
+            chromeWidth += std::max (0, content->getWidth() - inContent.getWidth());
+            chromeHeight += std::max (0, content->getHeight() - inContent.getHeight());
+        }
+    }
     if (const auto frame = peer->getFrameSizeIfPresent())
     {
         chromeWidth += frame->getLeftAndRight();

@@ -9,7 +9,8 @@ if ! command -v Xvfb > /dev/null; then
 fi
 
 numberFile="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$numberFile" > /dev/null 2>&1 &
+# QVR_TEST_SCREEN sets another size for the programs whose windows need more room.
+Xvfb -displayfd 3 -screen 0 "${QVR_TEST_SCREEN:-1280x1024}x24" -nolisten tcp 3> "$numberFile" > /dev/null 2>&1 &
 server=$!
 stopServer() {
   kill "$server" 2> /dev/null || true
