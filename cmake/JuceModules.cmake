@@ -8,7 +8,7 @@ pkg_check_modules(JUCE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vor
 add_library(juce_mods STATIC)
 target_link_libraries(juce_mods
   PRIVATE juce::juce_audio_utils juce::juce_audio_processors juce::juce_dsp
-          juce::juce_opengl juce::juce_gui_extra
+          juce::juce_opengl juce::juce_gui_extra juce::juce_cryptography
   PUBLIC  juce::juce_recommended_config_flags
           juce::pkgconfig_JUCE_IMG_LINUX_DEPS PkgConfig::JUCE_CODECS)
 target_compile_definitions(juce_mods PUBLIC

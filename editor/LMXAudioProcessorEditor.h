@@ -234,7 +234,8 @@ public:
     void setAdvancedPaneOpen (bool open, bool force);
 
     /** Sets the controls' lock markers and records in the plug-in state the states they
-        accepted. */
+        accepted; a lock refused is corrected there without a report to the host. Message
+        thread. */
     void applyParameterLockStates (const std::array<bool, kNumParameters>& states);
 
     /** Writes "AdvancedPaneOpen" and "AdvancedPaneIsOpen" ("1" or "0") into the plug-in state. */

@@ -384,8 +384,11 @@ void LMXAudioProcessorEditor::applyParameterLockStates (const std::array<bool, k
         anyRefused = anyRefused || accepted[i] != states[i];
     }
 
+    // A refused lock comes from the stored list, never from the menus: the state is made to
+    // hold what the controls show, and the host hears of nothing, since the user changed
+    // nothing (opening the editor must not make the host's project unsaved).
     if (anyRefused)
-        processor->pluginState.setParameterLockStates (accepted);
+        processor->pluginState.correctParameterLockStates (accepted);
 }
 
 } // namespace juce

@@ -83,13 +83,23 @@ void LMXPluginState::setLastPresetRecorded (const juce::String& uuid)
 
 void LMXPluginState::setParameterLockStates (const std::array<bool, kNumParameters>& locked)
 {
+    setAttributeAndTell (kLockStatesAttribute, lockStatesText (locked));
+}
+
+void LMXPluginState::correctParameterLockStates (const std::array<bool, kNumParameters>& accepted)
+{
+    xml.setAttribute (kLockStatesAttribute, lockStatesText (accepted));
+}
+
+juce::String LMXPluginState::lockStatesText (const std::array<bool, kNumParameters>& locked)
+{
     // nlohmann's objects keep their keys sorted as text, which gives the stored order
     // "0", "1", "10" ... "17", "2" ... "9".
     auto locks = nlohmann::json::object();
     for (std::size_t i = 0; i < kNumParameters; ++i)
         locks[std::to_string (i)] = locked[i];
 
-    setAttributeAndTell (kLockStatesAttribute, juce::String (locks.dump()));
+    return juce::String (locks.dump());
 }
 
 LMXMidiMap LMXPluginState::getMidiMap()

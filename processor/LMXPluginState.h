@@ -66,6 +66,12 @@ public:
         emits `edited` when a flag changed. */
     void setParameterLockStates (const std::array<bool, kNumParameters>& locked);
 
+    /** Writes the 18 lock flags as setParameterLockStates does, but emits nothing: for the
+        editor's correction of a stored list that holds a lock its control refuses. That is no
+        change of the user's, and the host's saved copy is not out of date for it: the same
+        list restored is corrected the same way. */
+    void correctParameterLockStates (const std::array<bool, kNumParameters>& accepted);
+
     /** The MIDI map, parsed from "MidiMap" on first use and cached until the state is
         replaced. Text that is not a map yields the entries read before the first element
         that is not one (possibly none); never throws on bad text. */
@@ -93,13 +99,16 @@ public:
 
     /** The locks or the MIDI map now differ from what they were, so the host's saved copy of
         the state is out of date. The user changes them (a lock toggled, every lock cleared by
-        a reset, an assignment learned or removed); the editor also drops a restored lock on a
-        parameter that takes none. Not emitted by replaceWith, by the recording of the
-        selected preset (a selection reaches the host through the undo history) or by writes
-        through getXml. */
+        a reset, an assignment learned or removed). Not emitted by replaceWith, by the
+        correction of the locks (correctParameterLockStates), by the recording of the selected
+        preset (a selection reaches the host through the undo history) or by writes through
+        getXml. */
     LMXSignals::Signal<void()> edited;
 
 private:
+    /** The lock flags as "ParameterLockStates" holds them. */
+    static juce::String lockStatesText (const std::array<bool, kNumParameters>& locked);
+
     /** Writes an attribute and emits `edited` when its text changed. */
     void setAttributeAndTell (const char* name, const juce::String& text);
 

@@ -19,7 +19,7 @@ packages=(
   # JUCE and what it links
   juce-modules-source libgl-dev libgl1-mesa-dri
   # libraries of our own code
-  nlohmann-json3-dev zlib1g-dev libfftw3-dev libpugixml-dev libssl-dev
+  nlohmann-json3-dev zlib1g-dev libfftw3-dev libpugixml-dev
   # drawing and text layer
   libcairo2-dev libfreetype-dev libharfbuzz-dev libicu-dev libfontconfig-dev
   fonts-dejavu-core

@@ -1,11 +1,10 @@
 #include "gui/toolkit/LMXOverlayMark.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 
-#include <openssl/evp.h>
+#include <juce_cryptography/juce_cryptography.h>
 #include <zlib.h>
 
 namespace juce
@@ -139,7 +138,7 @@ bool isUnmarkedInstall (std::string_view bytes, std::span<const UnmarkedInstall>
             continue;
         if (! digest)
             digest = sha256Hex (bytes);
-        if (! digest->empty() && *digest == install.sha256)
+        if (*digest == install.sha256)
             return true;
     }
     return false;
@@ -147,20 +146,7 @@ bool isUnmarkedInstall (std::string_view bytes, std::span<const UnmarkedInstall>
 
 std::string sha256Hex (std::string_view bytes)
 {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest {};
-    unsigned int length = 0;
-    if (EVP_Digest (bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
-        return {};
-
-    constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve (2 * length);
-    for (unsigned int i = 0; i < length; ++i)
-    {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 0x0f];
-    }
-    return out;
+    return SHA256 (bytes.data(), bytes.size()).toHexString().toStdString();
 }
 } // namespace LMXOverlayMark
 

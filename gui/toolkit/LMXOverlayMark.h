@@ -53,8 +53,8 @@ namespace LMXOverlayMark
         entry's digest. Bytes of no listed length are not hashed. */
     bool isUnmarkedInstall (std::string_view bytes, std::span<const UnmarkedInstall> known = unmarkedInstalls());
 
-    /** The SHA-256 digest of the bytes (OpenSSL's), in lower-case hexadecimal; empty in the
-        unlikely case that OpenSSL cannot make it, which matches no entry. */
+    /** The SHA-256 digest of the bytes (JUCE's SHA256), in lower-case hexadecimal, as
+        sha256sum prints it. */
     std::string sha256Hex (std::string_view bytes);
 } // namespace LMXOverlayMark
 

@@ -9,6 +9,7 @@
 #include "presets/LMXParameterLockStates.h"
 
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -286,22 +287,55 @@ TEST_F (EditorTest, MidiMapCacheFollowsThePluginState)
 }
 
 //==============================================================================
-TEST_F (EditorTest, LockStatesAreAppliedAndRefusedOnesAreWrittenBack)
+struct LockCase
 {
-    processor->pluginState.getXml().setAttribute ("ParameterLockStates",
-                                                  R"({"0":true,"1":true,"2":false,"3":false,"4":false,"5":false,"6":false,"7":false,"8":false,)"
-                                                  R"("9":false,"10":false,"11":false,"12":false,"13":false,"14":false,"15":false,"16":false,"17":true})");
+    const char* what;
+    std::vector<size_t> stored;     // the locks of the stored list
+    std::vector<size_t> accepted;   // the locks the controls show, and the list holds after
+};
+
+void PrintTo (const LockCase& c, std::ostream* out) { *out << c.what; }
+
+class LockRule : public EditorTest, public ::testing::WithParamInterface<LockCase>
+{
+};
+
+TEST_P (LockRule, StoredLocksAreShownAndRefusedOnesDroppedFromTheListWithoutAReport)
+{
+    const auto& c = GetParam();
+    const auto flags = [] (const std::vector<size_t>& locked)
+    {
+        std::array<bool, kNumParameters> out {};
+        for (const auto index : locked)
+            out.at (index) = true;
+        return out;
+    };
+
+    // The list as a saved state holds it: every member, in the order of the indices.
+    String text ("{");
+    const auto stored = flags (c.stored);
+    for (size_t i = 0; i < kNumParameters; ++i)
+        text << (i > 0 ? "," : "") << "\"" << String (i) << "\":" << (stored[i] ? "true" : "false");
+    processor->pluginState.getXml().setAttribute ("ParameterLockStates", text + "}");
+
+    // Opening the editor is no change of the user's: the host's project stays saved.
+    editor_test::HostStateReports reports (*processor);
     auto& e = makeEditor();
+    qvr_test::dispatchPendingMessages();
+    EXPECT_EQ (reports.count, 0);
 
-    EXPECT_EQ (e.getControls()[0]->getPainter()->dataMover.staging.locked, 0) << "Master On/Off cannot be locked";
-    EXPECT_EQ (e.getControls()[1]->getPainter()->dataMover.staging.locked, 1);
-    EXPECT_EQ (e.getControls()[17]->getPainter()->dataMover.staging.locked, 1);
-
-    const auto stored = readParameterLockStates (processor->pluginState);
-    EXPECT_FALSE (stored[0]);
-    EXPECT_TRUE (stored[1]);
-    EXPECT_TRUE (stored[17]);
+    const auto accepted = flags (c.accepted);
+    for (size_t i = 0; i < kNumParameters; ++i)
+        EXPECT_EQ (e.getControls()[i]->getPainter()->dataMover.staging.locked, accepted[i] ? 1 : 0) << "parameter " << i;
+    EXPECT_EQ (readParameterLockStates (processor->pluginState), accepted);
 }
+
+// Master On/Off (0) and the momentary Reset Meters (15) take no lock.
+INSTANTIATE_TEST_SUITE_P (Editor, LockRule,
+                          ::testing::Values (LockCase { "only locks the controls take", { 1, 2, 9, 17 }, { 1, 2, 9, 17 } },
+                                             LockCase { "Master On/Off locked", { 0, 1, 17 }, { 1, 17 } },
+                                             LockCase { "Reset Meters locked", { 9, 15 }, { 9 } },
+                                             LockCase { "nothing but refused locks", { 0, 15 }, {} }));
 
 TEST_F (EditorTest, BrokenLockStatesUnlockFromTheFirstBadMemberOn)
 {

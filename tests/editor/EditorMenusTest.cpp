@@ -352,15 +352,8 @@ TEST_F (EditorMenus, ParameterActions)
 
 TEST_F (EditorMenus, EveryItemThatChangesTheStateTellsTheHostOnce)
 {
-    // What a host's wrapper hears: a change of state that is not a parameter marks its project
-    // unsaved (state:StateChanged in LV2, the dirty flag in VST3).
-    struct StateChanges : AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (AudioProcessor*, const ChangeDetails& details) override { count += details.nonParameterStateChanged ? 1 : 0; }
-        int count = 0;
-    } changes;
-    processor->addListener (&changes);
+    // What a host's wrapper hears.
+    editor_test::HostStateReports changes (*processor);
 
     auto& controller = *processor->presetController;
     ASSERT_GE (controller.getPresets().size(), 2u);
@@ -395,6 +388,9 @@ TEST_F (EditorMenus, EveryItemThatChangesTheStateTellsTheHostOnce)
         { "reset a parameter to its default", [&] { setPlain (4, 12.0f); }, LMXEditorMenus::resetParameters, 4u, 1 },
         { "lock a parameter", nullptr, LMXEditorMenus::toggleParameterLock, 7u, 1 },
         { "unlock it", nullptr, LMXEditorMenus::toggleParameterLock, 7u, 1 },
+        { "lock it while the stored list holds a lock the master switch refuses (a state restored with the editor open)",
+          [&] { processor->pluginState.getXml().setAttribute ("ParameterLockStates", R"({"0":true})"); },
+          LMXEditorMenus::toggleParameterLock, 7u, 1 },
         { "lock the master switch, which takes no lock", nullptr, LMXEditorMenus::toggleParameterLock, 0u, 0 },
         { "the parameter in the manual", nullptr, LMXEditorMenus::showParameterInManual, 2u, 0 },
     };
@@ -408,7 +404,6 @@ TEST_F (EditorMenus, EveryItemThatChangesTheStateTellsTheHostOnce)
         choose (LMXEditorMenus::menuId (item.action), item.parameter.has_value() ? infoFor (*item.parameter) : Info {});
         EXPECT_EQ (changes.count, item.reports);
     }
-    processor->removeListener (&changes);
 }
 
 TEST_F (EditorMenus, PresetActions)

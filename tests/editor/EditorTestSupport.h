@@ -84,6 +84,27 @@ inline Preferences testPreferences()
     return p;
 }
 
+/** Counts what a host's wrapper hears as a change of state that is not a parameter, which
+    marks its project unsaved (state:StateChanged in LV2, the dirty flag in VST3), while it
+    lives. */
+class HostStateReports : public juce::AudioProcessorListener
+{
+public:
+    explicit HostStateReports (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostStateReports() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        count += details.nonParameterStateChanged ? 1 : 0;
+    }
+
+    int count = 0;
+
+private:
+    juce::AudioProcessor& processor;
+};
+
 /** A processor and, on demand, its editor on a manual clock. */
 class EditorTest : public qvr_test::JuceGuiTest
 {

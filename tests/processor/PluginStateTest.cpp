@@ -125,6 +125,8 @@ TEST (LMXPluginState, EditedFollowsEveryChangeOfTheLocksAndTheMapAndNothingElse)
 
     std::array<bool, kNumParameters> lockOnFreq {};
     lockOnFreq[2] = true;
+    auto lockOnFreqAndGain = lockOnFreq;
+    lockOnFreqAndGain[9] = true;
     juce::XmlElement restored ("PluginState");
     restored.setAttribute ("ParameterLockStates", "{\"9\":true}");
     restored.setAttribute ("MidiMap", "[[[1,7],9]]");
@@ -147,11 +149,11 @@ TEST (LMXPluginState, EditedFollowsEveryChangeOfTheLocksAndTheMapAndNothingElse)
         { "a preset recorded", [&] { state.setLastPresetRecorded ("c0ffee00-0000-4000-8000-000000000001"); }, 0 },
         { "the advanced pane written", [&] { state.getXml().setAttribute ("AdvancedPaneOpen", 1); }, 0 },
         { "a restored element", [&] { state.replaceWith (restored); }, 0 },
-        { "a lock set on the restored locks", [&] {
-              auto locks = lockOnFreq;
-              locks[9] = true;
-              state.setParameterLockStates (locks);
-          }, 1 },
+        { "a lock set on the restored locks", [&] { state.setParameterLockStates (lockOnFreqAndGain); }, 1 },
+        // A correction writes the locks as the setter does, and is no edit.
+        { "the locks corrected, one dropped", [&] { state.correctParameterLockStates (lockOnFreq); }, 0 },
+        { "the corrected locks set: already stored", [&] { state.setParameterLockStates (lockOnFreq); }, 0 },
+        { "the dropped lock set again", [&] { state.setParameterLockStates (lockOnFreqAndGain); }, 1 },
     };
 
     for (const auto& s : session)
