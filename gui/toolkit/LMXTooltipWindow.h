@@ -10,7 +10,12 @@ namespace juce
     A point within 12 units of any edge never hits the window, so a pointer grazing the tip's
     border (the tip sits only 8 units beside the pointer) does not land on the tip, which JUCE
     would take as leaving the component and hide the tip. The editor builds one with no parent
-    (a desktop window) and a 700 ms delay. Message thread.
+    (a desktop window) and a 700 ms delay.
+
+    On X11 a tip's window is shown with its picture already in it: JUCE maps a new window as
+    it makes it and draws into it only afterwards, and until then the server (or a
+    compositor) shows the window's undrawn pixels, black in the 32-bit window of a tip that is
+    not opaque. Message thread.
 */
 class LMXTooltipWindow : public TooltipWindow
 {
@@ -22,6 +27,11 @@ public:
     static constexpr int deadMargin = 12;
 
     bool hitTest (int x, int y) override;
+
+    /** JUCE's, with the window made hidden and given the tip's picture as its background
+        before it is mapped (X11), so that the server fills it with the picture the moment it
+        appears. */
+    void addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo = nullptr) override;
 };
 
 } // namespace juce
