@@ -244,6 +244,10 @@ public:
     //==============================================================================
     // OpenGL rendering (LMXAudioProcessorEditorRender.cpp), render thread
 
+    /** The factor (1 or a little more) by which a picture of that many pixels is scaled to
+        cover a window that holds it with less than a pixel and one of the editor's units (of
+        `pixelsPerUnit` pixels) to spare in either direction. */
+    static float coverScale (float pictureWidth, float pictureHeight, int windowWidth, int windowHeight, float pixelsPerUnit) noexcept;
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
     void openGLContextClosing() override;
@@ -504,6 +508,10 @@ public:
     bool isWatchingHostWindow() const noexcept { return hostWindowWatch.watching; }
     /** Frames the render thread drew to the end. Any thread. */
     int64_t getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
+    /** The window the context draws into is gone (its host destroyed it with its own): no
+        frame draws into it and none is asked for, until a new context has a new window. Any
+        thread. */
+    bool hasLostItsWindow() const noexcept { return windowLost.load(); }
     /** Frames the render thread began, drawn to the end or not. Any thread. */
     int64_t getBegunFrameCount() const noexcept { return begunFrames.load(); }
     /** The number (counted from 1 by getBegunFrameCount) of the last frame the render thread
@@ -757,6 +765,7 @@ private:
     std::atomic<bool> frameRequested { true };
     /** The last frame drawn left something in motion (render thread). */
     std::atomic<bool> renderStillMoving { true };
+    std::atomic<bool> windowLost { false };
     /** The OpenGL context's image on this component at the last tick: a new one is a context
         attached anew. Message thread. */
     CachedComponentImage* lastContextImage = nullptr;

@@ -161,7 +161,8 @@ void LMXAudioProcessorEditor::timerCallback()
         // 13. A repaint when the next frame would differ from the last, unless a frame started
         // less than 4 ms ago (a slow render thread is not flooded with requests); a frame held
         // back that way is asked for at the next tick.
-        if (isFrameNeeded (listChanged) && openGLContext.isAttached())
+        // A context whose window is gone draws no more (the render thread found it so).
+        if (isFrameNeeded (listChanged) && openGLContext.isAttached() && ! windowLost.load())
         {
             if (clock.nowNs() - lastRenderStart.load() >= kMinFrameSpacingNs)
             {
@@ -194,6 +195,8 @@ bool LMXAudioProcessorEditor::isFrameNeeded (bool listChanged)
     if (auto* image = getCachedComponentImage(); image != lastContextImage)
     {
         lastContextImage = image;
+        // Its window is a new one, whatever became of the last context's.
+        windowLost.store (false);
         needed = true;
     }
     needed = renderStillMoving.load() || needed;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -73,6 +74,7 @@ void LMXAudioProcessorEditor::newOpenGLContextCreated()
     }
 
     // The new context draws into a new window, which has no background colour yet.
+    windowLost.store (false);
     windowBackground = 0;
     verifiedViewportWidth = verifiedViewportHeight = 0;
 
@@ -266,6 +268,25 @@ void LMXAudioProcessorEditor::drawLayoutImage()
     glBindTexture (GL_TEXTURE_2D, 0);
 }
 
+float LMXAudioProcessorEditor::coverScale (float pictureWidth, float pictureHeight, int windowWidth, int windowHeight,
+                                           float pixelsPerUnit) noexcept
+{
+    // At a fractional scale the picture's size comes to a fraction of a pixel, and the window
+    // holds it with part of a pixel to spare (JUCE rounds the window up), or with up to one of
+    // the editor's units more at a host's scale factor (the host's wrapper rounds the editor's
+    // size up to whole units of its own). The last column or row would show the picture's edge
+    // blended with what lies beyond it, or the background where the host's window shows it. A
+    // scale that much larger makes the picture cover the window; what passes the window's other
+    // edge is a pixel or two.
+    const float spare = 1.0f + std::max (0.0f, pixelsPerUnit);
+    float cover = 1.0f;
+    if (pictureWidth > 0.0f && windowWidth > pictureWidth && windowWidth < pictureWidth + spare)
+        cover = std::max (cover, static_cast<float> (windowWidth) / pictureWidth);
+    if (pictureHeight > 0.0f && windowHeight > pictureHeight && windowHeight < pictureHeight + spare)
+        cover = std::max (cover, static_cast<float> (windowHeight) / pictureHeight);
+    return cover;
+}
+
 //==============================================================================
 void LMXAudioProcessorEditor::renderOpenGL()
 {
@@ -301,6 +322,19 @@ void LMXAudioProcessorEditor::renderOpenGL()
         int w = viewport[2];
         int h = viewport[3];
 
+        // The window as the X server has it now. A host may destroy its window, and this one
+        // with it, before it closes the editor (or something closes it from outside). The
+        // context does not notice: it goes on making itself current on the window and swapping,
+        // and Mesa, unable to ask the server for the window's size, sizes its buffers from
+        // whatever the failed request left and writes past them when it shows what was drawn.
+        // So a frame whose window is gone draws nothing, and the frame timer asks for no more.
+        int windowWidth = 0, windowHeight = 0;
+        if (! LMXGLWindow::currentWindowSize (windowWidth, windowHeight))
+        {
+            windowLost.store (true);
+            return;
+        }
+
         // JUCE sets the viewport from the editor's size on the message thread and rounds a
         // fractional size up, where the X window rounds to nearest; OpenGL sizes the window's
         // buffer after the window as the server has it when the frame first draws. A frame that
@@ -312,12 +346,6 @@ void LMXAudioProcessorEditor::renderOpenGL()
         bool bufferLags = false;
         if (w > 0 && h > 0 && (w != verifiedViewportWidth || h != verifiedViewportHeight))
         {
-            int windowWidth = 0, windowHeight = 0;
-            if (! LMXGLWindow::currentWindowSize (windowWidth, windowHeight) || windowWidth <= 0 || windowHeight <= 0)
-            {
-                windowWidth = w;
-                windowHeight = h;
-            }
             if (std::abs (windowWidth - w) <= 1 && std::abs (windowHeight - h) <= 1)
             {
                 verifiedViewportWidth = w;
@@ -348,7 +376,7 @@ void LMXAudioProcessorEditor::renderOpenGL()
         windowScaleForSketch.store (scale);
         // The context's rendering scale is the display's alone; a host's scale factor reaches
         // the viewport through the editor's transform, which the list's pixel scale holds.
-        const auto renderScale = frame != nullptr ? frame->pixelScale : static_cast<float> (openGLContext.getRenderingScale());
+        auto renderScale = frame != nullptr ? frame->pixelScale : static_cast<float> (openGLContext.getRenderingScale());
 
         // The editor hands over the list of a new size before JUCE gives the context that size,
         // so a frame can have a list larger than its buffer. Drawn, it would show cropped: this
@@ -363,6 +391,10 @@ void LMXAudioProcessorEditor::renderOpenGL()
             renderStillMoving.store (true);
             return;
         }
+
+        if (frame != nullptr)
+            renderScale *= coverScale (static_cast<float> (frame->pictureWidth) * scale * renderScale,
+                                       static_cast<float> (kBaseHeight) * scale * renderScale, w, h, renderScale);
 
         if (compositor != nullptr)
         {
@@ -440,8 +472,11 @@ void LMXAudioProcessorEditor::renderOpenGL()
         // A window its host made larger than the picture, or of another shape, shows the
         // background colour beside and below it, not what the layers hold there (the closed
         // pane's frames) nor the clear.
-        const int pictureRight = roundToInt (static_cast<float> (frame->pictureWidth) * scale * renderScale);
-        const int pictureBottom = roundToInt (static_cast<float> (kBaseHeight) * scale * renderScale);
+        // A column or row the picture covers in part is the background's: drawn over, it would
+        // be a blend of the two.
+        const auto wholePixels = [] (float extent) { return static_cast<int> (std::floor (extent + 1.0e-3f)); };
+        const int pictureRight = wholePixels (static_cast<float> (frame->pictureWidth) * scale * renderScale);
+        const int pictureBottom = wholePixels (static_cast<float> (kBaseHeight) * scale * renderScale);
         if (pictureRight < w || pictureBottom < h)
         {
             const auto base = mainLayout.getBaseColour();

@@ -40,7 +40,7 @@ struct LMXAudioProcessorEditor::RenderThreadHeldForResize
 
     RenderThreadHeldForResize (LMXAudioProcessorEditor& e, bool sizeChanges)
     {
-        if (! sizeChanges || e.glState.load() != 2 || ! e.openGLContext.isAttached())
+        if (! sizeChanges || e.glState.load() != 2 || ! e.openGLContext.isAttached() || e.windowLost.load())
             return;
         gate = std::make_shared<Gate>();
         e.openGLContext.executeOnGLThread (

@@ -394,6 +394,130 @@ TEST_F (EditorHostWindow, AWindowThatNeverStandsStillEndsTheWatchAtItsBoundWitho
 /** Hosts that keep their window at a size of their own after the editor asked for another: a
     fixed window (whose host has no resize feature, or ignores it), one kept at the size it
     opened at as its minimum. */
+/** A host that destroys its window (and the editor's in it) before it closes the editor, as
+    some do, or a window closed from outside. What would be drawn then goes into buffers sized
+    from a failed request (Mesa's software rasteriser writes past them), so the editor draws no
+    frame into the lost window and asks for none, and its teardown afterwards is clean. */
+TEST_F (EditorHostWindow, AWindowItsHostDestroyedIsNotDrawnIntoAgain)
+{
+    open (100, true);
+    ASSERT_GE (editor_test::framesUntilStill (*editor, clock), 0) << "the editor never came to rest";
+    const auto drawn = editor->getRenderedFrameCount();
+    ASSERT_FALSE (editor->hasLostItsWindow());
+
+    XDestroyWindow (display, std::exchange (hostWindow, 0));
+    XSync (display, False);
+
+    // The first frame asked for afterwards finds the window gone.
+    EXPECT_TRUE (qvr_test::waitUntil (
+        [&] {
+            clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+            editor->requestFrame();
+            editor->timerCallback();
+            return editor->hasLostItsWindow();
+        },
+        20.0))
+        << "the editor did not notice its window had gone";
+
+    // Whatever would change the picture (a zoom, the pane) asks for no frame now.
+    const auto requests = editor->getRepaintRequestCount();
+    editor->setAdvancedPaneOpen (true, false);
+    for (int i = 0; i < 30; ++i)
+    {
+        clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+        editor->requestFrame();
+        editor->timerCallback();
+    }
+    EXPECT_EQ (editor->getRepaintRequestCount(), requests);
+    EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->getLastFinishedFrame() == editor->getBegunFrameCount(); }, 20.0));
+    EXPECT_EQ (editor->getRenderedFrameCount(), drawn) << "a frame was drawn into the lost window";
+
+    wrapper.reset();
+    editor.reset();
+    qvr_test::dispatchPendingMessages();
+}
+
+/** The editor embedded again in a new window of the host's after its first one was destroyed
+    draws there as before. */
+TEST_F (EditorHostWindow, AfterItsWindowWasDestroyedTheEditorDrawsInANewOne)
+{
+    open (100, true);
+    XDestroyWindow (display, std::exchange (hostWindow, 0));
+    XSync (display, False);
+    ASSERT_TRUE (qvr_test::waitUntil (
+        [&] {
+            clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+            editor->requestFrame();
+            editor->timerCallback();
+            return editor->hasLostItsWindow();
+        },
+        20.0));
+
+    wrapper.reset();
+    qvr_test::dispatchPendingMessages();
+    const auto area = editor->getBoundsInParent();
+    hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, static_cast<unsigned> (area.getWidth()),
+                                      static_cast<unsigned> (area.getHeight()), 0, 0, 0);
+    XMapWindow (display, hostWindow);
+    XSync (display, False);
+    wrapper = std::make_unique<EmbeddingWrapper> (*editor, hostWindow, true);
+
+    EXPECT_TRUE (editor_test::framesRendered (*editor, clock, 2)) << "no frame drawn in the new window";
+    EXPECT_FALSE (editor->hasLostItsWindow());
+}
+
+/** At a host's scale factor the picture's size comes to a fraction of a pixel (1.25 at 100 %
+    and 140 %, 1.5 at 80 %, 1.2 at 100 %), and the window, a whole number of pixels, holds it
+    with part of a pixel to spare. Its last column and row show the picture as the ones beside
+    them do, not its edge blended with the clear or the background. */
+struct EdgeCase
+{
+    const char* name;
+    float hostScale;
+    int percent;
+};
+
+void PrintTo (const EdgeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EditorEdgesAtAHostScale : public EditorHostWindow, public ::testing::WithParamInterface<EdgeCase>
+{
+};
+
+TEST_P (EditorEdgesAtAHostScale, TheLastColumnAndRowAreDrawnLikeTheirNeighbours)
+{
+    const auto& c = GetParam();
+    open (c.percent, true, 0, c.hostScale);
+    ASSERT_GE (editor_test::framesUntilStill (*editor, clock), 0) << "the editor never came to rest";
+    x.sync();
+    const auto [width, height] = hostWindowSize();
+    const auto exactWidth = static_cast<float> (unitsAt (c.percent, false).first) * c.hostScale;
+    ASSERT_GT (static_cast<float> (width), exactWidth) << "the window does not hold the picture with a part of a pixel to spare";
+    const auto shot = x.grab ({ 0, 0, width, height });
+    qvr_test::writeScreenshot (std::string ("editor_edges_") + c.name, shot);
+
+    // The right-hand strip and the bottom toolbar are plain at their outer edges: the outermost
+    // column and row differ from the ones inside them by no more than the picture's own
+    // gradients do from one pixel to the next.
+    const auto differs = [] (qvr_test::Pixels::RGBA a, qvr_test::Pixels::RGBA b) {
+        return std::abs (a.r - b.r) > 6 || std::abs (a.g - b.g) > 6 || std::abs (a.b - b.b) > 6;
+    };
+    int columnDiffers = 0, rowDiffers = 0;
+    for (int py = 0; py < height; ++py)
+        columnDiffers += differs (shot.at (width - 1, py), shot.at (width - 2, py)) ? 1 : 0;
+    for (int px = 0; px < width; ++px)
+        rowDiffers += differs (shot.at (px, height - 1), shot.at (px, height - 2)) ? 1 : 0;
+    EXPECT_LE (columnDiffers, height / 50) << "the last column is not drawn like the one beside it";
+    EXPECT_LE (rowDiffers, width / 50) << "the last row is not drawn like the one above it";
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorEdgesAtAHostScale,
+                          ::testing::Values (EdgeCase { "Scale125At100", 1.25f, 100 }, EdgeCase { "Scale125At140", 1.25f, 140 },
+                                             EdgeCase { "Scale15At80", 1.5f, 80 }, EdgeCase { "Scale12At100", 1.2f, 100 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
 struct KeptSizeCase
 {
     const char* name;
