@@ -15,6 +15,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -44,22 +46,26 @@ std::pair<int, int> unitsAtZoom (int percent)
 class EndToEndDisplayScale : public editor_e2e::DrivenDisplayTest
 {
 protected:
-    /** The process's drawn editor window of about that size (within a pixel each way, the
-        rounding of a fractional scale), whose bottom-right corner shows the picture's right-hand
-        strip and bottom toolbar: the whole picture, not a smaller one in its corner. */
+    /** The drawn editor window of about that size in the top-level window (within a pixel each
+        way, the rounding of a fractional scale), whose bottom-right corner shows the picture's
+        right-hand strip and bottom toolbar: the whole picture, not a smaller one in its corner. */
+    std::optional<ScreenRect> wholePictureIn (unsigned long window, int width, int height)
+    {
+        const auto area = x.findChildOfSize (window, width, height, 1);
+        if (! area.has_value() || ! showsAFrame (x.grab (*area)))
+            return std::nullopt;
+        const ScreenRect corner { area->x + area->width - 80, area->y + area->height - 50, 78, 48 };
+        return showsAFrame (x.grab (corner)) ? area : std::nullopt;
+    }
+
+    /** The process's whole picture at about that size, once it shows. */
     std::optional<ScreenRect> waitForWholePicture (int pid, int width, int height)
     {
         std::optional<ScreenRect> area;
         const bool found = editor_e2e::waitFor (
             [&] {
                 const auto window = x.findTopLevel (pid);
-                if (window == 0)
-                    return false;
-                area = x.findChildOfSize (window, width, height, 1);
-                if (! area.has_value() || ! showsAFrame (x.grab (*area)))
-                    return false;
-                const ScreenRect corner { area->x + area->width - 80, area->y + area->height - 50, 78, 48 };
-                return showsAFrame (x.grab (corner));
+                return window != 0 && (area = wholePictureIn (window, width, height)).has_value();
             },
             kDeadline);
         return found ? area : std::nullopt;
@@ -207,26 +213,19 @@ class EndToEndDesktopScale : public EndToEndDisplayScale, public ::testing::With
 TEST_P (EndToEndDesktopScale, TheStandaloneZoomsThroughEveryStep)
 {
     const auto& c = GetParam();
-    if (! std::filesystem::exists ("/usr/bin/dconf"))
+
+    // A whole-number scale is published as a desktop's settings daemon publishes it (XSETTINGS
+    // on the X display), which JUCE reads from the server. A fractional one only the desktop's
+    // database holds, for the screen's output, and JUCE reads it from there through `dconf`.
+    const bool wholeNumber = c.eighths % 8 == 0;
+    if (! wholeNumber && ! std::filesystem::exists ("/usr/bin/dconf"))
         GTEST_SKIP() << "the desktop scale is set through dconf, which is not installed";
-
-    // The desktop's scale for the screen's output, as the desktop keeps it; JUCE reads it for a
-    // display once the screen has a work area.
-    const auto home = editor_e2e::makeHome (std::string ("desktop-scale-") + c.name, 0, c.openedAt);
-    const auto settings = home / "dconf-settings";
-    std::filesystem::create_directories (settings);
-    std::ofstream (settings / "scale") << "[com/ubuntu/user-interface]\nscale-factor={'screen': " << c.eighths << "}\n";
-    std::filesystem::create_directories (home / ".config" / "dconf");
-    const auto compile = "/usr/bin/dconf compile '" + (home / ".config" / "dconf" / "user").string() + "' '" + settings.string() + "'";
-    ASSERT_EQ (std::system (compile.c_str()), 0) << compile;
+    if (wholeNumber)
+    {
+        ASSERT_TRUE (x.publishWindowScalingFactor (c.eighths / 8)) << "the display's settings could not be published";
+    }
+    // JUCE reads the displays' scales once the screen has a work area.
     x.declareWorkArea();
-
-    // Opened in the top-left corner, as its last session left it.
-    std::ofstream (home / ".config" / "Fenwa.settings") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
-                                                            "  <VALUE name=\"windowX\" val=\"0\"/>\n"
-                                                            "  <VALUE name=\"windowY\" val=\"0\"/>\n</PROPERTIES>\n";
-    ChildProcess app (QVR_STANDALONE, {}, environmentFor (home));
-    ASSERT_TRUE (app.started());
 
     const double scale = c.eighths / 8.0;
     const auto sizeAt = [scale] (int percent) {
@@ -235,8 +234,64 @@ TEST_P (EndToEndDesktopScale, TheStandaloneZoomsThroughEveryStep)
     };
     int percent = c.openedAt;
     auto [width, height] = sizeAt (percent);
-    auto editor = waitForWholePicture (app.getPid(), width, height);
-    ASSERT_TRUE (editor.has_value()) << "no whole picture at " << percent << " %\n" << x.describeWindows() << app.transcript();
+
+    // JUCE asks `dconf` once, as the Standalone starts, and gives it 200 ms; on a loaded machine
+    // the answer can come later, and JUCE then takes a scale of 1 for the whole run. Such a start
+    // shows the whole picture at its size without a desktop scale and says nothing about the
+    // editor: the Standalone is ended and started again, from a fresh home, a few times. An
+    // editor that comes up at that size at every start, or at any other wrong size, still fails.
+    // XSETTINGS is read without waiting for anything, so a whole-number scale gets one start.
+    const auto [unscaledWidth, unscaledHeight] = unitsAtZoom (percent);
+    const int starts = wholeNumber ? 1 : 5;
+    std::filesystem::path home;
+    std::unique_ptr<ChildProcess> app;
+    std::optional<ScreenRect> editor;
+    int unscaledStarts = 0;
+    for (int start = 0; start < starts && ! editor.has_value(); ++start)
+    {
+        app.reset();
+        home = editor_e2e::makeHome (std::string ("desktop-scale-") + c.name, 0, c.openedAt);
+        if (! wholeNumber)
+        {
+            const auto settings = home / "dconf-settings";
+            std::filesystem::create_directories (settings);
+            std::ofstream (settings / "scale") << "[com/ubuntu/user-interface]\nscale-factor={'screen': " << c.eighths << "}\n";
+            std::filesystem::create_directories (home / ".config" / "dconf");
+            const auto compile = "/usr/bin/dconf compile '" + (home / ".config" / "dconf" / "user").string() + "' '"
+                                 + settings.string() + "'";
+            ASSERT_EQ (std::system (compile.c_str()), 0) << compile;
+        }
+
+        // Opened in the top-left corner, as its last session left it.
+        std::ofstream (home / ".config" / "Fenwa.settings") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                                                "  <VALUE name=\"windowX\" val=\"0\"/>\n"
+                                                                "  <VALUE name=\"windowY\" val=\"0\"/>\n</PROPERTIES>\n";
+        app = std::make_unique<ChildProcess> (QVR_STANDALONE, std::vector<std::string> {}, environmentFor (home));
+        ASSERT_TRUE (app->started());
+
+        bool unscaled = false;
+        editor_e2e::waitFor (
+            [&] {
+                const auto window = x.findTopLevel (app->getPid());
+                if (window == 0)
+                    return false;
+                editor = wholePictureIn (window, width, height);
+                unscaled = ! editor.has_value() && wholePictureIn (window, unscaledWidth, unscaledHeight).has_value();
+                return editor.has_value() || unscaled;
+            },
+            kDeadline);
+        if (! unscaled)
+            break;
+        if (++unscaledStarts < starts)
+            std::cout << "The Standalone came up without the desktop's scale; it is started again.\n";
+    }
+    ASSERT_TRUE (editor.has_value()) << "no whole picture at " << percent << " %"
+                                     << (unscaledStarts > 0 ? ", the picture without the desktop's scale at "
+                                                                  + std::to_string (unscaledStarts) + " of "
+                                                                  + std::to_string (starts) + " starts"
+                                                            : std::string())
+                                     << (app->hasExited() ? ", the Standalone ended" : ", the Standalone still running") << "\n"
+                                     << x.describeWindows() << app->transcript();
 
     for (const int next : c.zooms)
     {
@@ -246,15 +301,18 @@ TEST_P (EndToEndDesktopScale, TheStandaloneZoomsThroughEveryStep)
         x.click (buttonX, buttonY);
         percent = next;
         std::tie (width, height) = sizeAt (percent);
-        editor = waitForWholePicture (app.getPid(), width, height);
-        EXPECT_FALSE (app.hasExited()) << "the Standalone ended on the way to " << percent << " %\n" << app.transcript();
-        ASSERT_TRUE (editor.has_value()) << "no whole picture at " << percent << " %\n" << x.describeWindows() << app.transcript();
+        editor = waitForWholePicture (app->getPid(), width, height);
+        EXPECT_FALSE (app->hasExited()) << "the Standalone ended on the way to " << percent << " %\n" << app->transcript();
+        ASSERT_TRUE (editor.has_value()) << "no whole picture at " << percent << " %\n" << x.describeWindows() << app->transcript();
         qvr_test::writeScreenshot ("e2e_desktop_scale_" + std::string (c.name) + "_" + std::to_string (percent), x.grab (*editor));
     }
-    EXPECT_EQ (storedScale (home), percent);
+    // The Standalone stores the zoom just after it asks for the window's size: it can show the
+    // size before the file holds the zoom.
+    EXPECT_TRUE (editor_e2e::waitFor ([&] { return storedScale (home) == percent; }, kDeadline))
+        << percent << " % is not stored: " << storedScale (home);
 
-    x.requestClose (x.findTopLevel (app.getPid()));
-    EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+    x.requestClose (x.findTopLevel (app->getPid()));
+    EXPECT_EQ (app->waitForExit (kDeadline), 0) << app->transcript();
 }
 
 // At 1.25 the picture at 100 % is 627.5 x 432.5 pixels, at 1.5 the one at 80 % 601.5 wide and

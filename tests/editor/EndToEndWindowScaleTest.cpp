@@ -48,7 +48,9 @@ protected:
 
     /** Clicks the zoom-in button (element 17 at 412, 324, 24 x 22 units) three times and waits
         each time for the editor at the next step, drawn: 120 %, 140 % and 200 % of 502 x 346
-        units (width floor(scale x 502), height floor(346 x width / 502)). */
+        units (width floor(scale x 502), height floor(346 x width / 502)). The editor stores the
+        zoom just after it asks for the window's size, so the window can show the last one
+        before the file holds it. */
     void zoomInToTheLargestStep (int pid, const std::string& name)
     {
         struct Step
@@ -138,7 +140,8 @@ TEST_F (EndToEndWindowScale, TheStandaloneWindowGrows)
     const auto window = x.areaOf (x.findTopLevel (app.getPid()));
     ASSERT_TRUE (window.has_value() && window->x == 0 && window->y == 0) << x.describeWindows();
     zoomInToTheLargestStep (app.getPid(), "standalone");
-    EXPECT_EQ (storedScale (home), 200) << app.transcript();
+    EXPECT_TRUE (editor_e2e::waitFor ([&] { return storedScale (home) == 200; }, kDeadline))
+        << "200 % is not stored: " << storedScale (home) << "\n" << app.transcript();
 
     x.requestClose (x.findTopLevel (app.getPid()));
     EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
@@ -151,7 +154,8 @@ TEST_F (EndToEndWindowScale, TheVst3HostsWindowGrows)
     ASSERT_TRUE (host.started());
     ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "ready"; }, kDeadline)) << host.transcript();
     zoomInToTheLargestStep (host.getPid(), "vst3");
-    EXPECT_EQ (storedScale (home), 200) << host.transcript();
+    EXPECT_TRUE (editor_e2e::waitFor ([&] { return storedScale (home) == 200; }, kDeadline))
+        << "200 % is not stored: " << storedScale (home) << "\n" << host.transcript();
     host.send ("quit");
     EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
 }
@@ -164,7 +168,8 @@ TEST_F (EndToEndWindowScale, TheLv2HostsWindowGrows)
     ASSERT_TRUE (host.started());
     ASSERT_TRUE (host.waitForLine ([] (const std::string& l) { return l == "ready"; }, kDeadline)) << host.transcript();
     zoomInToTheLargestStep (host.getPid(), "lv2");
-    EXPECT_EQ (storedScale (home), 200) << host.transcript();
+    EXPECT_TRUE (editor_e2e::waitFor ([&] { return storedScale (home) == 200; }, kDeadline))
+        << "200 % is not stored: " << storedScale (home) << "\n" << host.transcript();
     host.send ("quit");
     EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
 }

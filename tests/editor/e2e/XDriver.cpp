@@ -1,5 +1,6 @@
 #include "XDriver.h"
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -204,6 +205,49 @@ void XDriver::declareWorkArea()
     XChangeProperty (impl->display, impl->root, XInternAtom (impl->display, "_NET_WORKAREA", False), XA_CARDINAL, 32,
                      PropModeReplace, reinterpret_cast<const unsigned char*> (area), 4);
     XSync (impl->display, False);
+}
+
+bool XDriver::publishWindowScalingFactor (int factor)
+{
+    if (impl->display == nullptr)
+        return false;
+
+    // The settings as XSETTINGS lays them out: the byte order of the numbers that follow, the
+    // serial of this set and the number of settings; then for each its type (0, a whole
+    // number), the length of its name, the name padded to four bytes, the serial it last
+    // changed at, and its value.
+    const std::string name = "Gdk/WindowScalingFactor";
+    std::vector<unsigned char> settings;
+    const auto append = [&settings] (const void* bytes, size_t size) {
+        const auto* first = static_cast<const unsigned char*> (bytes);
+        settings.insert (settings.end(), first, first + size);
+    };
+    const auto card32 = [&append] (uint32_t value) { append (&value, sizeof (value)); };
+    settings.push_back (std::endian::native == std::endian::big ? MSBFirst : LSBFirst);
+    settings.insert (settings.end(), 3, 0);
+    card32 (0);
+    card32 (1);
+    settings.push_back (0);
+    settings.push_back (0);
+    const auto nameLength = static_cast<uint16_t> (name.size());
+    append (&nameLength, sizeof (nameLength));
+    append (name.data(), name.size());
+    settings.resize ((settings.size() + 3) & ~static_cast<size_t> (3), 0);
+    card32 (0);
+    const auto value = static_cast<int32_t> (factor);
+    append (&value, sizeof (value));
+
+    // The settings are on the owner's window before it owns the selection: whoever finds the
+    // owner finds them too.
+    const Window owner = XCreateSimpleWindow (impl->display, impl->root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom settingsAtom = XInternAtom (impl->display, "_XSETTINGS_SETTINGS", False);
+    XChangeProperty (impl->display, owner, settingsAtom, settingsAtom, 8, PropModeReplace, settings.data(),
+                     static_cast<int> (settings.size()));
+    const auto selectionName = "_XSETTINGS_S" + std::to_string (DefaultScreen (impl->display));
+    const Atom selection = XInternAtom (impl->display, selectionName.c_str(), False);
+    XSetSelectionOwner (impl->display, selection, owner, CurrentTime);
+    XSync (impl->display, False);
+    return XGetSelectionOwner (impl->display, selection) == owner;
 }
 
 std::string XDriver::describeWindows()

@@ -50,6 +50,13 @@ public:
         property lasts while this connection keeps the server from resetting. */
     void declareWorkArea();
 
+    /** Publishes a whole-number desktop scale the way a desktop's settings daemon does: this
+        connection owns the screen's XSETTINGS selection and holds "Gdk/WindowScalingFactor" on
+        the owner's window, which JUCE reads from the server as it starts, before it asks the
+        desktop's other settings through child processes. False when the selection could not
+        be taken. It lasts while this connection is open. */
+    bool publishWindowScalingFactor (int factor);
+
     /** The window's area on the screen. */
     std::optional<ScreenRect> areaOf (unsigned long window);
 
