@@ -152,6 +152,23 @@ protected:
         XSync (display, False);
     }
 
+    /** The host destroys its window, and the editor's in it, with the editor still open; then
+        frame ticks, each asking for a frame, until the editor has found its window gone (false
+        when it had not within 20 s). */
+    bool destroyHostWindowAndTick()
+    {
+        XDestroyWindow (display, std::exchange (hostWindow, 0));
+        XSync (display, False);
+        return qvr_test::waitUntil (
+            [&] {
+                clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+                editor->requestFrame();
+                editor->timerCallback();
+                return editor->hasLostItsWindow();
+            },
+            20.0);
+    }
+
     std::pair<int, int> hostWindowSize()
     {
         Window root = 0;
@@ -405,19 +422,8 @@ TEST_F (EditorHostWindow, AWindowItsHostDestroyedIsNotDrawnIntoAgain)
     const auto drawn = editor->getRenderedFrameCount();
     ASSERT_FALSE (editor->hasLostItsWindow());
 
-    XDestroyWindow (display, std::exchange (hostWindow, 0));
-    XSync (display, False);
-
     // The first frame asked for afterwards finds the window gone.
-    EXPECT_TRUE (qvr_test::waitUntil (
-        [&] {
-            clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
-            editor->requestFrame();
-            editor->timerCallback();
-            return editor->hasLostItsWindow();
-        },
-        20.0))
-        << "the editor did not notice its window had gone";
+    EXPECT_TRUE (destroyHostWindowAndTick()) << "the editor did not notice its window had gone";
 
     // Whatever would change the picture (a zoom, the pane) asks for no frame now.
     const auto requests = editor->getRepaintRequestCount();
@@ -442,16 +448,7 @@ TEST_F (EditorHostWindow, AWindowItsHostDestroyedIsNotDrawnIntoAgain)
 TEST_F (EditorHostWindow, AfterItsWindowWasDestroyedTheEditorDrawsInANewOne)
 {
     open (100, true);
-    XDestroyWindow (display, std::exchange (hostWindow, 0));
-    XSync (display, False);
-    ASSERT_TRUE (qvr_test::waitUntil (
-        [&] {
-            clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
-            editor->requestFrame();
-            editor->timerCallback();
-            return editor->hasLostItsWindow();
-        },
-        20.0));
+    ASSERT_TRUE (destroyHostWindowAndTick()) << "the editor did not notice its window had gone";
 
     wrapper.reset();
     qvr_test::dispatchPendingMessages();
