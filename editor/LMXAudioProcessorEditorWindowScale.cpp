@@ -111,7 +111,6 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
     const int maxWidth = aax ? 1511 : 2000;
     const int base = paneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
 
-
     // Clamped before the conversion, so an absurd scale cannot overflow it.
     const int width = static_cast<int> (std::clamp (std::floor (scale * static_cast<float> (base)),
                                                     static_cast<float> (minWidth), static_cast<float> (maxWidth)));
