@@ -1,26 +1,64 @@
-// X11 and GLX only: kept apart from JUCE's OpenGL headers, which declare the GL functions in a
-// namespace of their own.
+// X11, XCB and GLX only: kept apart from JUCE's OpenGL headers, which declare the GL functions in
+// a namespace of their own.
+//
+// The requests here go through XCB on JUCE's connection, as checked requests: an error (a window
+// its host destroyed meanwhile) comes back to the caller, or is dropped, and never reaches the
+// process's X error handler, which in a plug-in is the host's and may end the process. None is
+// made while this thread holds the display's lock (XLockDisplay): XCB may have to take the
+// connection back from Xlib first, which waits for that lock, held by the thread that waits.
 
 #include "editor/LMXGLWindow.h"
 
+#include <cstdlib>
+#include <optional>
+
 #include <GL/glx.h>
-#include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace LMXGLWindow
 {
 namespace
 {
 /** One 8-bit channel placed under a visual's mask (TrueColor and DirectColor visuals). */
-unsigned long channelUnder (uint32_t value8, unsigned long mask) noexcept
+uint32_t channelUnder (uint32_t value8, uint32_t mask) noexcept
 {
     if (mask == 0)
         return 0;
     int shift = 0;
     while (((mask >> shift) & 1u) == 0)
         ++shift;
-    const unsigned long maximum = mask >> shift;
-    return ((static_cast<unsigned long> (value8) * maximum + 127u) / 255u) << shift;
+    const uint32_t maximum = mask >> shift;
+    return ((value8 * maximum + 127u) / 255u) << shift;
+}
+
+const xcb_visualtype_t* findVisual (xcb_connection_t* xcb, xcb_visualid_t id) noexcept
+{
+    for (auto screens = xcb_setup_roots_iterator (xcb_get_setup (xcb)); screens.rem > 0; xcb_screen_next (&screens))
+        for (auto depths = xcb_screen_allowed_depths_iterator (screens.data); depths.rem > 0; xcb_depth_next (&depths))
+            for (auto visuals = xcb_depth_visuals_iterator (depths.data); visuals.rem > 0; xcb_visualtype_next (&visuals))
+                if (visuals.data->visual_id == id)
+                    return visuals.data;
+    return nullptr;
+}
+
+/** A request whose error, if any, nobody needs: dropped where it arrives, without a round trip. */
+void ignoreErrorOf (xcb_connection_t* xcb, xcb_void_cookie_t cookie) noexcept
+{
+    xcb_discard_reply (xcb, cookie.sequence);
+}
+
+/** The reply of a request, with its error (freed) turned into nothing. */
+template <typename Reply>
+std::optional<Reply> replyOrNothing (Reply* reply, xcb_generic_error_t* error) noexcept
+{
+    std::free (error);
+    if (reply == nullptr)
+        return std::nullopt;
+    const Reply copy = *reply;
+    std::free (reply);
+    return copy;
 }
 } // namespace
 
@@ -30,37 +68,35 @@ bool setBackground (uint32_t argb) noexcept
     const GLXDrawable window = glXGetCurrentDrawable();
     if (display == nullptr || window == 0)
         return false;
+    auto* xcb = XGetXCBConnection (display);
+    const auto drawable = static_cast<xcb_window_t> (window);
 
-    XLockDisplay (display);
-    XWindowAttributes attributes {};
-    bool done = false;
-    if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.visual != nullptr)
-    {
-        const auto* visual = attributes.visual;
-        XSetWindowAttributes changes {};
-        changes.background_pixel = channelUnder ((argb >> 16) & 0xFFu, visual->red_mask)
-                                 | channelUnder ((argb >> 8) & 0xFFu, visual->green_mask)
-                                 | channelUnder (argb & 0xFFu, visual->blue_mask);
-        changes.bit_gravity = NorthWestGravity;
-        XChangeWindowAttributes (display, window, CWBackPixel | CWBitGravity, &changes);
+    const auto attributesCookie = xcb_get_window_attributes (xcb, drawable);
+    const auto treeCookie = xcb_query_tree (xcb, drawable);
+    xcb_generic_error_t* error = nullptr;
+    const auto attributes = replyOrNothing (xcb_get_window_attributes_reply (xcb, attributesCookie, &error), error);
+    error = nullptr;
+    const auto tree = replyOrNothing (xcb_query_tree_reply (xcb, treeCookie, &error), error);
+    const auto* visual = attributes.has_value() ? findVisual (xcb, attributes->visual) : nullptr;
+    if (visual == nullptr)
+        return false;
 
-        // JUCE's window of the editor, which holds this one: a host may grow it before JUCE
-        // grows this one, and its area beside the old picture shows meanwhile.
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (display, window, &root, &parent, &children, &count) != 0)
-        {
-            if (children != nullptr)
-                XFree (children);
-            if (parent != 0 && parent != root)
-                XChangeWindowAttributes (display, parent, CWBackPixel | CWBitGravity, &changes);
-        }
-        XFlush (display);
-        done = true;
-    }
-    XUnlockDisplay (display);
-    return done;
+    // In the order of their bits: the background pixel, then the bit gravity.
+    const uint32_t values[] = { channelUnder ((argb >> 16) & 0xFFu, visual->red_mask)
+                                    | channelUnder ((argb >> 8) & 0xFFu, visual->green_mask)
+                                    | channelUnder (argb & 0xFFu, visual->blue_mask),
+                                XCB_GRAVITY_NORTH_WEST };
+    const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BIT_GRAVITY;
+    ignoreErrorOf (xcb, xcb_change_window_attributes_checked (xcb, drawable, mask, values));
+
+    // JUCE's window of the editor, which holds this one: a host may grow it before JUCE grows
+    // this one, and its area beside the old picture shows meanwhile.
+    if (tree.has_value() && tree->parent != XCB_WINDOW_NONE && tree->parent != tree->root)
+        ignoreErrorOf (xcb, xcb_change_window_attributes_checked (xcb, tree->parent, mask, values));
+    xcb_flush (xcb);
+    return true;
 }
+
 void* currentDisplay() noexcept { return glXGetCurrentDisplay(); }
 
 bool currentWindowSize (int& width, int& height) noexcept
@@ -70,16 +106,13 @@ bool currentWindowSize (int& width, int& height) noexcept
     if (display == nullptr || window == 0)
         return false;
 
-    XLockDisplay (display);
-    Window root = 0;
-    int x = 0, y = 0;
-    unsigned int w = 0, h = 0, border = 0, depth = 0;
-    const bool known = XGetGeometry (display, window, &root, &x, &y, &w, &h, &border, &depth) != 0;
-    XUnlockDisplay (display);
-    if (! known)
+    auto* xcb = XGetXCBConnection (display);
+    xcb_generic_error_t* error = nullptr;
+    const auto geometry = replyOrNothing (xcb_get_geometry_reply (xcb, xcb_get_geometry (xcb, static_cast<xcb_drawable_t> (window)), &error), error);
+    if (! geometry.has_value())
         return false;
-    width = static_cast<int> (w);
-    height = static_cast<int> (h);
+    width = geometry->width;
+    height = geometry->height;
     return true;
 }
 
@@ -90,18 +123,22 @@ void wakeMessageLoopForWaitingEvents (void* displayHandle, unsigned long window)
         return;
 
     XLockDisplay (display);
-    if (XEventsQueued (display, QueuedAlready) > 0)
-    {
-        // Sent with no event mask, the event goes to the window's own client, this one. JUCE
-        // acts on client messages of its own types only; a predefined atom is none of them.
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XA_INTEGER;
-        event.xclient.format = 32;
-        XSendEvent (display, window, False, NoEventMask, &event);
-        XFlush (display);
-    }
+    const bool waiting = XEventsQueued (display, QueuedAlready) > 0;
     XUnlockDisplay (display);
+    if (! waiting)
+        return;
+
+    // Not under the display's lock: a request through XCB may have to wait for another thread's
+    // request to hand the connection back, which takes that lock.
+    // Sent with no event mask, the event goes to the window's own client, this one. JUCE acts on
+    // client messages of its own types only; a predefined atom is none of them.
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t> (window);
+    event.type = XCB_ATOM_INTEGER;
+    auto* xcb = XGetXCBConnection (display);
+    ignoreErrorOf (xcb, xcb_send_event_checked (xcb, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*> (&event)));
+    xcb_flush (xcb);
 }
 } // namespace LMXGLWindow

@@ -10,6 +10,9 @@
     and told to keep its picture at the top-left corner, the window shows the old picture in
     its place and that colour in the new area until the frame of the new size arrives.
 
+    An error of these requests (the window destroyed by its host meanwhile) comes back to the
+    caller and never reaches the process's X error handler, which in a plug-in is the host's.
+
     Threads: the render thread, with the editor's context current (the window is the
     context's drawable).
 */
@@ -25,7 +28,8 @@ bool setBackground (uint32_t argb) noexcept;
 void* currentDisplay() noexcept;
 
 /** The size the X server has for the current drawable's window now, in pixels; false when
-    there is no current drawable or the server does not know it. Render thread. */
+    there is no current drawable or the server does not know it (the window is gone). One round
+    trip. Render thread. */
 bool currentWindowSize (int& width, int& height) noexcept;
 
 /** The render thread shares JUCE's X connection, and its requests (the buffer swap, the

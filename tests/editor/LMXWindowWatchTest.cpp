@@ -1,0 +1,275 @@
+// The editor's X requests that may meet a window its host destroyed: the watch hears of the
+// destruction from the server, on a connection of its own, whether the window goes before or
+// while it is watched; and none of these requests' errors reaches the process's X error
+// handler, which in a plug-in is the host's (Xlib's default one ends the process).
+
+#include "editor/LMXGLWindow.h"
+#include "editor/LMXHostWindow.h"
+#include "editor/LMXWindowWatch.h"
+#include "support/GuiTestSupport.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <utility>
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+namespace
+{
+/** Counts every X error that reaches the process's handler while in place. */
+class CountedErrors
+{
+public:
+    CountedErrors() : previous (XSetErrorHandler (&count)) { errors = 0; }
+    ~CountedErrors() { XSetErrorHandler (previous); }
+    CountedErrors (const CountedErrors&) = delete;
+    CountedErrors& operator= (const CountedErrors&) = delete;
+
+    int seen() const noexcept { return errors; }
+
+private:
+    static int count (Display*, XErrorEvent*)
+    {
+        ++errors;
+        return 0;
+    }
+
+    static inline int errors = 0;
+    XErrorHandler previous;
+};
+
+class WindowRequests : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! qvr_test::hasDisplay())
+            GTEST_SKIP() << "no X display (the test command runs the GUI tests under Xvfb)";
+        display = static_cast<Display*> (qvr_test::openDisplay());
+        ASSERT_NE (display, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    /** A mapped window, a child of `parent` (the root for none). */
+    Window makeWindow (Window parent = 0)
+    {
+        const auto window = XCreateSimpleWindow (display, parent != 0 ? parent : DefaultRootWindow (display), 0, 0, 200, 100, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+        return window;
+    }
+
+    void destroy (Window window)
+    {
+        XDestroyWindow (display, window);
+        XSync (display, False);
+    }
+
+    /** Whether the watch says its window is gone within a few seconds (the notice travels on
+        another connection than the test's request). */
+    static bool goneWithinDeadline (LMXWindowWatch& watch)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (! watch.isGone())
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    Display* display = nullptr;
+};
+
+TEST_F (WindowRequests, TheWatchHearsOfAWindowDestroyedWhileWatched)
+{
+    const CountedErrors errors;
+    LMXWindowWatch watch;
+    const auto window = makeWindow();
+    ASSERT_TRUE (watch.watch (display, window));
+    EXPECT_EQ (watch.getWindow(), window);
+
+    // Other changes of the window are no destruction.
+    XResizeWindow (display, window, 300, 150);
+    XUnmapWindow (display, window);
+    XSync (display, False);
+    EXPECT_FALSE (watch.isGone());
+
+    destroy (window);
+    EXPECT_TRUE (goneWithinDeadline (watch));
+    EXPECT_TRUE (watch.isGone()) << "the window came back";
+    EXPECT_EQ (errors.seen(), 0);
+}
+
+TEST_F (WindowRequests, TheWatchHearsOfAWindowDestroyedWithItsParent)
+{
+    // A host destroys its own window, and the editor's in it with it.
+    const CountedErrors errors;
+    const auto host = makeWindow();
+    const auto editor = makeWindow (host);
+    LMXWindowWatch watch;
+    ASSERT_TRUE (watch.watch (display, editor));
+    EXPECT_FALSE (watch.isGone());
+
+    destroy (host);
+    EXPECT_TRUE (goneWithinDeadline (watch));
+    EXPECT_EQ (errors.seen(), 0);
+}
+
+TEST_F (WindowRequests, AWindowGoneBeforeTheWatchBeganIsGoneAtOnce)
+{
+    const CountedErrors errors;
+    const auto window = makeWindow();
+    destroy (window);
+
+    LMXWindowWatch watch;
+    ASSERT_TRUE (watch.watch (display, window));
+    EXPECT_TRUE (watch.isGone());
+    EXPECT_EQ (errors.seen(), 0) << "the refused request's error reached the process's handler";
+}
+
+TEST_F (WindowRequests, AnotherWindowIsWatchedAnew)
+{
+    const CountedErrors errors;
+    LMXWindowWatch watch;
+    const auto first = makeWindow();
+    ASSERT_TRUE (watch.watch (display, first));
+    destroy (first);
+    ASSERT_TRUE (goneWithinDeadline (watch));
+
+    const auto second = makeWindow();
+    ASSERT_TRUE (watch.watch (display, second));
+    EXPECT_EQ (watch.getWindow(), second);
+    EXPECT_FALSE (watch.isGone()) << "the first window's destruction was taken for the second's";
+
+    // The first window watched, still there, is watched no more: its destruction is not the
+    // second's.
+    const auto third = makeWindow();
+    ASSERT_TRUE (watch.watch (display, third));
+    destroy (second);
+    const auto fourth = makeWindow();
+    destroy (fourth);
+    XSync (display, False);
+    EXPECT_FALSE (watch.isGone());
+
+    destroy (third);
+    EXPECT_TRUE (goneWithinDeadline (watch));
+    EXPECT_EQ (errors.seen(), 0);
+}
+
+TEST_F (WindowRequests, WithoutADisplayOrWindowNothingIsWatched)
+{
+    LMXWindowWatch watch;
+    EXPECT_FALSE (watch.watch (nullptr, 1));
+    EXPECT_FALSE (watch.watch (display, 0));
+    EXPECT_FALSE (watch.isGone());
+}
+
+/** Each of the editor's requests on a window that is gone: it reports the window unknown, or
+    does nothing, and its error reaches no handler of the process. */
+struct DeadWindowRequest
+{
+    const char* name;
+    std::function<bool (Display*, Window)> request;
+    /** What the request answers for a window that is gone. */
+    bool answer;
+};
+
+void PrintTo (const DeadWindowRequest& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class RequestOnADestroyedWindow : public WindowRequests, public ::testing::WithParamInterface<DeadWindowRequest>
+{
+};
+
+TEST_P (RequestOnADestroyedWindow, ItsErrorComesBackToTheEditor)
+{
+    const auto window = makeWindow();
+    destroy (window);
+
+    const CountedErrors errors;
+    EXPECT_EQ (GetParam().request (display, window), GetParam().answer);
+    XSync (display, False);
+    EXPECT_EQ (errors.seen(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Editor, RequestOnADestroyedWindow,
+    ::testing::Values (
+        DeadWindowRequest { "SizeOf", [] (Display* d, Window w) { return LMXHostWindow::sizeOf (d, w).has_value(); }, false },
+        DeadWindowRequest { "ContainerSizeOf", [] (Display* d, Window w) { return LMXHostWindow::containerSizeOf (d, w).has_value(); }, false },
+        DeadWindowRequest { "PublishNaturalSize", [] (Display* d, Window w) { return LMXHostWindow::publishNaturalSize (d, w, { 502, 346 }); }, true },
+        DeadWindowRequest { "WakeMessageLoop",
+                            [] (Display* d, Window w) {
+                                // Only sent while events wait in the queue.
+                                XEvent waiting {};
+                                waiting.xclient.type = ClientMessage;
+                                waiting.xclient.format = 32;
+                                XPutBackEvent (d, &waiting);
+                                LMXGLWindow::wakeMessageLoopForWaitingEvents (d, w);
+                                XEvent taken;
+                                XNextEvent (d, &taken);
+                                return true;
+                            },
+                            true }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (WindowRequests, TheCheckOfTheseRequestsSeesAnErrorOfAPlainRequest)
+{
+    // The handler the requests above are checked with sees what an unchecked request causes.
+    const auto window = makeWindow();
+    destroy (window);
+    const CountedErrors errors;
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, window, &attributes);
+    XSync (display, False);
+    EXPECT_GT (errors.seen(), 0);
+}
+
+/** The render thread's requests, with the editor's context current on a window that is gone. */
+TEST_F (WindowRequests, TheRenderThreadsRequestsOnADestroyedWindowReachNoHandler)
+{
+    int attributes[] = { GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None };
+    XVisualInfo* visual = glXChooseVisual (display, DefaultScreen (display), attributes);
+    if (visual == nullptr)
+        GTEST_SKIP() << "no OpenGL visual";
+    XSetWindowAttributes settings {};
+    settings.colormap = XCreateColormap (display, DefaultRootWindow (display), visual->visual, AllocNone);
+    const auto window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, 120, 80, 0, visual->depth, InputOutput, visual->visual,
+                                       CWColormap, &settings);
+    XMapWindow (display, window);
+    GLXContext context = glXCreateContext (display, visual, nullptr, True);
+    XFree (visual);
+    ASSERT_NE (context, nullptr);
+    ASSERT_TRUE (glXMakeCurrent (display, window, context));
+    qvr_test::keepGLDriverLoaded();
+
+    int width = 0, height = 0;
+    ASSERT_TRUE (LMXGLWindow::currentWindowSize (width, height));
+    EXPECT_EQ (std::make_pair (width, height), std::make_pair (120, 80));
+    EXPECT_TRUE (LMXGLWindow::setBackground (0xFF124E54));
+
+    destroy (window);
+    {
+        const CountedErrors errors;
+        EXPECT_FALSE (LMXGLWindow::currentWindowSize (width, height));
+        EXPECT_FALSE (LMXGLWindow::setBackground (0xFF124E54));
+        XSync (display, False);
+        EXPECT_EQ (errors.seen(), 0);
+    }
+
+    glXMakeCurrent (display, None, nullptr);
+    glXDestroyContext (display, context);
+    XFreeColormap (display, settings.colormap);
+}
+} // namespace
