@@ -21,6 +21,7 @@
 #include "editor/LMXModalSwitcher.h"
 #include "editor/LMXPopupMenuHandler.h"
 #include "editor/LMXUserPrefs.h"
+#include "editor/LMXWindowWatch.h"
 #include "gui/controls/LMXControl.h"
 #include "gui/sketches/LMXSketchPublic.h"
 #include "gui/toolkit/LMXClipboard.h"
@@ -392,9 +393,10 @@ public:
     /** The display scale the host last set (1 until it sets one). Any thread. */
     float getHostScale() const noexcept { return hostScale.load(); }
 
-    /** Applies a window scale in percent (rounded to a whole percent); when the host takes the
-        size, stores it as the "UIScale" preference and in the look-and-feel. Returns whether
-        the host took it. */
+    /** Applies a window scale in percent (rounded to a whole percent); when the wrapper takes
+        the size, shows it as the "UIScale" preference and in the look-and-feel, and stores it
+        once the host's window shows it (at once without a host's window). Returns whether the
+        wrapper took it. */
     bool setWindowScale (float percent);
 
     //==============================================================================
@@ -509,8 +511,9 @@ public:
     /** Frames the render thread drew to the end. Any thread. */
     int64_t getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
     /** The window the context draws into is gone (its host destroyed it with its own): no
-        frame draws into it and none is asked for, until a new context has a new window. Any
-        thread. */
+        frame draws into it and none is asked for, until the editor has a new window. Known
+        from the server's notice, which the frame tick takes, whether or not a frame runs.
+        Any thread. */
     bool hasLostItsWindow() const noexcept { return windowLost.load(); }
     /** Frames the render thread began, drawn to the end or not. Any thread. */
     int64_t getBegunFrameCount() const noexcept { return begunFrames.load(); }
@@ -578,6 +581,10 @@ private:
     void measureGpuStart();
     void measureGpuEnd();
 
+    /** Watches the window of the editor's peer for its destruction (a new peer's window anew)
+        and sets `windowLost` when the server says it is gone. Message thread, once per tick. */
+    void watchForLostWindow();
+
     /** Hands the render thread a list of the editor at its present size and scale, between
         frame ticks. Message thread. */
     void handOverResizedFrame();
@@ -611,8 +618,8 @@ private:
     /** A host's window size in its pixels for a size asked of it. */
     LMXHostWindow::Size scaledByHost (LMXHostWindow::Size asked) const noexcept;
 
-    /** The factor by which a host's window holds the size asked for, when it is one factor in
-        both directions and above 1; nothing otherwise. */
+    /** The factor by which a host's window holds the size asked for, when it is one whole
+        factor of 2 or more in both directions (but for a pixel of rounding); nothing otherwise. */
     static std::optional<float> factorOfHostWindow (LMXHostWindow::Size container, LMXHostWindow::Size asked) noexcept;
 
     /** Takes the editor's present size: the scale at which the picture fits it, the root
@@ -639,21 +646,33 @@ private:
         size; nothing when it has no window or the size is empty. */
     std::optional<Point<int>> editorSizeFor (LMXHostWindow::Size container, const WindowPixels& pixels) const;
 
-    /** A zoom whose size a host that embeds the window may still refuse: the preference is
-        noted before it changes, and put back when the host keeps its size. */
-    void noteZoomAwaitingHost();
+    /** Shows a zoom the window now has, or that a host that embeds the window may still
+        refuse: the zoom buttons, the Window Size menu and the look-and-feel take it; the stored
+        preference stays. The zoom shown before is noted, to be shown again when the host keeps
+        its size. */
+    void showZoom (int32_t percent);
+
+    /** A zoom the user picked: shown, and stored as the user's window size once the host's
+        window shows it (at once where the window is the editor's own). */
+    void takeUsersZoom (int32_t percent);
+
+    /** The zoom buttons for the zoom shown and the steps this screen offers. */
+    void showZoomInButtons();
 
     /** At the first frame in its window: a zoom whose window is larger than the screen's work
-        area goes down to the largest step that fits, and the Standalone's window lies on the
-        work area. */
+        area is shown at the largest step that fits (the stored zoom stays), and the
+        Standalone's window lies on the work area, at its stored place where it fits there. */
     void fitWindowToScreen();
 
     /** The editor takes the size of the host's window around it, as the host would give it. */
     void takeHostWindowSize (LMXHostWindow::Size container, const WindowPixels& pixels);
 
-    /** Puts the preference back to what it was before a zoom (`scaleBefore`) unless the picture
-        shows the zoom; `windowKnown` false when the host's window could not be looked at. */
-    void restoreZoomUnlessShown (std::optional<int32_t> scaleBefore, bool windowKnown);
+    /** Ends the watch of the host's window: a zoom the user picked is stored when the host's
+        window shows it (`zoomShown`), and otherwise the zoom shown before it is shown again. */
+    void endHostWindowWatch (bool zoomShown);
+
+    /** A factor taken for the host's scale at the first look was none. */
+    void dropHostWindowFactor();
 
     /** Holds the render thread between frames while the editor resizes its window. */
     struct RenderThreadHeldForResize;
@@ -741,6 +760,8 @@ private:
         int64_t deadlineNs = 0;
         std::optional<LMXHostWindow::Size> wanted;
         std::optional<int32_t> scaleBeforeZoom;
+        /** The zoom the user picked, stored when the host's window shows it. */
+        std::optional<int32_t> zoomToStore;
         /** The host's window's size when last looked at, and since when it has had it. */
         std::optional<LMXHostWindow::Size> lastContainer;
         int64_t containerSinceNs = 0;
@@ -749,8 +770,10 @@ private:
     } hostWindowWatch;
     /** The factor by which a host scales every size it is asked for without telling the editor
         (a GTK host at a scale of 2 takes the editor's pixels as its own units); 1 for a host
-        that gives what it is asked for. Found at the first look at the host's window. */
+        that gives what it is asked for. Found at the first look at the host's window, and
+        confirmed, or dropped, by the host's answer to the next size asked of it. */
     float hostWindowFactor = 1.0f;
+    bool hostWindowFactorConfirmed = false;
     /** The editor's window was embedded in a host's, looked at once its first frame was drawn. */
     bool hostWindowSeen = false;
     int32_t framesWithoutSketch = 0;
@@ -766,6 +789,9 @@ private:
     /** The last frame drawn left something in motion (render thread). */
     std::atomic<bool> renderStillMoving { true };
     std::atomic<bool> windowLost { false };
+    /** The server's notice of the peer's window's destruction (watched from the message
+        thread, looked at by both). */
+    LMXWindowWatch windowWatch;
     /** The OpenGL context's image on this component at the last tick: a new one is a context
         attached anew. Message thread. */
     CachedComponentImage* lastContextImage = nullptr;

@@ -192,9 +192,7 @@ bool LMXAudioProcessorEditor::applyWindowScaleStep (int32_t percent, float scale
     if (! applyWindowScale (advancedPaneOpen, scale))
         return false;
 
-    noteZoomAwaitingHost();
-    userPrefs.uiScale.set (percent);
-    lookAndFeel->lookAndFeel.setUIScalePercent (percent);
+    takeUsersZoom (percent);
     return true;
 }
 

@@ -53,8 +53,11 @@ void LMXAudioProcessorEditor::timerCallback()
 {
     auto& clock = getClock();
 
+    // Whether the host destroyed the editor's window, whether or not a frame has run since.
+    watchForLostWindow();
+
     // Events the render thread read into JUCE's X queue are handled now, not at the next event.
-    if (auto* peer = getPeer())
+    if (auto* peer = getPeer(); peer != nullptr && ! windowLost.load())
         LMXGLWindow::wakeMessageLoopForWaitingEvents (xDisplay.load(), reinterpret_cast<unsigned long> (peer->getNativeHandle()));
 
     // A plug-in's window whose host has not taken the editor's size yet.
@@ -161,7 +164,7 @@ void LMXAudioProcessorEditor::timerCallback()
         // 13. A repaint when the next frame would differ from the last, unless a frame started
         // less than 4 ms ago (a slow render thread is not flooded with requests); a frame held
         // back that way is asked for at the next tick.
-        // A context whose window is gone draws no more (the render thread found it so).
+        // A context whose window is gone draws no more.
         if (isFrameNeeded (listChanged) && openGLContext.isAttached() && ! windowLost.load())
         {
             if (clock.nowNs() - lastRenderStart.load() >= kMinFrameSpacingNs)
@@ -195,8 +198,9 @@ bool LMXAudioProcessorEditor::isFrameNeeded (bool listChanged)
     if (auto* image = getCachedComponentImage(); image != lastContextImage)
     {
         lastContextImage = image;
-        // Its window is a new one, whatever became of the last context's.
-        windowLost.store (false);
+        // Its window is a new one, whatever became of the last context's, unless the window
+        // that holds it is gone too.
+        windowLost.store (windowWatch.isGone());
         needed = true;
     }
     needed = renderStillMoving.load() || needed;
@@ -210,6 +214,25 @@ bool LMXAudioProcessorEditor::isFrameNeeded (bool listChanged)
     const bool sketchWantsFrame = sketchHost.needsFrame();
     needed = (sketchWantsFrame && ! modalViewer->isOpen()) || needed;
     return needed;
+}
+
+void LMXAudioProcessorEditor::watchForLostWindow()
+{
+    auto* peer = getPeer();
+    auto* display = xDisplay.load();
+    if (peer == nullptr || display == nullptr)
+        return;
+
+    // The window of the peer, which holds the context's own: a host that destroys its window
+    // destroys both. A new peer (the editor embedded again) is a new window.
+    const auto window = reinterpret_cast<unsigned long> (peer->getNativeHandle());
+    if (window != windowWatch.getWindow())
+    {
+        windowWatch.watch (display, window);
+        windowLost.store (false);
+    }
+    if (windowWatch.isGone())
+        windowLost.store (true);
 }
 
 void LMXAudioProcessorEditor::requestFrame() noexcept

@@ -74,9 +74,7 @@ bool LMXAudioProcessorEditor::setWindowScale (float percent)
     if (! applyWindowScale (advancedPaneOpen, static_cast<float> (rounded) * 0.01f))
         return false;
 
-    noteZoomAwaitingHost();
-    userPrefs.uiScale.set (rounded);
-    lookAndFeel->lookAndFeel.setUIScalePercent (rounded);
+    takeUsersZoom (rounded);
     return true;
 }
 } // namespace juce

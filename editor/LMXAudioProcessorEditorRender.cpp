@@ -74,7 +74,6 @@ void LMXAudioProcessorEditor::newOpenGLContextCreated()
     }
 
     // The new context draws into a new window, which has no background colour yet.
-    windowLost.store (false);
     windowBackground = 0;
     verifiedViewportWidth = verifiedViewportHeight = 0;
 
@@ -322,30 +321,35 @@ void LMXAudioProcessorEditor::renderOpenGL()
         int w = viewport[2];
         int h = viewport[3];
 
-        // The window as the X server has it now. A host may destroy its window, and this one
-        // with it, before it closes the editor (or something closes it from outside). The
-        // context does not notice: it goes on making itself current on the window and swapping,
-        // and Mesa, unable to ask the server for the window's size, sizes its buffers from
-        // whatever the failed request left and writes past them when it shows what was drawn.
-        // So a frame whose window is gone draws nothing, and the frame timer asks for no more.
-        int windowWidth = 0, windowHeight = 0;
-        if (! LMXGLWindow::currentWindowSize (windowWidth, windowHeight))
-        {
-            windowLost.store (true);
+        // A host may destroy its window, and this one with it, before it closes the editor (or
+        // something closes it from outside). The context does not notice: it goes on making
+        // itself current on the window and swapping, and Mesa, unable to ask the server for the
+        // window's size, sizes its buffers from whatever the failed request left and writes
+        // past them when it shows what was drawn. So a frame whose window is gone draws
+        // nothing, and the frame timer asks for no more. The server's notice of it is looked
+        // for here too (no request), so that a frame already asked for, or one JUCE asks for
+        // itself, draws nothing once the notice has arrived, whenever the frame timer sees it.
+        if (windowLost.load() || windowWatch.isGone())
             return;
-        }
 
         // JUCE sets the viewport from the editor's size on the message thread and rounds a
         // fractional size up, where the X window rounds to nearest; OpenGL sizes the window's
         // buffer after the window as the server has it when the frame first draws. A frame that
-        // starts before the server has taken a resize has the window's old size. So the frame
-        // draws at the window's size as the server has it before anything is drawn, and one
-        // that finds the window more than a pixel off the viewport is drawn again. The buffer
-        // is never read to find its size: reads outside it are undefined, and Mesa's software
-        // rasteriser reads beyond its memory after a shrink.
+        // starts before the server has taken a resize has the window's old size. So a frame of
+        // a new viewport draws at the window's size as the server has it before anything is
+        // drawn, and one that finds the window more than a pixel off the viewport is drawn
+        // again. The buffer is never read to find its size: reads outside it are undefined, and
+        // Mesa's software rasteriser reads beyond its memory after a shrink.
         bool bufferLags = false;
         if (w > 0 && h > 0 && (w != verifiedViewportWidth || h != verifiedViewportHeight))
         {
+            int windowWidth = 0, windowHeight = 0;
+            if (! LMXGLWindow::currentWindowSize (windowWidth, windowHeight))
+            {
+                // Gone before the message thread heard of it.
+                windowLost.store (true);
+                return;
+            }
             if (std::abs (windowWidth - w) <= 1 && std::abs (windowHeight - h) <= 1)
             {
                 verifiedViewportWidth = w;

@@ -14,6 +14,7 @@
 
 #include "editor/LMXEditorMenus.h"
 #include "editor/LMXHostWindow.h"
+#include "editor/LMXStoredWindowPlace.h"
 #include "gui/toolkit/LMXLookAndFeel.h"
 #include "gui/toolkit/LMXRenderNodes.h"
 #include "gui/toolkit/LMXToolbar.h"
@@ -195,7 +196,6 @@ bool LMXAudioProcessorEditor::isScaledByHost (int width, int height) const noexc
 
 void LMXAudioProcessorEditor::followSize()
 {
-    const auto clamp = getZoomWidthClamp (advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
     const float followed = scaleToFit (getWidth(), getHeight(), advancedPaneOpen);
     windowScale.store (followed);
     // The size the editor would ask its host for to have this one: a host that scales what it
@@ -203,7 +203,9 @@ void LMXAudioProcessorEditor::followSize()
     requestedWidth = roundToInt (static_cast<float> (getWidth()) / hostWindowFactor);
     requestedHeight = roundToInt (static_cast<float> (getHeight()) / hostWindowFactor);
     applyScaleToRootLayer (followed);
-    updateZoomButtons (zoomOf (followed), clamp.minWidth, clamp.maxWidth, advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
+    // A size the host chose is no zoom of the user's: the zoom buttons go on from the user's
+    // zoom, as the Window Size menu ticks it, and name the steps they lead to.
+    showZoomInButtons();
 }
 
 void LMXAudioProcessorEditor::applyScaleToRootLayer (float scale)
@@ -384,38 +386,50 @@ void LMXAudioProcessorEditor::fitWindowToScreen()
     if (! widest.has_value())
         return;
 
-    // A zoom stored on a larger screen opens at the largest step that fits this one; with the
-    // pane closed that step is now the user's, with it open the pane makes the window wider
-    // and the stored zoom stays for when it closes.
+    // A zoom stored on a larger screen opens at the largest step that fits this one, with the
+    // pane open or closed. The stored zoom stays the user's, for a larger screen, until the
+    // user picks another.
     if (requestedWidth > *widest)
     {
         const auto step = zoomOnScreen (userPrefs.uiScale.value, base);
-        if (! advancedPaneOpen)
-            setWindowScale (static_cast<float> (step));
-        else
-            applyWindowScale (true, static_cast<float> (step) * 0.01f);
+        if (applyWindowScale (advancedPaneOpen, static_cast<float> (step) * 0.01f))
+            showZoom (step);
     }
 
     // The steps the zoom buttons offer are those that fit this screen.
-    const auto offered = getZoomWidthClamp (base);
-    updateZoomButtons (zoomOf (windowScale.load()), static_cast<int> (offered.minWidth), static_cast<int> (offered.maxWidth), base);
+    showZoomInButtons();
 
     // The Standalone's window is the editor's own to place: it lies on the work area, so that
     // its title bar and the bottom toolbar can be reached. A host places its own windows.
     if (processor->wrapperType != AudioProcessor::wrapperType_Standalone)
         return;
     auto* top = getTopLevelComponent();
-    const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (top->getScreenBounds());
-    if (top == nullptr || top == this || display == nullptr)
+    if (top == nullptr || top == this)
         return;
-    auto bounds = top->getScreenBounds();
-    if (const auto frame = getPeer()->getFrameSizeIfPresent())
-        bounds = frame->addedTo (bounds);
+
+    // Where the application would have the window: the place it was stored at, which the
+    // window was moved away from where it would not have fitted the screen at the stored zoom,
+    // or else where it is.
+    auto place = top->getScreenBounds();
+    auto& properties = top->getProperties();
+    if (properties.contains (LMXStoredWindowPlace::xProperty) && properties.contains (LMXStoredWindowPlace::yProperty))
+        place.setPosition (static_cast<int> (properties[LMXStoredWindowPlace::xProperty]), static_cast<int> (properties[LMXStoredWindowPlace::yProperty]));
+    // Once: a later editor in the same window (the plug-in reset) finds the window where the
+    // user may have moved it since.
+    properties.remove (LMXStoredWindowPlace::xProperty);
+    properties.remove (LMXStoredWindowPlace::yProperty);
+
+    const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (place);
+    if (display == nullptr)
+        return;
+    const auto frame = getPeer()->getFrameSizeIfPresent();
+    const auto bounds = frame ? frame->addedTo (place) : place;
     const auto area = getWorkArea (*display);
     const int x = std::max (area.getX(), std::min (bounds.getX(), area.getRight() - bounds.getWidth()));
     const int y = std::max (area.getY(), std::min (bounds.getY(), area.getBottom() - bounds.getHeight()));
-    if (x != bounds.getX() || y != bounds.getY())
-        top->setTopLeftPosition (top->getX() + x - bounds.getX(), top->getY() + y - bounds.getY());
+    const auto topLeft = place.getPosition() + Point<int> (x - bounds.getX(), y - bounds.getY());
+    if (topLeft != top->getScreenPosition())
+        top->setTopLeftPosition (topLeft);
 }
 
 //==============================================================================
@@ -470,10 +484,32 @@ std::optional<Point<int>> LMXAudioProcessorEditor::editorSizeFor (LMXHostWindow:
     return Point<int> (area.getWidth(), area.getHeight());
 }
 
-void LMXAudioProcessorEditor::noteZoomAwaitingHost()
+void LMXAudioProcessorEditor::showZoom (int32_t percent)
 {
+    // A host may still refuse the size: the zoom shown before it is noted, to be shown again.
     if (embedsInHostWindow (processor->wrapperType) && ! hostWindowWatch.scaleBeforeZoom.has_value())
         hostWindowWatch.scaleBeforeZoom = userPrefs.uiScale.value;
+    userPrefs.uiScale.setUnstored (percent);
+    lookAndFeel->lookAndFeel.setUIScalePercent (percent);
+}
+
+void LMXAudioProcessorEditor::takeUsersZoom (int32_t percent)
+{
+    showZoom (percent);
+    // Stored once the host's window shows it (the watch of the window, which the resize just
+    // started, says so), or at once where the window is the editor's own.
+    if (embedsInHostWindow (processor->wrapperType))
+        hostWindowWatch.zoomToStore = percent;
+    else
+        userPrefs.uiScale.writeCurrent();
+}
+
+void LMXAudioProcessorEditor::showZoomInButtons()
+{
+    const int base = advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
+    const auto offered = getZoomWidthClamp (base);
+    updateZoomButtons (static_cast<float> (userPrefs.uiScale.value) * 0.01f, static_cast<int> (offered.minWidth),
+                       static_cast<int> (offered.maxWidth), base);
 }
 
 void LMXAudioProcessorEditor::watchHostWindow()
@@ -528,9 +564,7 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     const auto now = getClock().nowNs();
     if (now - hostWindowWatch.startedNs >= kHostWindowWatchLimitNs)
     {
-        const auto scaleBefore = hostWindowWatch.scaleBeforeZoom;
-        hostWindowWatch = {};
-        restoreZoomUnlessShown (scaleBefore, false);
+        endHostWindowWatch (false);
         return;
     }
 
@@ -550,16 +584,24 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     const auto container = LMXHostWindow::containerSizeOf (pixels->display, pixels->window);
     if (! container.has_value())
     {
-        // A top-level window, or gone: there is no host's window to compare with.
-        hostWindowWatch = {};
+        // A top-level window, the editor's own to size: there is no host's window to compare
+        // with, and the window has the size asked for.
+        endHostWindowWatch (true);
         return;
     }
+
+    // A factor found at the first look that the host does not apply to the next size asked of
+    // it was none: a window that opened at a multiple of the size asked for was one the host
+    // remembered, and the host gives what it is asked for.
+    const auto wanted = *hostWindowWatch.wanted;
+    if (hostWindowFactor != 1.0f && ! hostWindowFactorConfirmed && ! hostWindowWatch.firstLook && *container == wanted)
+        dropHostWindowFactor();
 
     // The host's window holds the editor when it has the size asked for (times the factor of a
     // host that scales what it is asked for), or one the editor cannot come closer to: at a
     // host's fractional scale factor, whole units of the editor make sizes a pixel apart, and a
     // window between two of them is the one the host chose.
-    const auto expected = scaledByHost (*hostWindowWatch.wanted);
+    const auto expected = scaledByHost (wanted);
     const auto fitted = editorSizeFor (*container, *pixels);
     const auto pixelsPerUnit = static_cast<int> (std::ceil (static_cast<double> (pixels->editor.width) / std::max (1, requestedWidth)));
     const bool withinAUnit = std::abs (container->width - expected.width) <= pixelsPerUnit
@@ -568,8 +610,11 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
                              && (*fitted == Point<int> (getWidth(), getHeight()) || *fitted == Point<int> (requestedWidth, requestedHeight));
     if (*container == expected || (withinAUnit && fitsAsAsked))
     {
-        const auto wanted = *hostWindowWatch.wanted;
-        hostWindowWatch = {};
+        // A later size at the factor found at the first look: the host applies it to every
+        // size it is asked for.
+        if (hostWindowFactor != 1.0f && ! hostWindowWatch.firstLook)
+            hostWindowFactorConfirmed = true;
+        endHostWindowWatch (true);
         // The editor's window inside the host's may still have another size: the size asked
         // for where the host scales what it is asked for, or a pixel more than the host's
         // window at a fractional scale factor. It takes the host's, which holds the same size.
@@ -594,26 +639,28 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     if (now < hostWindowWatch.deadlineNs || now - hostWindowWatch.containerSinceNs < kHostWindowSettledNs)
     {
         // Until the host has the size, JUCE may still write its hints over the natural size.
-        LMXHostWindow::publishNaturalSize (pixels->display, pixels->window, *hostWindowWatch.wanted);
+        LMXHostWindow::publishNaturalSize (pixels->display, pixels->window, wanted);
         return;
     }
 
-    const auto scaleBefore = hostWindowWatch.scaleBeforeZoom;
     const bool firstLook = hostWindowWatch.firstLook;
-    const auto wanted = *hostWindowWatch.wanted;
-    hostWindowWatch = {};
 
     // A window smaller than any the editor takes is no size the host chose but one it has not
     // given its window yet (JUCE's own LV2 host holds the editor's window in one that starts
-    // at 1 x 1 and takes the editor's size later): the editor keeps its size.
+    // at 1 x 1 and takes the editor's size later): the editor keeps its size, which the host
+    // takes when it next hears of it.
     const auto clamp = getWindowWidthClamp();
     if (container->width < roundToInt (clamp.minWidth / pixels->unitsPerPixel)
         || container->height < roundToInt (std::floor (kBaseHeight * static_cast<float> (clamp.minWidth) / kBaseWidthPaneOpen) / pixels->unitsPerPixel))
+    {
+        endHostWindowWatch (true);
         return;
+    }
 
     // A host that opens its window at a whole multiple of the size asked for, the same in both
-    // directions, scales every size it is asked for without telling the editor (GTK at a scale
-    // of 2 takes the editor's pixels as its own units). That factor is the host's scale: the
+    // directions, may scale every size it is asked for without telling the editor (GTK at a
+    // scale of 2 takes the editor's pixels as its own units). That factor is taken as the
+    // host's scale until the next size asked of the host shows whether it applies it: the
     // picture takes it, and the zoom stays the user's.
     if (firstLook)
         if (const auto factor = factorOfHostWindow (*container, wanted); factor.has_value())
@@ -626,7 +673,10 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     if (const auto taken = getWindowPixels())
         LMXHostWindow::publishNaturalSize (taken->display, taken->window, taken->editor);
 
-    restoreZoomUnlessShown (scaleBefore, true);
+    // A zoom the host followed but for a few pixels of its own (a window no narrower than its
+    // toolbar, say) shows the zoom's scale, rounded as the zoom buttons show it, and stays.
+    const auto picked = hostWindowWatch.zoomToStore.value_or (userPrefs.uiScale.value);
+    endHostWindowWatch (roundToInt (zoomOf (windowScale.load()) * 100.0f) == picked);
 }
 
 void LMXAudioProcessorEditor::takeHostWindowSize (LMXHostWindow::Size container, const WindowPixels& pixels)
@@ -649,30 +699,46 @@ void LMXAudioProcessorEditor::takeHostWindowSize (LMXHostWindow::Size container,
         setSize (fitted->x, fitted->y);
 }
 
-void LMXAudioProcessorEditor::restoreZoomUnlessShown (std::optional<int32_t> scaleBefore, bool windowKnown)
+void LMXAudioProcessorEditor::endHostWindowWatch (bool zoomShown)
 {
-    // A zoom the host did not follow is not the user's window size. One it followed but for a
-    // few pixels of its own (a window no narrower than its toolbar, say) shows the zoom's scale,
-    // rounded as the zoom buttons show it, and stays; without a window to look at, nothing
-    // shows that the host followed it.
-    const bool zoomShown = windowKnown && roundToInt (zoomOf (windowScale.load()) * 100.0f) == userPrefs.uiScale.value;
-    if (scaleBefore.has_value() && userPrefs.uiScale.value != *scaleBefore && ! zoomShown)
+    const auto watch = std::exchange (hostWindowWatch, {});
+
+    // The zoom the user picked is the user's window size once a host has shown it. One the host
+    // did not follow (or that the editor closed before it could tell) was never stored, and the
+    // editor shows the zoom before it again; so does a zoom chosen for the screen.
+    if (zoomShown)
     {
-        userPrefs.uiScale.set (*scaleBefore);
-        lookAndFeel->lookAndFeel.setUIScalePercent (*scaleBefore);
+        if (watch.zoomToStore.has_value())
+            userPrefs.uiScale.set (*watch.zoomToStore);
+        return;
     }
+    if (watch.scaleBeforeZoom.has_value() && userPrefs.uiScale.value != *watch.scaleBeforeZoom)
+    {
+        userPrefs.uiScale.setUnstored (*watch.scaleBeforeZoom);
+        lookAndFeel->lookAndFeel.setUIScalePercent (*watch.scaleBeforeZoom);
+        showZoomInButtons();
+    }
+}
+
+void LMXAudioProcessorEditor::dropHostWindowFactor()
+{
+    hostWindowFactor = 1.0f;
+    hostWindowFactorConfirmed = false;
+    showZoomInButtons();
 }
 
 std::optional<float> LMXAudioProcessorEditor::factorOfHostWindow (LMXHostWindow::Size container, LMXHostWindow::Size asked) noexcept
 {
     if (asked.width <= 0 || asked.height <= 0)
         return std::nullopt;
-    // The width's factor, which the height must share but for the host's rounding; a window
-    // no larger than asked, or one larger in one direction only, is a size of the host's own.
-    const float factor = static_cast<float> (container.width) / static_cast<float> (asked.width);
-    if (factor < 1.05f || std::abs (static_cast<float> (container.height) - factor * static_cast<float> (asked.height)) > 1.0f)
+    // A toolkit's scale takes whole device pixels for each of its units: a whole factor of 2 or
+    // more, in both directions, but for a pixel of the host's rounding. A window of another
+    // size (a host's own, or one it kept from another zoom, which has the picture's shape at
+    // any factor) is a size the host chose.
+    const int factor = static_cast<int> (std::lround (static_cast<double> (container.width) / asked.width));
+    if (factor < 2 || std::abs (container.width - factor * asked.width) > 1 || std::abs (container.height - factor * asked.height) > 1)
         return std::nullopt;
-    return factor;
+    return static_cast<float> (factor);
 }
 
 LMXHostWindow::Size LMXAudioProcessorEditor::scaledByHost (LMXHostWindow::Size asked) const noexcept

@@ -138,9 +138,16 @@ public:
             is synchronised at once. */
         void set (T newValue);
 
+        /** Makes `newValue` current (unchecked) for this object alone: the stored value stays as
+            it is, for other editors and the next one, until `set` or `writeCurrent`. */
+        void setUnstored (T newValue) { value = newValue; }
+
+        /** Writes the current value into the preference's domain, synchronised at once. */
+        void writeCurrent() { set (value); }
+
         /** Where the preference is stored; set by `init`. */
         PrefScope scope = allProducts;
-        /** The current value; written only by `init` and `set`. */
+        /** The current value; written only by `init`, `set` and `setUnstored`. */
         T value {};
 
     private:

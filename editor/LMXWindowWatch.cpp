@@ -40,6 +40,7 @@ bool LMXWindowWatch::watch (void* displayHandle, unsigned long newWindow) noexce
     if (display == nullptr || newWindow == 0)
         return false;
 
+    const std::lock_guard<std::mutex> held (lock);
     try
     {
         // Another window of the same server is watched on the same connection; the last one
@@ -47,8 +48,8 @@ bool LMXWindowWatch::watch (void* displayHandle, unsigned long newWindow) noexce
         const std::string name = DisplayString (display);
         if (connection != nullptr && connection->isOpen() && connection->displayName == name)
         {
-            if (window != 0)
-                connection->selectEvents (static_cast<xcb_window_t> (window), XCB_EVENT_MASK_NO_EVENT);
+            if (window.load() != 0)
+                connection->selectEvents (static_cast<xcb_window_t> (window.load()), XCB_EVENT_MASK_NO_EVENT);
             while (auto* event = xcb_poll_for_event (connection->xcb))
                 std::free (event);
         }
@@ -62,8 +63,8 @@ bool LMXWindowWatch::watch (void* displayHandle, unsigned long newWindow) noexce
         connection.reset();
     }
 
-    window = newWindow;
-    gone = false;
+    window.store (newWindow);
+    gone.store (false);
     if (connection == nullptr || ! connection->isOpen())
     {
         connection.reset();
@@ -71,21 +72,24 @@ bool LMXWindowWatch::watch (void* displayHandle, unsigned long newWindow) noexce
     }
 
     // Selected before any notice can be missed: a window destroyed earlier refuses it.
-    gone = ! connection->selectEvents (static_cast<xcb_window_t> (window), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    gone.store (! connection->selectEvents (static_cast<xcb_window_t> (newWindow), XCB_EVENT_MASK_STRUCTURE_NOTIFY));
     return true;
 }
 
 bool LMXWindowWatch::isGone() noexcept
 {
-    if (gone || connection == nullptr)
-        return gone;
+    // A thread that finds another taking the events reads what that one finds.
+    const std::unique_lock<std::mutex> held (lock, std::try_to_lock);
+    if (! held.owns_lock() || gone.load() || connection == nullptr)
+        return gone.load();
 
+    const auto watched = static_cast<xcb_window_t> (window.load());
     while (auto* event = xcb_poll_for_event (connection->xcb))
     {
         if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY
-            && reinterpret_cast<const xcb_destroy_notify_event_t*> (event)->window == static_cast<xcb_window_t> (window))
-            gone = true;
+            && reinterpret_cast<const xcb_destroy_notify_event_t*> (event)->window == watched)
+            gone.store (true);
         std::free (event);
     }
-    return gone;
+    return gone.load();
 }

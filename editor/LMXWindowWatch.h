@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 /** Tells when an X window has been destroyed, from the server's own notice of it.
 
@@ -12,7 +14,9 @@
     and so that an error of its requests (a window gone before the watch began) comes back to it
     and never to the process's X error handler, which in a plug-in is the host's.
 
-    Threads: one thread at a time (the editor's message thread).
+    Threads: `watch` on one thread (the editor's message thread); `isGone` on any thread, never
+    waiting for another: the render thread asks before each frame, so that a frame that starts
+    after the notice arrived draws nothing, whenever the message thread looks next.
 */
 class LMXWindowWatch
 {
@@ -28,15 +32,18 @@ public:
     bool watch (void* display, unsigned long window) noexcept;
 
     /** The window watched; 0 for none. */
-    unsigned long getWindow() const noexcept { return window; }
+    unsigned long getWindow() const noexcept { return window.load(); }
 
     /** Whether the window has been destroyed (or was gone when the watch began), from the
-        events that have arrived by now; never waits for one. */
+        events that have arrived by now; never waits for one, nor for another thread that is
+        taking them. */
     bool isGone() noexcept;
 
 private:
     struct Connection;
+    /** Held while the connection is used: the events are taken by one thread at a time. */
+    std::mutex lock;
     std::unique_ptr<Connection> connection;
-    unsigned long window = 0;
-    bool gone = false;
+    std::atomic<unsigned long> window { 0 };
+    std::atomic<bool> gone { false };
 };

@@ -18,6 +18,7 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "editor/LMXStoredWindowPlace.h"
 #include "plugin/LMXStandaloneSettingsFile.h"
 #include "util/QVRSettingsFileNotice.h"
 
@@ -57,9 +58,22 @@ public:
         const bool useFile = outcome.kind != LMXStandaloneSettingsFile::Outcome::Kind::unusable;
         PropertySet* settings = useFile ? static_cast<PropertySet*> (appProperties.getUserSettings()) : new PropertySet();
 
+        // Where JUCE's window was stored (its keys, and its value for none), before JUCE moves
+        // it to fit the screen at the stored zoom; the editor puts it back there once it has
+        // fitted the zoom.
+        constexpr int none = -100;
+        const auto storedX = settings->getIntValue ("windowX", none);
+        const auto storedY = settings->getIntValue ("windowY", none);
+
         mainWindow = std::make_unique<StandaloneFilterWindow> (
             getApplicationName(), LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
             settings, ! useFile, String(), nullptr, Array<StandalonePluginHolder::PluginInOuts>());
+
+        if (storedX != none && storedY != none)
+        {
+            mainWindow->getProperties().set (LMXStoredWindowPlace::xProperty, storedX);
+            mainWindow->getProperties().set (LMXStoredWindowPlace::yProperty, storedY);
+        }
 
        #if JUCE_STANDALONE_FILTER_WINDOW_USE_KIOSK_MODE
         Desktop::getInstance().setKioskModeComponent (mainWindow.get(), false);

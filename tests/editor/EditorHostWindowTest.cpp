@@ -13,10 +13,13 @@
 #include "gui/toolkit/LMXToolbar.h"
 #include "support/Screenshot.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
+#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -123,8 +126,10 @@ protected:
 
     /** The host's window at the screen's top-left corner, with the editor (at `percent`, at
         the host's scale factor) in it; returns once the editor has drawn. The host's window
-        has the editor's size (or a whole multiple of it), or is `shorter` pixels less high. */
-    void open (int percent, bool resizeFeature, int theme = 0, float hostScale = 1.0f, int shorter = 0, int hostWindowTimes = 1)
+        has the editor's size (or a whole multiple of it), or is `shorter` pixels less high, or
+        has the size `hostWindowSize` when that is given. */
+    void open (int percent, bool resizeFeature, int theme = 0, float hostScale = 1.0f, int shorter = 0, int hostWindowTimes = 1,
+               std::optional<std::pair<int, int>> hostWindowSize = std::nullopt)
     {
         auto prefs = editor_test::testPreferences();
         prefs.uiScale = percent;
@@ -135,8 +140,10 @@ protected:
             editor->setScaleFactor (hostScale);
 
         const auto area = editor->getBoundsInParent();
-        hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, static_cast<unsigned> (hostWindowTimes * area.getWidth()),
-                                          static_cast<unsigned> (hostWindowTimes * area.getHeight() - shorter), 0, 0, 0);
+        const auto [width, height] = hostWindowSize.value_or (
+            std::make_pair (hostWindowTimes * area.getWidth(), hostWindowTimes * area.getHeight() - shorter));
+        hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, static_cast<unsigned> (width),
+                                          static_cast<unsigned> (height), 0, 0, 0);
         XMapWindow (display, hostWindow);
         XSync (display, False);
 
@@ -152,21 +159,54 @@ protected:
         XSync (display, False);
     }
 
-    /** The host destroys its window, and the editor's in it, with the editor still open; then
-        frame ticks, each asking for a frame, until the editor has found its window gone (false
-        when it had not within 20 s). */
-    bool destroyHostWindowAndTick()
+    /** The host destroys its window, and the editor's in it, with the editor still open. */
+    void destroyHostWindow()
     {
         XDestroyWindow (display, std::exchange (hostWindow, 0));
         XSync (display, False);
+    }
+
+    /** Frame ticks, each asking for a frame when `askForFrames`, until the editor has found its
+        window gone (false when it had not within 20 s). */
+    bool tickUntilWindowLost (bool askForFrames)
+    {
         return qvr_test::waitUntil (
             [&] {
                 clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
-                editor->requestFrame();
+                if (askForFrames)
+                    editor->requestFrame();
                 editor->timerCallback();
                 return editor->hasLostItsWindow();
             },
             20.0);
+    }
+
+    /** The frames under way have ended (false when they had not within 20 s). */
+    bool framesEnded()
+    {
+        return qvr_test::waitUntil ([&] { return editor->getLastFinishedFrame() == editor->getBegunFrameCount(); }, 20.0);
+    }
+
+    /** Once its window is lost: whatever would change the picture (frames asked for, the pane)
+        asks for no frame, no frame is drawn, and the editor's teardown is clean. */
+    void expectNothingDrawnAfterTheLoss (int64_t drawn)
+    {
+        const auto requests = editor->getRepaintRequestCount();
+        for (int i = 0; i < 30; ++i)
+        {
+            if (i == 10)
+                editor->setAdvancedPaneOpen (true, false);
+            clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+            editor->requestFrame();
+            editor->timerCallback();
+        }
+        EXPECT_EQ (editor->getRepaintRequestCount(), requests) << "a frame was asked for";
+        EXPECT_TRUE (framesEnded());
+        EXPECT_EQ (editor->getRenderedFrameCount(), drawn) << "a frame was drawn into the lost window";
+
+        wrapper.reset();
+        editor.reset();
+        qvr_test::dispatchPendingMessages();
     }
 
     std::pair<int, int> hostWindowSize()
@@ -271,6 +311,8 @@ TEST_F (EditorHostWindow, AHostThatFollowsTheZoomKeepsIt)
     open (100, true);
     ASSERT_TRUE (editor->setWindowScale (120.0f));
     EXPECT_EQ (naturalSize(), std::make_pair (602, 414)) << "a host asking for the natural size gets the zoom's";
+    EXPECT_EQ (editor->getPreferences().uiScale.value, 120);
+    EXPECT_EQ (storedScale(), 100) << "stored before the host followed it";
 
     resizeHostWindow (602, 414);
     ticksFor (static_cast<int> (2 * LMXAudioProcessorEditor::kHostResizeWaitNs / 1'000'000));
@@ -408,39 +450,85 @@ TEST_F (EditorHostWindow, AWindowThatNeverStandsStillEndsTheWatchAtItsBoundWitho
     EXPECT_EQ (editor->getPreferences().uiScale.value, 100);
 }
 
-/** Hosts that keep their window at a size of their own after the editor asked for another: a
-    fixed window (whose host has no resize feature, or ignores it), one kept at the size it
-    opened at as its minimum. */
 /** A host that destroys its window (and the editor's in it) before it closes the editor, as
     some do, or a window closed from outside. What would be drawn then goes into buffers sized
     from a failed request (Mesa's software rasteriser writes past them), so the editor draws no
-    frame into the lost window and asks for none, and its teardown afterwards is clean. */
-TEST_F (EditorHostWindow, AWindowItsHostDestroyedIsNotDrawnIntoAgain)
+    frame into the lost window and asks for none, and its teardown afterwards is clean. It hears
+    of the loss from the server, whether or not a frame runs, and no request of its own on the
+    lost window brings an error to the process's X error handler (a host's, in a plug-in). */
+TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileNoFrameRunsIsNotDrawnIntoAgain)
 {
     open (100, true);
     ASSERT_GE (editor_test::framesUntilStill (*editor, clock), 0) << "the editor never came to rest";
+    ASSERT_TRUE (framesEnded());
     const auto drawn = editor->getRenderedFrameCount();
+    const auto begun = editor->getBegunFrameCount();
     ASSERT_FALSE (editor->hasLostItsWindow());
 
-    // The first frame asked for afterwards finds the window gone.
-    EXPECT_TRUE (destroyHostWindowAndTick()) << "the editor did not notice its window had gone";
-
-    // Whatever would change the picture (a zoom, the pane) asks for no frame now.
-    const auto requests = editor->getRepaintRequestCount();
-    editor->setAdvancedPaneOpen (true, false);
-    for (int i = 0; i < 30; ++i)
     {
-        clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
-        editor->requestFrame();
-        editor->timerCallback();
+        const qvr_test::CountedXErrors errors;
+        destroyHostWindow();
+        // Ticks with nothing to draw: no frame runs to find the window gone.
+        EXPECT_TRUE (tickUntilWindowLost (false)) << "the editor did not notice its window had gone";
+        EXPECT_EQ (editor->getBegunFrameCount(), begun) << "a frame ran";
+        for (int i = 0; i < 30; ++i)
+        {
+            clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+            editor->requestFrame();
+            editor->timerCallback();
+        }
+        XSync (display, False);
+        EXPECT_EQ (errors.seen(), 0) << "an X error reached the process's handler";
     }
-    EXPECT_EQ (editor->getRepaintRequestCount(), requests);
-    EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->getLastFinishedFrame() == editor->getBegunFrameCount(); }, 20.0));
-    EXPECT_EQ (editor->getRenderedFrameCount(), drawn) << "a frame was drawn into the lost window";
+    expectNothingDrawnAfterTheLoss (drawn);
+}
 
-    wrapper.reset();
-    editor.reset();
-    qvr_test::dispatchPendingMessages();
+TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileAFrameIsUnderWayIsNotDrawnIntoAgain)
+{
+    open (100, true);
+    ASSERT_GE (editor_test::framesUntilStill (*editor, clock), 0) << "the editor never came to rest";
+    ASSERT_TRUE (framesEnded());
+    const auto drawn = editor->getRenderedFrameCount();
+
+    // A frame under way on the render thread (a task of the frame's holds it, with the context
+    // made current on the window) when the window goes.
+    std::atomic<bool> held { false }, released { false };
+    editor->getOpenGLContext().executeOnGLThread (
+        [&] (OpenGLContext&) {
+            held = true;
+            while (! released)
+                std::this_thread::yield();
+        },
+        false);
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return held.load(); }, 20.0)) << "no frame ran the task";
+    destroyHostWindow();
+    EXPECT_TRUE (tickUntilWindowLost (true)) << "the editor did not notice its window had gone";
+    released = true;
+    EXPECT_TRUE (framesEnded());
+    EXPECT_EQ (editor->getRenderedFrameCount(), drawn) << "the frame under way drew into the lost window";
+    expectNothingDrawnAfterTheLoss (drawn);
+}
+
+TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileFramesAreAskedForEveryTickIsNotDrawnIntoAgain)
+{
+    open (100, true);
+
+    // The render thread kept busy: a frame asked for at every tick, and drawn.
+    const auto before = editor->getRenderedFrameCount();
+    ASSERT_TRUE (qvr_test::waitUntil (
+        [&] {
+            clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+            editor->requestFrame();
+            editor->timerCallback();
+            return editor->getRenderedFrameCount() >= before + 5;
+        },
+        20.0))
+        << "frames were not drawn";
+    destroyHostWindow();
+    EXPECT_TRUE (tickUntilWindowLost (true)) << "the editor did not notice its window had gone";
+    // A frame that began before the notice arrived may still end drawn.
+    EXPECT_TRUE (framesEnded());
+    expectNothingDrawnAfterTheLoss (editor->getRenderedFrameCount());
 }
 
 /** The editor embedded again in a new window of the host's after its first one was destroyed
@@ -448,7 +536,8 @@ TEST_F (EditorHostWindow, AWindowItsHostDestroyedIsNotDrawnIntoAgain)
 TEST_F (EditorHostWindow, AfterItsWindowWasDestroyedTheEditorDrawsInANewOne)
 {
     open (100, true);
-    ASSERT_TRUE (destroyHostWindowAndTick()) << "the editor did not notice its window had gone";
+    destroyHostWindow();
+    ASSERT_TRUE (tickUntilWindowLost (true)) << "the editor did not notice its window had gone";
 
     wrapper.reset();
     qvr_test::dispatchPendingMessages();
@@ -515,6 +604,9 @@ INSTANTIATE_TEST_SUITE_P (Editor, EditorEdgesAtAHostScale,
                                              EdgeCase { "Scale15At80", 1.5f, 80 }, EdgeCase { "Scale12At100", 1.2f, 100 }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+/** Hosts that keep their window at a size of their own after the editor asked for another: a
+    fixed window (whose host has no resize feature, or ignores it), one kept at the size it
+    opened at as its minimum. */
 struct KeptSizeCase
 {
     const char* name;
@@ -534,8 +626,10 @@ TEST_P (EditorHostKeepsItsWindow, TheEditorTakesTheHostsSizeAndThePreferenceStay
     const auto kept = hostWindowSize();
     auto& lookAndFeel = LMXSharedInstance<LMXLookAndFeelWrapper>::get()->lookAndFeel;
 
+    // Shown at once, stored only once the host's window shows it.
     ASSERT_TRUE (editor->setWindowScale (static_cast<float> (c.zoomTo)));
-    EXPECT_EQ (storedScale(), c.zoomTo);
+    EXPECT_EQ (editor->getPreferences().uiScale.value, c.zoomTo);
+    EXPECT_EQ (storedScale(), c.openedAt) << "a zoom the host has not followed yet was stored";
 
     // The host may still be on its way to the new size: nothing changes before the wait ends.
     ticksFor (static_cast<int> (LMXAudioProcessorEditor::kHostResizeWaitNs / 1'000'000) - 100);
@@ -560,6 +654,79 @@ INSTANTIATE_TEST_SUITE_P (Editor, EditorHostKeepsItsWindow,
                                              KeptSizeCase { "FixedWindowWithoutResizeFeature", 100, 140, false },
                                              KeptSizeCase { "MinimumSizeShrunk", 100, 80, true },
                                              KeptSizeCase { "OpenedLargerShrunk", 140, 100, true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+/** A host closes the editor before it has followed a zoom (or refused it: jalv.qt5 keeps its
+    size and is quit within the second): the zoom was never the user's window size, so no editor
+    reads it meanwhile, nor after. */
+TEST_F (EditorHostWindow, AZoomTheHostHasNotFollowedWhenTheEditorClosesIsNotStored)
+{
+    open (100, false);
+    ASSERT_TRUE (editor->setWindowScale (120.0f));
+    ticksFor (static_cast<int> (LMXAudioProcessorEditor::kHostResizeWaitNs / 2'000'000));
+    ASSERT_TRUE (editor->isWatchingHostWindow());
+    EXPECT_EQ (storedScale(), 100) << "another editor opened meanwhile reads the zoom not followed";
+
+    wrapper.reset();
+    editor.reset();
+    qvr_test::dispatchPendingMessages();
+    EXPECT_EQ (storedScale(), 100);
+
+    XDestroyWindow (display, std::exchange (hostWindow, 0));
+    open (storedScale(), false);
+    EXPECT_EQ (editor->getWidth(), 502) << "the next editor opens at the zoom not followed";
+}
+
+/** A host that opens its window at the size of another zoom (one it remembered), then gives
+    every size it is asked for: that window is the host's choice, not a scale it applies, and
+    every step the user takes from there is taken and stored in order. A window twice the size
+    asked for looks like the window of a host that doubles every size, until the host answers
+    the next size 1:1. */
+struct RememberedSizeCase
+{
+    const char* name;
+    int width, height;
+};
+
+void PrintTo (const RememberedSizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EditorInAHostsRememberedWindow : public EditorHostWindow, public ::testing::WithParamInterface<RememberedSizeCase>
+{
+};
+
+TEST_P (EditorInAHostsRememberedWindow, EveryStepIsTakenAndStoredInOrder)
+{
+    const auto& c = GetParam();
+    open (100, true, 0, 1.0f, 0, 1, std::make_pair (c.width, c.height));
+    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (width, height); };
+    waitForTheHostAndSettle();
+    EXPECT_EQ (storedScale(), 100);
+    EXPECT_EQ (editor->getPreferences().uiScale.value, 100);
+    EXPECT_EQ (std::make_pair (editor->getWidth(), editor->getHeight()), std::make_pair (c.width, c.height)) << "the host's window is not filled";
+
+    const std::pair<bool, int> steps[] = { { true, 120 }, { true, 140 }, { true, 200 }, { false, 140 },
+                                           { false, 120 }, { false, 100 }, { false, 80 } };
+    for (const auto& [grow, percent] : steps)
+    {
+        editor->handleToolbarElement (grow ? zoomInButton : zoomOutButton, 0);
+        waitForTheHostAndSettle();
+        expectZoomTaken (percent, false, grow ? "grown" : "shrunk");
+
+        editor->setAdvancedPaneOpen (true, false);
+        waitForTheHostAndSettle();
+        expectZoomTaken (percent, true, "pane opened");
+
+        editor->setAdvancedPaneOpen (false, false);
+        waitForTheHostAndSettle();
+        expectZoomTaken (percent, false, "pane closed");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorInAHostsRememberedWindow,
+                          ::testing::Values (RememberedSizeCase { "At140", 702, 483 }, RememberedSizeCase { "At200", 1004, 692 }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 /** A size the host imposes (a window stretched to its own allocation) is followed at once; the

@@ -18,27 +18,7 @@
 
 namespace
 {
-/** Counts every X error that reaches the process's handler while in place. */
-class CountedErrors
-{
-public:
-    CountedErrors() : previous (XSetErrorHandler (&count)) { errors = 0; }
-    ~CountedErrors() { XSetErrorHandler (previous); }
-    CountedErrors (const CountedErrors&) = delete;
-    CountedErrors& operator= (const CountedErrors&) = delete;
-
-    int seen() const noexcept { return errors; }
-
-private:
-    static int count (Display*, XErrorEvent*)
-    {
-        ++errors;
-        return 0;
-    }
-
-    static inline int errors = 0;
-    XErrorHandler previous;
-};
+using qvr_test::CountedXErrors;
 
 class WindowRequests : public ::testing::Test
 {
@@ -91,7 +71,7 @@ protected:
 
 TEST_F (WindowRequests, TheWatchHearsOfAWindowDestroyedWhileWatched)
 {
-    const CountedErrors errors;
+    const CountedXErrors errors;
     LMXWindowWatch watch;
     const auto window = makeWindow();
     ASSERT_TRUE (watch.watch (display, window));
@@ -112,7 +92,7 @@ TEST_F (WindowRequests, TheWatchHearsOfAWindowDestroyedWhileWatched)
 TEST_F (WindowRequests, TheWatchHearsOfAWindowDestroyedWithItsParent)
 {
     // A host destroys its own window, and the editor's in it with it.
-    const CountedErrors errors;
+    const CountedXErrors errors;
     const auto host = makeWindow();
     const auto editor = makeWindow (host);
     LMXWindowWatch watch;
@@ -126,7 +106,7 @@ TEST_F (WindowRequests, TheWatchHearsOfAWindowDestroyedWithItsParent)
 
 TEST_F (WindowRequests, AWindowGoneBeforeTheWatchBeganIsGoneAtOnce)
 {
-    const CountedErrors errors;
+    const CountedXErrors errors;
     const auto window = makeWindow();
     destroy (window);
 
@@ -138,7 +118,7 @@ TEST_F (WindowRequests, AWindowGoneBeforeTheWatchBeganIsGoneAtOnce)
 
 TEST_F (WindowRequests, AnotherWindowIsWatchedAnew)
 {
-    const CountedErrors errors;
+    const CountedXErrors errors;
     LMXWindowWatch watch;
     const auto first = makeWindow();
     ASSERT_TRUE (watch.watch (display, first));
@@ -197,7 +177,7 @@ TEST_P (RequestOnADestroyedWindow, ItsErrorComesBackToTheEditor)
     const auto window = makeWindow();
     destroy (window);
 
-    const CountedErrors errors;
+    const CountedXErrors errors;
     EXPECT_EQ (GetParam().request (display, window), GetParam().answer);
     XSync (display, False);
     EXPECT_EQ (errors.seen(), 0);
@@ -229,7 +209,7 @@ TEST_F (WindowRequests, TheCheckOfTheseRequestsSeesAnErrorOfAPlainRequest)
     // The handler the requests above are checked with sees what an unchecked request causes.
     const auto window = makeWindow();
     destroy (window);
-    const CountedErrors errors;
+    const CountedXErrors errors;
     XWindowAttributes attributes {};
     XGetWindowAttributes (display, window, &attributes);
     XSync (display, False);
@@ -261,7 +241,7 @@ TEST_F (WindowRequests, TheRenderThreadsRequestsOnADestroyedWindowReachNoHandler
 
     destroy (window);
     {
-        const CountedErrors errors;
+        const CountedXErrors errors;
         EXPECT_FALSE (LMXGLWindow::currentWindowSize (width, height));
         EXPECT_FALSE (LMXGLWindow::setBackground (0xFF124E54));
         XSync (display, False);

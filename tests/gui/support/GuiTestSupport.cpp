@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -106,6 +107,32 @@ void dispatchPendingMessages()
     bool reached = false;
     juce::MessageManager::callAsync ([&reached] { reached = true; });
     waitUntil ([&reached] { return reached; });
+}
+
+namespace
+{
+    std::atomic<int> countedXErrors { 0 };
+
+    int countXError (Display*, XErrorEvent*)
+    {
+        ++countedXErrors;
+        return 0;
+    }
+} // namespace
+
+CountedXErrors::CountedXErrors() : previous (reinterpret_cast<void*> (XSetErrorHandler (&countXError)))
+{
+    countedXErrors = 0;
+}
+
+CountedXErrors::~CountedXErrors()
+{
+    XSetErrorHandler (reinterpret_cast<XErrorHandler> (previous));
+}
+
+int CountedXErrors::seen() const noexcept
+{
+    return countedXErrors.load();
 }
 
 void JuceGuiTest::SetUp()

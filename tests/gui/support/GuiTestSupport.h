@@ -41,6 +41,22 @@ bool waitUntil (const std::function<bool()>& condition, double deadlineSeconds =
     anything to happen. Message thread. */
 void dispatchPendingMessages();
 
+/** Counts the X errors that reach the process's error handler (from any connection and thread)
+    while it lives, in place of the handler before it, which it puts back. */
+class CountedXErrors
+{
+public:
+    CountedXErrors();
+    ~CountedXErrors();
+    CountedXErrors (const CountedXErrors&) = delete;
+    CountedXErrors& operator= (const CountedXErrors&) = delete;
+
+    int seen() const noexcept;
+
+private:
+    void* previous;
+};
+
 /** Fixture of tests that need JUCE's GUI: skips the test without a display, otherwise makes
     sure JUCE's GUI is up. */
 class JuceGuiTest : public ::testing::Test
