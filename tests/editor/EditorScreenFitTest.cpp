@@ -6,9 +6,11 @@
 #include "EditorTestSupport.h"
 #include "e2e/XDriver.h"
 
+#include "editor/LMXStoredWindowPlace.h"
 #include "gui/toolkit/LMTaskButtonId.h"
 #include "gui/toolkit/LMXToolbar.h"
 
+#include <optional>
 #include <ostream>
 
 #include <X11/Xatom.h>
@@ -56,6 +58,8 @@ struct ScreenCase
     int storedPercent;
     /** The step the editor opens at, and the largest offered. */
     int openedPercent;
+    /** The advanced pane opens with the editor. */
+    bool paneOpen = false;
 };
 
 void PrintTo (const ScreenCase& c, std::ostream* os)
@@ -63,7 +67,8 @@ void PrintTo (const ScreenCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class EditorOnAScreen : public qvr_test::JuceGuiTest, public ::testing::WithParamInterface<ScreenCase>
+/** The editor in a window with a title bar, as the Standalone shows it. */
+class EditorInAStandaloneWindow : public qvr_test::JuceGuiTest
 {
 protected:
     void SetUp() override
@@ -87,20 +92,40 @@ protected:
     }
 
     /** The editor at the stored zoom in a window with a title bar, as the Standalone shows it,
-        placed where the window at that zoom would reach below the work area. */
-    void open (int storedPercent)
+        placed where the window at that zoom would reach below the work area, or where JUCE's
+        Standalone window puts a window stored at `storedPlace`: there, moved as far as the
+        window at the stored zoom needs to fit the screen. */
+    void open (int storedPercent, bool paneOpen = false, std::optional<Point<int>> storedPlace = std::nullopt)
     {
         auto prefs = editor_test::testPreferences();
         prefs.uiScale = storedPercent;
+        prefs.alwaysOpenAdvPane = paneOpen ? 1 : 0;
         editor_test::storePreferences (prefs);
         editor = std::make_unique<LMXAudioProcessorEditor> (*processor, clock);
         window = std::make_unique<DocumentWindow> ("Fenwa", Colours::black, DocumentWindow::closeButton, true);
         window->setUsingNativeTitleBar (false);
         window->setContentNonOwned (editor.get(), true);
-        window->setTopLeftPosition (40, 40);
+        if (storedPlace.has_value())
+        {
+            const auto screen = Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+            window->setTopLeftPosition (jlimit (screen.getX(), jmax (screen.getX(), screen.getRight() - window->getWidth()), storedPlace->x),
+                                        jlimit (screen.getY(), jmax (screen.getY(), screen.getBottom() - window->getHeight()), storedPlace->y));
+            window->getProperties().set (LMXStoredWindowPlace::xProperty, storedPlace->x);
+            window->getProperties().set (LMXStoredWindowPlace::yProperty, storedPlace->y);
+        }
+        else
+        {
+            window->setTopLeftPosition (40, 40);
+        }
         window->setVisible (true);
         ASSERT_TRUE (editor_test::framesRendered (*editor, clock, 2)) << "no frame rendered";
         qvr_test::keepGLDriverLoaded();
+    }
+
+    static int storedScale()
+    {
+        LMXUserPrefs stored;
+        return stored.uiScale.value;
     }
 
     /** The items of the Window Size submenu: text, enabled, ticked. */
@@ -127,21 +152,28 @@ protected:
     std::unique_ptr<DocumentWindow> window;
 };
 
+class EditorOnAScreen : public EditorInAStandaloneWindow, public ::testing::WithParamInterface<ScreenCase>
+{
+};
+
 TEST_P (EditorOnAScreen, TheZoomOpensAtTheLargestStepThatFitsAndNoLargerIsOffered)
 {
     const auto& c = GetParam();
     const DeclaredWorkArea workArea (c.workAreaHeight);
     if (! workArea.isOpen())
         GTEST_SKIP() << "no X display";
-    open (c.storedPercent);
+    open (c.storedPercent, c.paneOpen);
+    ASSERT_EQ (editor->isAdvancedPaneOpen(), c.paneOpen);
 
-    // The window at the step: floor (percent / 100 x 502) units wide, the height the whole
-    // units of that width's scale, and the title bar above.
-    const int width = c.openedPercent * 502 / 100;
+    // The window at the step: floor (percent / 100 x 502 or 622) units wide, the height the
+    // whole units of that width's scale, and the title bar above.
+    const int base = c.paneOpen ? 622 : 502;
+    const int width = c.openedPercent * base / 100;
     EXPECT_EQ (editor->getWidth(), width);
-    EXPECT_EQ (editor->getHeight(), 346 * width / 502);
-    EXPECT_FLOAT_EQ (editor->getWindowScale(), static_cast<float> (width) / 502.0f);
-    EXPECT_EQ (editor->getPreferences().uiScale.value, c.openedPercent) << "the step shown is the user's";
+    EXPECT_EQ (editor->getHeight(), 346 * width / base);
+    EXPECT_FLOAT_EQ (editor->getWindowScale(), static_cast<float> (width) / static_cast<float> (base));
+    EXPECT_EQ (editor->getPreferences().uiScale.value, c.openedPercent) << "the step shown is not the one the menu ticks";
+    EXPECT_EQ (storedScale(), c.storedPercent) << "the step this screen fits was stored as the user's zoom";
 
     // The window lies on the work area, title bar and all.
     const auto bounds = window->getScreenBounds();
@@ -163,22 +195,25 @@ TEST_P (EditorOnAScreen, TheZoomOpensAtTheLargestStepThatFitsAndNoLargerIsOffere
     EXPECT_EQ (editor->getWidth(), width);
     EXPECT_EQ (editor->getPreferences().uiScale.value, c.openedPercent);
 
-    // A step down and up again: back at the largest that fits.
+    // A step down and up again: back at the largest that fits, now picked by the user.
     editor->handleToolbarElement (zoomOutButton, 0);
     EXPECT_LT (editor->getWidth(), width);
     editor->handleToolbarElement (zoomInButton, 0);
     EXPECT_EQ (editor->getWidth(), width);
     EXPECT_EQ (editor->getPreferences().uiScale.value, c.openedPercent);
+    EXPECT_EQ (storedScale(), c.openedPercent) << "a step the user picked was not stored";
 }
 
 // The title bar is 26 pixels: at 200 % the window is 692 + 26 high, at 140 % 483 + 26, at
 // 120 % 414 + 26.
 INSTANTIATE_TEST_SUITE_P (Editor, EditorOnAScreen,
                           ::testing::Values (ScreenCase { "TooLowFor200", 700, 200, 140 }, ScreenCase { "TooLowFor140", 480, 140, 120 },
-                                             ScreenCase { "TooLowFor200Or140", 480, 200, 120 }),
+                                             ScreenCase { "TooLowFor200Or140", 480, 200, 120 },
+                                             ScreenCase { "PaneOpenTooLowFor200", 700, 200, 140, true },
+                                             ScreenCase { "PaneOpenTooLowFor200Or140", 480, 200, 120, true }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-TEST_F (EditorOnAScreen, OnAScreenLargeEnoughEveryStepIsOffered)
+TEST_F (EditorInAStandaloneWindow, OnAScreenLargeEnoughEveryStepIsOffered)
 {
     const DeclaredWorkArea workArea (1024);
     if (! workArea.isOpen())
@@ -189,4 +224,46 @@ TEST_F (EditorOnAScreen, OnAScreenLargeEnoughEveryStepIsOffered)
     for (const auto& item : windowSizeItems())
         EXPECT_TRUE (item.enabled) << item.text;
 }
+/** The window stored at a place where the window at the stored zoom would not fit the screen:
+    JUCE's Standalone window opens moved as far as it needs, and once the editor has opened at
+    the step that fits, the window goes to its stored place where it fits there, and otherwise
+    only as far from it as the work area needs. */
+struct PlaceCase
+{
+    const char* name;
+    Point<int> stored;
+    /** The fitted window fits the work area (1280 x 700) at the stored place; otherwise it
+        ends at the work area's right and bottom edges. */
+    bool fitsThere;
+};
+
+void PrintTo (const PlaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EditorWindowPlace : public EditorInAStandaloneWindow, public ::testing::WithParamInterface<PlaceCase>
+{
+};
+
+TEST_P (EditorWindowPlace, TheFittedWindowOpensAtItsStoredPlace)
+{
+    const auto& c = GetParam();
+    const DeclaredWorkArea workArea (700);
+    if (! workArea.isOpen())
+        GTEST_SKIP() << "no X display";
+    open (200, false, c.stored);
+
+    // 140 %: 702 x 483 units, in a window with its title bar and frame.
+    ASSERT_EQ (editor->getWidth(), 702);
+    const auto expected = c.fitsThere ? c.stored : Point<int> (1280 - window->getWidth(), 700 - window->getHeight());
+    EXPECT_EQ (window->getScreenPosition(), expected);
+    EXPECT_EQ (storedScale(), 200);
+}
+
+// The screen is 1280 wide: the window at 200 % (1004 units wide) stored at x = 450 opens at 276
+// at most; the window at 140 % (702 units) fits at 450, not at 900.
+INSTANTIATE_TEST_SUITE_P (Editor, EditorWindowPlace,
+                          ::testing::Values (PlaceCase { "FitsThere", { 450, 100 }, true }, PlaceCase { "FitsNearby", { 900, 400 }, false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
