@@ -30,7 +30,7 @@ namespace
 using editor_e2e::ChildProcess;
 using editor_e2e::ScreenRect;
 
-constexpr double kDeadline = 30.0;
+using editor_e2e::kDeadline;
 
 /** The names of the user presets in the file, in file order; empty without a file. */
 std::vector<std::string> userPresetNames (const std::filesystem::path& home)

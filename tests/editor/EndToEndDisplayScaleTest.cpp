@@ -32,7 +32,7 @@ using editor_e2e::ScreenRect;
 using editor_e2e::showsAFrame;
 using editor_e2e::storedScale;
 
-constexpr double kDeadline = 30.0;
+using editor_e2e::kDeadline;
 
 /** The editor's size in units at a zoom, as the editor asks for it with the pane closed: width
     floor(percent / 100 x 502), height floor(346 x width / 502). */

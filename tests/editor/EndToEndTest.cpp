@@ -37,7 +37,7 @@ using editor_e2e::paramValue;
 using editor_e2e::showsAFrame;
 using editor_e2e::ScreenRect;
 
-constexpr double kDeadline = 30.0;
+using editor_e2e::kDeadline;
 
 /** Editor units to screen pixels at scale 1. */
 ScreenRect unitsToScreen (const ScreenRect& editor, float x, float y, float w, float h)

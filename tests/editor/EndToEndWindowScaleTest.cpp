@@ -26,7 +26,7 @@ using editor_e2e::showsAFrame;
 using editor_e2e::ScreenRect;
 using editor_e2e::storedScale;
 
-constexpr double kDeadline = 30.0;
+using editor_e2e::kDeadline;
 
 class EndToEndWindowScale : public editor_e2e::DrivenDisplayTest
 {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -163,6 +164,22 @@ std::string ChildProcess::transcript() const
     std::string text;
     for (const auto& line : lines())
         text += line + "\n";
+
+    // A program that has not done what it was waited for is either slow or stuck: its stacks
+    // tell which. A program that ended unwaited for is a zombie, which gdb says it cannot
+    // attach to.
+    if (pid > 0 && ! exited.load())
+    {
+        const auto command = "timeout 60 gdb -nx -batch -p " + std::to_string (pid) + " -ex 'thread apply all bt 25' 2>&1";
+        if (auto* gdb = ::popen (command.c_str(), "r"))
+        {
+            text += "--- still running; its threads:\n";
+            char buffer[4096];
+            while (const auto read = std::fread (buffer, 1, sizeof (buffer), gdb))
+                text.append (buffer, read);
+            ::pclose (gdb);
+        }
+    }
     return text;
 }
 } // namespace editor_e2e

@@ -49,7 +49,8 @@ public:
         return exited.load();
     }
 
-    /** Everything written so far, for a failure message. */
+    /** Everything written so far, for a failure message; while the program still runs, also
+        what each of its threads is doing (as gdb shows it, where gdb is installed). */
     std::string transcript() const;
 
 private:

@@ -17,6 +17,12 @@
 
 namespace editor_e2e
 {
+/** How long a test waits for what a program it started should do (show its window, answer,
+    store, end). Such a program starts in a fresh home, reading fonts, caches and the drawing
+    data anew, and on a machine busy with other programs that can take many times the few
+    seconds it takes alone; the wait ends as soon as the program has done it. */
+inline constexpr double kDeadline = 60.0;
+
 /** A clean home under the build's end-to-end folder for one program: its preferences (light
     theme unless asked, English unless asked (a language's preference name), no tooltips, the
     scale and pane asked for) and nothing else. */

@@ -34,8 +34,10 @@ void keepGLDriverLoaded();
 void ensureJuceGui();
 
 /** Runs the message loop in short slices until the condition holds or the deadline passes;
-    returns the condition's last value. Message thread. */
-bool waitUntil (const std::function<bool()>& condition, double deadlineSeconds = 10.0);
+    returns the condition's last value. The deadline is long enough for what the X server, JUCE
+    and the render thread do in the meantime on a machine busy with many such programs (the
+    suite runs them side by side); a condition that holds ends the wait at once. Message thread. */
+bool waitUntil (const std::function<bool()>& condition, double deadlineSeconds = 30.0);
 
 /** Runs the messages that are already queued (and those they post), without waiting for
     anything to happen. Message thread. */
