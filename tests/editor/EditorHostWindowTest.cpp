@@ -501,10 +501,15 @@ TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileAFrameIsUnderWayIsNotDrawn
         },
         false);
     ASSERT_TRUE (qvr_test::waitUntil ([&] { return held.load(); }, 20.0)) << "no frame ran the task";
-    destroyHostWindow();
-    EXPECT_TRUE (tickUntilWindowLost (true)) << "the editor did not notice its window had gone";
-    released = true;
-    EXPECT_TRUE (framesEnded());
+    {
+        const qvr_test::CountedXErrors errors;
+        destroyHostWindow();
+        EXPECT_TRUE (tickUntilWindowLost (true)) << "the editor did not notice its window had gone";
+        released = true;
+        EXPECT_TRUE (framesEnded());
+        XSync (display, False);
+        EXPECT_EQ (errors.seen(), 0) << "an X error reached the process's handler";
+    }
     EXPECT_EQ (editor->getRenderedFrameCount(), drawn) << "the frame under way drew into the lost window";
     expectNothingDrawnAfterTheLoss (drawn);
 }
@@ -524,9 +529,10 @@ TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileFramesAreAskedForEveryTick
         },
         20.0))
         << "frames were not drawn";
+    // A frame that began before the notice arrived may still end drawn (and Mesa's own
+    // requests in it meet the lost window).
     destroyHostWindow();
     EXPECT_TRUE (tickUntilWindowLost (true)) << "the editor did not notice its window had gone";
-    // A frame that began before the notice arrived may still end drawn.
     EXPECT_TRUE (framesEnded());
     expectNothingDrawnAfterTheLoss (editor->getRenderedFrameCount());
 }
