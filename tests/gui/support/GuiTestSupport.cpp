@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -112,9 +113,15 @@ void dispatchPendingMessages()
 namespace
 {
     std::atomic<int> countedXErrors { 0 };
+    std::array<std::atomic<int>, 256> countedXErrorsOfRequest {};
+    std::atomic<unsigned long> lastXError { 0 }, lastXErrorResource { 0 };
 
-    int countXError (Display*, XErrorEvent*)
+    int countXError (Display*, XErrorEvent* error)
     {
+        ++countedXErrorsOfRequest[error->request_code];
+        lastXError = (static_cast<unsigned long> (error->error_code) << 16) | (static_cast<unsigned long> (error->request_code) << 8)
+                     | error->minor_code;
+        lastXErrorResource = error->resourceid;
         ++countedXErrors;
         return 0;
     }
@@ -123,6 +130,8 @@ namespace
 CountedXErrors::CountedXErrors() : previous (reinterpret_cast<void*> (XSetErrorHandler (&countXError)))
 {
     countedXErrors = 0;
+    for (auto& count : countedXErrorsOfRequest)
+        count = 0;
 }
 
 CountedXErrors::~CountedXErrors()
@@ -133,6 +142,18 @@ CountedXErrors::~CountedXErrors()
 int CountedXErrors::seen() const noexcept
 {
     return countedXErrors.load();
+}
+
+int CountedXErrors::seenExceptOfRequest (int request) const noexcept
+{
+    return countedXErrors.load() - (request >= 0 && request < 256 ? countedXErrorsOfRequest[static_cast<size_t> (request)].load() : 0);
+}
+
+std::string CountedXErrors::last() const
+{
+    const auto error = lastXError.load();
+    return "error " + std::to_string (error >> 16) + " of request " + std::to_string ((error >> 8) & 0xFF) + "."
+           + std::to_string (error & 0xFF) + " on resource " + std::to_string (lastXErrorResource.load());
 }
 
 void JuceGuiTest::SetUp()

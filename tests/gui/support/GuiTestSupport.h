@@ -4,6 +4,7 @@
 // and message loop, and waits with a deadline instead of sleeps.
 
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,13 @@ public:
     CountedXErrors& operator= (const CountedXErrors&) = delete;
 
     int seen() const noexcept;
+
+    /** Those of requests of another major opcode (an extension's) than `request`. */
+    int seenExceptOfRequest (int request) const noexcept;
+
+    /** The last error seen, for a failure's message: its code, the request's major and minor
+        codes and the resource. */
+    std::string last() const;
 
 private:
     void* previous;
