@@ -49,11 +49,13 @@ void ignoreErrorOf (xcb_connection_t* xcb, xcb_void_cookie_t cookie) noexcept
     xcb_discard_reply (xcb, cookie.sequence);
 }
 
-/** The reply of a request, with its error (freed) turned into nothing. */
+/** The reply of a request, with its error (freed) turned into nothing. The error is taken
+    through its pointer's address: it is read here, after the call that sets it has returned. */
 template <typename Reply>
-std::optional<Reply> replyOrNothing (Reply* reply, xcb_generic_error_t* error) noexcept
+std::optional<Reply> replyOrNothing (Reply* reply, xcb_generic_error_t** error) noexcept
 {
-    std::free (error);
+    std::free (*error);
+    *error = nullptr;
     if (reply == nullptr)
         return std::nullopt;
     const Reply copy = *reply;
@@ -74,9 +76,8 @@ bool setBackground (uint32_t argb) noexcept
     const auto attributesCookie = xcb_get_window_attributes (xcb, drawable);
     const auto treeCookie = xcb_query_tree (xcb, drawable);
     xcb_generic_error_t* error = nullptr;
-    const auto attributes = replyOrNothing (xcb_get_window_attributes_reply (xcb, attributesCookie, &error), error);
-    error = nullptr;
-    const auto tree = replyOrNothing (xcb_query_tree_reply (xcb, treeCookie, &error), error);
+    const auto attributes = replyOrNothing (xcb_get_window_attributes_reply (xcb, attributesCookie, &error), &error);
+    const auto tree = replyOrNothing (xcb_query_tree_reply (xcb, treeCookie, &error), &error);
     const auto* visual = attributes.has_value() ? findVisual (xcb, attributes->visual) : nullptr;
     if (visual == nullptr)
         return false;
@@ -108,7 +109,7 @@ bool currentWindowSize (int& width, int& height) noexcept
 
     auto* xcb = XGetXCBConnection (display);
     xcb_generic_error_t* error = nullptr;
-    const auto geometry = replyOrNothing (xcb_get_geometry_reply (xcb, xcb_get_geometry (xcb, static_cast<xcb_drawable_t> (window)), &error), error);
+    const auto geometry = replyOrNothing (xcb_get_geometry_reply (xcb, xcb_get_geometry (xcb, static_cast<xcb_drawable_t> (window)), &error), &error);
     if (! geometry.has_value())
         return false;
     width = geometry->width;
