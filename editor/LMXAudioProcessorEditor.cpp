@@ -192,6 +192,14 @@ LMXAudioProcessorEditor::~LMXAudioProcessorEditor()
 {
     stopTimer();
 
+    // The last look at the window, whose loss may not have been heard of yet (a host that
+    // destroys its window and closes the editor at once): JUCE's requests on a lost window and
+    // its making the context current there while it closes are kept from the host. Then a zoom
+    // the host's window shows by now is the user's, though the watch had not ended.
+    if (! windowLost.load() && windowWatch.getWindow() != 0 && windowWatch.confirmGone())
+        windowLost.store (true);
+    lookAtHostWindowOnClose();
+
     Desktop::getInstance().removeFocusChangeListener (this);
     Desktop::getInstance().removeDarkModeSettingListener (this);
 

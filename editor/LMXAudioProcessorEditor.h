@@ -515,6 +515,12 @@ public:
         from the server's notice, which the frame tick takes, whether or not a frame runs.
         Any thread. */
     bool hasLostItsWindow() const noexcept { return windowLost.load(); }
+    /** The watch of the window the editor draws in (a test gives it a display it cannot
+        connect to, to see the editor without a connection of the watch's own). */
+    LMXWindowWatch& getWindowWatch() noexcept { return windowWatch; }
+    /** JUCE's X connection (an Xlib Display*), as the render thread found it at its first frame;
+        null before. Any thread. */
+    void* getXDisplay() const noexcept { return xDisplay.load(); }
     /** Frames the render thread began, drawn to the end or not. Any thread. */
     int64_t getBegunFrameCount() const noexcept { return begunFrames.load(); }
     /** The number (counted from 1 by getBegunFrameCount) of the last frame the render thread
@@ -585,6 +591,19 @@ private:
         and sets `windowLost` when the server says it is gone. Message thread, once per tick. */
     void watchForLostWindow();
 
+    /** What the loss of the editor's window ends: a tip shown over it, and the watch of the host's
+        window. Message thread, once when the loss is found. */
+    void windowWasLost();
+
+    /** Events the render thread's requests read into the X connection's queues, where JUCE's
+        message loop does not look for them, are handed to JUCE's handler of the connection's
+        events. Message thread, once per tick. */
+    void dispatchWaitingEvents();
+
+    /** The last look at the host's window when the editor closes while it is watched: a zoom the
+        host's window shows by then is the user's. Message thread. */
+    void lookAtHostWindowOnClose();
+
     /** Hands the render thread a list of the editor at its present size and scale, between
         frame ticks. Message thread. */
     void handOverResizedFrame();
@@ -627,8 +646,14 @@ private:
     void followSize();
 
     /** The editor asked for its present size (or took its host's): the host's window, when
-        there is one, is told the size and watched until it has it. */
-    void watchHostWindow();
+        there is one, is told the size and watched until it has it. `sizeBeforeAsking` is the host
+        window's size before the editor asked (nothing when it asked nothing, or the window could
+        not be seen): until it changes, the host has not answered. */
+    void watchHostWindow (std::optional<LMXHostWindow::Size> sizeBeforeAsking = std::nullopt);
+
+    /** The size of the host's window around a plug-in's editor, in its pixels; nothing in the
+        Standalone, before the first frame, or once the window is gone. One round trip. */
+    std::optional<LMXHostWindow::Size> getHostWindowSize() const;
 
     /** The editor's window in the X server's pixels: the connection, the window of the peer,
         the editor's size there, and the peer's units per pixel. Nothing before the first
@@ -663,6 +688,10 @@ private:
         area is shown at the largest step that fits (the stored zoom stays), and the
         Standalone's window lies on the work area, at its stored place where it fits there. */
     void fitWindowToScreen();
+
+    /** Whether the host's window holds the size `wanted` (in its pixels) that the editor asked
+        for, or the nearest to it whole units of the editor allow. */
+    bool hostWindowHolds (LMXHostWindow::Size container, LMXHostWindow::Size wanted, const WindowPixels& pixels) const;
 
     /** The editor takes the size of the host's window around it, as the host would give it. */
     void takeHostWindowSize (LMXHostWindow::Size container, const WindowPixels& pixels);
@@ -749,6 +778,8 @@ private:
     std::atomic<float> windowScale { 1.0f };
     std::atomic<float> hostScale { 1.0f };
     int32_t requestedWidth = 0, requestedHeight = 0;
+    /** The editor is on its way to the size it asks for, through one its host must not take. */
+    bool passingThroughSize = false;
     /** A plug-in's editor whose host's window has not yet been seen at the size the editor
         asked for (in the window's pixels): when the watch ends, and the preference before the
         zoom that started it (message thread). */
@@ -767,6 +798,8 @@ private:
         int64_t containerSinceNs = 0;
         /** The first look at the host's window, which may find its factor. */
         bool firstLook = false;
+        /** The host's window before the editor asked it for a size, when it did. */
+        std::optional<LMXHostWindow::Size> sizeBeforeAsking;
     } hostWindowWatch;
     /** The factor by which a host scales every size it is asked for without telling the editor
         (a GTK host at a scale of 2 takes the editor's pixels as its own units); 1 for a host
@@ -792,6 +825,15 @@ private:
     /** The server's notice of the peer's window's destruction (watched from the message
         thread, looked at by both). */
     LMXWindowWatch windowWatch;
+    /** Runs JUCE's handler of the X connection's events from the message loop, not from inside
+        the frame tick that found them waiting (an event may close the editor). */
+    struct WaitingEventDispatch final : public AsyncUpdater
+    {
+        ~WaitingEventDispatch() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+        /** The connection's socket, as JUCE's message loop knows it. */
+        int connection = -1;
+    } waitingEvents;
     /** The OpenGL context's image on this component at the last tick: a new one is a context
         attached anew. Message thread. */
     CachedComponentImage* lastContextImage = nullptr;

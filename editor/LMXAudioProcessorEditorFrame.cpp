@@ -4,6 +4,8 @@
 #include "editor/LMXAudioProcessorEditor.h"
 #include "editor/LMXGLWindow.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,9 +58,8 @@ void LMXAudioProcessorEditor::timerCallback()
     // Whether the host destroyed the editor's window, whether or not a frame has run since.
     watchForLostWindow();
 
-    // Events the render thread read into JUCE's X queue are handled now, not at the next event.
-    if (auto* peer = getPeer(); peer != nullptr && ! windowLost.load())
-        LMXGLWindow::wakeMessageLoopForWaitingEvents (xDisplay.load(), reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+    // Events the render thread read into JUCE's X queues are handled now, not at the next event.
+    dispatchWaitingEvents();
 
     // A plug-in's window whose host has not taken the editor's size yet.
     checkHostWindowSize();
@@ -230,9 +231,37 @@ void LMXAudioProcessorEditor::watchForLostWindow()
     {
         windowWatch.watch (display, window);
         windowLost.store (false);
+        tooltipWindow.setSuspended (false);
     }
-    if (windowWatch.isGone())
-        windowLost.store (true);
+    if (windowWatch.isGone() && ! windowLost.exchange (true))
+        windowWasLost();
+}
+
+void LMXAudioProcessorEditor::windowWasLost()
+{
+    // A tip shown over the window would stay on the screen, over nothing, until the editor
+    // closes; and the host's window, gone with it, has no size to wait for.
+    tooltipWindow.setSuspended (true);
+    if (hostWindowWatch.watching)
+        endHostWindowWatch (false);
+}
+
+void LMXAudioProcessorEditor::dispatchWaitingEvents()
+{
+    // Also after the window is lost: the connection serves the other windows of the process.
+    auto* display = xDisplay.load();
+    if (display == nullptr || ! LMXGLWindow::eventsWaiting (display))
+        return;
+    waitingEvents.connection = LMXGLWindow::connectionNumber (display);
+    waitingEvents.triggerAsyncUpdate();
+}
+
+void LMXAudioProcessorEditor::WaitingEventDispatch::handleAsyncUpdate()
+{
+    // JUCE's handler reads the connection's queues to the end, as it does when the socket has
+    // something new.
+    if (connection >= 0)
+        LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
 }
 
 void LMXAudioProcessorEditor::requestFrame() noexcept

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "editor/LMXGLWindow.h"
+#include "platform/x11/QVRLostWindows.h"
 #include "gui/toolkit/LMXGPUObjects.h"
 #include "gui/toolkit/LMXRenderNodes.h"
 
@@ -328,7 +329,9 @@ void LMXAudioProcessorEditor::renderOpenGL()
         // past them when it shows what was drawn. So a frame whose window is gone draws
         // nothing, and the frame timer asks for no more. The server's notice of it is looked
         // for here too (no request), so that a frame already asked for, or one JUCE asks for
-        // itself, draws nothing once the notice has arrived, whenever the frame timer sees it.
+        // itself, draws nothing once the notice has arrived, whenever the frame timer sees it;
+        // from then on JUCE's swap at the end of this frame, and every later making current of
+        // the context on the window, leave the window alone (QVRLostWindows).
         if (windowLost.load() || windowWatch.isGone())
             return;
 
@@ -346,7 +349,8 @@ void LMXAudioProcessorEditor::renderOpenGL()
             int windowWidth = 0, windowHeight = 0;
             if (! LMXGLWindow::currentWindowSize (windowWidth, windowHeight))
             {
-                // Gone before the message thread heard of it.
+                // Gone before the message thread heard of it: nothing is swapped into it either.
+                QVRLostWindows::markGone (LMXGLWindow::currentDisplay(), LMXGLWindow::currentDrawable());
                 windowLost.store (true);
                 return;
             }

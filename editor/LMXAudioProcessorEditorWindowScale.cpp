@@ -122,10 +122,25 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
     // compositor belongs to that thread alone.
     windowScale.store (s);
 
+    // A host that scales every size it is asked for holds the editor at that many times the
+    // size asked: a zoom whose size is the editor's present one (200 % after 100 % at a factor
+    // of 2) changes nothing its wrapper sees, and the wrapper asks its host only for a size that
+    // changed. The editor passes through a unit narrower on its way, so that the host is asked.
+    const bool askAgain = hostWindowFactor != 1.0f && width == getWidth() && height == getHeight()
+                          && (width != requestedWidth || height != requestedHeight);
+
+    // What the host's window has before it is asked: a size it still has afterwards is no answer.
+    const auto hostWindowBefore = getHostWindowSize();
+
     requestedWidth = width;
     requestedHeight = height;
     {
-        const RenderThreadHeldForResize held (*this, width != getWidth() || height != getHeight());
+        const RenderThreadHeldForResize held (*this, askAgain || width != getWidth() || height != getHeight());
+        if (askAgain)
+        {
+            const ScopedValueSetter<bool> passing (passingThroughSize, true);
+            setBounds (getX(), getY(), width - 1, height);
+        }
         setBounds (getX(), getY(), width, height);
     }
 
@@ -139,14 +154,14 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
         applyScaleToRootLayer (s);
         const auto offered = getZoomWidthClamp (base);
         updateZoomButtons (s, static_cast<int> (offered.minWidth), static_cast<int> (offered.maxWidth), base);
-        watchHostWindow();
+        watchHostWindow (hostWindowBefore);
         return true;
     }
 
     // The host kept another size: follow it. The pane flag, not the argument: when the pane is
     // being opened or closed the flag still says how the window stands.
     followSize();
-    watchHostWindow();
+    watchHostWindow (hostWindowBefore);
     return false;
 }
 
@@ -222,6 +237,10 @@ void LMXAudioProcessorEditor::updateZoomButtons (float scale, int minWidth, int 
 
 void LMXAudioProcessorEditor::resized()
 {
+    // A size passed through on the way to another is nobody's.
+    if (passingThroughSize)
+        return;
+
     // A size the editor did not ask for comes from its host (a window the host stretched, or
     // one it keeps at its own size): the picture fits it, and the rest shows the background.
     if (requestedWidth != 0 && ! holdsSizeAskedFor (requestedWidth, requestedHeight))
@@ -512,7 +531,17 @@ void LMXAudioProcessorEditor::showZoomInButtons()
                        static_cast<int> (offered.maxWidth), base);
 }
 
-void LMXAudioProcessorEditor::watchHostWindow()
+std::optional<LMXHostWindow::Size> LMXAudioProcessorEditor::getHostWindowSize() const
+{
+    if (! embedsInHostWindow (processor->wrapperType) || windowLost.load())
+        return std::nullopt;
+    const auto pixels = getWindowPixels();
+    if (! pixels.has_value())
+        return std::nullopt;
+    return LMXHostWindow::containerSizeOf (pixels->display, pixels->window);
+}
+
+void LMXAudioProcessorEditor::watchHostWindow (std::optional<LMXHostWindow::Size> sizeBeforeAsking)
 {
     if (! embedsInHostWindow (processor->wrapperType))
         return;
@@ -523,6 +552,7 @@ void LMXAudioProcessorEditor::watchHostWindow()
     hostWindowWatch.deadlineNs = now + kHostResizeWaitNs;
     hostWindowWatch.wanted.reset();
     hostWindowWatch.lastContainer.reset();
+    hostWindowWatch.sizeBeforeAsking = sizeBeforeAsking;
 
     // Before the first frame there is no display to ask; the first frame's tick starts the
     // watch again.
@@ -547,6 +577,14 @@ void LMXAudioProcessorEditor::watchHostWindow()
 
 void LMXAudioProcessorEditor::checkHostWindowSize()
 {
+    // A window that is gone has no size to wait for.
+    if (windowLost.load())
+    {
+        if (hostWindowWatch.watching)
+            endHostWindowWatch (false);
+        return;
+    }
+
     // The host's window is looked at once the editor's own has drawn its first frame: a host
     // may have opened its window at a size of its own.
     if (! hostWindowSeen && xDisplay.load() != nullptr && getPeer() != nullptr)
@@ -590,25 +628,20 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         return;
     }
 
+    // Only the host's answer to the size asked of it says anything: a window that still has the
+    // size it had before it was asked, and not the one asked, has not answered yet (a host's
+    // window at a factor of 2 had the size of 200 % at 100 %, which is what 200 % asks for).
+    const auto wanted = *hostWindowWatch.wanted;
+    const bool answered = ! hostWindowWatch.sizeBeforeAsking.has_value() || *container != *hostWindowWatch.sizeBeforeAsking
+                          || *container == scaledByHost (wanted);
+
     // A factor found at the first look that the host does not apply to the next size asked of
     // it was none: a window that opened at a multiple of the size asked for was one the host
     // remembered, and the host gives what it is asked for.
-    const auto wanted = *hostWindowWatch.wanted;
-    if (hostWindowFactor != 1.0f && ! hostWindowFactorConfirmed && ! hostWindowWatch.firstLook && *container == wanted)
+    if (answered && hostWindowFactor != 1.0f && ! hostWindowFactorConfirmed && ! hostWindowWatch.firstLook && *container == wanted)
         dropHostWindowFactor();
 
-    // The host's window holds the editor when it has the size asked for (times the factor of a
-    // host that scales what it is asked for), or one the editor cannot come closer to: at a
-    // host's fractional scale factor, whole units of the editor make sizes a pixel apart, and a
-    // window between two of them is the one the host chose.
-    const auto expected = scaledByHost (wanted);
-    const auto fitted = editorSizeFor (*container, *pixels);
-    const auto pixelsPerUnit = static_cast<int> (std::ceil (static_cast<double> (pixels->editor.width) / std::max (1, requestedWidth)));
-    const bool withinAUnit = std::abs (container->width - expected.width) <= pixelsPerUnit
-                             && std::abs (container->height - expected.height) <= pixelsPerUnit;
-    const bool fitsAsAsked = fitted.has_value()
-                             && (*fitted == Point<int> (getWidth(), getHeight()) || *fitted == Point<int> (requestedWidth, requestedHeight));
-    if (*container == expected || (withinAUnit && fitsAsAsked))
+    if (answered && hostWindowHolds (*container, wanted, *pixels))
     {
         // A later size at the factor found at the first look: the host applies it to every
         // size it is asked for.
@@ -677,6 +710,46 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     // toolbar, say) shows the zoom's scale, rounded as the zoom buttons show it, and stays.
     const auto picked = hostWindowWatch.zoomToStore.value_or (userPrefs.uiScale.value);
     endHostWindowWatch (roundToInt (zoomOf (windowScale.load()) * 100.0f) == picked);
+}
+
+bool LMXAudioProcessorEditor::hostWindowHolds (LMXHostWindow::Size container, LMXHostWindow::Size wanted, const WindowPixels& pixels) const
+{
+    // The size asked for (times the factor of a host that scales what it is asked for), or one
+    // the editor cannot come closer to: at a host's fractional scale factor, whole units of the
+    // editor make sizes a pixel apart, and a window between two of them is the one the host
+    // chose.
+    const auto expected = scaledByHost (wanted);
+    const auto fitted = editorSizeFor (container, pixels);
+    const auto pixelsPerUnit = static_cast<int> (std::ceil (static_cast<double> (pixels.editor.width) / std::max (1, requestedWidth)));
+    const bool withinAUnit = std::abs (container.width - expected.width) <= pixelsPerUnit
+                             && std::abs (container.height - expected.height) <= pixelsPerUnit;
+    const bool fitsAsAsked = fitted.has_value()
+                             && (*fitted == Point<int> (getWidth(), getHeight()) || *fitted == Point<int> (requestedWidth, requestedHeight));
+    return container == expected || (withinAUnit && fitsAsAsked);
+}
+
+void LMXAudioProcessorEditor::lookAtHostWindowOnClose()
+{
+    if (! hostWindowWatch.watching || ! hostWindowWatch.zoomToStore.has_value() || ! hostWindowWatch.wanted.has_value()
+        || windowLost.load())
+        return;
+    const auto pixels = getWindowPixels();
+    if (! pixels.has_value())
+        return;
+
+    // As the watch would have judged the window had it gone on: the size asked for, or a size of
+    // the host's own in which the picture shows the zoom, as the zoom buttons round it (a window
+    // no narrower than the host's toolbar, which takes its time to settle).
+    const auto picked = *hostWindowWatch.zoomToStore;
+    bool shown = true;
+    if (const auto container = LMXHostWindow::containerSizeOf (pixels->display, pixels->window))
+    {
+        shown = hostWindowHolds (*container, *hostWindowWatch.wanted, *pixels);
+        if (const auto fitted = editorSizeFor (*container, *pixels); ! shown && fitted.has_value())
+            shown = roundToInt (zoomOf (scaleToFit (fitted->x, fitted->y, advancedPaneOpen)) * 100.0f) == picked;
+    }
+    if (shown)
+        userPrefs.uiScale.set (picked);
 }
 
 void LMXAudioProcessorEditor::takeHostWindowSize (LMXHostWindow::Size container, const WindowPixels& pixels)

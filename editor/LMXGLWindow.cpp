@@ -117,29 +117,23 @@ bool currentWindowSize (int& width, int& height) noexcept
     return true;
 }
 
-void wakeMessageLoopForWaitingEvents (void* displayHandle, unsigned long window) noexcept
+unsigned long currentDrawable() noexcept
+{
+    return glXGetCurrentDrawable();
+}
+
+bool eventsWaiting (void* displayHandle) noexcept
 {
     auto* display = static_cast<Display*> (displayHandle);
-    if (display == nullptr || window == 0)
-        return;
+    if (display == nullptr)
+        return false;
+    // After reading: what XCB holds, and what the socket holds, is moved into Xlib's queue and
+    // counted, without waiting for anything to arrive.
+    return XEventsQueued (display, QueuedAfterReading) > 0;
+}
 
-    XLockDisplay (display);
-    const bool waiting = XEventsQueued (display, QueuedAlready) > 0;
-    XUnlockDisplay (display);
-    if (! waiting)
-        return;
-
-    // Not under the display's lock: a request through XCB may have to wait for another thread's
-    // request to hand the connection back, which takes that lock.
-    // Sent with no event mask, the event goes to the window's own client, this one. JUCE acts on
-    // client messages of its own types only; a predefined atom is none of them.
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = static_cast<xcb_window_t> (window);
-    event.type = XCB_ATOM_INTEGER;
-    auto* xcb = XGetXCBConnection (display);
-    ignoreErrorOf (xcb, xcb_send_event_checked (xcb, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*> (&event)));
-    xcb_flush (xcb);
+int connectionNumber (void* displayHandle) noexcept
+{
+    return displayHandle != nullptr ? XConnectionNumber (static_cast<Display*> (displayHandle)) : -1;
 }
 } // namespace LMXGLWindow

@@ -32,12 +32,22 @@ void* currentDisplay() noexcept;
     trip. Render thread. */
 bool currentWindowSize (int& width, int& height) noexcept;
 
-/** The render thread shares JUCE's X connection, and its requests (the buffer swap, the
-    buffer's size) read whatever events have arrived into the connection's queue. JUCE's
-    message loop reads that queue only when the connection's socket has something new, so an
-    event taken in this way (a click, the pointer leaving) waited there until the next event
-    arrived, which may be long after the user stopped moving. When events wait in the queue,
-    this sends the window (one of this connection's own) an event of no meaning to JUCE, which
-    wakes the message loop to read them all. Message thread. */
-void wakeMessageLoopForWaitingEvents (void* display, unsigned long window) noexcept;
+/** The window of the current drawable (JUCE's OpenGL window inside the editor's); 0 when there
+    is none. Render thread. */
+unsigned long currentDrawable() noexcept;
+
+/** Whether events wait in the display connection's queues, after reading what its socket holds.
+
+    The render thread shares JUCE's X connection, and the requests made on it there (the buffer
+    swap and the buffer's size, Mesa's and the editor's own, through Xlib or through XCB below
+    it) read whatever events have arrived into the connection's queues: Xlib's, or XCB's, which
+    Xlib empties into its own only when asked. JUCE's message loop reads them only when the
+    connection's socket has something new, so an event taken in this way (a click, the pointer
+    leaving) waited there until the next event arrived, which may be long after the user stopped
+    moving. Message thread, not while it holds the display's lock. */
+bool eventsWaiting (void* display) noexcept;
+
+/** The connection's socket: the file JUCE's message loop watches for the display's events; -1
+    without a display. */
+int connectionNumber (void* display) noexcept;
 } // namespace LMXGLWindow

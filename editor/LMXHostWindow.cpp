@@ -1,141 +1,122 @@
-// Xlib only: kept apart from JUCE's headers, whose names collide with X11's macros.
+// XCB only: kept apart from JUCE's headers, whose names collide with X11's macros.
+//
+// The requests go through XCB on JUCE's connection, as requests whose errors come back with
+// their replies: an error (a window the host destroyed meanwhile) is an answer, here, and never
+// reaches the process's X error handler, which in a plug-in is the host's. None is made while
+// this thread holds the display's lock (XLockDisplay): XCB may have to take the connection back
+// from Xlib first, which waits for that lock.
 
 #include "editor/LMXHostWindow.h"
 
-#include <X11/Xatom.h>
+#include <cstdlib>
+#include <memory>
+
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
 
 namespace LMXHostWindow
 {
 namespace
 {
-/** Holds the display's lock for the length of a scope; JUCE and its render thread share it. */
-struct DisplayLock
-{
-    explicit DisplayLock (Display* d) : display (d) { XLockDisplay (display); }
-    ~DisplayLock() { XUnlockDisplay (display); }
-    DisplayLock (const DisplayLock&) = delete;
-    DisplayLock& operator= (const DisplayLock&) = delete;
-    Display* display;
-};
+/** A reply or error XCB allocated, freed with it. */
+template <typename T>
+using Owned = std::unique_ptr<T, decltype (&std::free)>;
 
-std::optional<Size> geometryOf (Display* display, Window window)
+template <typename T>
+Owned<T> own (T* allocated) noexcept
 {
-    Window root = 0;
-    int x = 0, y = 0;
-    unsigned int width = 0, height = 0, border = 0, depth = 0;
-    if (XGetGeometry (display, window, &root, &x, &y, &width, &height, &border, &depth) == 0)
-        return std::nullopt;
-    return Size { static_cast<int> (width), static_cast<int> (height) };
+    return Owned<T> (allocated, &std::free);
 }
 
-/** Errors of these requests (a window the host destroyed meanwhile) are answers, not faults.
-    The handler is the process's: a host's toolkit may have one that ends the process. Every
-    request below is a round trip, so its error arrives while this one is in place. */
-struct QuietErrors
+xcb_connection_t* connectionOf (void* display) noexcept
 {
-    QuietErrors() : previous (XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; })) {}
-    ~QuietErrors() { XSetErrorHandler (previous); }
-    QuietErrors (const QuietErrors&) = delete;
-    QuietErrors& operator= (const QuietErrors&) = delete;
-    XErrorHandler previous;
-};
+    return display != nullptr ? XGetXCBConnection (static_cast<Display*> (display)) : nullptr;
+}
+
+std::optional<Size> geometryOf (xcb_connection_t* xcb, xcb_window_t window) noexcept
+{
+    xcb_generic_error_t* error = nullptr;
+    const auto geometry = own (xcb_get_geometry_reply (xcb, xcb_get_geometry (xcb, window), &error));
+    const auto dropped = own (error);
+    if (geometry == nullptr)
+        return std::nullopt;
+    return Size { geometry->width, geometry->height };
+}
 } // namespace
 
-std::optional<Size> sizeOf (void* displayHandle, unsigned long window) noexcept
+std::optional<Size> sizeOf (void* display, unsigned long window) noexcept
 {
-    auto* display = static_cast<Display*> (displayHandle);
-    if (display == nullptr || window == 0)
+    auto* xcb = connectionOf (display);
+    if (xcb == nullptr || window == 0)
         return std::nullopt;
-
-    const DisplayLock lock (display);
-    const QuietErrors quiet;
-    return geometryOf (display, window);
+    return geometryOf (xcb, static_cast<xcb_window_t> (window));
 }
 
-std::optional<Size> containerSizeOf (void* displayHandle, unsigned long window) noexcept
+std::optional<Size> containerSizeOf (void* display, unsigned long window) noexcept
 {
-    auto* display = static_cast<Display*> (displayHandle);
-    if (display == nullptr || window == 0)
+    auto* xcb = connectionOf (display);
+    if (xcb == nullptr || window == 0)
         return std::nullopt;
 
-    const DisplayLock lock (display);
-    const QuietErrors quiet;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+    xcb_generic_error_t* error = nullptr;
+    const auto tree = own (xcb_query_tree_reply (xcb, xcb_query_tree (xcb, static_cast<xcb_window_t> (window)), &error));
+    const auto dropped = own (error);
+    if (tree == nullptr || tree->parent == XCB_WINDOW_NONE || tree->parent == tree->root)
         return std::nullopt;
-    if (children != nullptr)
-        XFree (children);
-    if (parent == 0 || parent == root)
-        return std::nullopt;
-    return geometryOf (display, parent);
+    return geometryOf (xcb, tree->parent);
 }
 
-std::optional<Area> workAreaOf (void* displayHandle) noexcept
+std::optional<Area> workAreaOf (void* display) noexcept
 {
-    auto* display = static_cast<Display*> (displayHandle);
-    if (display == nullptr)
+    auto* xcb = connectionOf (display);
+    if (xcb == nullptr)
         return std::nullopt;
 
-    const DisplayLock lock (display);
-    const Atom property = XInternAtom (display, "_NET_WORKAREA", True);
-    if (property == None)
+    static constexpr char name[] = "_NET_WORKAREA";
+    xcb_generic_error_t* error = nullptr;
+    const auto atom = own (xcb_intern_atom_reply (xcb, xcb_intern_atom (xcb, 1, sizeof (name) - 1, name), &error));
+    const auto atomError = own (error);
+    if (atom == nullptr || atom->atom == XCB_ATOM_NONE)
         return std::nullopt;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    // The first desktop's area: four 32-bit values, which Xlib hands over as longs.
-    if (XGetWindowProperty (display, DefaultRootWindow (display), property, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                            &after, &data)
-            != Success
-        || data == nullptr)
+
+    // The first desktop's area: four 32-bit values.
+    const auto root = xcb_setup_roots_iterator (xcb_get_setup (xcb)).data->root;
+    const auto property = own (xcb_get_property_reply (xcb, xcb_get_property (xcb, 0, root, atom->atom, XCB_ATOM_CARDINAL, 0, 4), &error));
+    const auto propertyError = own (error);
+    if (property == nullptr || property->type != XCB_ATOM_CARDINAL || property->format != 32 || xcb_get_property_value_length (property.get()) != 16)
         return std::nullopt;
-    std::optional<Area> area;
-    if (type == XA_CARDINAL && format == 32 && count == 4)
-    {
-        const auto* values = reinterpret_cast<const long*> (data);
-        if (values[2] > 0 && values[3] > 0)
-            area = Area { static_cast<int> (values[0]), static_cast<int> (values[1]), static_cast<int> (values[2]), static_cast<int> (values[3]) };
-    }
-    XFree (data);
-    return area;
+    const auto* values = static_cast<const uint32_t*> (xcb_get_property_value (property.get()));
+    const auto asInt = [] (uint32_t v) { return static_cast<int> (static_cast<int32_t> (v)); };
+    if (asInt (values[2]) <= 0 || asInt (values[3]) <= 0)
+        return std::nullopt;
+    return Area { asInt (values[0]), asInt (values[1]), asInt (values[2]), asInt (values[3]) };
 }
 
-bool publishNaturalSize (void* displayHandle, unsigned long window, Size size) noexcept
+bool publishNaturalSize (void* display, unsigned long window, Size size) noexcept
 {
-    auto* display = static_cast<Display*> (displayHandle);
-    if (display == nullptr || window == 0 || size.width <= 0 || size.height <= 0)
+    auto* xcb = connectionOf (display);
+    if (xcb == nullptr || window == 0 || size.width <= 0 || size.height <= 0)
         return false;
-
-    const DisplayLock lock (display);
-    const QuietErrors quiet;
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints == nullptr)
-        return false;
+    const auto target = static_cast<xcb_window_t> (window);
 
     // JUCE writes the position and size on every move or resize, replacing the whole
     // property: the base size is added to what it wrote.
-    long supplied = 0;
-    if (XGetWMNormalHints (display, window, hints, &supplied) == 0)
-        hints->flags = 0;
+    xcb_size_hints_t hints {};
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_icccm_get_wm_normal_hints_reply (xcb, xcb_icccm_get_wm_normal_hints (xcb, target), &hints, &error) == 0)
+        hints = {};
+    std::free (error);
 
-    // Written only when JUCE has written over it: every change is an event to the host and
-    // to the window manager.
-    if ((hints->flags & PBaseSize) != 0 && hints->base_width == size.width && hints->base_height == size.height)
-    {
-        XFree (hints);
+    // Written only when JUCE has written over it: every change is an event to the host and to
+    // the window manager.
+    if ((hints.flags & XCB_ICCCM_SIZE_HINT_BASE_SIZE) != 0 && hints.base_width == size.width && hints.base_height == size.height)
         return true;
-    }
-    hints->flags |= PBaseSize;
-    hints->base_width = size.width;
-    hints->base_height = size.height;
-    XSetWMNormalHints (display, window, hints);
-    XFree (hints);
-    // A round trip, so that an error comes back while the quiet handler is in place.
-    XSync (display, False);
+    xcb_icccm_size_hints_set_base_size (&hints, size.width, size.height);
+    // Its error, for a window gone meanwhile, is dropped where it arrives, without a round trip.
+    xcb_discard_reply (xcb, xcb_icccm_set_wm_normal_hints_checked (xcb, target, &hints).sequence);
+    xcb_flush (xcb);
     return true;
 }
 } // namespace LMXHostWindow

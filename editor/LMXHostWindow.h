@@ -13,8 +13,10 @@
     hints (the base size) and otherwise keep the size it had when it was embedded, so they
     grow with the editor but never shrink back; the editor publishes its size there.
 
-    Threads: the message thread. `display` is JUCE's X connection (the one the editor's OpenGL
-    context draws through), locked for each call; `window` the X window of the editor's peer.
+    Threads: the message thread, not while it holds the display's lock. `display` is JUCE's X
+    connection (the one the editor's OpenGL context draws through); `window` the X window of the
+    editor's peer. An error of these requests (a window its host destroyed meanwhile) comes back
+    to the caller as no answer and never reaches the process's X error handler.
 */
 namespace LMXHostWindow
 {

@@ -3,20 +3,34 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
-/** Tells when an X window has been destroyed, from the server's own notice of it.
+/** Tells when an X window has been destroyed, from the server's own notice of it, and keeps
+    the window and the windows inside it out of the process's X code once it is.
 
     A host may destroy the window it embeds the editor's window in, and the editor's with it,
     before it closes the editor, and nothing in JUCE tells the editor: JUCE ignores the notice,
-    and its OpenGL context goes on making itself current on the window, or fails to and draws no
-    frame. The watch selects the window's structure events on an X connection of its own, so
-    that the notice comes to it whoever reads JUCE's connection, without a request per look,
-    and so that an error of its requests (a window gone before the watch began) comes back to it
-    and never to the process's X error handler, which in a plug-in is the host's.
+    and its OpenGL context goes on making itself current on the window. The watch selects the
+    window's structure events on an X connection of its own, so that the notice comes to it
+    whoever reads JUCE's connection, without a request per look, and so that an error of its
+    requests (a window gone before the watch began) comes back to it and never to the process's
+    X error handler, which in a plug-in is the host's.
 
-    Threads: `watch` on one thread (the editor's message thread); `isGone` on any thread, never
-    waiting for another: the render thread asks before each frame, so that a frame that starts
-    after the notice arrived draws nothing, whenever the message thread looks next.
+    The watched window and the windows inside it (JUCE's OpenGL window) are registered with
+    QVRLostWindows while watched: errors saying one of them does not exist never reach the
+    process's handler, and once the watch knows they are destroyed, no error of a request on them
+    does and OpenGL is made current on them no more. The watch ends their registration when it
+    moves to another window or ends, for those that still exist.
+
+    Where the server refuses the watch a connection of its own (its client limit), the watch asks
+    the server whether the window exists, on the watched display's connection, each time it is
+    asked.
+
+    Threads: `watch`, `confirmGone` and destruction on one thread (the editor's message thread);
+    `isGone` on any thread, never waiting for another: the render thread asks before each frame,
+    so that a frame that starts after the notice arrived draws nothing, whenever the message
+    thread looks next. None of them while the calling thread holds the display's lock.
 */
 class LMXWindowWatch
 {
@@ -27,8 +41,8 @@ public:
     LMXWindowWatch& operator= (const LMXWindowWatch&) = delete;
 
     /** Watches `window` on the X server of `display` (an Xlib Display*, whose name the watch's
-        own connection opens), in place of any window watched before. False when no connection
-        could be made; the window is then never reported gone. One round trip. */
+        own connection opens), in place of any window watched before. False when there is no
+        display or window. One or two round trips. */
     bool watch (void* display, unsigned long window) noexcept;
 
     /** The window watched; 0 for none. */
@@ -36,14 +50,36 @@ public:
 
     /** Whether the window has been destroyed (or was gone when the watch began), from the
         events that have arrived by now; never waits for one, nor for another thread that is
-        taking them. */
+        taking them. Without a connection of its own, one round trip on the display's. */
     bool isGone() noexcept;
+
+    /** Whether the window has been destroyed, as the server answers now (one round trip): for
+        a last look before the windows are let go, when the notice may still be on its way. */
+    bool confirmGone() noexcept;
+
+    /** Whether the watch hears of the window's destruction on a connection of its own. */
+    bool hasOwnConnection() const noexcept;
+
+    /** The X display the watch's own connection opens, in place of the watched display's name
+        (the empty name). A name that cannot be opened leaves the watch without a connection of
+        its own, as the server's client limit would. Before `watch`. */
+    void setConnectionName (std::string name) { connectionName = std::move (name); }
 
 private:
     struct Connection;
+
+    /** Records the watched window gone, with every window inside it. Under `lock`. */
+    void markGone();
+    /** The windows registered for the watched window that still exist are let go. Under `lock`. */
+    void releaseWindows();
+
     /** Held while the connection is used: the events are taken by one thread at a time. */
     std::mutex lock;
     std::unique_ptr<Connection> connection;
+    /** The watched display (an Xlib Display*) and the windows inside the watched one. */
+    void* display = nullptr;
+    std::vector<unsigned long> inside;
+    std::string connectionName;
     std::atomic<unsigned long> window { 0 };
     std::atomic<bool> gone { false };
 };

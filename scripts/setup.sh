@@ -19,7 +19,7 @@ packages=(
   # JUCE and what it links
   juce-modules-source libgl-dev libgl1-mesa-dri
   # X requests of the editor's own whose errors must come back to it (XCB), not to a host's handler
-  libx11-xcb-dev libxcb1-dev
+  libx11-xcb-dev libxcb1-dev libxcb-icccm4-dev
   # libraries of our own code
   nlohmann-json3-dev zlib1g-dev libfftw3-dev libpugixml-dev
   # drawing and text layer

@@ -82,6 +82,18 @@ bool LMXTooltipWindow::hitTest (int x, int y)
     return live.contains (x, y) && TooltipWindow::hitTest (x, y);
 }
 
+void LMXTooltipWindow::setSuspended (bool shouldBeSuspended)
+{
+    suspended = shouldBeSuspended;
+    if (suspended)
+        hideTip();
+}
+
+String LMXTooltipWindow::getTipFor (Component& component)
+{
+    return suspended ? String() : TooltipWindow::getTipFor (component);
+}
+
 void LMXTooltipWindow::addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo)
 {
 #if JUCE_LINUX || JUCE_BSD

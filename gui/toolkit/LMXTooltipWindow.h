@@ -28,10 +28,20 @@ public:
 
     bool hitTest (int x, int y) override;
 
+    /** A suspended window hides its tip and shows none (the window of the components it shows
+        tips for is gone); set it back to show them again. */
+    void setSuspended (bool shouldBeSuspended);
+
+    /** JUCE's, or nothing while suspended. */
+    String getTipFor (Component& component) override;
+
     /** JUCE's, with the window made hidden and given the tip's picture as its background
         before it is mapped (X11), so that the server fills it with the picture the moment it
         appears. */
     void addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo = nullptr) override;
+
+private:
+    bool suspended = false;
 };
 
 } // namespace juce

@@ -7,6 +7,7 @@
 #include "EditorTestSupport.h"
 #include "e2e/XDriver.h"
 
+#include "editor/LMXGLWindow.h"
 #include "gui/toolkit/LMXLookAndFeel.h"
 #include "gui/toolkit/LMTaskButtonId.h"
 #include "gui/toolkit/LMXSharedInstance.h"
@@ -21,9 +22,11 @@
 #include <ostream>
 #include <thread>
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 namespace
 {
@@ -38,20 +41,24 @@ class EmbeddingWrapper final : public Component, private ComponentListener
 {
 public:
     EmbeddingWrapper (AudioProcessorEditor& e, unsigned long hostWindow, bool resizeFeature)
-        : editor (e), followsEditor (resizeFeature)
+        : editor (&e), followsEditor (resizeFeature)
     {
-        addAndMakeVisible (editor);
+        addAndMakeVisible (e);
         setSize (sizeToContainEditor().getWidth(), sizeToContainEditor().getHeight());
         setOpaque (true);
         addToDesktop (0, reinterpret_cast<void*> (hostWindow));
-        editor.addComponentListener (this);
+        e.addComponentListener (this);
         setVisible (true);
     }
 
     ~EmbeddingWrapper() override
     {
-        editor.removeComponentListener (this);
-        removeChildComponent (&editor);
+        // JUCE's wrappers delete the editor before their own window: a test may do so too.
+        if (auto* e = editor.getComponent())
+        {
+            e->removeComponentListener (this);
+            removeChildComponent (e);
+        }
     }
 
     /** The host resizes the editor's window to a size of its own. */
@@ -63,9 +70,11 @@ public:
 
     void resized() override
     {
+        if (editor == nullptr)
+            return;
         const ScopedValueSetter<bool> fromHost (hostResizing, true);
-        const auto area = editor.getLocalArea (this, getLocalBounds());
-        editor.setBounds (0, 0, area.getWidth(), area.getHeight());
+        const auto area = editor->getLocalArea (this, getLocalBounds());
+        editor->setBounds (0, 0, area.getWidth(), area.getHeight());
     }
 
     void paint (Graphics& g) override { g.fillAll (Colours::black); }
@@ -87,9 +96,9 @@ public:
 
 private:
 
-    Rectangle<int> sizeToContainEditor() const { return getLocalArea (&editor, editor.getLocalBounds()); }
+    Rectangle<int> sizeToContainEditor() const { return getLocalArea (editor.getComponent(), editor->getLocalBounds()); }
 
-    AudioProcessorEditor& editor;
+    Component::SafePointer<AudioProcessorEditor> editor;
     const bool followsEditor;
     bool hostResizing = false;
 };
@@ -129,7 +138,8 @@ protected:
         has the editor's size (or a whole multiple of it), or is `shorter` pixels less high, or
         has the size `hostWindowSize` when that is given. */
     void open (int percent, bool resizeFeature, int theme = 0, float hostScale = 1.0f, int shorter = 0, int hostWindowTimes = 1,
-               std::optional<std::pair<int, int>> hostWindowSize = std::nullopt)
+               std::optional<std::pair<int, int>> hostWindowSize = std::nullopt,
+               const std::function<void (LMXAudioProcessorEditor&)>& beforeEmbedding = {})
     {
         auto prefs = editor_test::testPreferences();
         prefs.uiScale = percent;
@@ -138,6 +148,8 @@ protected:
         editor = std::make_unique<LMXAudioProcessorEditor> (*processor, clock);
         if (hostScale != 1.0f)
             editor->setScaleFactor (hostScale);
+        if (beforeEmbedding)
+            beforeEmbedding (*editor);
 
         const auto area = editor->getBoundsInParent();
         const auto [width, height] = hostWindowSize.value_or (
@@ -181,6 +193,42 @@ protected:
             20.0);
     }
 
+    /** The host closes the editor, as JUCE's wrappers do: the editor first, then the wrapper's
+        window; then everything JUCE's connection sent meanwhile has been answered, so that an
+        error of it has reached the process's handler. */
+    void closeEditor()
+    {
+        auto* juceDisplay = static_cast<Display*> (editor->getXDisplay());
+        editor.reset();
+        wrapper.reset();
+        qvr_test::dispatchPendingMessages();
+        if (juceDisplay != nullptr)
+            XSync (juceDisplay, False);
+    }
+
+    /** The context and drawable the render thread has current when it runs a task of the
+        editor's context, as JUCE makes it current for one; nothing when no task ran within 20 s. */
+    std::optional<std::pair<OpenGLContext*, unsigned long>> currentOnTheRenderThread()
+    {
+        struct Seen
+        {
+            std::atomic<bool> done { false };
+            OpenGLContext* context = nullptr;
+            unsigned long drawable = 0;
+        };
+        auto seen = std::make_shared<Seen>();
+        editor->getOpenGLContext().executeOnGLThread (
+            [seen] (OpenGLContext&) {
+                seen->context = OpenGLContext::getCurrentContext();
+                seen->drawable = LMXGLWindow::currentDrawable();
+                seen->done = true;
+            },
+            false);
+        if (! qvr_test::waitUntil ([&] { return seen->done.load(); }, 20.0))
+            return std::nullopt;
+        return std::make_pair (seen->context, seen->drawable);
+    }
+
     /** The frames under way have ended (false when they had not within 20 s). */
     bool framesEnded()
     {
@@ -203,10 +251,6 @@ protected:
         EXPECT_EQ (editor->getRepaintRequestCount(), requests) << "a frame was asked for";
         EXPECT_TRUE (framesEnded());
         EXPECT_EQ (editor->getRenderedFrameCount(), drawn) << "a frame was drawn into the lost window";
-
-        wrapper.reset();
-        editor.reset();
-        qvr_test::dispatchPendingMessages();
     }
 
     std::pair<int, int> hostWindowSize()
@@ -453,9 +497,11 @@ TEST_F (EditorHostWindow, AWindowThatNeverStandsStillEndsTheWatchAtItsBoundWitho
 /** A host that destroys its window (and the editor's in it) before it closes the editor, as
     some do, or a window closed from outside. What would be drawn then goes into buffers sized
     from a failed request (Mesa's software rasteriser writes past them), so the editor draws no
-    frame into the lost window and asks for none, and its teardown afterwards is clean. It hears
-    of the loss from the server, whether or not a frame runs, and no request of its own on the
-    lost window brings an error to the process's X error handler (a host's, in a plug-in). */
+    frame into the lost window and asks for none, JUCE makes its context current there no more,
+    and its teardown afterwards is clean. It hears of the loss from the server, whether or not a
+    frame runs. No request on the lost windows (the editor's, JUCE's or Mesa's, also while the
+    editor closes) brings an error to the process's X error handler, which is a host's in a
+    plug-in and may end the process; errors of the host's own reach it as ever. */
 TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileNoFrameRunsIsNotDrawnIntoAgain)
 {
     open (100, true);
@@ -464,23 +510,24 @@ TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileNoFrameRunsIsNotDrawnIntoA
     const auto drawn = editor->getRenderedFrameCount();
     const auto begun = editor->getBegunFrameCount();
     ASSERT_FALSE (editor->hasLostItsWindow());
+    auto* juceDisplay = static_cast<Display*> (editor->getXDisplay());
+    ASSERT_NE (juceDisplay, nullptr);
 
-    {
-        const qvr_test::CountedXErrors errors;
-        destroyHostWindow();
-        // Ticks with nothing to draw: no frame runs to find the window gone.
-        EXPECT_TRUE (tickUntilWindowLost (false)) << "the editor did not notice its window had gone";
-        EXPECT_EQ (editor->getBegunFrameCount(), begun) << "a frame ran";
-        for (int i = 0; i < 30; ++i)
-        {
-            clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
-            editor->requestFrame();
-            editor->timerCallback();
-        }
-        XSync (display, False);
-        EXPECT_EQ (errors.seen(), 0) << "an X error reached the process's handler: " << errors.last();
-    }
+    const qvr_test::CountedXErrors errors;
+    destroyHostWindow();
+    // Ticks with nothing to draw: no frame runs to find the window gone.
+    EXPECT_TRUE (tickUntilWindowLost (false)) << "the editor did not notice its window had gone";
+    EXPECT_EQ (editor->getBegunFrameCount(), begun) << "a frame ran";
     expectNothingDrawnAfterTheLoss (drawn);
+    closeEditor();
+    EXPECT_EQ (errors.seen(), 0) << "an X error reached the process's handler: " << errors.last();
+
+    // A window of the same connection that is none of the editor's.
+    const auto other = XCreateSimpleWindow (juceDisplay, DefaultRootWindow (juceDisplay), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow (juceDisplay, other);
+    XMapWindow (juceDisplay, other);
+    XSync (juceDisplay, False);
+    EXPECT_EQ (errors.seen(), 1) << "the error of a request on another window did not reach the process's handler";
 }
 
 TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileAFrameIsUnderWayIsNotDrawnIntoAgain)
@@ -491,32 +538,39 @@ TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileAFrameIsUnderWayIsNotDrawn
     const auto drawn = editor->getRenderedFrameCount();
 
     // A frame under way on the render thread (a task of the frame's holds it, with the context
-    // made current on the window) when the window goes.
-    std::atomic<bool> held { false }, released { false };
+    // made current on the window) when the window goes. The task's state outlives the test, and
+    // the task lets go by itself if the test ends without releasing it.
+    struct Hold
+    {
+        std::atomic<bool> held { false }, released { false };
+    };
+    const auto hold = std::make_shared<Hold>();
     editor->getOpenGLContext().executeOnGLThread (
-        [&] (OpenGLContext&) {
-            held = true;
-            while (! released)
+        [hold] (OpenGLContext&) {
+            hold->held = true;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+            while (! hold->released && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
         },
         false);
-    ASSERT_TRUE (qvr_test::waitUntil ([&] { return held.load(); }, 20.0)) << "no frame ran the task";
+    const qvr_test::CountedXErrors errors;
+    const auto begun = editor->getBegunFrameCount();
     {
-        const qvr_test::CountedXErrors errors;
+        const ScopeGuard release { [&] { hold->released = true; } };
+        ASSERT_TRUE (qvr_test::waitUntil ([&] { return hold->held.load(); }, 20.0)) << "no frame ran the task";
         destroyHostWindow();
         EXPECT_TRUE (tickUntilWindowLost (true)) << "the editor did not notice its window had gone";
-        released = true;
-        EXPECT_TRUE (framesEnded());
-        // JUCE ends the frame under way with a swap, whose image Mesa may put into the lost
-        // window (an error of the shared-memory extension's): JUCE's request, not the editor's.
-        XSync (display, False);
-        int sharedMemory = 0, event = 0, error = 0;
-        if (! XQueryExtension (display, "MIT-SHM", &sharedMemory, &event, &error))
-            sharedMemory = -1;
-        EXPECT_EQ (errors.seenExceptOfRequest (sharedMemory), 0) << "an X error reached the process's handler: " << errors.last();
     }
+    // The frame ends without drawing, and JUCE's swap at its end leaves the lost window alone.
+    EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->getLastFinishedFrame() > begun; }, 20.0)) << "the frame under way did not end";
     EXPECT_EQ (editor->getRenderedFrameCount(), drawn) << "the frame under way drew into the lost window";
+    const auto current = currentOnTheRenderThread();
+    ASSERT_TRUE (current.has_value()) << "no task ran after the loss";
+    EXPECT_NE (current->first, nullptr);
+    EXPECT_EQ (current->second, 0u) << "the context was made current on the lost window";
     expectNothingDrawnAfterTheLoss (drawn);
+    closeEditor();
+    EXPECT_EQ (errors.seen(), 0) << "an X error reached the process's handler: " << errors.last();
 }
 
 TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileFramesAreAskedForEveryTickIsNotDrawnIntoAgain)
@@ -536,10 +590,16 @@ TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileFramesAreAskedForEveryTick
         << "frames were not drawn";
     // A frame that began before the notice arrived may still end drawn (and Mesa's own
     // requests in it meet the lost window).
+    const qvr_test::CountedXErrors errors;
     destroyHostWindow();
     EXPECT_TRUE (tickUntilWindowLost (true)) << "the editor did not notice its window had gone";
     EXPECT_TRUE (framesEnded());
     expectNothingDrawnAfterTheLoss (editor->getRenderedFrameCount());
+    const auto current = currentOnTheRenderThread();
+    ASSERT_TRUE (current.has_value()) << "no task ran after the loss";
+    EXPECT_EQ (current->second, 0u) << "the context was made current on the lost window";
+    closeEditor();
+    EXPECT_EQ (errors.seen(), 0) << "an X error reached the process's handler: " << errors.last();
 }
 
 /** The editor embedded again in a new window of the host's after its first one was destroyed
@@ -561,6 +621,204 @@ TEST_F (EditorHostWindow, AfterItsWindowWasDestroyedTheEditorDrawsInANewOne)
 
     EXPECT_TRUE (editor_test::framesRendered (*editor, clock, 2)) << "no frame drawn in the new window";
     EXPECT_FALSE (editor->hasLostItsWindow());
+}
+
+/** What ends with the window: a tip shown over it, and the watch of the host's window for a
+    zoom (the host's window went with it). */
+TEST_F (EditorHostWindow, ATipAndTheWatchOfTheHostsWindowEndWithTheWindow)
+{
+    open (100, true);
+    ASSERT_TRUE (editor->setWindowScale (120.0f));
+    ASSERT_TRUE (editor->isWatchingHostWindow());
+    auto& tip = editor->getTooltipWindow();
+    tip.displayTip ({ 100, 100 }, "A tip");
+    ASSERT_TRUE (tip.isVisible());
+
+    destroyHostWindow();
+    ASSERT_TRUE (tickUntilWindowLost (false)) << "the editor did not notice its window had gone";
+    EXPECT_FALSE (tip.isVisible()) << "the tip stays on the screen over a window that is gone";
+    EXPECT_FALSE (editor->isWatchingHostWindow()) << "the watch of a host's window that is gone goes on";
+    EXPECT_EQ (storedScale(), 100) << "a zoom no window showed was stored";
+}
+
+/** Where the server refuses the editor a connection of its own for the watch (its client
+    limit), the editor looks at its window through JUCE's connection, with or without frames. */
+struct UnwatchedCase
+{
+    const char* name;
+    bool askForFrames;
+};
+
+void PrintTo (const UnwatchedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EditorWithoutAWatchConnection : public EditorHostWindow, public ::testing::WithParamInterface<UnwatchedCase>
+{
+};
+
+TEST_P (EditorWithoutAWatchConnection, StillFindsItsWindowGone)
+{
+    open (100, true, 0, 1.0f, 0, 1, std::nullopt,
+          [] (LMXAudioProcessorEditor& e) { e.getWindowWatch().setConnectionName (":9999"); });
+    ASSERT_NE (editor->getWindowWatch().getWindow(), 0u);
+    ASSERT_FALSE (editor->getWindowWatch().hasOwnConnection());
+    ASSERT_GE (editor_test::framesUntilStill (*editor, clock), 0) << "the editor never came to rest";
+    ASSERT_TRUE (framesEnded());
+    const auto drawn = editor->getRenderedFrameCount();
+
+    const qvr_test::CountedXErrors errors;
+    destroyHostWindow();
+    EXPECT_TRUE (tickUntilWindowLost (GetParam().askForFrames)) << "the editor did not notice its window had gone";
+    EXPECT_TRUE (framesEnded());
+    EXPECT_LE (editor->getRenderedFrameCount(), drawn + 1) << "frames went on into the lost window";
+    expectNothingDrawnAfterTheLoss (editor->getRenderedFrameCount());
+    closeEditor();
+    EXPECT_EQ (errors.seen(), 0) << "an X error reached the process's handler: " << errors.last();
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorWithoutAWatchConnection,
+                          ::testing::Values (UnwatchedCase { "NoFrames", false }, UnwatchedCase { "FramesEveryTick", true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+/** The render thread's requests on JUCE's connection (the swap, the window's size, the editor's
+    own) read the events that have arrived into the connection's queues, Xlib's or XCB's, where
+    the socket JUCE's message loop watches says nothing of them. A click read so is handled at
+    once, with the pointer left still and nothing else arriving. */
+struct QueueReader
+{
+    const char* name;
+    /** A request with a reply on the connection, as the render thread makes them. */
+    std::function<void (Display*)> roundTrip;
+};
+
+void PrintTo (const QueueReader& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class EditorClickReadByTheRenderThread : public EditorHostWindow, public ::testing::WithParamInterface<QueueReader>
+{
+};
+
+TEST_P (EditorClickReadByTheRenderThread, IsHandledWithNoFurtherInput)
+{
+    open (100, true);
+    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (width, height); };
+    ASSERT_GE (editor_test::framesUntilStill (*editor, clock), 0) << "the editor never came to rest";
+    auto* juceDisplay = static_cast<Display*> (editor->getXDisplay());
+    ASSERT_NE (juceDisplay, nullptr);
+
+    // The pointer rests on the zoom-in button, and the editor has taken that in.
+    const auto button = editor->getBannerToolbar()->getButton (zoomInButton).getScreenBounds().getCentre();
+    x.moveTo (button.x, button.y);
+    x.sync();
+    ASSERT_TRUE (qvr_test::waitUntil (
+        [&] {
+            clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+            return editor->getBannerToolbar()->getButton (zoomInButton).isMouseOver();
+        },
+        20.0))
+        << "the pointer never reached the button";
+
+    // The render thread, inside a frame, makes its request once the click has reached the
+    // connection; the message loop does not run meanwhile, so nothing else reads it first.
+    struct Gate
+    {
+        std::atomic<bool> held { false }, clicked { false }, read { false };
+    };
+    const auto gate = std::make_shared<Gate>();
+    const auto roundTrip = GetParam().roundTrip;
+    editor->getOpenGLContext().executeOnGLThread (
+        [gate, roundTrip, juceDisplay] (OpenGLContext&) {
+            gate->held = true;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+            while (! gate->clicked && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            roundTrip (juceDisplay);
+            gate->read = true;
+        },
+        false);
+    const auto spinUntil = [] (const std::atomic<bool>& flag) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (! flag && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return flag.load();
+    };
+    ASSERT_TRUE (spinUntil (gate->held)) << "no frame ran the task";
+    x.press();
+    x.release();
+    x.sync();
+    gate->clicked = true;
+    ASSERT_TRUE (spinUntil (gate->read)) << "the render thread did not make its request";
+
+    // Within a frame or two, before anything else arrives (the button's tip, say) that would
+    // make the socket speak.
+    for (int tick = 0; tick < 3 && editor->getPreferences().uiScale.value != 120; ++tick)
+    {
+        clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+        qvr_test::dispatchPendingMessages();
+    }
+    EXPECT_EQ (editor->getPreferences().uiScale.value, 120) << "the click waits for more input";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Editor, EditorClickReadByTheRenderThread,
+    ::testing::Values (QueueReader { "ThroughXCB",
+                                     [] (Display* d) {
+                                         auto* xcb = XGetXCBConnection (d);
+                                         std::free (xcb_get_input_focus_reply (xcb, xcb_get_input_focus (xcb), nullptr));
+                                     } },
+                       QueueReader { "ThroughXlib",
+                                     [] (Display* d) {
+                                         Window root = 0;
+                                         int px = 0, py = 0;
+                                         unsigned width = 0, height = 0, border = 0, depth = 0;
+                                         XGetGeometry (d, DefaultRootWindow (d), &root, &px, &py, &width, &height, &border, &depth);
+                                     } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+/** A host that doubles every size it is asked for (GTK at a scale of 2) holds the editor at
+    100 % at the size 200 % asks for. Picked from the menu as the first zoom, 200 % is asked of the
+    host all the same, and only the host's answer confirms it; a zoom picked again that the host
+    already shows changes nothing. */
+TEST_F (EditorHostWindow, AHostThatDoublesEverySizeTakesTheLargestZoomFromTheMenu)
+{
+    open (100, true, 0, 1.0f, 0, 2);
+    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (2 * width, 2 * height); };
+    waitForTheHostAndSettle();
+    expectZoomTaken (100, false, "opened", 1.0f, 2);
+
+    const std::pair<const char*, int> picks[] = { { "picked from the menu", 200 }, { "picked again", 200 },
+                                                   { "shrunk", 0 }, { "picked again", 140 } };
+    int percent = 200;
+    for (const auto& [what, pick] : picks)
+    {
+        if (pick != 0)
+            ASSERT_TRUE (editor->setWindowScale (static_cast<float> (pick)));
+        else
+            editor->handleToolbarElement (zoomOutButton, 0);
+        percent = pick != 0 ? pick : 140;
+        waitForTheHostAndSettle();
+        expectZoomTaken (percent, false, what, 1.0f, 2);
+    }
+}
+
+/** The host's window shows the zoom, but for a few pixels of its own, when the editor closes
+    before the watch of it has ended (Ardour's window is no narrower than its toolbar, and takes a
+    while to settle): the zoom is the user's. */
+TEST_F (EditorHostWindow, AZoomTheHostShowsWhenTheEditorClosesIsStored)
+{
+    open (100, true);
+    ASSERT_TRUE (editor->setWindowScale (80.0f));
+    resizeHostWindow (412, 276);
+    ticksFor (static_cast<int> (LMXAudioProcessorEditor::kHostResizeWaitNs / 2'000'000));
+    ASSERT_TRUE (editor->isWatchingHostWindow());
+    EXPECT_EQ (storedScale(), 100);
+
+    closeEditor();
+    EXPECT_EQ (storedScale(), 80) << "the zoom the host's window showed was lost";
 }
 
 /** At a host's scale factor the picture's size comes to a fraction of a pixel (1.25 at 100 %

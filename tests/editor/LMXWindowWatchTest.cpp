@@ -6,6 +6,7 @@
 #include "editor/LMXGLWindow.h"
 #include "editor/LMXHostWindow.h"
 #include "editor/LMXWindowWatch.h"
+#include "platform/x11/QVRLostWindows.h"
 #include "support/GuiTestSupport.h"
 
 #include <chrono>
@@ -145,6 +146,84 @@ TEST_F (WindowRequests, AnotherWindowIsWatchedAnew)
     EXPECT_EQ (errors.seen(), 0);
 }
 
+TEST_F (WindowRequests, TheWindowsInsideAWatchedWindowGoWithIt)
+{
+    // JUCE's OpenGL window inside the editor's, made before the watch began or after (JUCE makes
+    // it anew when its context is attached again): the process's requests on them after the
+    // loss bring no error to its handler, and OpenGL is made current on them no more.
+    const CountedXErrors errors;
+    const auto host = makeWindow();
+    const auto editor = makeWindow (host);
+    const auto before = makeWindow (editor);
+    LMXWindowWatch watch;
+    ASSERT_TRUE (watch.watch (display, editor));
+    const auto after = makeWindow (editor);
+    EXPECT_FALSE (watch.isGone());
+
+    destroy (host);
+    ASSERT_TRUE (goneWithinDeadline (watch));
+    for (const auto window : { editor, before, after })
+    {
+        EXPECT_TRUE (QVRLostWindows::isGone (display, window));
+        XUnmapWindow (display, window);
+        XDestroyWindow (display, window);
+    }
+    XSync (display, False);
+    EXPECT_EQ (errors.seen(), 0) << errors.last();
+}
+
+TEST_F (WindowRequests, AWindowThatOutlivesItsWatchIsNoLongerGuarded)
+{
+    const auto window = makeWindow();
+    {
+        LMXWindowWatch watch;
+        ASSERT_TRUE (watch.watch (display, window));
+    }
+    destroy (window);
+    const CountedXErrors errors;
+    XUnmapWindow (display, window);
+    XSync (display, False);
+    EXPECT_EQ (errors.seen(), 1) << "the error of a window no one watches any more was kept from the handler";
+}
+
+TEST_F (WindowRequests, ALastLookFindsAWindowGoneBeforeItsNoticeIsTaken)
+{
+    const CountedXErrors errors;
+    LMXWindowWatch watch;
+    const auto window = makeWindow();
+    ASSERT_TRUE (watch.watch (display, window));
+    EXPECT_FALSE (watch.confirmGone());
+    destroy (window);
+    EXPECT_TRUE (watch.confirmGone());
+    EXPECT_TRUE (QVRLostWindows::isGone (display, window));
+    EXPECT_EQ (errors.seen(), 0);
+}
+
+TEST_F (WindowRequests, WithoutAConnectionOfItsOwnTheWatchAsksTheServer)
+{
+    // The server's client limit refuses the watch its connection: it looks at the window through
+    // the display's own, without selecting anything there (an event mask selected on another
+    // client's connection would replace that client's).
+    const CountedXErrors errors;
+    LMXWindowWatch watch;
+    watch.setConnectionName (":9999");
+    const auto host = makeWindow();
+    const auto window = makeWindow (host);
+    const auto inside = makeWindow (window);
+    ASSERT_TRUE (watch.watch (display, window));
+    EXPECT_FALSE (watch.hasOwnConnection());
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, window, &attributes);
+    EXPECT_EQ (attributes.your_event_mask, 0) << "events were selected on the display's connection";
+    EXPECT_FALSE (watch.isGone());
+
+    destroy (host);
+    EXPECT_TRUE (watch.isGone()) << "the window's loss was not found at the next look";
+    EXPECT_TRUE (QVRLostWindows::isGone (display, inside));
+    XSync (display, False);
+    EXPECT_EQ (errors.seen(), 0) << errors.last();
+}
+
 TEST_F (WindowRequests, WithoutADisplayOrWindowNothingIsWatched)
 {
     LMXWindowWatch watch;
@@ -188,20 +267,7 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         DeadWindowRequest { "SizeOf", [] (Display* d, Window w) { return LMXHostWindow::sizeOf (d, w).has_value(); }, false },
         DeadWindowRequest { "ContainerSizeOf", [] (Display* d, Window w) { return LMXHostWindow::containerSizeOf (d, w).has_value(); }, false },
-        DeadWindowRequest { "PublishNaturalSize", [] (Display* d, Window w) { return LMXHostWindow::publishNaturalSize (d, w, { 502, 346 }); }, true },
-        DeadWindowRequest { "WakeMessageLoop",
-                            [] (Display* d, Window w) {
-                                // Only sent while events wait in the queue.
-                                XEvent waiting {};
-                                waiting.xclient.type = ClientMessage;
-                                waiting.xclient.format = 32;
-                                XPutBackEvent (d, &waiting);
-                                LMXGLWindow::wakeMessageLoopForWaitingEvents (d, w);
-                                XEvent taken;
-                                XNextEvent (d, &taken);
-                                return true;
-                            },
-                            true }),
+        DeadWindowRequest { "PublishNaturalSize", [] (Display* d, Window w) { return LMXHostWindow::publishNaturalSize (d, w, { 502, 346 }); }, true }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (WindowRequests, TheCheckOfTheseRequestsSeesAnErrorOfAPlainRequest)
