@@ -44,5 +44,29 @@ echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# A new machine's automatic updates run apt at boot and may hold its locks for minutes: wait for
+# them, up to QVR_APT_LOCK_WAIT seconds in all (20 minutes), rather than fail. apt's own
+# DPkg::Lock::Timeout does not cover the lists lock that `apt-get update` takes (apt 2.6), and
+# says nothing while it waits under -qq, so a command refused a lock is run again instead.
+lock_wait="${QVR_APT_LOCK_WAIT:-1200}"
+deadline=$((SECONDS + lock_wait))
+apt_log="$(mktemp)"
+trap 'rm -f "$apt_log"' EXIT
+apt_get() {
+  local held said=""
+  until "${sudo_cmd[@]}" apt-get "$@" 2>"$apt_log"; do
+    held="$(grep -m1 -o 'Could not get lock .*' "$apt_log")" || { cat "$apt_log" >&2; return 1; }
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "setup: apt's lock still held after ${lock_wait} s; giving up. $held" >&2
+      return 1
+    fi
+    [ "$held" = "$said" ] || echo "setup: apt-get $1 waits for apt's lock (at most ${lock_wait} s in all): $held"
+    said="$held"
+    sleep 5
+  done
+  cat "$apt_log" >&2
+  [ -z "$said" ] || echo "setup: apt-get $1 went on once apt's lock was free"
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

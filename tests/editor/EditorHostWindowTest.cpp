@@ -4,6 +4,7 @@
 // window with its whole picture in it, the rest in its background colour, and a zoom the host
 // did not follow leaves the preference as it was.
 
+#include "EditorPictureSupport.h"
 #include "EditorTestSupport.h"
 #include "e2e/XDriver.h"
 
@@ -846,6 +847,7 @@ TEST_P (EditorEdgesAtAHostScale, TheLastColumnAndRowAreDrawnLikeTheirNeighbours)
     const auto& c = GetParam();
     open (c.percent, true, 0, c.hostScale);
     ASSERT_GE (editor_test::framesUntilStill (*editor, clock), 0) << "the editor never came to rest";
+    ASSERT_TRUE (editor_test::waitUntilFramesReachedTheServer (*editor)) << "the render thread did not answer";
     x.sync();
     const auto [width, height] = hostWindowSize();
     const auto exactWidth = static_cast<float> (unitsAt (c.percent, false).first) * c.hostScale;
@@ -1018,6 +1020,7 @@ TEST_P (EditorHostImposesASize, TheWholePictureFitsOnTheBackground)
     {
         open (100, true, theme);
         // The colours of the right-hand panel and the toolbar, as the picture at 100 % shows them.
+        ASSERT_TRUE (editor_test::waitUntilFramesReachedTheServer (*editor)) << "the render thread did not answer";
         x.sync();
         const auto unscaled = x.grab ({ 0, 0, 502, 346 });
         const auto sidePanel = unscaled.at (498, 173);
@@ -1110,10 +1113,13 @@ void PrintTo (const PaneCase& c, std::ostream* os)
 class EditorPaneInAKeptWindow : public EditorHostWindow, public ::testing::WithParamInterface<PaneCase>
 {
 protected:
-    /** The editor's picture once it has come to rest. */
+    /** The editor's picture once it has come to rest and its last frame has reached the server
+        (the frame that shows the pane closed may have been asked for during the host's wait,
+        and be drawn or swapped only after the ticks that find the editor still). */
     qvr_test::Pixels stillPicture()
     {
         EXPECT_GE (editor_test::framesUntilStill (*editor, clock), 0) << "the editor never came to rest";
+        EXPECT_TRUE (editor_test::waitUntilFramesReachedTheServer (*editor)) << "the render thread did not answer";
         x.sync();
         return x.grab ({ 0, 0, editor->getWidth(), editor->getHeight() });
     }

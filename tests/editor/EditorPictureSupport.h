@@ -24,13 +24,25 @@ extern "C"
 
 namespace editor_test
 {
-/** Waits until every frame the render thread has finished so far has reached the X server:
-    the software rasteriser copies a frame into the window through the render thread's own
-    connection after the frame itself has ended. The context draws one more frame after this,
-    which shows the same picture when the editor is still. False when the render thread did not
-    answer within 20 s. Message thread. */
+/** Waits until everything asked of the render thread so far has been drawn and has reached the
+    X server. A frame counts as finished when the editor's part of it ends, and JUCE swaps it
+    after that: the software rasteriser then copies it into the window through the render
+    thread's own connection. A frame asked for that the render thread has not begun yet (one a
+    tick asked for without waiting for it, or one JUCE asks for itself after a resize) is
+    drawn after a task queued now has run, so a frame begun after now is waited for first; it
+    draws the editor's latest list. The context draws one more frame after this, which shows the
+    same picture when the editor is still. False when the render thread did not answer within
+    20 s. Message thread. */
 inline bool waitUntilFramesReachedTheServer (juce::LMXAudioProcessorEditor& editor)
 {
+    const auto begun = editor.getBegunFrameCount();
+    editor.getOpenGLContext().triggerRepaint();
+    if (! qvr_test::waitUntil ([&] { return editor.getLastFinishedFrame() > begun; }, 20.0))
+        return false;
+
+    // That frame's picture, and every one before it, has reached the server once a task of the
+    // context's runs: the render thread takes tasks at the start of a frame, after the last
+    // one's swap.
     auto reached = std::make_shared<std::atomic<bool>> (false);
     editor.getOpenGLContext().executeOnGLThread (
         [reached] (juce::OpenGLContext&) {

@@ -14,6 +14,13 @@ extern char** environ;
 
 namespace editor_e2e
 {
+namespace
+{
+// How long gdb may take to show a program's threads: a few seconds alone, many more on a busy
+// machine; a gdb that hangs is stopped then (and killed 5 s later if it does not stop).
+constexpr int kGdbSeconds = 20;
+} // namespace
+
 ChildProcess::ChildProcess (const std::string& program, const std::vector<std::string>& arguments,
                             const std::map<std::string, std::string>& environment)
 {
@@ -149,6 +156,7 @@ int ChildProcess::waitForExit (double deadlineSeconds)
         int status = 0;
         if (::waitpid (pid, &status, WNOHANG) == pid)
         {
+            waitStatus = status;
             exited.store (true);
             exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
             return exitStatus;
@@ -159,27 +167,67 @@ int ChildProcess::waitForExit (double deadlineSeconds)
     }
 }
 
+std::string ChildProcess::howItEnded() const
+{
+    int code = 0;
+    bool signalled = false;
+    if (exited.load())
+    {
+        signalled = WIFSIGNALED (waitStatus);
+        code = signalled ? WTERMSIG (waitStatus) : WEXITSTATUS (waitStatus);
+    }
+    else
+    {
+        // Ended but not yet waited for (a zombie, which gdb cannot attach to): asked without
+        // reaping it, so that waitForExit still gets its status.
+        siginfo_t info {};
+        if (::waitid (P_PID, static_cast<id_t> (pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid)
+            return {};
+        signalled = info.si_code != CLD_EXITED;
+        code = info.si_status;
+    }
+    return signalled ? "killed by signal " + std::to_string (code) + " (" + ::strsignal (code) + ")"
+                     : "exit status " + std::to_string (code);
+}
+
 std::string ChildProcess::transcript() const
 {
     std::string text;
     for (const auto& line : lines())
         text += line + "\n";
+    if (pid <= 0)
+        return text;
+
+    const auto ended = howItEnded();
+    text += ended.empty() ? "--- still running" : "--- ended: " + ended;
 
     // A program that has not done what it was waited for is either slow or stuck: its stacks
-    // tell which. A program that ended unwaited for is a zombie, which gdb says it cannot
-    // attach to.
-    if (pid > 0 && ! exited.load())
+    // tell which. They are taken once: gdb may take many seconds on a busy machine, and a test
+    // that reports several failures asks for the transcript with each.
+    if (! stacks.has_value() && ended.empty())
     {
-        const auto command = "timeout 60 gdb -nx -batch -p " + std::to_string (pid) + " -ex 'thread apply all bt 25' 2>&1";
+        const auto command = "timeout -k 5 " + std::to_string (kGdbSeconds) + " gdb -nx -batch -p " + std::to_string (pid)
+                             + " -ex 'thread apply all bt 25' 2>&1";
         if (auto* gdb = ::popen (command.c_str(), "r"))
         {
-            text += "--- still running; its threads:\n";
+            std::string taken;
             char buffer[4096];
             while (const auto read = std::fread (buffer, 1, sizeof (buffer), gdb))
-                text.append (buffer, read);
-            ::pclose (gdb);
+                taken.append (buffer, read);
+            const auto status = ::pclose (gdb);
+            if (WIFEXITED (status) && (WEXITSTATUS (status) == 124 || WEXITSTATUS (status) == 137))
+                taken += "(gdb stopped after " + std::to_string (kGdbSeconds) + " s)\n";
+            stacks = taken;
+            stacksTaken = std::chrono::steady_clock::now();
+            return text + "; its threads:\n" + taken;
         }
     }
-    return text;
+    if (! stacks.has_value())
+        return text + "\n";
+
+    const auto ago = std::chrono::duration<double> (std::chrono::steady_clock::now() - stacksTaken).count();
+    char when[64];
+    std::snprintf (when, sizeof (when), "%.1f s ago", ago);
+    return text + "; its threads as they were " + when + ", at this program's first transcript (gdb runs once per program):\n" + *stacks;
 }
 } // namespace editor_e2e

@@ -4,9 +4,11 @@
 // into, and its standard output lines are collected by a reader thread.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,12 +51,16 @@ public:
         return exited.load();
     }
 
-    /** Everything written so far, for a failure message; while the program still runs, also
-        what each of its threads is doing (as gdb shows it, where gdb is installed). */
+    /** Everything written so far, for a failure message, and whether the program still runs or
+        how it ended. The first call while it runs also takes what each of its threads is doing
+        (as gdb shows it, where gdb is installed); every later call shows those same stacks,
+        saying how long ago they were taken, since a test reporting several failures would
+        otherwise spend up to gdb's limit on each. */
     std::string transcript() const;
 
 private:
     void readLoop();
+    std::string howItEnded() const;
 
     int pid = -1;
     int inputFd = -1;
@@ -65,5 +71,9 @@ private:
     std::string partial;
     std::atomic<bool> exited { false };
     int exitStatus = -1;
+    int waitStatus = 0; // as waitpid gave it, once exited
+
+    mutable std::optional<std::string> stacks;
+    mutable std::chrono::steady_clock::time_point stacksTaken;
 };
 } // namespace editor_e2e
