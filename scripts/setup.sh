@@ -14,6 +14,8 @@ packages=(
   # the editor's end-to-end test drives the pointer through the X test extension; the window
   # tests see each frame reach the window through the damage extension
   libxtst-dev libxdamage-dev
+  # a failed end-to-end test shows the threads of a program it started that is still running
+  gdb
   # the end-to-end test of a fractional desktop scale sets it where JUCE reads it (dconf)
   dconf-cli
   # JUCE and what it links
