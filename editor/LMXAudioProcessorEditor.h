@@ -689,6 +689,10 @@ private:
         Standalone's window lies on the work area, at its stored place where it fits there. */
     void fitWindowToScreen();
 
+    /** Whether the host's window has answered the size `wanted` (in its pixels) asked of it: it
+        no longer has the size it had before, or it has the size asked. */
+    bool hostWindowAnswered (LMXHostWindow::Size container, LMXHostWindow::Size wanted) const;
+
     /** Whether the host's window holds the size `wanted` (in its pixels) that the editor asked
         for, or the nearest to it whole units of the editor allow. */
     bool hostWindowHolds (LMXHostWindow::Size container, LMXHostWindow::Size wanted, const WindowPixels& pixels) const;

@@ -628,12 +628,8 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         return;
     }
 
-    // Only the host's answer to the size asked of it says anything: a window that still has the
-    // size it had before it was asked, and not the one asked, has not answered yet (a host's
-    // window at a factor of 2 had the size of 200 % at 100 %, which is what 200 % asks for).
     const auto wanted = *hostWindowWatch.wanted;
-    const bool answered = ! hostWindowWatch.sizeBeforeAsking.has_value() || *container != *hostWindowWatch.sizeBeforeAsking
-                          || *container == scaledByHost (wanted);
+    const bool answered = hostWindowAnswered (*container, wanted);
 
     // A factor found at the first look that the host does not apply to the next size asked of
     // it was none: a window that opened at a multiple of the size asked for was one the host
@@ -712,6 +708,15 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     endHostWindowWatch (roundToInt (zoomOf (windowScale.load()) * 100.0f) == picked);
 }
 
+bool LMXAudioProcessorEditor::hostWindowAnswered (LMXHostWindow::Size container, LMXHostWindow::Size wanted) const
+{
+    // Only the host's answer to the size asked of it says anything: a window that still has the
+    // size it had before it was asked, and not the one asked, has not answered yet (a host's
+    // window at a factor of 2 had the size of 200 % at 100 %, which is what 200 % asks for).
+    const auto& before = hostWindowWatch.sizeBeforeAsking;
+    return ! before.has_value() || container != *before || container == scaledByHost (wanted);
+}
+
 bool LMXAudioProcessorEditor::hostWindowHolds (LMXHostWindow::Size container, LMXHostWindow::Size wanted, const WindowPixels& pixels) const
 {
     // The size asked for (times the factor of a host that scales what it is asked for), or one
@@ -744,8 +749,9 @@ void LMXAudioProcessorEditor::lookAtHostWindowOnClose()
     bool shown = true;
     if (const auto container = LMXHostWindow::containerSizeOf (pixels->display, pixels->window))
     {
-        shown = hostWindowHolds (*container, *hostWindowWatch.wanted, *pixels);
-        if (const auto fitted = editorSizeFor (*container, *pixels); ! shown && fitted.has_value())
+        const auto wanted = *hostWindowWatch.wanted;
+        shown = hostWindowAnswered (*container, wanted) && hostWindowHolds (*container, wanted, *pixels);
+        if (const auto fitted = editorSizeFor (*container, *pixels); ! shown && fitted.has_value() && hostWindowAnswered (*container, wanted))
             shown = roundToInt (zoomOf (scaleToFit (fitted->x, fitted->y, advancedPaneOpen)) * 100.0f) == picked;
     }
     if (shown)

@@ -114,9 +114,10 @@ bool publishNaturalSize (void* display, unsigned long window, Size size) noexcep
     if ((hints.flags & XCB_ICCCM_SIZE_HINT_BASE_SIZE) != 0 && hints.base_width == size.width && hints.base_height == size.height)
         return true;
     xcb_icccm_size_hints_set_base_size (&hints, size.width, size.height);
-    // Its error, for a window gone meanwhile, is dropped where it arrives, without a round trip.
-    xcb_discard_reply (xcb, xcb_icccm_set_wm_normal_hints_checked (xcb, target, &hints).sequence);
-    xcb_flush (xcb);
+    // Waited for (a round trip): the host reads the hints on a connection of its own as soon as
+    // it hears of the editor's size, and the server must have them by then. The error of a
+    // window gone meanwhile comes back here and is dropped.
+    std::free (xcb_request_check (xcb, xcb_icccm_set_wm_normal_hints_checked (xcb, target, &hints)));
     return true;
 }
 } // namespace LMXHostWindow
