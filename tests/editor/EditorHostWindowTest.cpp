@@ -208,25 +208,36 @@ protected:
     }
 
     /** The context and drawable the render thread has current when it runs a task of the
-        editor's context, as JUCE makes it current for one; nothing when no task ran within 20 s. */
+        editor's context in a frame begun now, as JUCE makes it current for the frame; nothing
+        when no task ran within 20 s. A frame JUCE began earlier may run a task too, with the
+        context made current before whatever the test looks at happened: the first task's frame
+        is let end, and the second task's frame is the one looked at. */
     std::optional<std::pair<OpenGLContext*, unsigned long>> currentOnTheRenderThread()
     {
         struct Seen
         {
             std::atomic<bool> done { false };
+            int64_t begunBefore = 0;
             OpenGLContext* context = nullptr;
             unsigned long drawable = 0;
         };
-        auto seen = std::make_shared<Seen>();
-        editor->getOpenGLContext().executeOnGLThread (
-            [seen] (OpenGLContext&) {
-                seen->context = OpenGLContext::getCurrentContext();
-                seen->drawable = LMXGLWindow::currentDrawable();
-                seen->done = true;
-            },
-            false);
-        if (! qvr_test::waitUntil ([&] { return seen->done.load(); }, 20.0))
-            return std::nullopt;
+        std::shared_ptr<Seen> seen;
+        for (int round = 0; round < 2; ++round)
+        {
+            seen = std::make_shared<Seen>();
+            editor->getOpenGLContext().executeOnGLThread (
+                [seen, e = editor.get()] (OpenGLContext&) {
+                    // A task runs before the frame's own drawing begins.
+                    seen->begunBefore = e->getBegunFrameCount();
+                    seen->context = OpenGLContext::getCurrentContext();
+                    seen->drawable = LMXGLWindow::currentDrawable();
+                    seen->done = true;
+                },
+                false);
+            if (! qvr_test::waitUntil ([&] { return seen->done.load(); }, 20.0)
+                || ! qvr_test::waitUntil ([&] { return editor->getLastFinishedFrame() > seen->begunBefore; }, 20.0))
+                return std::nullopt;
+        }
         return std::make_pair (seen->context, seen->drawable);
     }
 
