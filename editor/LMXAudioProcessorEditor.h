@@ -274,7 +274,9 @@ public:
     bool applyWindowScale (bool paneOpen, float scale);
 
     /** The root layer takes the window scale, and the render thread a list taken at it. A
-        size the editor did not ask for is its host's, and the editor follows it. */
+        size the editor did not ask for is its host's, and the editor follows it; in the
+        Standalone, whose window has no host, it is a size the window system reported late, and
+        the next frame tick asks for the editor's size again. */
     void resized() override;
 
     /** The bottom toolbar's zoom buttons for a window scale (their states and next steps). */
@@ -749,6 +751,9 @@ private:
     std::atomic<float> windowScale { 1.0f };
     std::atomic<float> hostScale { 1.0f };
     int32_t requestedWidth = 0, requestedHeight = 0;
+    /** The Standalone's window was reported at a size the editor did not ask for: the next tick
+        asks for the editor's size again (message thread). */
+    bool askedSizeToRestore = false;
     /** A plug-in's editor whose host's window has not yet been seen at the size the editor
         asked for (in the window's pixels): when the watch ends, and the preference before the
         zoom that started it (message thread). */

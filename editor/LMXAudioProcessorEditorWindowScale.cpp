@@ -224,9 +224,23 @@ void LMXAudioProcessorEditor::resized()
 {
     // A size the editor did not ask for comes from its host (a window the host stretched, or
     // one it keeps at its own size): the picture fits it, and the rest shows the background.
+    // The Standalone's window has no host: only the editor sizes it. A size it did not ask for
+    // there is one the window system reported late (JUCE takes the window's size from the
+    // server whenever it handles a configure event, of this window or of the OpenGL window in
+    // it, and the server, or a window manager that has yet to act on the editor's last resize,
+    // may still have the one before). The picture stays at its scale, and the next frame tick
+    // asks for the editor's size again.
     if (requestedWidth != 0 && ! holdsSizeAskedFor (requestedWidth, requestedHeight))
     {
-        followSize();
+        if (processor->wrapperType == AudioProcessor::wrapperType_Standalone)
+        {
+            askedSizeToRestore = true;
+            applyScaleToRootLayer (windowScale.load());
+        }
+        else
+        {
+            followSize();
+        }
     }
     else if (requestedWidth != 0 && isScaledByHost (requestedWidth, requestedHeight))
     {
@@ -547,6 +561,16 @@ void LMXAudioProcessorEditor::watchHostWindow()
 
 void LMXAudioProcessorEditor::checkHostWindowSize()
 {
+    // The Standalone's window at a size the window system reported late: the editor's own size
+    // again. Not from resized() itself, inside JUCE's handling of that size, and at most once a
+    // tick, so that a window system that keeps another size is not answered faster than frames.
+    if (std::exchange (askedSizeToRestore, false) && requestedWidth > 0 && requestedHeight > 0
+        && (getWidth() != requestedWidth || getHeight() != requestedHeight))
+    {
+        const RenderThreadHeldForResize held (*this, true);
+        setSize (requestedWidth, requestedHeight);
+    }
+
     // The host's window is looked at once the editor's own has drawn its first frame: a host
     // may have opened its window at a size of its own.
     if (! hostWindowSeen && xDisplay.load() != nullptr && getPeer() != nullptr)
