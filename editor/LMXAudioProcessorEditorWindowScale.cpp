@@ -426,7 +426,8 @@ void LMXAudioProcessorEditor::fitWindowToScreen()
     // or else where it is.
     auto place = top->getScreenBounds();
     auto& properties = top->getProperties();
-    if (properties.contains (LMXStoredWindowPlace::xProperty) && properties.contains (LMXStoredWindowPlace::yProperty))
+    const bool storedPlace = properties.contains (LMXStoredWindowPlace::xProperty) && properties.contains (LMXStoredWindowPlace::yProperty);
+    if (storedPlace)
         place.setPosition (static_cast<int> (properties[LMXStoredWindowPlace::xProperty]), static_cast<int> (properties[LMXStoredWindowPlace::yProperty]));
     // Once: a later editor in the same window (the plug-in reset) finds the window where the
     // user may have moved it since.
@@ -442,6 +443,13 @@ void LMXAudioProcessorEditor::fitWindowToScreen()
     const int x = std::max (area.getX(), std::min (bounds.getX(), area.getRight() - bounds.getWidth()));
     const int y = std::max (area.getY(), std::min (bounds.getY(), area.getBottom() - bounds.getHeight()));
     const auto topLeft = place.getPosition() + Point<int> (x - bounds.getX(), y - bounds.getY());
+    // Where the window goes for its stored place: the application keeps the stored place while
+    // the window is still there when it closes, since the user has not moved it.
+    if (storedPlace)
+    {
+        properties.set (LMXStoredWindowPlace::placedXProperty, topLeft.x);
+        properties.set (LMXStoredWindowPlace::placedYProperty, topLeft.y);
+    }
     if (topLeft != top->getScreenPosition())
         top->setTopLeftPosition (topLeft);
 }
