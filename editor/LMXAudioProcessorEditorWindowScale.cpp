@@ -229,10 +229,13 @@ void LMXAudioProcessorEditor::resized()
     // server whenever it handles a configure event, of this window or of the OpenGL window in
     // it, and the server, or a window manager that has yet to act on the editor's last resize,
     // may still have the one before). The picture stays at its scale, and the next frame tick
-    // asks for the editor's size again.
+    // asks for the editor's size again. A size within a unit of it is the rounding of a
+    // fractional desktop scale (JUCE takes the window's pixels back into units), which asking
+    // again would only meet again: it is followed.
     if (requestedWidth != 0 && ! holdsSizeAskedFor (requestedWidth, requestedHeight))
     {
-        if (processor->wrapperType == AudioProcessor::wrapperType_Standalone)
+        if (processor->wrapperType == AudioProcessor::wrapperType_Standalone
+            && (std::abs (getWidth() - requestedWidth) > 1 || std::abs (getHeight() - requestedHeight) > 1))
         {
             askedSizeToRestore = true;
             applyScaleToRootLayer (windowScale.load());
