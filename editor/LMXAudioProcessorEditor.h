@@ -274,7 +274,9 @@ public:
     bool applyWindowScale (bool paneOpen, float scale);
 
     /** The root layer takes the window scale, and the render thread a list taken at it. A
-        size the editor did not ask for is its host's, and the editor follows it. */
+        size the editor did not ask for is its host's, and the editor follows it; in the
+        Standalone, whose window has no host, it is a size the window system reported late, and
+        the next frame tick asks for the editor's size again. */
     void resized() override;
 
     /** The bottom toolbar's zoom buttons for a window scale (their states and next steps). */
@@ -291,6 +293,9 @@ public:
     /** The longest the editor watches the host's window after a resize of its own: a window
         that never keeps one size for long is not watched for ever. */
     static constexpr int64_t kHostWindowWatchLimitNs = 5'000'000'000;
+    /** How many times the Standalone asks again for its window's size when the window system
+        reports the size before the editor's last resize, before it takes that size. */
+    static constexpr int kStaleSizeRestores = 3;
 
     /** Compares the editor's size with that of the host's window that holds it, when there is
         one (a plug-in's window; not the Standalone's): the same size, and the editor's last
@@ -784,6 +789,12 @@ private:
     int32_t requestedWidth = 0, requestedHeight = 0;
     /** The editor is on its way to the size it asks for, through one its host must not take. */
     bool passingThroughSize = false;
+    /** The Standalone's window was reported late at its size before the editor's last resize:
+        the next tick asks for the editor's size again, a few times for one resize at most
+        (message thread). */
+    bool askedSizeToRestore = false;
+    std::optional<Point<int>> sizeBeforeRequest;
+    int staleSizesRestored = 0;
     /** A plug-in's editor whose host's window has not yet been seen at the size the editor
         asked for (in the window's pixels): when the watch ends, and the preference before the
         zoom that started it (message thread). */

@@ -130,7 +130,13 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
                           && (width != requestedWidth || height != requestedHeight);
 
     // What the host's window has before it is asked: a size it still has afterwards is no answer.
+    // The Standalone's own window reported at the size before is a report come late.
     const auto hostWindowBefore = getHostWindowSize();
+    if (width != getWidth() || height != getHeight())
+    {
+        sizeBeforeRequest = Point<int> (getWidth(), getHeight());
+        staleSizesRestored = 0;
+    }
 
     requestedWidth = width;
     requestedHeight = height;
@@ -243,9 +249,27 @@ void LMXAudioProcessorEditor::resized()
 
     // A size the editor did not ask for comes from its host (a window the host stretched, or
     // one it keeps at its own size): the picture fits it, and the rest shows the background.
+    // The Standalone's window has no host: the editor sizes it. The size it had before the
+    // editor's last resize, reported after it, is one the window system reported late (JUCE
+    // takes the window's size from the server whenever it handles a configure event, of this
+    // window or of the OpenGL window in it, and the server, or a window manager that has yet to
+    // act on the editor's last resize, may still have the one before). The picture stays at its
+    // scale, and the next frame tick asks for the editor's size again, a few times at most: a
+    // window manager that keeps the old size, or imposes one of its own (a tiling one), is
+    // followed as a host is.
     if (requestedWidth != 0 && ! holdsSizeAskedFor (requestedWidth, requestedHeight))
     {
-        followSize();
+        if (processor->wrapperType == AudioProcessor::wrapperType_Standalone && sizeBeforeRequest.has_value()
+            && *sizeBeforeRequest == Point<int> (getWidth(), getHeight()) && staleSizesRestored < kStaleSizeRestores)
+        {
+            ++staleSizesRestored;
+            askedSizeToRestore = true;
+            applyScaleToRootLayer (windowScale.load());
+        }
+        else
+        {
+            followSize();
+        }
     }
     else if (requestedWidth != 0 && isScaledByHost (requestedWidth, requestedHeight))
     {
@@ -431,7 +455,8 @@ void LMXAudioProcessorEditor::fitWindowToScreen()
     // or else where it is.
     auto place = top->getScreenBounds();
     auto& properties = top->getProperties();
-    if (properties.contains (LMXStoredWindowPlace::xProperty) && properties.contains (LMXStoredWindowPlace::yProperty))
+    const bool storedPlace = properties.contains (LMXStoredWindowPlace::xProperty) && properties.contains (LMXStoredWindowPlace::yProperty);
+    if (storedPlace)
         place.setPosition (static_cast<int> (properties[LMXStoredWindowPlace::xProperty]), static_cast<int> (properties[LMXStoredWindowPlace::yProperty]));
     // Once: a later editor in the same window (the plug-in reset) finds the window where the
     // user may have moved it since.
@@ -447,6 +472,13 @@ void LMXAudioProcessorEditor::fitWindowToScreen()
     const int x = std::max (area.getX(), std::min (bounds.getX(), area.getRight() - bounds.getWidth()));
     const int y = std::max (area.getY(), std::min (bounds.getY(), area.getBottom() - bounds.getHeight()));
     const auto topLeft = place.getPosition() + Point<int> (x - bounds.getX(), y - bounds.getY());
+    // Where the window goes for its stored place: the application keeps the stored place while
+    // the window is still there when it closes, since the user has not moved it.
+    if (storedPlace)
+    {
+        properties.set (LMXStoredWindowPlace::placedXProperty, topLeft.x);
+        properties.set (LMXStoredWindowPlace::placedYProperty, topLeft.y);
+    }
     if (topLeft != top->getScreenPosition())
         top->setTopLeftPosition (topLeft);
 }
@@ -583,6 +615,16 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         if (hostWindowWatch.watching)
             endHostWindowWatch (false);
         return;
+    }
+
+    // The Standalone's window at a size the window system reported late: the editor's own size
+    // again. Not from resized() itself, inside JUCE's handling of that size, and at most once a
+    // tick, so that a window system that keeps another size is not answered faster than frames.
+    if (std::exchange (askedSizeToRestore, false) && requestedWidth > 0 && requestedHeight > 0
+        && (getWidth() != requestedWidth || getHeight() != requestedHeight))
+    {
+        const RenderThreadHeldForResize held (*this, true);
+        setSize (requestedWidth, requestedHeight);
     }
 
     // The host's window is looked at once the editor's own has drawn its first frame: a host

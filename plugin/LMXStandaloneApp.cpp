@@ -18,6 +18,8 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <optional>
+
 #include "editor/LMXStoredWindowPlace.h"
 #include "plugin/LMXStandaloneSettingsFile.h"
 #include "util/QVRSettingsFileNotice.h"
@@ -73,7 +75,9 @@ public:
         {
             mainWindow->getProperties().set (LMXStoredWindowPlace::xProperty, storedX);
             mainWindow->getProperties().set (LMXStoredWindowPlace::yProperty, storedY);
+            storedPlace = Point<int> (storedX, storedY);
         }
+        settingsInFile = useFile ? settings : nullptr;
 
        #if JUCE_STANDALONE_FILTER_WINDOW_USE_KIOSK_MODE
         Desktop::getInstance().setKioskModeComponent (mainWindow.get(), false);
@@ -84,7 +88,16 @@ public:
 
     void shutdown() override
     {
+        // JUCE stores where the window is as it closes it. A window the editor moved away from
+        // its stored place to fit a smaller screen, and that the user has not moved since, keeps
+        // the stored place for the next start, as the stored zoom stays the user's.
+        const bool keepStoredPlace = storedPlace.has_value() && mainWindow != nullptr && isWherePlacedForStoredPlace (*mainWindow);
         mainWindow = nullptr;
+        if (keepStoredPlace && settingsInFile != nullptr)
+        {
+            settingsInFile->setValue ("windowX", storedPlace->x);
+            settingsInFile->setValue ("windowY", storedPlace->y);
+        }
         appProperties.saveIfNeeded();
     }
 
@@ -108,8 +121,21 @@ public:
     }
 
 private:
+    /** The window is where the editor put it for its stored place (the place JUCE stores). */
+    static bool isWherePlacedForStoredPlace (const Component& window)
+    {
+        const auto& properties = window.getProperties();
+        return properties.contains (LMXStoredWindowPlace::placedXProperty) && properties.contains (LMXStoredWindowPlace::placedYProperty)
+               && window.getX() == static_cast<int> (properties[LMXStoredWindowPlace::placedXProperty])
+               && window.getY() == static_cast<int> (properties[LMXStoredWindowPlace::placedYProperty]);
+    }
+
     PropertiesFile::Options settingsOptions;
     ApplicationProperties appProperties;
+    /** The settings file's properties (none when this run's settings live in memory only), and
+        the place the window was stored at when the application started. */
+    PropertySet* settingsInFile = nullptr;
+    std::optional<Point<int>> storedPlace;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
 };
 } // namespace juce

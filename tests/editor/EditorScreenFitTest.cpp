@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -48,6 +49,39 @@ private:
         XSync (display, False);
     }
 
+    Display* display;
+};
+
+/** The X server's size of a window, set from a connection of the test's own: what JUCE reads
+    when it next handles a configure event of the window, as it reads a size the server (or a
+    window manager yet to act on the application's last resize) still has from before. */
+class ServerSide
+{
+public:
+    ServerSide() : display (XOpenDisplay (nullptr)) {}
+    ~ServerSide()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isOpen() const noexcept { return display != nullptr; }
+
+    void resize (unsigned long window, int width, int height)
+    {
+        XResizeWindow (display, window, static_cast<unsigned> (width), static_cast<unsigned> (height));
+        XSync (display, False);
+    }
+
+    std::pair<int, int> sizeOf (unsigned long window)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, window, &attributes) == 0)
+            return { 0, 0 };
+        return { attributes.width, attributes.height };
+    }
+
+private:
     Display* display;
 };
 
@@ -265,5 +299,104 @@ TEST_P (EditorWindowPlace, TheFittedWindowOpensAtItsStoredPlace)
 // at most; the window at 140 % (702 units) fits at 450, not at 900.
 INSTANTIATE_TEST_SUITE_P (Editor, EditorWindowPlace,
                           ::testing::Values (PlaceCase { "FitsThere", { 450, 100 }, true }, PlaceCase { "FitsNearby", { 900, 400 }, false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+/** The Standalone's window is the editor's own: a size the window system reports that the
+    editor did not ask for is one it reports late, never a decision to follow. The advanced
+    pane opens at 140 % on a screen too low for the stored 200 %, and the server then reports
+    the window at its size before the pane opened, as it does when JUCE reads the size of a
+    window whose resize the server or a window manager has not taken yet. */
+TEST_F (EditorInAStandaloneWindow, TheWindowKeepsTheEditorsSizeWhenTheWindowSystemReportsAnOlderOne)
+{
+    const DeclaredWorkArea workArea (700);
+    ServerSide server;
+    if (! workArea.isOpen() || ! server.isOpen())
+        GTEST_SKIP() << "no X display";
+    open (200);
+    ASSERT_EQ (editor->getWidth(), 702);
+    const auto closed = window->getBounds();
+
+    // 140 % of the 622 units with the pane: 870 x 483 (floor (346 x 870 / 622)).
+    editor->setAdvancedPaneOpen (true, false);
+    ASSERT_TRUE (editor->isAdvancedPaneOpen());
+    ASSERT_EQ (editor->getWidth(), 870);
+    ASSERT_EQ (editor->getHeight(), 483);
+    const auto opened = window->getBounds();
+    const auto handle = reinterpret_cast<unsigned long> (window->getPeer()->getNativeHandle());
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return server.sizeOf (handle) == std::pair (opened.getWidth(), opened.getHeight()); }))
+        << "the server never had the window with the pane";
+
+    server.resize (handle, closed.getWidth(), closed.getHeight());
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return window->getWidth() == closed.getWidth(); }))
+        << "JUCE never took the window's size from the server";
+
+    // By the next frame the window has the editor's size again, and the picture the pane at 140 %.
+    ASSERT_TRUE (editor_test::framesRendered (*editor, clock, 1)) << "no frame rendered";
+    EXPECT_EQ (editor->getWidth(), 870);
+    EXPECT_EQ (editor->getHeight(), 483);
+    EXPECT_FLOAT_EQ (editor->getWindowScale(), 870.0f / 622.0f) << "the picture was fitted to the size reported late";
+    EXPECT_TRUE (editor->isAdvancedPaneOpen());
+    EXPECT_EQ (window->getBounds(), opened);
+    EXPECT_TRUE (qvr_test::waitUntil ([&] { return server.sizeOf (handle) == std::pair (opened.getWidth(), opened.getHeight()); }))
+        << "the window stays at the size reported late";
+    EXPECT_EQ (editor->getPreferences().uiScale.value, 140);
+    EXPECT_EQ (storedScale(), 200);
+}
+} // namespace
+
+namespace
+{
+/** A window manager that gives the Standalone's window a size of its own (a tiling one), or
+    keeps the size before the editor's resize however often the editor asks again, is followed
+    as a host is: the picture fits the window, and the editor does not ask for its size at every
+    tick. */
+struct ImposingCase
+{
+    const char* name;
+    bool keepsTheOldSize;
+};
+
+void PrintTo (const ImposingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EditorInAWindowManagersSize : public EditorInAStandaloneWindow, public ::testing::WithParamInterface<ImposingCase>
+{
+};
+
+TEST_P (EditorInAWindowManagersSize, IsFollowedNotFought)
+{
+    const DeclaredWorkArea workArea (700);
+    ServerSide server;
+    if (! workArea.isOpen() || ! server.isOpen())
+        GTEST_SKIP() << "no X display";
+    open (200);
+    const auto closed = window->getBounds();
+    editor->setAdvancedPaneOpen (true, false);
+    ASSERT_EQ (editor->getWidth(), 870);
+    const auto opened = window->getBounds();
+    const auto handle = reinterpret_cast<unsigned long> (window->getPeer()->getNativeHandle());
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return server.sizeOf (handle) == std::pair (opened.getWidth(), opened.getHeight()); }));
+
+    // The window manager's size, given again whenever the editor asked for its own.
+    const std::pair<int, int> imposed = GetParam().keepsTheOldSize ? std::pair (closed.getWidth(), closed.getHeight()) : std::pair (800, 520);
+    for (int round = 0; round < 2 * LMXAudioProcessorEditor::kStaleSizeRestores + 2; ++round)
+    {
+        if (server.sizeOf (handle) != imposed)
+            server.resize (handle, imposed.first, imposed.second);
+        ASSERT_TRUE (qvr_test::waitUntil ([&] { return window->getWidth() == imposed.first && window->getHeight() == imposed.second; }))
+            << "JUCE never took the window's size from the server";
+        ASSERT_TRUE (editor_test::framesRendered (*editor, clock, 1)) << "no frame rendered";
+    }
+    EXPECT_EQ (window->getWidth(), imposed.first) << "the editor goes on asking for its own size";
+    EXPECT_EQ (server.sizeOf (handle), imposed);
+    const float fitted = LMXAudioProcessorEditor::scaleToFit (editor->getWidth(), editor->getHeight(), true);
+    EXPECT_FLOAT_EQ (editor->getWindowScale(), fitted) << "the picture does not fit the window manager's size";
+    EXPECT_EQ (storedScale(), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorInAWindowManagersSize,
+                          ::testing::Values (ImposingCase { "ASizeOfItsOwn", false }, ImposingCase { "TheSizeBefore", true }),
                           [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -11,10 +11,14 @@
 #include "support/GuiTestSupport.h"
 #include "support/Screenshot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <ostream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +177,92 @@ TEST_F (EndToEndWindowScale, TheLv2HostsWindowGrows)
     host.send ("quit");
     EXPECT_EQ (host.waitForExit (kDeadline), 0) << host.transcript();
 }
+/** The Standalone's window on a small screen, stored at a place where the window at the zoom
+    that fits there (140 % for the stored 200 %) does not lie whole on the work area: it opens
+    moved onto the work area, and what it stores as it closes is still the stored place, unless
+    the user moved the window; the next start on a large screen opens it there at 200 %. The
+    small screen is a work area of 900 x 600 declared on the test's screen of 1280 x 1024, which
+    the editor fits its window to as to a screen of that size. */
+struct PlaceCase
+{
+    const char* name;
+    /** Where the user moves the window on the small screen, if anywhere. */
+    std::optional<std::pair<int, int>> movedTo;
+};
+
+void PrintTo (const PlaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EndToEndStandalonePlace : public EndToEndWindowScale, public ::testing::WithParamInterface<PlaceCase>
+{
+protected:
+    /** The Standalone's top-level window once it lies at that place. */
+    std::optional<ScreenRect> waitForWindowAt (int pid, const std::function<bool (const ScreenRect&)>& isThere)
+    {
+        std::optional<ScreenRect> window;
+        const bool there = editor_e2e::waitFor (
+            [&] {
+                window = x.areaOf (x.findTopLevel (pid));
+                return window.has_value() && isThere (*window);
+            },
+            kDeadline);
+        return there ? window : std::nullopt;
+    }
+};
+
+TEST_P (EndToEndStandalonePlace, TheStoredPlaceStaysTheUsersUntilTheUserMovesTheWindow)
+{
+    const auto& c = GetParam();
+    const std::pair stored (260, 158);
+    const auto home = editor_e2e::makeHome (std::string ("window-place-") + c.name, 0, 200);
+    std::ofstream (home / ".config" / "Fenwa.settings") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                                            "  <VALUE name=\"windowX\" val=\"" << stored.first << "\"/>\n"
+                                                            "  <VALUE name=\"windowY\" val=\"" << stored.second << "\"/>\n</PROPERTIES>\n";
+
+    x.declareWorkArea ({ 0, 0, 900, 600 });
+    {
+        ChildProcess app (QVR_STANDALONE, {}, environmentFor (home));
+        ASSERT_TRUE (app.started());
+        ASSERT_TRUE (waitForEditor (app.getPid(), 702, 483).has_value()) << "no drawn editor at 140 %\n" << x.describeWindows() << app.transcript();
+
+        // On the work area, as near its stored place as it fits: its right and bottom edges at
+        // the work area's.
+        const auto fitted = waitForWindowAt (app.getPid(), [&] (const ScreenRect& w) {
+            return w.x == std::min (stored.first, 900 - w.width) && w.y == std::min (stored.second, 600 - w.height);
+        });
+        ASSERT_TRUE (fitted.has_value()) << "the window is not on the work area\n" << x.describeWindows();
+        ASSERT_NE (std::pair (fitted->x, fitted->y), stored) << "the window fits at its stored place: the test shows nothing";
+        qvr_test::writeScreenshot (std::string ("e2e_window_place_small_") + c.name, x.grab ({ 0, 0, 900, 600 }));
+
+        if (c.movedTo.has_value())
+        {
+            x.moveWindow (x.findTopLevel (app.getPid()), c.movedTo->first, c.movedTo->second);
+            ASSERT_TRUE (waitForWindowAt (app.getPid(), [&] (const ScreenRect& w) { return std::pair (w.x, w.y) == *c.movedTo; }))
+                << "the window was not moved\n" << x.describeWindows();
+        }
+        x.requestClose (x.findTopLevel (app.getPid()));
+        ASSERT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+    }
+    const auto expected = c.movedTo.value_or (stored);
+    EXPECT_EQ (editor_e2e::storedWindowPlace (home), expected) << "the place stored on the small screen";
+
+    // The whole screen: 200 % fits, at the place stored.
+    x.declareWorkArea();
+    ChildProcess app (QVR_STANDALONE, {}, environmentFor (home));
+    ASSERT_TRUE (app.started());
+    ASSERT_TRUE (waitForEditor (app.getPid(), 1004, 692).has_value()) << "no drawn editor at 200 %\n" << x.describeWindows() << app.transcript();
+    EXPECT_TRUE (waitForWindowAt (app.getPid(), [&] (const ScreenRect& w) { return std::pair (w.x, w.y) == expected; }))
+        << "the window does not open at " << expected.first << ", " << expected.second << "\n" << x.describeWindows();
+    x.requestClose (x.findTopLevel (app.getPid()));
+    EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P (EndToEnd, EndToEndStandalonePlace,
+                          ::testing::Values (PlaceCase { "LeftWhereItOpened", std::nullopt }, PlaceCase { "MovedByTheUser", std::pair (40, 20) }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
 /** The zoom buttons and the advanced pane in the test host's window at a host's fractional scale
     factor, through JUCE's own hosting: the VST3 editor's content scale, and the LV2 editor's
     ui:scaleFactor. The wrapper converts the editor's sizes into pixels and back, rounding each

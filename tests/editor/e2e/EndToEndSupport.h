@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
+#include <utility>
 #include <system_error>
 
 #include "support/Screenshot.h"
@@ -101,6 +104,24 @@ inline std::optional<double> paramValue (const std::string& line, const std::str
     if (nameStart == std::string::npos || lastSpace <= nameStart || line.substr (nameStart + 1, lastSpace - nameStart - 1) != name)
         return std::nullopt;
     return std::stod (line.substr (lastSpace + 1));
+}
+
+/** Where the Standalone started with that home stored its window ("windowX", "windowY" in its
+    settings file, as JUCE writes them); nothing when it stored none. */
+inline std::optional<std::pair<int, int>> storedWindowPlace (const std::filesystem::path& home)
+{
+    std::ifstream in (home / ".config" / "Fenwa.settings");
+    const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    const auto valueOf = [&text] (const std::string& name) -> std::optional<int> {
+        std::smatch match;
+        if (! std::regex_search (text, match, std::regex ("<VALUE name=\"" + name + "\" val=\"(-?[0-9]+)\"/>")))
+            return std::nullopt;
+        return std::stoi (match[1].str());
+    };
+    const auto x = valueOf ("windowX"), y = valueOf ("windowY");
+    if (! x.has_value() || ! y.has_value())
+        return std::nullopt;
+    return std::pair (*x, *y);
 }
 
 /** The window scale a program started with that home stored ("UIScale"), or -1. */

@@ -200,8 +200,12 @@ std::optional<ScreenRect> XDriver::findChildOfSize (unsigned long window, int wi
 
 void XDriver::declareWorkArea()
 {
-    const long area[] = { 0, 0, DisplayWidth (impl->display, DefaultScreen (impl->display)),
-                          DisplayHeight (impl->display, DefaultScreen (impl->display)) };
+    declareWorkArea ({ 0, 0, DisplayWidth (impl->display, DefaultScreen (impl->display)), DisplayHeight (impl->display, DefaultScreen (impl->display)) });
+}
+
+void XDriver::declareWorkArea (const ScreenRect& workArea)
+{
+    const long area[] = { workArea.x, workArea.y, workArea.width, workArea.height };
     XChangeProperty (impl->display, impl->root, XInternAtom (impl->display, "_NET_WORKAREA", False), XA_CARDINAL, 32,
                      PropModeReplace, reinterpret_cast<const unsigned char*> (area), 4);
     XSync (impl->display, False);

@@ -50,6 +50,10 @@ public:
         property lasts while this connection keeps the server from resetting. */
     void declareWorkArea();
 
+    /** Declares that area the work area: the editor fits its window to it as to a screen of
+        that size. */
+    void declareWorkArea (const ScreenRect& area);
+
     /** Publishes a whole-number desktop scale the way a desktop's settings daemon does: this
         connection owns the screen's XSETTINGS selection and holds "Gdk/WindowScalingFactor" on
         the owner's window, which JUCE reads from the server as it starts, before it asks the
