@@ -116,6 +116,8 @@ TEST_F (ChildProcessTranscript, AProgramThatEndedUnwaitedForIsNotAttachedAndKeep
     makeGdb ("echo stacks");
     auto app = startReader();
     ASSERT_TRUE (app.started());
+    // Its output read before it ends: what the transcript shows of it is what was read by then.
+    ASSERT_TRUE (app.waitForLine ([] (const std::string& l) { return l == "waiting"; }, kDeadline));
     app.send ("");
     ASSERT_TRUE (editor_e2e::waitFor ([&] { return isZombie (app.getPid()); }, kDeadline));
 

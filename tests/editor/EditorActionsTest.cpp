@@ -90,6 +90,17 @@ protected:
         return e;
     }
 
+    /** The control takes the keyboard focus, once the editor's window has the X server's
+        focus: JUCE gives no focus to a component of a window without it, and the window's
+        focus comes late on a busy machine. */
+    void focusControl (LMXAudioProcessorEditor& e, uint32_t index)
+    {
+        e.toFront (true);
+        ASSERT_TRUE (qvr_test::waitUntil ([&] { return e.getPeer() != nullptr && e.getPeer()->isFocused(); }))
+            << "the editor's window never had the focus";
+        control (index).grabKeyboardFocus();
+    }
+
     /** Frame ticks, each asking for a frame, until n more frames were drawn (a still editor
         draws none of its own accord). */
     bool framesRendered (int n)
@@ -579,8 +590,7 @@ TEST_F (EditorActions, ADialogOverTheBrowserAndBackByEscape)
 TEST_F (EditorActions, TabFollowsTheProductOrderAndTheFocusReachesTheSketchesAndTheProcessor)
 {
     auto& e = show (0, true);
-    e.toFront (true);
-    control (kMasterMix).grabKeyboardFocus();
+    focusControl (e, kMasterMix);
     ASSERT_TRUE (qvr_test::waitUntil ([&] { return processor->midiLearnTarget.load() == static_cast<int> (kMasterMix); }))
         << "the focused control becomes the learn target";
     EXPECT_EQ (e.getSketchHost().peekFocusedRingId(), std::make_pair (static_cast<int32_t> (kMasterMix), true));
@@ -718,8 +728,7 @@ TEST_F (EditorActions, ALearnedControllerMovesTheFocusedParameter)
     auto& e = show();
     processor->prepareToPlay (48000.0, 256);
     e.toggleMidiLearn();
-    e.toFront (true);
-    control (kFreq).grabKeyboardFocus();
+    focusControl (e, kFreq);
     ASSERT_TRUE (qvr_test::waitUntil ([&] { return processor->midiLearnTarget.load() == static_cast<int> (kFreq); }));
 
     const auto send = [&] (int value) {

@@ -62,16 +62,19 @@ protected:
         ASSERT_NE (peer, nullptr);
         const auto position = peer->getComponent().getLocalPoint (&target, local).toFloat();
         // The X peer keeps the keyboard's modifiers in JUCE's current modifiers; mouse events
-        // take their keys from there.
+        // take their keys from there. They are set for each event: an X event the peer handles
+        // while messages run in between (the window's focus or the pointer's crossing, which
+        // come late on a busy machine) sets them to the keys the server has, none.
         const auto keys = buttonAndKeys.withoutMouseButtons();
-        ModifierKeys::currentModifiers = keys;
         const auto now = Time::currentTimeMillis();
-        peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, position, keys, 0.0f, 0.0f, now);
-        qvr_test::dispatchPendingMessages();
-        peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, position, buttonAndKeys, 0.0f, 0.0f, now + 100);
-        qvr_test::dispatchPendingMessages();
-        peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, position, keys, 0.0f, 0.0f, now + 200);
-        qvr_test::dispatchPendingMessages();
+        const auto send = [&] (ModifierKeys mods, int64 time) {
+            ModifierKeys::currentModifiers = keys;
+            peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, position, mods, 0.0f, 0.0f, time);
+            qvr_test::dispatchPendingMessages();
+        };
+        send (keys, now);
+        send (buttonAndKeys, now + 100);
+        send (keys, now + 200);
         ModifierKeys::currentModifiers = ModifierKeys();
     }
 
