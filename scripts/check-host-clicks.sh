@@ -84,37 +84,40 @@ mkdir "$work/lv2"
 cp -r "$bundle" "$work/lv2/"
 
 load_pids=()
-xvfb_pid=""; jack_pid=""; host_pid=""; display=""; jack_name=""; xvfb_killed=""
+xvfb_pid=""; jack_pid=""; host_pid=""; display=""; jack_name=""; ended=""; host_ended=""
 
-# Ends a process this script started: politely, then, after a few seconds, for good (and then
-# fails).
+# Ends a process this script started: politely, then, after a few seconds, for good. Sets
+# $ended to how it ended when that was not on the polite request: "killed" when it had to be,
+# else its exit status or the signal that ended it (empty for status 0 or SIGTERM).
 stop() {
-  local pid="$1"
+  local pid="$1" status=0
+  ended=""
   [ -n "$pid" ] || return 0
   kill "$pid" 2>/dev/null || true
   local deadline=$((SECONDS + 5))
   while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
-  local killed=0
-  kill -KILL "$pid" 2>/dev/null && killed=1
-  wait "$pid" 2>/dev/null || true
-  return "$killed"
+  if kill -KILL "$pid" 2>/dev/null; then ended=killed; fi
+  wait "$pid" 2>/dev/null || status=$?
+  if [ -z "$ended" ] && [ "$status" -ne 0 ] && [ "$status" -ne 143 ]; then
+    if [ "$status" -gt 128 ]; then ended="SIG$(kill -l $((status - 128)))"; else ended="exit status $status"; fi
+  fi
 }
 
 # Host first (a client gone before its server leaves nothing behind), then JACK, then the display.
+# Sets $host_ended as stop sets $ended.
 end_run() {
-  stop "$host_pid" || true; host_pid=""
-  stop "$jack_pid" || true; jack_pid=""
+  stop "$host_pid"; host_ended="$ended"; host_pid=""
+  stop "$jack_pid"; jack_pid=""
   if [ -n "$jack_name" ]; then
     rm -f /dev/shm/jack_sem.*_"${jack_name}"_* 2>/dev/null || true
     jack_name=""
   fi
-  xvfb_killed=""
-  if [ -n "$xvfb_pid" ] && ! stop "$xvfb_pid"; then xvfb_killed="$xvfb_pid"; fi
-  xvfb_pid=""
+  local server="$xvfb_pid"
+  stop "$xvfb_pid"; xvfb_pid=""
   # A server killed for good leaves its lock and socket; another display may have the number
   # by now, so only a lock that still names the server this script ran goes.
   if [ -n "$display" ]; then
-    if [ -n "$xvfb_killed" ] && [ "$(tr -d ' \n' <"/tmp/.X$display-lock" 2>/dev/null)" = "$xvfb_killed" ]; then
+    if [ "$ended" = killed ] && [ "$(tr -d ' \n' <"/tmp/.X$display-lock" 2>/dev/null)" = "$server" ]; then
       rm -f "/tmp/.X$display-lock" "/tmp/.X11-unix/X$display"
     fi
     display=""
@@ -124,7 +127,7 @@ end_run() {
 cleanup() {
   end_run
   local pid
-  for pid in "${load_pids[@]}"; do stop "$pid" || true; done
+  for pid in "${load_pids[@]}"; do stop "$pid"; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -308,26 +311,36 @@ run_once() {
 }
 
 declare -A count=([pass]=0 [late]=0 [waiting]=0 [lost]=0 [error]=0)
+closing=0
 echo "$runs runs of $host, second click on $target, $load busy loop(s) beside; bundle $bundle"
 for ((n = 1; n <= runs; n++)); do
   run_once "$n"
   [ "$outcome" != error ] || shoot "$n" error
   end_run
   count[$outcome]=$((count[$outcome] + 1))
-  if [ "$outcome" = error ] && [ -n "$keep" ]; then
+  # How the host ended: of itself in a run gone wrong, or, told to quit, not cleanly.
+  if [ -n "$host_ended" ]; then
+    if [ "$outcome" = error ]; then
+      detail="$detail (host: $host_ended)"
+    else
+      detail="$detail; the host, told to quit, ended: $host_ended"
+      closing=$((closing + 1))
+    fi
+  fi
+  if { [ "$outcome" = error ] || [ -n "$host_ended" ]; } && [ -n "$keep" ]; then
     cp -r "$work/run$n" "$keep/run$n-logs" 2>/dev/null || true
   fi
   printf 'run %d/%d: %s  [load %s]\n' "$n" "$runs" "$detail" "$(cut -d' ' -f1 /proc/loadavg)"
   rm -rf "$work/run$n"
 done
 
-cat <<EOF
-summary: $runs runs of $host ($target), $load busy loop(s)
-  handled at once (within ${at_once} s):     ${count[pass]}
-  handled late (within ${patience} s):          ${count[late]}
-  waiting (not grown after ${patience} s):      $((count[waiting] + count[lost]))
-    released by a one-pixel move:      ${count[waiting]}
-    not released (lost):               ${count[lost]}
-  something else went wrong:           ${count[error]}
-EOF
+echo "summary: $runs runs of $host ($target), $load busy loop(s) beside"
+line() { printf '  %-42s %d\n' "$1" "$2"; }
+line "handled at once (within ${at_once} s):" "${count[pass]}"
+line "handled late (within ${patience} s):" "${count[late]}"
+line "waiting (not grown after ${patience} s):" $((count[waiting] + count[lost]))
+line "  then released by a one-pixel move:" "${count[waiting]}"
+line "  not released by it either (lost):" "${count[lost]}"
+line "something else went wrong:" "${count[error]}"
+line "host did not quit cleanly (runs above):" "$closing"
 [ "${count[pass]}" -eq "$runs" ]
