@@ -7,9 +7,10 @@
 # filter-type row at (240, 25), waits 0.5 s and clicks the zoom "+" button at (424, 335) (editor
 # pixels at 100 %), all through XTEST, and then leaves the pointer still. It watches the editor's
 # window grow from 502 x 346 to 602 x 414 by asking the X server for its size, which is no input
-# to the process: grown within 1 s is a pass; grown later is "late"; not grown after 8 s is
-# "waiting", and then the pointer moves by one pixel to show whether the click was waiting
-# (the window grows at once) or lost. With --target pane the second click opens the advanced
+# to the process: grown within 1 s is a pass; grown later is "late" (on a machine that is not
+# overloaded, a waiting click that some other event on the connection let through); not grown
+# after 8 s is "waiting", and then the pointer moves by one pixel to show whether the click was
+# waiting (the window grows at once) or lost. With --target pane the second click opens the advanced
 # pane instead, and the window is expected to grow to 622 x 346.
 #
 # Usage: scripts/check-host-clicks.sh [[--runs] N] [--load N] [--host jalv.gtk3|jalv.qt5]
@@ -194,7 +195,8 @@ shoot() {
   fi
 }
 
-# One run: sets $outcome to pass, late, waiting, lost or error, and $detail to what was seen.
+# One run: sets $outcome to pass, late, waiting (released by the one-pixel move), other_wake
+# (grown after the 8 s but before the move), lost or error, and $detail to what was seen.
 run_once() {
   local n="$1" home="$work/run$n"
   outcome=error
@@ -287,7 +289,9 @@ run_once() {
   shoot "$n" waiting "$x1" "$y1" "$x2" "$y2"
   size=$(window_size "$win") || { detail="editor window gone after the clicks"; return; }
   if [ "$size" != "$editor_size" ]; then
-    detail="not grown after ${patience} s, then grew before the pointer moved"; return
+    outcome=other_wake
+    detail="WAITING: not grown after ${patience} s; grew before the pointer moved ($(since "$clicked") s after the clicks)"
+    return
   fi
 
   # One pixel of motion: a click waiting in the queue comes through with it.
@@ -310,9 +314,13 @@ run_once() {
   fi
 }
 
-declare -A count=([pass]=0 [late]=0 [waiting]=0 [lost]=0 [error]=0)
+declare -A count=([pass]=0 [late]=0 [waiting]=0 [other_wake]=0 [lost]=0 [error]=0)
 closing=0
 echo "$runs runs of $host, second click on $target, $load busy loop(s) beside; bundle $bundle"
+# Which build the batch tried, should the bundle be rebuilt during or after it.
+for so in "$work"/lv2/*/*.so; do
+  echo "  $(basename "$so"): $(stat -c %y "$so" | cut -d. -f1), md5 $(md5sum <"$so" | cut -c1-12)"
+done
 for ((n = 1; n <= runs; n++)); do
   run_once "$n"
   [ "$outcome" != error ] || shoot "$n" error
@@ -338,9 +346,10 @@ echo "summary: $runs runs of $host ($target), $load busy loop(s) beside"
 line() { printf '  %-42s %d\n' "$1" "$2"; }
 line "handled at once (within ${at_once} s):" "${count[pass]}"
 line "handled late (within ${patience} s):" "${count[late]}"
-line "waiting (not grown after ${patience} s):" $((count[waiting] + count[lost]))
+line "waiting (not grown after ${patience} s):" $((count[waiting] + count[other_wake] + count[lost]))
 line "  then released by a one-pixel move:" "${count[waiting]}"
-line "  not released by it either (lost):" "${count[lost]}"
+line "  then grown before the move:" "${count[other_wake]}"
+line "  not released by the move either (lost):" "${count[lost]}"
 line "something else went wrong:" "${count[error]}"
 line "host did not quit cleanly (runs above):" "$closing"
 [ "${count[pass]}" -eq "$runs" ]
