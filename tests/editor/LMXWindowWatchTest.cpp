@@ -8,6 +8,7 @@
 #include "editor/LMXWindowWatch.h"
 #include "platform/x11/QVRLostWindows.h"
 #include "support/GuiTestSupport.h"
+#include "support/XWindowsTest.h"
 
 #include <chrono>
 #include <functional>
@@ -21,38 +22,9 @@ namespace
 {
 using qvr_test::CountedXErrors;
 
-class WindowRequests : public ::testing::Test
+class WindowRequests : public qvr_test::XWindowsTest
 {
 protected:
-    void SetUp() override
-    {
-        if (! qvr_test::hasDisplay())
-            GTEST_SKIP() << "no X display (the test command runs the GUI tests under Xvfb)";
-        display = static_cast<Display*> (qvr_test::openDisplay());
-        ASSERT_NE (display, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    /** A mapped window, a child of `parent` (the root for none). */
-    Window makeWindow (Window parent = 0)
-    {
-        const auto window = XCreateSimpleWindow (display, parent != 0 ? parent : DefaultRootWindow (display), 0, 0, 200, 100, 0, 0, 0);
-        XMapWindow (display, window);
-        XSync (display, False);
-        return window;
-    }
-
-    void destroy (Window window)
-    {
-        XDestroyWindow (display, window);
-        XSync (display, False);
-    }
-
     /** Whether the watch says its window is gone within a few seconds (the notice travels on
         another connection than the test's request). */
     static bool goneWithinDeadline (LMXWindowWatch& watch)
@@ -67,7 +39,6 @@ protected:
         return true;
     }
 
-    Display* display = nullptr;
 };
 
 TEST_F (WindowRequests, TheWatchHearsOfAWindowDestroyedWhileWatched)

@@ -5,6 +5,7 @@
 
 #include "platform/x11/QVRLostWindows.h"
 #include "support/GuiTestSupport.h"
+#include "support/XWindowsTest.h"
 
 #include <functional>
 #include <string>
@@ -20,40 +21,7 @@ namespace
 {
 using qvr_test::CountedXErrors;
 
-class LostWindows : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (! qvr_test::hasDisplay())
-            GTEST_SKIP() << "no X display (the test command runs the GUI tests under Xvfb)";
-        display = static_cast<Display*> (qvr_test::openDisplay());
-        ASSERT_NE (display, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    /** A mapped window, a child of `parent` (the root for none). */
-    Window makeWindow (Window parent = 0)
-    {
-        const auto window = XCreateSimpleWindow (display, parent != 0 ? parent : DefaultRootWindow (display), 0, 0, 200, 100, 0, 0, 0);
-        XMapWindow (display, window);
-        XSync (display, False);
-        return window;
-    }
-
-    void destroy (Window window)
-    {
-        XDestroyWindow (display, window);
-        XSync (display, False);
-    }
-
-    Display* display = nullptr;
-};
+using LostWindows = qvr_test::XWindowsTest;
 
 /** Requests made on a window after its loss: JUCE's as its window closes (the state property,
     the hints, unmapping and destroying it), a toolkit's on the notices the destruction sends,
