@@ -597,7 +597,7 @@ private:
     void watchForLostWindow();
 
     /** What the loss of the editor's window ends: a tip shown over it, and the watch of the host's
-        window. Message thread, once when the loss is found. */
+        window. Message thread, once a loss, whichever thread found it. */
     void windowWasLost();
 
     /** Events the render thread's requests read into the X connection's queues, where JUCE's
@@ -837,6 +837,8 @@ private:
     /** The last frame drawn left something in motion (render thread). */
     std::atomic<bool> renderStillMoving { true };
     std::atomic<bool> windowLost { false };
+    /** What ends with the window has ended (message thread). */
+    bool lossTakenCareOf = false;
     /** The server's notice of the peer's window's destruction (watched from the message
         thread, looked at by both). */
     LMXWindowWatch windowWatch;

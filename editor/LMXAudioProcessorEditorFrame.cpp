@@ -231,10 +231,21 @@ void LMXAudioProcessorEditor::watchForLostWindow()
     {
         windowWatch.watch (display, window);
         windowLost.store (false);
-        tooltipWindow.setSuspended (false);
     }
-    if (windowWatch.isGone() && ! windowLost.exchange (true))
+    if (windowWatch.isGone())
+        windowLost.store (true);
+
+    // The loss is heard of here, from the server's notice, or found by the render thread when a
+    // frame cannot ask for the window's size, whichever comes first: what ends with the window
+    // ends either way.
+    const bool lost = windowLost.load();
+    if (lost == lossTakenCareOf)
+        return;
+    lossTakenCareOf = lost;
+    if (lost)
         windowWasLost();
+    else
+        tooltipWindow.setSuspended (false);
 }
 
 void LMXAudioProcessorEditor::windowWasLost()

@@ -636,9 +636,16 @@ TEST_F (EditorHostWindow, AfterItsWindowWasDestroyedTheEditorDrawsInANewOne)
 }
 
 /** What ends with the window: a tip shown over it, and the watch of the host's window for a
-    zoom (the host's window went with it). */
-TEST_F (EditorHostWindow, ATipAndTheWatchOfTheHostsWindowEndWithTheWindow)
+    zoom (the host's window went with it), whether the message thread hears of the loss first
+    or a frame under way finds it (it cannot ask for the window's size), as the render thread
+    does while the editor resizes. */
+class EditorLosingItsWindow : public EditorHostWindow, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P (EditorLosingItsWindow, ATipAndTheWatchOfTheHostsWindowEndWithTheWindow)
+{
+    const bool framesRun = GetParam();
     open (100, true);
     ASSERT_TRUE (editor->setWindowScale (120.0f));
     ASSERT_TRUE (editor->isWatchingHostWindow());
@@ -647,11 +654,15 @@ TEST_F (EditorHostWindow, ATipAndTheWatchOfTheHostsWindowEndWithTheWindow)
     ASSERT_TRUE (tip.isVisible());
 
     destroyHostWindow();
-    ASSERT_TRUE (tickUntilWindowLost (false)) << "the editor did not notice its window had gone";
+    ASSERT_TRUE (tickUntilWindowLost (framesRun)) << "the editor did not notice its window had gone";
+    editor->timerCallback();
     EXPECT_FALSE (tip.isVisible()) << "the tip stays on the screen over a window that is gone";
     EXPECT_FALSE (editor->isWatchingHostWindow()) << "the watch of a host's window that is gone goes on";
     EXPECT_EQ (storedScale(), 100) << "a zoom no window showed was stored";
 }
+
+INSTANTIATE_TEST_SUITE_P (Frames, EditorLosingItsWindow, ::testing::Values (false, true),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "FramesRunning" : "NoFrames"; });
 
 /** Where the server refuses the editor a connection of its own for the watch (its client
     limit), the editor looks at its window through JUCE's connection, with or without frames. */
