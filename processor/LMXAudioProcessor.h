@@ -202,14 +202,15 @@ public:
 
     /** The largest block the engines run on (at the host rate; twice that inside the
         high-quality engine). Everything of the engine side (engines, the standby, converters,
-        rings, smoothers, meter queues and the processor's own buffers) is sized for the host's
-        maximum block or this, whichever is smaller, and longer host blocks run in pieces of it.
-        Sized for the host's maximum, a host announcing 1,048,576 samples (an offline render,
-        a batch tool) cost 2.8 GB and a second of prepare. 2048 by measurement (stereo, 48 kHz,
-        the product's engine): CPU per sample is flat within 1 % from 1024 to 4096 samples and
-        about 4 % dearer at 512; an instance then holds about 6 MB of blocks, and the 32
-        pieces of a host block of 65,536 fit the editor's meter queues (46 entries), where
-        pieces of 1024 would overflow them. */
+        rings, smoothers, the editor's meter queues and the processor's own buffers) is sized
+        for the host's maximum block or this, whichever is smaller, and longer host blocks run
+        in pieces of it: sized for the host's maximum, a host announcing 1,048,576 samples (an
+        offline render, a batch tool) cost 2.8 GB and a second of prepare. 2048 by measurement
+        (bench_processor_blocks, stereo at 48 kHz): CPU per sample is flat within the machine's
+        noise (a few per cent) from 256 to 16,384 samples at either quality, and an instance
+        holds about 2.6 kB per sample of this block (5.7 MB at 2048), so the meters decide: the
+        32 pieces of a host block of 65,536 fit the editor's meter queues (46 entries each),
+        where pieces of 1024 would overflow them and the meters would skip audio. */
     static constexpr uint32_t kMaxInternalBlockSize = 2048;
 
     //==============================================================================
