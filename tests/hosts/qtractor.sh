@@ -1,0 +1,1 @@
+qtractor_checks() { :; }
