@@ -44,7 +44,7 @@ audacity_start() { # SHOT_NAME for the "New Plugins" dialog
     (cd "$WORK/audacity/cwd" && exec setsid audacity >>"$WORK/logs/audacity.log" 2>&1 </dev/null) &
     AUDACITY_PID=$!
     PIDS+=("$AUDACITY_PID")
-    local deadline=$((SECONDS + 90)) w
+    local deadline=$((SECONDS + 90)) w quiet=0
     while [ $SECONDS -lt $deadline ]; do
         if w="$(window_of '^New Plugins$')" && [ -n "$w" ]; then
             sleep 1
@@ -54,9 +54,14 @@ audacity_start() { # SHOT_NAME for the "New Plugins" dialog
         if w="$(window_of '^Welcome to Audacity')" && [ -n "$w" ]; then
             xdotool windowactivate --sync "$w" key Escape >/dev/null 2>&1
         fi
-        if [ -z "$(window_of '^New Plugins$')" ] && [ -p "$AUDACITY_PIPE_TO" ] && [ -n "$(window_of '^Audacity$')$(xdotool search --onlyvisible --class audacity 2>/dev/null | head -1)" ]; then
-            sleep 1
-            return 0
+        # Ready once the pipe is there, the main window shows and no dialog has come up for 3 s
+        # (the "New Plugins" dialog comes a moment after the main window).
+        if [ -z "$(window_of '^New Plugins$')" ] && [ -p "$AUDACITY_PIPE_TO" ] &&
+            [ -n "$(xdotool search --onlyvisible --class audacity 2>/dev/null | head -1)" ]; then
+            quiet=$((quiet + 1))
+            [ $quiet -lt 6 ] || return 0
+        else
+            quiet=0
         fi
         sleep 0.5
     done
