@@ -49,7 +49,10 @@ audacity_start() { # SHOT_NAME for the "New Plugins" dialog
         if w="$(window_of '^New Plugins$')" && [ -n "$w" ]; then
             sleep 1
             shot "${1:-audacity-new-plugins}" >/dev/null
-            xdotool windowactivate --sync "$w" key Escape >/dev/null 2>&1
+            xdotool windowactivate --sync "$w" >/dev/null 2>&1
+            eval "$(xdotool getwindowgeometry --shell "$w")"
+            xdotool mousemove --window "$w" $((WIDTH - 61)) $((HEIGHT - 33)) click 1   # "Continue"
+            sleep 1
         fi
         if w="$(window_of '^Welcome to Audacity')" && [ -n "$w" ]; then
             xdotool windowactivate --sync "$w" key Escape >/dev/null 2>&1

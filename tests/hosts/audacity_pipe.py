@@ -43,13 +43,33 @@ def send(to_pipe, from_pipe, command):
 
 
 def main():
-    to_pipe, from_pipe = open_pipes(float(os.environ.get("AUDACITY_PIPE_DEADLINE", "60")))
+    deadline_s = float(os.environ.get("AUDACITY_PIPE_DEADLINE", "60"))
+    to_pipe, from_pipe = open_pipes(deadline_s)
     if to_pipe is None:
         print("audacity_pipe: the scripting pipe did not open", file=sys.stderr)
         return 1
     ok_all = True
     for command in sys.argv[1:]:
-        reply, ok = send(to_pipe, from_pipe, command)
+        # Audacity's pipe thread closes and reopens its ends after each client; a client that
+        # opens them in between reads an end-of-file at once. Then it opens them again.
+        for attempt in range(5):
+            try:
+                reply, ok = send(to_pipe, from_pipe, command)
+                break
+            except (RuntimeError, BrokenPipeError):
+                for pipe in (to_pipe, from_pipe):
+                    try:
+                        pipe.close()
+                    except OSError:
+                        pass
+                time.sleep(0.5)
+                to_pipe, from_pipe = open_pipes(deadline_s)
+                if to_pipe is None:
+                    print("audacity_pipe: the scripting pipe did not open again", file=sys.stderr)
+                    return 1
+        else:
+            print("audacity_pipe: no reply to " + command, file=sys.stderr)
+            return 1
         sys.stdout.write(reply)
         ok_all = ok_all and ok
     return 0 if ok_all else 1
