@@ -59,7 +59,9 @@ audacity_start() { # SHOT_NAME for the "New Plugins" dialog
         fi
         # Ready once the pipe is there, the main window shows and no dialog has come up for 3 s
         # (the "New Plugins" dialog comes a moment after the main window).
+        # The first start's scan is over once the registry names the plug-in.
         if [ -z "$(window_of '^New Plugins$')" ] && [ -p "$AUDACITY_PIPE_TO" ] &&
+            grep -q "^Name=$NAME\$" "$HOME/.config/audacity/pluginregistry.cfg" 2>/dev/null &&
             [ -n "$(xdotool search --onlyvisible --class audacity 2>/dev/null | head -1)" ]; then
             quiet=$((quiet + 1))
             [ $quiet -lt 6 ] || return 0
