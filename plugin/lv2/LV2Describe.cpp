@@ -270,7 +270,7 @@ std::string describePlugin (const std::array<float, kNumParameters>& starts, con
     }
     next();
     out << "\t\ta lv2:OutputPort , lv2:ControlPort ;\n\t\tlv2:index " << kLatency << " ;\n\t\tlv2:symbol \"latency\" ;\n"
-        << "\t\tlv2:name \"Latency\" ;\n\t\tlv2:designation lv2:latency ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 192000 ;\n"
+        << "\t\tlv2:name \"Latency\" ;\n\t\tlv2:designation lv2:latency ;\n\t\tlv2:default 0 ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 192000 ;\n"
         << "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
         << "\t\tunits:unit units:frame ;\n";
     next();

@@ -60,21 +60,22 @@ LV2Plugin::Uris::Uris (const LV2_URID_Map& m)
 std::unique_ptr<LV2Plugin> LV2Plugin::instantiate (double sampleRate, const LV2_Feature* const* features)
 {
     const auto* map = static_cast<const LV2_URID_Map*> (findFeature (features, LV2_URID__map));
-    if (map == nullptr || map->map == nullptr)
-        return nullptr;
+    if (map != nullptr && map->map == nullptr)
+        map = nullptr;
 
     // The host's announced lengths, in whatever form it writes them; without any, a sound
     // default. A larger block is handed over in pieces.
-    const auto options = LV2HostOptions::read (static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options)), *map);
+    const auto options = map != nullptr ? LV2HostOptions::read (static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options)), *map)
+                                        : LV2HostOptions {};
     const auto announced = options.maxBlockLength.has_value() ? options.maxBlockLength : options.nominalBlockLength;
     const auto piece = static_cast<uint32_t> (std::clamp<int64_t> (announced.value_or (kPieceWithoutAnnouncedLength), 1, kLargestPiece));
 
-    return std::unique_ptr<LV2Plugin> (new LV2Plugin (sampleRate, *map, piece));
+    return std::unique_ptr<LV2Plugin> (new LV2Plugin (sampleRate, map, piece));
 }
 
-LV2Plugin::LV2Plugin (double rate, const LV2_URID_Map& m, uint32_t piece)
-    : messageThread (LV2MessageThread::acquire()), map (m), uris (m), sampleRate (rate), pieceLength (piece),
-      parameterPorts (LV2PortLayout::startValues (factoryPresetsText())), playHead (m)
+LV2Plugin::LV2Plugin (double rate, const LV2_URID_Map* hostMap, uint32_t piece)
+    : messageThread (LV2MessageThread::acquire()), map (hostMap != nullptr ? *hostMap : ownMap.getFeature()), uris (map),
+      sampleRate (rate), pieceLength (piece), parameterPorts (LV2PortLayout::startValues (factoryPresetsText())), playHead (map)
 {
     const LV2MessageThread::Scope scope (*messageThread);
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);

@@ -14,6 +14,7 @@
 #include "plugin/lv2/LV2ParameterPorts.h"
 #include "plugin/lv2/LV2PlayHead.h"
 #include "plugin/lv2/LV2PortLayout.h"
+#include "plugin/lv2/LV2UridMap.h"
 #include "processor/LMXAudioProcessor.h"
 
 /** One instance of the LV2 plug-in: the product's processor driven through LV2's plug-in
@@ -51,7 +52,8 @@ public:
     /** MIDI events taken from one run; more are dropped. */
     static constexpr size_t kMaxMidiEvents = 1024;
 
-    /** Null where the host offers no URID map, or the processor cannot be made. */
+    /** Null where the processor cannot be made. A host that offers no URID map (lv2apply)
+        gets an instance all the same, with a map of its own. */
     static std::unique_ptr<LV2Plugin> instantiate (double sampleRate, const LV2_Feature* const* features);
 
     ~LV2Plugin() override;
@@ -80,7 +82,7 @@ public:
     LV2Plugin& operator= (const LV2Plugin&) = delete;
 
 private:
-    LV2Plugin (double sampleRate, const LV2_URID_Map& map, uint32_t pieceLength);
+    LV2Plugin (double sampleRate, const LV2_URID_Map* hostMap, uint32_t pieceLength);
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
@@ -98,6 +100,7 @@ private:
 
     // The message thread outlives everything of the instance that needs it.
     std::shared_ptr<LV2MessageThread> messageThread;
+    LV2UridMap ownMap;
     const LV2_URID_Map map;
     const Uris uris;
     const double sampleRate;

@@ -28,6 +28,7 @@ add_library(qvr_lv2 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LV2MessageThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2ParameterPorts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2PlayHead.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LV2UridMap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2Plugin.cpp)
 target_link_libraries(qvr_lv2
   PUBLIC qvr_lv2_layout Fenwa qvr_editor qvr_plugin_processor juce_mods
@@ -41,7 +42,10 @@ add_library(Fenwa_LV2 MODULE ${CMAKE_CURRENT_LIST_DIR}/LV2Entry.cpp)
 target_link_libraries(Fenwa_LV2 PRIVATE qvr_lv2 qvr_warnings)
 # Only lv2_descriptor and lv2ui_descriptor leave the library: nothing of ours or of the static
 # libraries under it can meet another plug-in's symbols in a host.
-target_link_options(Fenwa_LV2 PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+target_link_options(Fenwa_LV2 PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined"
+  # Kept loaded once a host has loaded it: unloading it took the X and GL libraries it brought
+  # along out of lv2apply as it closed (glibc then aborted on a freed pointer of theirs).
+  "LINKER:-z,nodelete")
 set_target_properties(Fenwa_LV2 PROPERTIES
   PREFIX "lib"
   OUTPUT_NAME Fenwa
