@@ -15,10 +15,11 @@
       state restore set meanwhile. Before the first run the ports count as standing at the
       values a new instance starts at (the description's defaults), so that a host's own values
       apply at the first run and a host at the defaults leaves the instance as it starts.
-    - After a state restore the next run takes the ports as they stand, without handing them
-      on: hosts set the ports of a state or preset around the restore (lilv after it, Ardour
-      before it), and the restored state, which holds what ports cannot (locks, the MIDI map,
-      values a MIDI controller moved), is the one that counts.
+    - After a state restore or a preset, a port that the next run finds changed to the value
+      the restore gave its parameter (the state's, or the preset's even where a lock kept the
+      parameter at its own) is the host setting the ports of that state or preset, as hosts do
+      around the restore (lilv after it, Ardour before it): it is not handed on, so that a
+      lock holds. Any other change is the host's own and applies.
     - The editor's side (the UI thread) writes the parameter's value to the host when it differs
       from the one the host holds; until the host's port shows the value written, for at most a
       quarter of a second of frames, a port showing anything else is a value from before the
@@ -45,7 +46,7 @@ public:
     template <typename Apply>
     void readHostChanges (uint32_t frames, Apply&& apply) noexcept
     {
-        const bool baseline = takeBaseline.exchange (false, std::memory_order_acq_rel);
+        const bool restored = restorePending.exchange (false, std::memory_order_acq_rel);
         bool handing = false;
         for (uint32_t p = 0; p < kNumParameters; ++p)
         {
@@ -58,7 +59,7 @@ public:
 
             const float legal = legalOf (p, raw);
             const float echo = port.echo.load (std::memory_order_acquire);
-            if (! baseline && echo == echo && legal != echo && framesRun - port.echoSince.load (std::memory_order_acquire) < echoPatience)
+            if (echo == echo && legal != echo && framesRun - port.echoSince.load (std::memory_order_acquire) < echoPatience)
                 continue;   // a value from before the editor's write: wait for the write to show
 
             port.seen = raw;
@@ -70,7 +71,8 @@ public:
                 sequence.fetch_add (1, std::memory_order_acq_rel);
             }
             port.host.store (legal, std::memory_order_release);
-            if (! baseline && legal != echo)
+            const bool fromRestore = restored && restoredValues[p] == legal;
+            if (! fromRestore && legal != echo)
                 apply (p, legal);
         }
         if (handing)
@@ -79,8 +81,13 @@ public:
         framesRunShared.store (framesRun, std::memory_order_release);
     }
 
-    /** State restore: the next run takes the ports as they stand. */
-    void takePortsAsTheyStandAtNextRun() noexcept { takeBaseline.store (true, std::memory_order_release); }
+    /** A state restore or a preset gave the parameters these legal values (NaN: the restore left
+        that parameter alone). Instantiation class, like the restore. */
+    void noteRestored (const std::array<float, kNumParameters>& values) noexcept
+    {
+        restoredValues = values;
+        restorePending.store (true, std::memory_order_release);
+    }
 
     //==============================================================================
     // The editor's side (UI thread)
@@ -113,7 +120,10 @@ public:
     static float legalOf (uint32_t parameter, float raw) noexcept;
 
 private:
+public:
     static constexpr float kNone = __builtin_nanf ("");
+
+private:
 
     struct Port
     {
@@ -128,7 +138,8 @@ private:
     };
 
     std::array<Port, kNumParameters> ports;
-    std::atomic<bool> takeBaseline { false };
+    std::array<float, kNumParameters> restoredValues {};
+    std::atomic<bool> restorePending { false };
     std::atomic<uint64_t> sequence { 0 };
     uint64_t framesRun = 0;
     std::atomic<uint64_t> framesRunShared { 0 };

@@ -293,6 +293,22 @@ LV2_State_Status LV2Plugin::save (LV2_State_Store_Function store, LV2_State_Hand
                   LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
+void LV2Plugin::applyPreset (uint32_t index)
+{
+    // As the editor's preset list applies it: locked parameters keep their values, one undo step.
+    auto& controller = *processor->presetController;
+    controller.selectPreset (index, true, true);
+
+    // The ports the host sets from the preset carry the preset's own values.
+    std::array<float, kNumParameters> values {};
+    values.fill (LV2ParameterPorts::kNone);
+    const auto& preset = controller.getPresets()[index];
+    for (uint32_t p = 0; p < kNumParameters && p < preset.values.size(); ++p)
+        if (preset.values[p].isValid())
+            values[p] = LV2ParameterPorts::legalOf (p, denormaliseParameterValue (p, preset.values[p].value));
+    parameterPorts.noteRestored (values);
+}
+
 LV2_State_Status LV2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
     const LV2MessageThread::Scope scope (*messageThread);
@@ -308,7 +324,10 @@ LV2_State_Status LV2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
         if (! block.fromBase64Encoding (juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (strnlen (static_cast<const char*> (data), size)))))
             return LV2_STATE_ERR_UNKNOWN;
         processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-        parameterPorts.takePortsAsTheyStandAtNextRun();
+        std::array<float, kNumParameters> values {};
+        for (uint32_t p = 0; p < kNumParameters; ++p)
+            values[p] = LV2ParameterPorts::legalOf (p, processor->parameters[p]->getPlainValue());
+        parameterPorts.noteRestored (values);
         return LV2_STATE_SUCCESS;
     }
 
@@ -316,18 +335,17 @@ LV2_State_Status LV2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
     {
         if (type != uris.atomString)
             return LV2_STATE_ERR_BAD_TYPE;
-        processor->presetController->selectPresetByUuid (std::string (static_cast<const char*> (data), strnlen (static_cast<const char*> (data), size)));
-        parameterPorts.takePortsAsTheyStandAtNextRun();
+        const auto uuid = juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (strnlen (static_cast<const char*> (data), size)));
+        if (const auto index = processor->presetController->findPresetIndex (uuid); index.isValid())
+            applyPreset (index.value);
         return LV2_STATE_SUCCESS;
     }
 
     if (retrieve (handle, uris.program, &size, &type, &flags) != nullptr)
     {
         // The JUCE-wrapped bundle's one preset, "Default": the default preset.
-        auto& controller = *processor->presetController;
-        if (controller.getFavoriteIndex() < controller.getPresets().size())
-            controller.selectPreset (controller.getFavoriteIndex(), true, true);
-        parameterPorts.takePortsAsTheyStandAtNextRun();
+        if (processor->presetController->getFavoriteIndex() < processor->presetController->getPresets().size())
+            applyPreset (processor->presetController->getFavoriteIndex());
         return LV2_STATE_SUCCESS;
     }
 

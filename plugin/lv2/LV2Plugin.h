@@ -87,6 +87,7 @@ private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
 
+    void applyPreset (uint32_t index);
     void readEvents (uint32_t frames) noexcept;
     void processPiece (uint32_t start, uint32_t length, bool bypassed) noexcept;
     void writeNotifications() noexcept;
