@@ -14,6 +14,7 @@
 
 #include "plugin/lv2/LV2HostOptions.h"
 #include "presets/LMXPresetController.h"
+#include "presets/LMXPresetLocations.h"
 #include "product/QVRParameterValues.h"
 
 
@@ -33,11 +34,10 @@ std::string keyOf (const char* name)
     return std::string (LV2PortLayout::kPluginURI) + ":" + name;
 }
 
-/** The factory presets file in the bundle, read as the processor finds it. */
+/** The factory presets file in the bundle, where the processor finds it. */
 std::string factoryPresetsText()
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::currentApplicationFile).getSiblingFile ("Contents")
-                          .getChildFile ("Resources").getChildFile ("LMPresets.json");
+    const auto file = LMXPresetLocations::getFactoryPresetsFile();
     return file.existsAsFile() ? file.loadFileAsString().toStdString() : std::string();
 }
 } // namespace
@@ -297,6 +297,9 @@ void LV2Plugin::applyPreset (uint32_t index)
 {
     // As the editor's preset list applies it: locked parameters keep their values, one undo step.
     auto& controller = *processor->presetController;
+    // Whether the values still match the current preset: without an editor nothing has compared
+    // them since the host last moved a port, and the current preset is applied only when not.
+    controller.updateModifiedState ({}, {});
     controller.selectPreset (index, true, true);
 
     // The ports the host sets from the preset carry the preset's own values.
