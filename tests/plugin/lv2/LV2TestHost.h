@@ -193,12 +193,19 @@ public:
         asked, the output's capacity announced in its atom. */
     void run (uint32_t frames, bool sine = false)
     {
+        prepareRun (frames, sine);
+        runPrepared (frames);
+    }
+
+    /** The buffers of a run laid out, without running it (for a count of the run alone). */
+    void prepareRun (uint32_t frames, bool sine)
+    {
         if (sine)
             for (uint32_t i = 0; i < frames; ++i, ++sineFrame)
                 in[0][i] = in[1][i] = static_cast<float> (0.25 * std::sin (2.0 * M_PI * 440.0 * static_cast<double> (sineFrame) / 48000.0));
 
         auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (eventsIn.data());
-        sequence->atom.type = uris (LV2_ATOM__Sequence);
+        sequence->atom.type = sequenceType;
         sequence->atom.size = sizeof (LV2_Atom_Sequence_Body);
         sequence->body = { 0, 0 };
         for (const auto& event : pending)
@@ -214,10 +221,11 @@ public:
         pending.clear();
 
         auto* notify = reinterpret_cast<LV2_Atom_Sequence*> (notifyOut.data());
-        notify->atom.type = uris (LV2_ATOM__Chunk);
+        notify->atom.type = chunkType;
         notify->atom.size = static_cast<uint32_t> (notifyOut.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
-        descriptor.run (handle, frames);
     }
+
+    void runPrepared (uint32_t frames) { descriptor.run (handle, frames); }
 
     /** Whether the last run put a state:StateChanged on the notification output. */
     bool reportedStateChanged()
@@ -260,6 +268,8 @@ public:
     }
 
     UridMap uris;
+    const LV2_URID sequenceType = uris (LV2_ATOM__Sequence);
+    const LV2_URID chunkType = uris (LV2_ATOM__Chunk);
     std::array<float, kNumParameters> parameters {};
     float latency = -1.0f, freeWheeling = 0.0f, enabled = 1.0f;
     std::array<std::vector<float>, 2> in, out;
