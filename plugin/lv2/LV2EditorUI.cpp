@@ -194,7 +194,7 @@ uint32_t LV2EditorUI::getOptions (LV2_Options_Option* options)
     uint32_t status = LV2_OPTIONS_SUCCESS;
     for (auto* option = options; option->key != 0; ++option)
     {
-        if (option->context == LV2_OPTIONS_INSTANCE && option->key == scaleKey)
+        if (option->context != LV2_OPTIONS_PORT && option->key == scaleKey)
         {
             option->type = floatType;
             option->size = sizeof (float);

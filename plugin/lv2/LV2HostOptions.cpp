@@ -57,7 +57,9 @@ LV2HostOptions LV2HostOptions::read (const LV2_Options_Option* options, const LV
 
     for (const auto* option = options; option->key != 0; ++option)
     {
-        if (option->context != LV2_OPTIONS_INSTANCE)
+        // Options of a port are not the instance's; hosts differ in the context they give the
+        // others (a resource's, or none at all), so those are all taken.
+        if (option->context == LV2_OPTIONS_PORT)
             continue;
         const auto number = readNumber (*option, map);
         if (option->key == maxKey)
