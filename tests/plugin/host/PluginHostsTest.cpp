@@ -3,9 +3,8 @@
 // with automation, reads the latency, saves the state and restores it into a second instance.
 // What it heard must be what the processor gives in this process, sample for sample.
 //
-// lilv's lv2apply cannot drive the LV2 bundle (it offers none of the features JUCE's LV2 client
-// requires, the URID map, options and bounded block length, and refuses the plug-in's atom
-// ports), so JUCE's LV2 hosting, which runs on lilv, plays the LV2 part.
+// JUCE's LV2 hosting, which runs on lilv, plays the LV2 part here; lilv's own tools and a lilv
+// host of ours drive the LV2 bundle in tests/plugin/lv2.
 
 #include "HostScenario.h"
 #include "plugin/ProcessorTestSupport.h"
