@@ -119,12 +119,10 @@ public:
     /** The legal value of a raw port value: on the parameter's grid and within its range. */
     static float legalOf (uint32_t parameter, float raw) noexcept;
 
-private:
-public:
+    /** No value: what noteRestored takes for a parameter the restore left alone. */
     static constexpr float kNone = __builtin_nanf ("");
 
 private:
-
     struct Port
     {
         const float* buffer = nullptr;

@@ -47,15 +47,6 @@ float plainOf (Host& host, uint32_t p)
     return LV2ParameterPorts::legalOf (p, host.processor().parameters[p]->getPlainValue());
 }
 
-uint32_t portOf (const std::string& symbol)
-{
-    for (uint32_t p = 0; p < kNumParameters; ++p)
-        if (LV2PortLayout::symbolOf (p) == symbol)
-            return p;
-    ADD_FAILURE() << "no port " << symbol;
-    return 0;
-}
-
 double rmsDb (const std::vector<float>& samples, size_t from, size_t to)
 {
     double sum = 0.0;

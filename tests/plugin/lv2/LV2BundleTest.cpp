@@ -186,7 +186,9 @@ TEST (LV2Bundle, LilvReadsEighteenControlPortsInPlainUnits)
 
         LilvNodes* units = lilv_port_get_value (plugin, port, unitKey);
         if (e.unit != nullptr)
+        {
             EXPECT_TRUE (lilv_nodes_size (units) == 1 && juce::String (lilv_node_as_string (lilv_nodes_get_first (units))) == e.unit) << e.symbol;
+        }
         lilv_nodes_free (units);
 
         std::vector<juce::String> labels;

@@ -340,7 +340,9 @@ TEST (LV2EditorUI, TheEditorOpensAndClosesAgainAndAgainAndTheStateStaysReachable
         ASSERT_TRUE (editor.idleUntil ([&] { return editor.asked.first > 0; })) << round;
         // At a host scale of 2 the window the editor asks for is twice its size at 1.
         if (round == 1)
+        {
             EXPECT_GE (editor.asked.first, 2 * 502 - 2);
+        }
         for (int i = 0; i < 3; ++i)
             editor.idle();
         editor.close();

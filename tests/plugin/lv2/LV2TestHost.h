@@ -176,10 +176,10 @@ public:
         const auto property = [&] (const char* key, uint32_t type, const void* value, uint32_t size)
         {
             LV2_Atom_Property_Body p { uris (key), 0, { size, type } };
-            const auto at = body.size();
-            body.resize (at + sizeof (p) + lv2_atom_pad_size (size));
-            std::memcpy (body.data() + at, &p, sizeof (p));
-            std::memcpy (body.data() + at + sizeof (p), value, size);
+            std::vector<uint8_t> bytes (sizeof (p) + lv2_atom_pad_size (size), 0);
+            std::memcpy (bytes.data(), &p, sizeof (p));
+            std::memcpy (bytes.data() + sizeof (p), value, size);
+            body.insert (body.end(), bytes.begin(), bytes.end());
         };
         property (LV2_TIME__speed, uris (LV2_ATOM__Float), &speed, sizeof (float));
         property (LV2_TIME__bar, uris (LV2_ATOM__Long), &bar, sizeof (int64_t));
