@@ -169,24 +169,24 @@ public:
     /** A time:Position for the next run: speed, bar, beat in the bar, tempo, frame. */
     void addPosition (uint32_t frame, float speed, int64_t bar, float barBeat, float bpm, int64_t hostFrame)
     {
-        std::vector<uint8_t> body (sizeof (LV2_Atom_Object_Body));
-        auto* object = reinterpret_cast<LV2_Atom_Object_Body*> (body.data());
-        object->id = 0;
-        object->otype = uris (LV2_TIME__Position);
+        // The object's body and its properties, each a key, a type and a value padded to 8 bytes.
+        std::array<uint8_t, 256> body {};
+        size_t used = sizeof (LV2_Atom_Object_Body);
+        const LV2_Atom_Object_Body head { 0, uris (LV2_TIME__Position) };
+        std::memcpy (body.data(), &head, sizeof (head));
         const auto property = [&] (const char* key, uint32_t type, const void* value, uint32_t size)
         {
-            LV2_Atom_Property_Body p { uris (key), 0, { size, type } };
-            std::vector<uint8_t> bytes (sizeof (p) + lv2_atom_pad_size (size), 0);
-            std::memcpy (bytes.data(), &p, sizeof (p));
-            std::memcpy (bytes.data() + sizeof (p), value, size);
-            body.insert (body.end(), bytes.begin(), bytes.end());
+            const LV2_Atom_Property_Body p { uris (key), 0, { size, type } };
+            std::memcpy (body.data() + used, &p, sizeof (p));
+            std::memcpy (body.data() + used + sizeof (p), value, size);
+            used += sizeof (p) + lv2_atom_pad_size (size);
         };
         property (LV2_TIME__speed, uris (LV2_ATOM__Float), &speed, sizeof (float));
         property (LV2_TIME__bar, uris (LV2_ATOM__Long), &bar, sizeof (int64_t));
         property (LV2_TIME__barBeat, uris (LV2_ATOM__Float), &barBeat, sizeof (float));
         property (LV2_TIME__beatsPerMinute, uris (LV2_ATOM__Float), &bpm, sizeof (float));
         property (LV2_TIME__frame, uris (LV2_ATOM__Long), &hostFrame, sizeof (int64_t));
-        pending.push_back ({ frame, uris (LV2_ATOM__Object), body });
+        pending.push_back ({ frame, uris (LV2_ATOM__Object), std::vector<uint8_t> (body.begin(), body.begin() + static_cast<std::ptrdiff_t> (used)) });
     }
 
     /** One run: the pending events on the input, a sine wave at 440 Hz of amplitude 0.25 when
