@@ -255,6 +255,9 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST (LV2Bundle, Lv2applyAndLv2fileProcessAFileAtTheSettingsGiven)
 {
+#if QVR_SANITIZED
+    GTEST_SKIP() << "a sanitized plug-in loads only into a program built with the same sanitizer";
+#endif
     ASSERT_TRUE (installed ("lv2apply") && installed ("lv2file")) << "scripts/setup.sh installs lilv-utils and lv2file";
     TemporaryFolder temporary;
     const auto tone = writeTone (temporary.folder);

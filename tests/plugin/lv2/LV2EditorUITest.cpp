@@ -18,6 +18,7 @@
 
 #include "presets/LMXPresetController.h"
 #include "product/QVRParameterValues.h"
+#include "support/GuiTestSupport.h"
 
 using namespace lv2_test;
 
@@ -111,7 +112,11 @@ public:
     void close()
     {
         if (ui != nullptr)
+        {
+            // Mesa's driver stays loaded, so that the sanitizers can still name it at exit.
+            qvr_test::keepGLDriverLoaded();
             LV2Descriptors::editor().cleanup (ui);
+        }
         ui = nullptr;
     }
 
