@@ -166,7 +166,7 @@ String LMXAudioProcessor::getUnsupportedMessage() const
 void LMXAudioProcessor::reportUserChange()
 {
     // Never the audio thread: JUCE's VST3 wrapper calls the host's component handler from
-    // here on the message thread (JUCE's LV2 wrapper only raises a flag its next block reads).
+    // here on the message thread (the LV2 binding only raises a flag its next run reads).
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (userChangeScopes > 0)
