@@ -61,7 +61,8 @@ std::string quoted (const std::string& text)
     return out + "\"";
 }
 
-/** A decimal literal that reads back as the same float. */
+/** A number literal that reads back as the same float: a decimal ("2000.0", "-12.4"), or a
+    double where the value needs an exponent. */
 std::string number (float value)
 {
     char text[64];
@@ -69,11 +70,6 @@ std::string number (float value)
     std::string s = text;
     if (s.find_first_of (".eE") == std::string::npos)
         s += ".0";
-    else if (s.find_first_of ("eE") != std::string::npos)
-    {
-        // Turtle's decimals have no exponent: a double literal then.
-        return s;
-    }
     return s;
 }
 
