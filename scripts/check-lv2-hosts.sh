@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the LV2 plug-in in the real hosts Linux users run, as a user would use them, and prints
-# one "PASS|FAIL|SKIP <host>.<check>: <figures>" line per check and a closing "N passed, N failed"
-# line. It is not part of the test command or of CI (the hosts are large and need a display).
+# one "PASS|FAIL|HOST|SKIP <host>.<check>: <figures>" line per check (HOST: it fails through a
+# fault of the host's, which the line names) and a closing line of the counts. It is not part of
+# the test command or of CI (the hosts are large and need a display).
 #
 # Usage: scripts/check-lv2-hosts.sh [--hosts "ardour audacity jalv qtractor"] [--work DIR]
 #                                  [--keep] [BUNDLE]
@@ -29,7 +30,7 @@
 #     generic editor).
 #
 # Needs (Debian 12; installed by hand, not by setup.sh): xvfb openbox xdotool x11-utils imagemagick
-# jackd2 jalv lilv-utils sox python3 audacity ardour qtractor. The hosts run under a private Xvfb
+# jackd2 jalv lilv-utils sox python3 gcc audacity ardour qtractor. The hosts run under a private Xvfb
 # with openbox (dialogs need a window manager), JACK's dummy backend under a private server name,
 # and Audacity's scripting pipe (mod-script-pipe, /tmp/audacity_script_pipe.*.UID: one Audacity
 # at a time per user; the script takes a lock).
@@ -60,7 +61,7 @@ URI="https://www.example.com/plugins/fenwa"
 NAME="Fenwa"
 
 missing=""
-for tool in Xvfb openbox xdotool xwininfo /usr/bin/import jackd jalv jalv.gtk3 sox python3 audacity ardour7-lua ardour qtractor; do
+for tool in Xvfb openbox xdotool xwininfo /usr/bin/import jackd jalv jalv.gtk3 sox python3 gcc audacity ardour7-lua ardour qtractor; do
     command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
 done
 if [ -n "$missing" ]; then
@@ -96,10 +97,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-PASSED=0; FAILED=0; SKIPPED=0
+PASSED=0; FAILED=0; HOSTS_FAULT=0; SKIPPED=0
+# STATUS: PASS, FAIL, HOST (it fails through a fault of the host's, named in the detail; not
+# counted as failed) or SKIP.
 result() { # STATUS CHECK DETAIL
     printf '%s %s: %s\n' "$1" "$2" "$3" | tee -a "$WORK/results.txt"
-    case "$1" in PASS) PASSED=$((PASSED + 1)) ;; FAIL) FAILED=$((FAILED + 1)) ;; *) SKIPPED=$((SKIPPED + 1)) ;; esac
+    case "$1" in
+        PASS) PASSED=$((PASSED + 1)) ;;
+        FAIL) FAILED=$((FAILED + 1)) ;;
+        HOST) HOSTS_FAULT=$((HOSTS_FAULT + 1)) ;;
+        *) SKIPPED=$((SKIPPED + 1)) ;;
+    esac
 }
 # check NAME DETAIL_FILE COMMAND...: runs a helper that prints one line of figures.
 check() {
@@ -116,7 +124,8 @@ wait_for() { # SECONDS COMMAND...: polls until the command succeeds
     done
 }
 shot() { import -window root "$WORK/shots/$1.png" 2>/dev/null; echo "$WORK/shots/$1.png"; }
-window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+# The first visible window whose name matches; fails when there is none (wait_for relies on it).
+window_of() { local w; w="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"; [ -n "$w" ] && echo "$w"; }
 
 # --- display, window manager, JACK ------------------------------------------------------------
 for n in $(seq 140 199); do
@@ -206,7 +215,7 @@ if want qtractor; then
 fi
 
 echo "screenshots: $WORK/shots"
-echo "$PASSED passed, $FAILED failed, $SKIPPED skipped"
+echo "$PASSED passed, $FAILED failed, $HOSTS_FAULT failed through the host, $SKIPPED skipped"
 if [ "$FAILED" -eq 0 ] && [ "$KEEP" -eq 0 ]; then
     rm -rf "$WORK"
 fi

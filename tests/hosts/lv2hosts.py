@@ -12,9 +12,9 @@ Subcommands (each prints one line of figures and exits 0 when the check holds, 1
   state-is TTL WHAT            the saved state holds the table's "default" or "away" values
   tone-cut IN_WAV OUT_WAV DB   the output's RMS is at least DB below the input's (middle second)
   audacity-registry CFG NAME   Audacity's plug-in registry marks the LV2 plug-in NAME valid and enabled
-  audacity-seed CFG VENDOR NAME KEY=VALUE...
-                               writes the effect's current settings (what Audacity's effect
-                               dialog keeps after Apply) into pluginsettings.cfg
+  ini-set CFG SECTION KEY=VALUE [SECTION KEY=VALUE]...
+                               sets keys of a wxWidgets config file (Audacity's audacity.cfg) in
+                               place: a key of the section replaced, a missing key or section added
 """
 import base64
 import math
@@ -213,19 +213,24 @@ def cmd_audacity_registry(path, name):
     return 1
 
 
-def cmd_audacity_seed(path, vendor, name, assignments):
-    """Writes Effect_LV2_<vendor>_<name>/private/CurrentSettings Parameters=..., keyed as Audacity
-    3.2 keys LV2 settings: each control port's name with spaces made '_'."""
-    key = base64.b64encode(("Effect_LV2_%s_%s" % (vendor, name)).encode()).decode().replace("=", "\\=")
-    section = "[pluginsettings/base64\\:%s/private/CurrentSettings]" % key
-    params = " ".join('%s="%s"' % tuple(a.split("=", 1)) for a in assignments)
-    text = open(path).read() if os.path.exists(path) else ""
-    pattern = re.compile(re.escape(section) + r"\nParameters=[^\n]*\n")
-    entry = section + "\nParameters=" + params + "\n"
-    text = pattern.sub(entry.replace("\\", "\\\\"), text) if pattern.search(text) else text + entry
+def cmd_ini_set(path, pairs):
+    lines = open(path).read().splitlines() if os.path.exists(path) else []
+    for section, assignment in zip(pairs[0::2], pairs[1::2]):
+        key = assignment.split("=", 1)[0]
+        header = "[%s]" % section
+        if header not in lines:
+            lines += [header, assignment]
+            continue
+        start = lines.index(header) + 1
+        end = next((i for i in range(start, len(lines)) if lines[i].startswith("[")), len(lines))
+        at = next((i for i in range(start, end) if lines[i].split("=", 1)[0] == key), None)
+        if at is None:
+            lines.insert(end, assignment)
+        else:
+            lines[at] = assignment
     with open(path, "w") as f:
-        f.write(text)
-    print("seeded " + params)
+        f.write("\n".join(lines) + "\n")
+    print("set " + " ".join(pairs[1::2]))
     return 0
 
 
@@ -249,8 +254,8 @@ def main(argv):
             return cmd_tone_cut(*args)
         if cmd == "audacity-registry":
             return cmd_audacity_registry(*args)
-        if cmd == "audacity-seed":
-            return cmd_audacity_seed(args[0], args[1], args[2], args[3:])
+        if cmd == "ini-set":
+            return cmd_ini_set(args[0], args[1:])
     except (OSError, ValueError, KeyError, AttributeError) as e:
         print("error: %s" % e)
         return 1
