@@ -21,9 +21,11 @@
 #     preset saved in the dialog brings those settings back.
 #   Ardour 7.3 (headless through ardour7-lua, and its GUI for the editor): the host controls show
 #     the plain defaults, ranges and value names from the start; they follow a drag in the editor;
-#     Touch automation from the editor records and plays back; a session saved and reopened holds
-#     every value (host controls and the plug-in's own state), and so does the session in
-#     tests/hosts/fixtures/ardour-jucewrapper that the build with JUCE's LV2 wrapper saved.
+#     Touch automation from the editor records and plays back (the host's control and the
+#     plug-in follow the lane); a session saved and reopened holds every value (host controls
+#     and the plug-in's own state), and so does the session in tests/hosts/fixtures/
+#     ardour-jucewrapper that the build with JUCE's LV2 wrapper saved: the plug-in at once, the
+#     host's controls once the editor has opened.
 #   jalv 1.6.6: the console's "controls" shows plain defaults and a value set by symbol reads back;
 #     jalv.gtk3 --generic-ui shows the controls (a screenshot).
 #   Qtractor 0.9.31: a session with the plug-in saves plain values (and a screenshot of its
@@ -124,6 +126,23 @@ wait_for() { # SECONDS COMMAND...: polls until the command succeeds
     done
 }
 shot() { import -window root "$WORK/shots/$1.png" 2>/dev/null; echo "$WORK/shots/$1.png"; }
+# The plug-in's editor embedded in a host's window (an X window of at least the editor's
+# smallest size, 500 x 300 at 100 %): "X Y" of its top left corner on the screen. Clicks on the
+# editor go to places measured on the editor at 100 %, from there.
+editor_place() { # HOST_WINDOW
+    xwininfo -tree -id "$1" 2>/dev/null | awk '{
+        for (i = 1; i < NF; i++)
+            if ($i ~ /^[0-9]+x[0-9]+\+/ && $(i + 1) ~ /^\+-?[0-9]+\+-?[0-9]+$/) {
+                split($i, size, /[x+]/); split($(i + 1), at, "+")
+                if (size[1] >= 500 && size[2] >= 300) place = at[2] " " at[3]
+            }
+    } END { if (place == "") exit 1; print place }'
+}
+# Places in the editor at 100 %, from its top left corner.
+EDITOR_HI="92 16"            # "HI" of Filter Type
+EDITOR_FREQUENCY="121 71"    # the Frequency handle at 2 kHz
+EDITOR_OUTPUT="410 109"      # the Output fader's handle at 0 dB
+EDITOR_NEXT_PRESET="362 309" # ">" of the preset bar: the next preset
 # The first visible window whose name matches; fails when there is none (wait_for relies on it).
 window_of() { local w; w="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"; [ -n "$w" ] && echo "$w"; }
 
@@ -189,9 +208,12 @@ if want ardour; then
     mkdir -p "$S/old/interchange/old/audiofiles" "$S/old/peaks" "$S/old/analysis" "$S/old/dead" "$S/old/export"
     cp "$(latest_state "$S/old")" "$WORK/ardour-old-fixture-state.ttl"
     ardour_lua "$WORK/logs/ardour-old.log" SESSION_DIR="$S/old" SESSION_NAME=old MODE=load SAVE=1
-    check ardour.old-session-host-controls $PY controls "$WORK/logs/ardour-old.log" away
     check ardour.old-session-plugin-state $PY states-equal "$WORK/ardour-old-fixture-state.ttl" "$(latest_state "$S/old")"
-    # The editor in Ardour's GUI: a drag, and Touch automation.
+    # That session holds no port values (the old build had no control ports), and without its
+    # editor LV2 gives the plug-in no way to set a host's input controls: they show the defaults
+    # until the editor opens (the GUI checks below), while the plug-in runs at the session's values.
+    check ardour.old-session-host-controls-no-editor $PY controls "$WORK/logs/ardour-old.log" default
+    # The editor in Ardour's GUI: a drag, Touch automation, and the old session's controls.
     . "$HERE/ardour-gui.sh"
     ardour_gui_checks
 fi

@@ -191,23 +191,15 @@ audacity_dialog_has_editor() { # WINDOW
     [ -n "$best" ] && [ "${best% *}" -ge 500 ] && [ "${best#* }" -ge 300 ]
 }
 
-# The editor's window in the dialog: "X Y" of its top left corner on the screen.
-audacity_editor_place() { # DIALOG_WINDOW
-    xwininfo -tree -id "$1" 2>/dev/null | awk '{
-        for (i = 1; i <= NF; i++)
-            if ($i ~ /^[0-9]+x[0-9]+\+/ && $(i + 1) ~ /^\+-?[0-9]+\+-?[0-9]+$/) {
-                split($i, size, /[x+]/); split($(i + 1), at, "+")
-                if (size[1] >= 500 && size[2] >= 300) place = at[2] " " at[3]
-            }
-    } END { if (place == "") exit 1; print place }'
-}
 # In the editor: "HI", then the Frequency handle (at 2 kHz) dragged to about 5 kHz; then Apply.
 audacity_editor_hi_5k() { # DIALOG_WINDOW
     local ex ey x y i
-    read -r ex ey < <(audacity_editor_place "$1") || return 1
-    xdotool mousemove $((ex + 92)) $((ey + 16)); sleep 0.5
-    xdotool click 1; sleep 0.5                                             # "HI"
-    x=$((ex + 121)); y=$((ey + 71))                                        # Frequency's handle
+    read -r ex ey < <(editor_place "$1") || return 1
+    set -- $EDITOR_HI
+    xdotool mousemove $((ex + $1)) $((ey + $2)); sleep 0.5
+    xdotool click 1; sleep 0.5
+    set -- $EDITOR_FREQUENCY
+    x=$((ex + $1)); y=$((ey + $2))
     xdotool mousemove "$x" "$y"; sleep 0.2; xdotool mousedown 1
     for ((i = 1; i <= 10; i++)); do xdotool mousemove $((x + 19 * i / 10)) "$y"; sleep 0.05; done
     sleep 0.3; xdotool mouseup 1; sleep 0.5
