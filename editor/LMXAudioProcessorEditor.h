@@ -597,7 +597,8 @@ private:
     void watchForLostWindow();
 
     /** What the loss of the editor's window ends: a tip shown over it, and the watch of the host's
-        window. Message thread, once a loss, whichever thread found it. */
+        window; and the windows that went with it are kept from the host. Message thread, once a
+        loss, whichever thread found it. */
     void windowWasLost();
 
     /** Events the render thread's requests read into the X connection's queues, where JUCE's

@@ -165,7 +165,7 @@ bool LMXWindowWatch::isGone() noexcept
 {
     // A thread that finds another taking the events reads what that one finds.
     const std::unique_lock<std::mutex> held (lock, std::try_to_lock);
-    if (! held.owns_lock() || gone.load() || connection == nullptr)
+    if (! held.owns_lock() || gone.load() || connection == nullptr || noticesHeld.load())
         return gone.load();
 
     const auto watched = static_cast<xcb_window_t> (window.load());
