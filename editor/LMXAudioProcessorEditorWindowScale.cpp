@@ -786,9 +786,12 @@ void LMXAudioProcessorEditor::lookAtHostWindowOnClose()
 
     // As the watch would have judged the window had it gone on: the size asked for, or a size of
     // the host's own in which the picture shows the zoom, as the zoom buttons round it (a window
-    // no narrower than the host's toolbar, which takes its time to settle).
+    // no narrower than the host's toolbar, which takes its time to settle). Only the host's
+    // window says so: one whose size cannot be read (the editor's window handed back to the
+    // root, as a host may do before it closes the editor, or the query failing) gave no answer,
+    // and the zoom was never the user's.
     const auto picked = *hostWindowWatch.zoomToStore;
-    bool shown = true;
+    bool shown = false;
     if (const auto container = LMXHostWindow::containerSizeOf (pixels->display, pixels->window))
     {
         const auto wanted = *hostWindowWatch.wanted;

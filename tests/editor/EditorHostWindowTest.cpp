@@ -900,6 +900,24 @@ TEST_F (EditorHostWindow, AZoomTheHostShowsWhenTheEditorClosesIsStored)
     EXPECT_EQ (storedScale(), 80) << "the zoom the host's window showed was lost";
 }
 
+/** A host that hands the editor's window back to the root before it closes the editor, with a
+    zoom its window has not shown: the host's window can no longer be asked, so nothing says the
+    zoom was shown, and it is not stored. */
+TEST_F (EditorHostWindow, AZoomNoHostsWindowShowedWhenTheEditorClosesOnTheRootIsNotStored)
+{
+    open (100, false);
+    ASSERT_TRUE (editor->setWindowScale (120.0f));
+    ticksFor (static_cast<int> (LMXAudioProcessorEditor::kHostResizeWaitNs / 2'000'000));
+    ASSERT_TRUE (editor->isWatchingHostWindow());
+
+    const auto window = reinterpret_cast<Window> (wrapper->getPeer()->getNativeHandle());
+    XReparentWindow (display, window, DefaultRootWindow (display), 0, 0);
+    XSync (display, False);
+
+    closeEditor();
+    EXPECT_EQ (storedScale(), 100) << "a zoom no window of the host's showed was stored";
+}
+
 /** At a host's scale factor the picture's size comes to a fraction of a pixel (1.25 at 100 %
     and 140 %, 1.5 at 80 %, 1.2 at 100 %), and the window, a whole number of pixels, holds it
     with part of a pixel to spare. Its last column and row show the picture as the ones beside
