@@ -42,7 +42,8 @@ struct Area
 };
 
 /** The desktop's work area (the screen less its panels) as the window manager declares it on
-    the root window (_NET_WORKAREA); nothing when none is declared. */
+    the root window of the display's default screen (_NET_WORKAREA); nothing when none is
+    declared. */
 std::optional<Area> workAreaOf (void* display) noexcept;
 
 /** Adds `size` as the window's base size to the size hints JUCE keeps on it (its position
