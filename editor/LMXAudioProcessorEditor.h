@@ -695,6 +695,12 @@ private:
         Standalone's window lies on the work area, at its stored place where it fits there. */
     void fitWindowToScreen();
 
+    /** The Standalone's window lies on the work area: from its stored place at the first frame,
+        and from where it is after every size the editor gives it, it is moved only as far as
+        the work area needs. Where the editor moved it, and the user's place it moved it from,
+        go to the window's properties for the application (LMXStoredWindowPlace). */
+    void keepWindowOnWorkArea();
+
     /** Whether the host's window has answered the size `wanted` (in its pixels) asked of it: it
         no longer has the size it had before, or it has the size asked. */
     bool hostWindowAnswered (LMXHostWindow::Size container, LMXHostWindow::Size wanted) const;
@@ -825,6 +831,9 @@ private:
     bool hostWindowFactorConfirmed = false;
     /** The editor's window was embedded in a host's, looked at once its first frame was drawn. */
     bool hostWindowSeen = false;
+    /** The Standalone's window was placed on the work area at the first frame: each size the
+        editor gives it later keeps it there. */
+    bool keepsWindowOnWorkArea = false;
     int32_t framesWithoutSketch = 0;
     QVRChecked<LMXAudioProcessor::AudioParamsForUI> audioParams;
     std::unique_ptr<LMXGLCompositor> compositor;

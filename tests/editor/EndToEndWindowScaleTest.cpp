@@ -181,13 +181,17 @@ TEST_F (EndToEndWindowScale, TheLv2HostsWindowGrows)
     that fits there (140 % for the stored 200 %) does not lie whole on the work area: it opens
     moved onto the work area, and what it stores as it closes is still the stored place, unless
     the user moved the window; the next start on a large screen opens it there at 200 %. The
-    small screen is a work area of 900 x 600 declared on the test's screen of 1280 x 1024, which
-    the editor fits its window to as to a screen of that size. */
+    advanced pane opened there grows the window past the work area's right-hand edge: it is
+    moved back onto it, and that place is not stored either. The small screen is a work area of
+    900 x 600 declared on the test's screen of 1280 x 1024, which the editor fits its window to as
+    to a screen of that size. */
 struct PlaceCase
 {
     const char* name;
     /** Where the user moves the window on the small screen, if anywhere. */
     std::optional<std::pair<int, int>> movedTo;
+    /** The advanced pane is opened and closed again there. */
+    bool openThePane = false;
 };
 
 void PrintTo (const PlaceCase& c, std::ostream* os)
@@ -242,6 +246,36 @@ TEST_P (EndToEndStandalonePlace, TheStoredPlaceStaysTheUsersUntilTheUserMovesThe
             ASSERT_TRUE (waitForWindowAt (app.getPid(), [&] (const ScreenRect& w) { return std::pair (w.x, w.y) == *c.movedTo; }))
                 << "the window was not moved\n" << x.describeWindows();
         }
+        if (c.openThePane)
+        {
+            // The advanced pane's task button, element 0 at 451, 224, 40 x 40 units. With it, 140 %
+            // is 870 x 483: the window lies whole on the work area, as near where it was as it fits.
+            const auto clickThePaneButton = [&] (int editorWidth) {
+                const auto editor = x.findChildOfSize (x.findTopLevel (app.getPid()), editorWidth, 483);
+                ASSERT_TRUE (editor.has_value()) << x.describeWindows();
+                const double unit = editor->width / static_cast<double> (editorWidth == 702 ? 502 : 622);
+                x.click (editor->x + static_cast<int> ((451 + 20) * unit), editor->y + static_cast<int> ((224 + 20) * unit));
+            };
+            const auto before = x.areaOf (x.findTopLevel (app.getPid()));
+            ASSERT_TRUE (before.has_value());
+            clickThePaneButton (702);
+            ASSERT_TRUE (waitForEditor (app.getPid(), 870, 483).has_value()) << "the pane did not open\n" << x.describeWindows();
+            const auto withPane = waitForWindowAt (app.getPid(), [&] (const ScreenRect& w) {
+                return w.width > before->width && w.x == std::min (before->x, 900 - w.width) && w.y == before->y;
+            });
+            // The picture with the pane drawn (the pane's strip, 702 to 870 pixels, shows it).
+            editor_e2e::waitFor (
+                [&] {
+                    const auto editor = x.findChildOfSize (x.findTopLevel (app.getPid()), 870, 483);
+                    return editor.has_value() && showsAFrame (x.grab ({ editor->x + 706, editor->y + 10, 160, 460 }));
+                },
+                kDeadline);
+            qvr_test::writeScreenshot (std::string ("e2e_window_place_pane_") + c.name, x.grab ({ 0, 0, 900, 600 }));
+            ASSERT_TRUE (withPane.has_value()) << "the window with the pane is not on the work area\n" << x.describeWindows();
+            ASSERT_LT (withPane->x, before->x) << "the window with the pane fits where it was: the test shows nothing";
+            clickThePaneButton (870);
+            ASSERT_TRUE (waitForEditor (app.getPid(), 702, 483).has_value()) << "the pane did not close\n" << x.describeWindows();
+        }
         x.requestClose (x.findTopLevel (app.getPid()));
         ASSERT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
     }
@@ -260,7 +294,9 @@ TEST_P (EndToEndStandalonePlace, TheStoredPlaceStaysTheUsersUntilTheUserMovesThe
 }
 
 INSTANTIATE_TEST_SUITE_P (EndToEnd, EndToEndStandalonePlace,
-                          ::testing::Values (PlaceCase { "LeftWhereItOpened", std::nullopt }, PlaceCase { "MovedByTheUser", std::pair (40, 20) }),
+                          ::testing::Values (PlaceCase { "LeftWhereItOpened", std::nullopt }, PlaceCase { "MovedByTheUser", std::pair (40, 20) },
+                                             PlaceCase { "ThePaneOpenedAndClosed", std::nullopt, true },
+                                             PlaceCase { "MovedByTheUserThenThePane", std::pair (40, 20), true }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 /** The zoom buttons and the advanced pane in the test host's window at a host's fractional scale
