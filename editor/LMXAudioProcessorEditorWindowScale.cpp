@@ -390,8 +390,12 @@ std::optional<int> LMXAudioProcessorEditor::getWidestOnScreen (int base) const
 Rectangle<int> LMXAudioProcessorEditor::getWorkArea (const Displays::Display& display) const
 {
     // JUCE takes a display's whole area for its user area here: the work area the window
-    // manager declares (the screen less its panels), in the desktop's units, is its part.
+    // manager declares (the screen less its panels), in the desktop's units, is its part. On a
+    // screen other than the server's first, JUCE's displays are the first screen's monitors,
+    // whatever the window is on: the screen's own size stands for its display.
     auto area = display.userArea;
+    if (const auto screen = LMXHostWindow::otherScreenSizeOf (xDisplay.load()); screen.has_value() && display.scale > 0.0)
+        area = (Rectangle<double> (0.0, 0.0, screen->width, screen->height) / display.scale).getSmallestIntegerContainer();
     if (const auto declared = LMXHostWindow::workAreaOf (xDisplay.load()); declared.has_value() && display.scale > 0.0)
     {
         const auto inUnits = Rectangle<double> (declared->x, declared->y, declared->width, declared->height) / display.scale;

@@ -68,6 +68,14 @@ std::optional<Size> containerSizeOf (void* display, unsigned long window) noexce
     return geometryOf (xcb, tree->parent);
 }
 
+std::optional<Size> otherScreenSizeOf (void* display) noexcept
+{
+    auto* xlib = static_cast<Display*> (display);
+    if (xlib == nullptr || DefaultScreen (xlib) == 0)
+        return std::nullopt;
+    return Size { DisplayWidth (xlib, DefaultScreen (xlib)), DisplayHeight (xlib, DefaultScreen (xlib)) };
+}
+
 std::optional<Area> workAreaOf (void* display) noexcept
 {
     auto* xcb = connectionOf (display);

@@ -16,11 +16,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <regex>
+#include <string>
 #include <utility>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -298,6 +306,82 @@ INSTANTIATE_TEST_SUITE_P (EndToEnd, EndToEndStandalonePlace,
                                              PlaceCase { "ThePaneOpenedAndClosed", std::nullopt, true },
                                              PlaceCase { "MovedByTheUserThenThePane", std::pair (40, 20), true }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+/** The Standalone on the second screen of an X server with two (a display named ":N.1"), whose
+    window manager declares each screen's work area: the window fits the screen it is on, here
+    1280 x 1024, where the stored 200 % fits, not the first screen's 640 x 480 (JUCE describes the
+    first screen's monitors alone, wherever the window is), and opens at its stored place. */
+TEST (EndToEndSecondScreen, TheStandaloneFitsTheScreenItIsOn)
+{
+    const std::string serverProgram = "/usr/bin/Xvfb";
+    if (! std::filesystem::exists (serverProgram))
+        GTEST_SKIP() << "no Xvfb";
+    ChildProcess server (serverProgram, { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24", "-screen", "1", "1280x1024x24" }, {});
+    ASSERT_TRUE (server.started());
+    const std::regex number ("^[0-9]+$");
+    ASSERT_TRUE (server.waitForLine ([&] (const std::string& line) { return std::regex_match (line, number); }, kDeadline)) << server.transcript();
+    std::string name;
+    for (const auto& line : server.lines())
+        if (std::regex_match (line, number))
+            name = ":" + line;
+    // Asked to end, the server takes its lock file and socket with it.
+    struct EndedPolitely
+    {
+        ChildProcess& process;
+        ~EndedPolitely()
+        {
+            ::kill (process.getPid(), SIGTERM);
+            process.waitForExit (kDeadline);
+        }
+    } endServer { server };
+
+    // The first screen's area, declared on a connection that stays open (the server would
+    // reset, and forget it, once its last client has gone); the second's through the driver.
+    const std::unique_ptr<Display, decltype (&XCloseDisplay)> first (XOpenDisplay ((name + ".0").c_str()), &XCloseDisplay);
+    ASSERT_NE (first, nullptr);
+    const long firstArea[] = { 0, 0, 640, 480 };
+    XChangeProperty (first.get(), DefaultRootWindow (first.get()), XInternAtom (first.get(), "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                     PropModeReplace, reinterpret_cast<const unsigned char*> (firstArea), 4);
+    XSync (first.get(), False);
+
+    const std::string screen = name + ".1";
+    const char* before = std::getenv ("DISPLAY");
+    const std::string displayBefore = before != nullptr ? before : "";
+    ::setenv ("DISPLAY", screen.c_str(), 1);
+    editor_e2e::XDriver x;
+    if (displayBefore.empty())
+        ::unsetenv ("DISPLAY");
+    else
+        ::setenv ("DISPLAY", displayBefore.c_str(), 1);
+    ASSERT_TRUE (x.isOpen()) << "no connection to " << screen;
+    x.declareWorkArea ({ 0, 0, 1280, 1000 });
+
+    const auto home = editor_e2e::makeHome ("second-screen", 0, 200);
+    std::ofstream (home / ".config" / "Fenwa.settings") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                                            "  <VALUE name=\"windowX\" val=\"100\"/>\n"
+                                                            "  <VALUE name=\"windowY\" val=\"100\"/>\n</PROPERTIES>\n";
+    auto environment = environmentFor (home);
+    environment["DISPLAY"] = screen;
+    ChildProcess app (QVR_STANDALONE, {}, environment);
+    ASSERT_TRUE (app.started());
+
+    // 200 %: 1004 x 692, drawn.
+    std::optional<ScreenRect> editor;
+    const bool drawn = editor_e2e::waitFor (
+        [&] {
+            editor = x.findChildOfSize (x.findTopLevel (app.getPid()), 1004, 692);
+            return editor.has_value() && showsAFrame (x.grab (*editor));
+        },
+        kDeadline);
+    qvr_test::writeScreenshot ("e2e_window_second_screen", x.grab ({ 0, 0, 1280, 1024 }));
+    ASSERT_TRUE (drawn) << "no drawn editor at 200 % on the second screen\n" << x.describeWindows() << app.transcript();
+    const auto window = x.areaOf (x.findTopLevel (app.getPid()));
+    ASSERT_TRUE (window.has_value());
+    EXPECT_EQ (std::pair (window->x, window->y), std::pair (100, 100)) << "the window is not at its stored place";
+    EXPECT_EQ (storedScale (home), 200);
+    x.requestClose (x.findTopLevel (app.getPid()));
+    EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+}
 
 /** The zoom buttons and the advanced pane in the test host's window at a host's fractional scale
     factor, through JUCE's own hosting: the VST3 editor's content scale, and the LV2 editor's

@@ -1,6 +1,6 @@
-// The desktop's work area as the editor reads it, on an X server with two screens: each display
+// The screen the editor fits its window to, on an X server with two screens: each display
 // connection's own default screen (the second for a display named ":N.1"), whose root window the
-// window manager declares its area on, and JUCE puts the editor's windows on.
+// window manager declares its work area on, and JUCE puts the editor's windows on.
 
 #include "editor/LMXHostWindow.h"
 #include "e2e/ChildProcess.h"
@@ -106,5 +106,14 @@ TEST_F (TwoScreens, EachDisplayReadsTheWorkAreaOfItsOwnScreen)
     declare (1, std::nullopt);
     EXPECT_FALSE (LMXHostWindow::workAreaOf (displays[1]).has_value()) << "the second screen took the first one's area";
     expectArea (LMXHostWindow::workAreaOf (displays[0]), first, "the first screen");
+}
+/** JUCE describes the first screen's monitors alone: the second screen's own size is known. */
+TEST_F (TwoScreens, AScreenOtherThanTheFirstHasItsOwnSize)
+{
+    EXPECT_FALSE (LMXHostWindow::otherScreenSizeOf (displays[0]).has_value());
+    const auto second = LMXHostWindow::otherScreenSizeOf (displays[1]);
+    ASSERT_TRUE (second.has_value());
+    EXPECT_EQ (*second, (LMXHostWindow::Size { 1024, 768 }));
+    EXPECT_FALSE (LMXHostWindow::otherScreenSizeOf (nullptr).has_value());
 }
 } // namespace
