@@ -33,7 +33,7 @@ public:
     /** The host configuration an engine is built for; the processor fills it in prepare. */
     struct HostConfig
     {
-        uint32_t maxBlockSize = 0;        ///< largest host block, in samples
+        uint32_t maxBlockSize = 0;        ///< largest block the holder is run on, in host-rate samples
         double sampleRate = 0.0;          ///< host rate in Hz
         uint32_t numInputs = 0;           ///< main input channels
         uint32_t numOutputs = 0;          ///< main output channels

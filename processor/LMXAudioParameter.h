@@ -68,9 +68,9 @@ public:
         ("array::at") for an index above 17. Message thread. */
     LMXAudioParameter (uint32_t index, float defaultPlainValue);
 
-    /** The same with another identifier for the host, for plug-in formats that cannot take a
-        bare number as one (LV2 writes it into its manifest as a name, where digits cannot
-        start one). The state, the presets and the locks still name the parameter by index. */
+    /** The same with another identifier for the host, for a plug-in format that cannot take a
+        bare number as one. The state, the presets and the locks still name the parameter by
+        index. */
     LMXAudioParameter (uint32_t index, float defaultPlainValue, const String& hostIdentifier);
     ~LMXAudioParameter() override;
 

@@ -28,13 +28,6 @@ namespace
         return kParameterInfoTable[index].defaultValue;
     }
 
-    /** The parameter's identifier for the host: its decimal index, except under LV2, whose
-        manifest needs a name that does not start with a digit (JUCE would turn "0" to "9" all
-        into the same "_", and "10" to "17" into "_0" to "_7"). */
-    String hostIdentifierOf (uint32_t index, AudioProcessor::WrapperType wrapper)
-    {
-        return wrapper == AudioProcessor::wrapperType_LV2 ? "p" + String (index) : String (index);
-    }
 }
 
 LMXAudioProcessor::EditorCallbacks LMXAudioProcessor::editorCallbacks {};
@@ -87,7 +80,7 @@ LMXAudioProcessor::LMXAudioProcessor()
         const auto& spec = kDSPParameterSpecTable[i];
         const auto defaultValue = jlimit (spec.minValue, spec.maxValue, defaultPresetValue (*presetController, i));
 
-        auto* parameter = new LMXAudioParameter (i, defaultValue, hostIdentifierOf (i, wrapperType));
+        auto* parameter = new LMXAudioParameter (i, defaultValue);
         addParameter (parameter);
         parameters[i] = parameter;
         parameterUIs[i] = parameter;
@@ -173,7 +166,7 @@ String LMXAudioProcessor::getUnsupportedMessage() const
 void LMXAudioProcessor::reportUserChange()
 {
     // Never the audio thread: JUCE's VST3 wrapper calls the host's component handler from
-    // here on the message thread (JUCE's LV2 wrapper only raises a flag its next block reads).
+    // here on the message thread (the LV2 binding only raises a flag its next run reads).
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (userChangeScopes > 0)

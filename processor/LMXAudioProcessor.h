@@ -101,8 +101,8 @@ public:
     /** The engine configuration as the editor sees it. */
     struct AudioParamsForUI
     {
-        uint32_t internalBlockSize = 0;   ///< the active engine's (twice the host block in HQ)
-        uint32_t hostBlockSize = 0;
+        uint32_t internalBlockSize = 0;   ///< the active engine's (twice the processor's block in HQ)
+        uint32_t hostBlockSize = 0;       ///< the host's maximum block, as it announced it
         double internalSampleRate = 0.0;
         double hostSampleRate = 0.0;
         uint32_t numInputs = 0;
@@ -200,11 +200,25 @@ public:
     static constexpr double kLowestSampleRate = 1000.0;
     static constexpr double kHighestSampleRate = 1.0e6;
 
+    /** The largest block the engines run on (at the host rate; twice that inside the
+        high-quality engine). Everything of the engine side (engines, the standby, converters,
+        rings, smoothers, the editor's meter queues and the processor's own buffers) is sized
+        for the host's maximum block or this, whichever is smaller, and longer host blocks run
+        in pieces of it: sized for the host's maximum, a host announcing 1,048,576 samples (an
+        offline render, a batch tool) cost 2.8 GB and a second of prepare. 2048 by measurement
+        (bench_processor_blocks, stereo at 48 kHz): CPU per sample is flat within the machine's
+        noise (a few per cent) from 256 to 16,384 samples at either quality, and an instance
+        holds about 2.6 kB per sample of this block (5.7 MB at 2048), so the meters decide: the
+        32 pieces of a host block of 65,536 fit the editor's meter queues (46 entries each),
+        where pieces of 1024 would overflow them and the meters would skip audio. */
+    static constexpr uint32_t kMaxInternalBlockSize = 2048;
+
     //==============================================================================
     // Prepare and reset
 
-    /** Keeps the engine holder and resets it when the host configuration is unchanged;
-        otherwise builds a new one (in the high-quality mode when "HQ Mode" is on), reports its
+    /** Keeps the engine holder and resets it when the engine's configuration is unchanged
+        (a new host maximum above kMaxInternalBlockSize changes only what the diagnostics
+        show); otherwise builds a new one (in the high-quality mode when "HQ Mode" is on), reports its
         latency, sizes the buffers, applies the parameters' channel rules and runs the work
         queued for the audio thread. A sample rate outside kLowestSampleRate ..
         kHighestSampleRate (a NaN, an infinity, 0, a negative rate included), or a failure,
@@ -372,6 +386,9 @@ private:
 
     void processBlockInternal (AudioBuffer<float>& buffer, MidiBuffer& midiMessages, BypassState state);
     void readHostTransport (QVRPublicDSP& holder);
+    /** Runs the block in pieces: cut at the offsets of the MIDI-mapped changes and at every
+        multiple of the engines' block counted from the block's start, so that a long host
+        block is processed exactly as the same audio in host blocks of the engines' size. */
     void runSegments (AudioBuffer<float>& buffer, QVRPublicDSP& holder, uint32_t numSamples);
     /** Computes the 18 values for a block segment starting at offset and hands them, with the
         transport, to the holder. */
@@ -383,7 +400,7 @@ private:
         where it differs, and forgets them. */
     void sendEngineValues (QVRPublicDSP& holder);
     /** Runs the holder over [start, start + numSamples) of the host buffer (numSamples at most
-        the prepared block size); on failure that stretch passes through dry. */
+        the engines' block); on failure that stretch passes through dry. */
     void processPiece (AudioBuffer<float>& buffer, QVRPublicDSP& holder, uint32_t start, uint32_t numSamples);
     void passPieceThrough (uint32_t numSamples);
 
@@ -413,6 +430,9 @@ private:
 
     std::unique_ptr<QVRChannelBuffer<float>> inputBuffer;
     std::unique_ptr<QVRChannelBuffer<float>> outputBuffer;
+    /** The maximum block of the latest prepare, for the diagnostics; the engines' block is
+        the smaller of it and kMaxInternalBlockSize. Read on the audio thread during a swap. */
+    std::atomic<uint32_t> hostMaxBlockSize { 0 };
 
     HostTransport hostTransport;
     std::array<QVRChecked<float>, kNumParameters> dspValues {};

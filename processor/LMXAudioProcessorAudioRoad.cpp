@@ -176,13 +176,18 @@ void LMXAudioProcessor::runSegments (AudioBuffer<float>& buffer, QVRPublicDSP& h
 
         const auto segmentEnd = next < changes.size() ? static_cast<uint32_t> (changes[next].sampleOffset) : numSamples;
 
-        // A host may send more than it announced in prepare: the engine and the buffers hold
-        // only that much, so a longer segment runs in pieces.
-        for (auto start = segmentStart; start < segmentEnd; start += maxPiece)
+        // The engines hold one piece (a host may also send more than it announced). Pieces end
+        // on the grid of the engines' block from the host block's start, not a piece after the
+        // segment's start: where the engine decides once per piece (a fade starting, a switch
+        // taken, a smoother settling) a long host block then does what blocks of the engines'
+        // size do, sample for sample.
+        for (auto start = segmentStart; start < segmentEnd;)
         {
-            const auto length = std::min (maxPiece, segmentEnd - start);
+            const auto gridEnd = (start / maxPiece + 1) * maxPiece;
+            const auto end = std::min (segmentEnd, gridEnd);
             pushValuesToEngine (holder, start);
-            processPiece (buffer, holder, start, length);
+            processPiece (buffer, holder, start, end - start);
+            start = end;
         }
 
         segmentStart = segmentEnd;

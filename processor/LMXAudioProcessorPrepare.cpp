@@ -34,8 +34,9 @@ LMXAudioProcessor::HostConfig LMXAudioProcessor::makeHostConfig (double sampleRa
 {
     HostConfig config;
     // A host that announces no block size still sends blocks: the engine is built for at
-    // least one sample, and larger blocks are cut into pieces of that size.
-    config.maxBlockSize = static_cast<uint32_t> (jmax (1, maximumBlockSize));
+    // least one sample. Nor is it built for more than the processor's own block, whatever the
+    // host announces: longer blocks run in pieces of it.
+    config.maxBlockSize = std::min (static_cast<uint32_t> (jmax (1, maximumBlockSize)), kMaxInternalBlockSize);
     config.sampleRate = sampleRate;
 
     if (const auto* input = getBus (true, 0))
@@ -76,13 +77,18 @@ void LMXAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     try
     {
         const auto config = makeHostConfig (sampleRate, maximumExpectedSamplesPerBlock);
+        const auto hostMaximum = static_cast<uint32_t> (jmax (0, maximumExpectedSamplesPerBlock));
+        const bool hostMaximumChanged = hostMaxBlockSize.exchange (hostMaximum) != hostMaximum;
 
         if (dsp != nullptr && dsp->getHostConfig() == config)
         {
             // Hosts prepare again and again with the same settings: keep the engines and the
-            // holder's worker, and only start from silence.
+            // holder's worker, and only start from silence. Another maximum above the
+            // processor's own block leaves the engines as they are; only the diagnostics show it.
             dsp->reset();
             dsp->getActive()->setNonRealtime (isNonRealtime());
+            if (hostMaximumChanged)
+                updateAudioParamsForUI (false);
             return;
         }
 
@@ -236,7 +242,7 @@ void LMXAudioProcessor::updateAudioParamsForUI (bool)
         const auto& engine = *dsp->getActive();
         const auto& config = dsp->getHostConfig();
         record.internalBlockSize = engine.internalBlockSize;
-        record.hostBlockSize = config.maxBlockSize;
+        record.hostBlockSize = hostMaxBlockSize.load();
         record.internalSampleRate = engine.internalSampleRate;
         record.hostSampleRate = config.sampleRate;
         record.numInputs = config.numInputs;

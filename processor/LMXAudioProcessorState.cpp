@@ -10,8 +10,8 @@ namespace
     constexpr const char* kDocumentTag = "MYPLUGINSETTINGS";
 
     /** "_" and the parameter's product index. The index, not the host identifier, names the
-        parameter here, so that a state moves between the plug-in formats (LV2 gives its
-        parameters identifiers of their own). */
+        parameter here, so that a state moves between the plug-in formats whatever identifiers
+        a format gives the parameters. */
     String attributeNameOf (uint32_t index)
     {
         return "_" + String (index);

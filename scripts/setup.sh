@@ -22,6 +22,10 @@ packages=(
   juce-modules-source libgl-dev libgl1-mesa-dri
   # X requests of the editor's own whose errors must come back to it (XCB), not to a host's handler
   libx11-xcb-dev libxcb1-dev libxcb-icccm4-dev
+  # the LV2 plug-in: the LV2 headers it is written from; Debian's lilv for the test host of our
+  # own, and the tools that check the built bundle (lv2info, lv2apply, lv2file; lv2_validate
+  # with sordi)
+  lv2-dev liblilv-dev lilv-utils lv2file sordi
   # libraries of our own code
   nlohmann-json3-dev zlib1g-dev libfftw3-dev libpugixml-dev
   # drawing and text layer

@@ -1,6 +1,7 @@
 // One audio block: segments at the offsets of MIDI-mapped messages, the transport handed to the
 // engine and the editor, bypass, the momentary "Reset Meters", the DSP load, blocks larger than
-// prepared, an engine that fails and the host notification of MIDI changes.
+// prepared, long host blocks run in pieces of the processor's own block (and sounding like host
+// blocks of that size), an engine that fails and the host notification of MIDI changes.
 
 #include <chrono>
 #include <cmath>
@@ -412,6 +413,106 @@ TEST_F (AudioRoadTest, ABlockLargerThanPreparedRunsInPiecesOfThePreparedSize)
             ASSERT_FLOAT_EQ (buffer.getSample (c, i), 0.5f * original.getSample (c, i)) << c << ", " << i;
 }
 
+TEST_F (AudioRoadTest, ALongHostBlockRunsInPiecesOnTheGridOfTheProcessorsBlockAndAtEachMappedChange)
+{
+    // A host of the processor's block size would cut at 2048, 4096, 6144, 8192 and at the two
+    // changes; one host block of 10,000 samples is cut the same way, with the times following,
+    // and not into pieces of the processor's size counted from each change.
+    constexpr uint32_t block = juce::LMXAudioProcessor::kMaxInternalBlockSize;
+    static_assert (block == 2048, "the cuts below are worked out for 2048");
+    processor->prepareToPlay (48000.0, 65536);
+    mapController (kFilterFreqController, static_cast<int> (kFilterFreq));
+    playHead.reporting = true;
+    playHead.position.setTimeInSeconds (2.0);
+
+    juce::MidiBuffer midi;
+    addController (midi, 3000, kFilterFreqController, 40);
+    addController (midi, 5000, kFilterFreqController, 90);
+    const auto calls = processBlock (10000, midi);
+
+    const uint32_t starts[] = { 0, 2048, 3000, 4096, 5000, 6144, 8192, 10000 };
+    ASSERT_EQ (calls.size(), std::size (starts) - 1);
+    for (std::size_t p = 0; p + 1 < std::size (starts); ++p)
+    {
+        EXPECT_EQ (calls[p].numSamples, starts[p + 1] - starts[p]) << p;
+        EXPECT_DOUBLE_EQ (calls[p].timeInSeconds, 2.0 + starts[p] / 48000.0) << p;
+    }
+    EXPECT_FLOAT_EQ (calls[1].parameters[kFilterFreq].value, calls[0].parameters[kFilterFreq].value);
+    EXPECT_FLOAT_EQ (calls[2].parameters[kFilterFreq].value, legalPlain (kFilterFreq, 40.0f / 127.0f));
+    EXPECT_FLOAT_EQ (calls[3].parameters[kFilterFreq].value, legalPlain (kFilterFreq, 40.0f / 127.0f));
+    EXPECT_FLOAT_EQ (calls[4].parameters[kFilterFreq].value, legalPlain (kFilterFreq, 90.0f / 127.0f));
+}
+
+TEST_F (AudioRoadTest, AnOnOffSwitchInsideALongHostBlockTakesEffectWithinOneProcessorBlock)
+{
+    // The engine halves its input and has no latency, so the dry signal is the input itself:
+    // the switch has taken effect at the first sample that is no longer half the input.
+    constexpr int block = static_cast<int> (juce::LMXAudioProcessor::kMaxInternalBlockSize);
+    constexpr int fade = 2400;   // 50 ms at 48 kHz
+    constexpr int masterController = 30;
+
+    struct Case
+    {
+        const char* what;
+        int hostBlock;
+        int offAt;    // asked for by a mapped controller; -1: not switched off
+        int onAt;
+    };
+    const Case cases[] = {
+        { "off inside one host block of 65,536", 65536, 40000, -1 },
+        { "back on long after an earlier fade, inside one host block", 65536, 1000, 40000 },
+        { "back on at the start of a host block of 40,000 after a fade ended inside the one before", 40000, 0, 40000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor = std::make_unique<RecordingProcessor>();
+        processor->log->gain = 0.5f;
+        processor->prepareToPlay (48000.0, c.hostBlock);
+        mapController (masterController, static_cast<int> (kMasterOnOff));
+
+        constexpr int total = 65536 + 40000;
+        const auto input = makeRampBuffer (2, total);
+        std::vector<float> output;
+        for (int start = 0; start < total; start += c.hostBlock)
+        {
+            const int length = std::min (c.hostBlock, total - start);
+            juce::AudioBuffer<float> buffer (2, length);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, input, ch, start, length);
+            juce::MidiBuffer midi;
+            if (c.offAt >= start && c.offAt < start + length)
+                addController (midi, c.offAt - start, masterController, 0);
+            if (c.onAt >= start && c.onAt < start + length)
+                addController (midi, c.onAt - start, masterController, 127);
+            process (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + length);
+        }
+
+        const auto firstChangeFrom = [&] (int from, float gain)
+        {
+            for (int i = from; i < total; ++i)
+                if (output[static_cast<std::size_t> (i)] != gain * input.getSample (0, i))
+                    return i;
+            return total;
+        };
+
+        const int off = firstChangeFrom (0, 0.5f);
+        ASSERT_GE (off, c.offAt);
+        EXPECT_LT (off, c.offAt + block);
+        if (c.onAt < 0)
+            continue;
+
+        // Dry once the fade is over, until switching back on.
+        const int dryFrom = c.offAt + fade + block;
+        ASSERT_LT (dryFrom, c.onAt);
+        const int on = firstChangeFrom (dryFrom, 1.0f);
+        EXPECT_GE (on, c.onAt);
+        EXPECT_LT (on, c.onAt + block);
+    }
+}
+
 TEST_F (AudioRoadTest, AnEngineThatFailsInABlockLetsThatBlockThroughDry)
 {
     processor->prepareToPlay (48000.0, 128);
@@ -541,4 +642,89 @@ TEST (OfflineRender, AnHQSwitchGivesTheSameOutputOnEveryRenderWithoutSilentBlock
         longestSilence = std::max (longestSilence, run);
     }
     EXPECT_LT (longestSilence, blockSize);
+}
+
+TEST (LongHostBlocks, SoundLikeHostBlocksOfTheProcessorsSizeWithMappedChangesAndSwitchesInside)
+{
+    // The product's engine, once in host blocks of 65,536 samples and once in blocks of the
+    // processor's own size, with the same audio and the same mapped controller messages moving
+    // "Filter Freq" and "Output Gain" and switching "Master On/Off" and "Lim/Sat On/Off" inside
+    // the long blocks, while "HQ Mode" switches on (first long block) and off (second): the
+    // output must be the same, sample for sample.
+    ScopedTemporaryHome home;
+    constexpr int block = static_cast<int> (juce::LMXAudioProcessor::kMaxInternalBlockSize);
+    constexpr int longBlock = 65536;
+    constexpr int warmUp = block;
+    constexpr int total = warmUp + 2 * longBlock;
+
+    struct Mapping
+    {
+        int controller;
+        int parameter;
+    };
+    const Mapping mappings[] = { { 20, kParamFilterFreq }, { 21, kParamOutputGain }, { 30, kParamMasterOnOff }, { 31, kParamLimSatOnOff } };
+
+    struct Message
+    {
+        int offset;   // in the long block
+        int controller;
+        int value;
+    };
+    const Message messages[] = {
+        { 700, 20, 30 },   { 5000, 30, 0 },     { 9000, 30, 127 },  { 12345, 31, 0 },  { 20000, 20, 100 },
+        { 20000, 21, 90 }, { 30001, 31, 127 },  { 41000, 30, 0 },   { 43455, 30, 127 }, { 60000, 21, 64 },
+    };
+
+    juce::AudioBuffer<float> input (2, total);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+            input.setSample (c, i, 0.7f * std::sin (0.031f * static_cast<float> (i * (c + 1))) + 0.3f * std::sin (0.0007f * static_cast<float> (i)));
+
+    const auto render = [&] (int hostBlock)
+    {
+        juce::LMXAudioProcessor processor;
+        processor.setNonRealtime (true);   // the switches of "HQ Mode" wait for their engine
+        const auto setPlain = [&processor] (uint32_t index, float plain)
+        { processor.parameters[index]->setValueNotifyingHost (normaliseParameterValue (index, plain)); };
+        setPlain (kParamFilterType, 2.0f);
+        setPlain (kParamFilterResonance, 12.0f);
+        setPlain (kParamLimSatThreshold, -12.0f);
+        processor.prepareToPlay (48000.0, hostBlock);
+        EXPECT_EQ (processor.getEngineHolder()->getHostConfig().maxBlockSize, static_cast<uint32_t> (block));
+
+        auto map = processor.pluginState.getMidiMap();
+        for (const auto& m : mappings)
+            map[{ kMidiController, m.controller }] = m.parameter;
+        processor.pluginState.setMidiMap (map);
+        processor.publishMidiMapToAudio (map);
+
+        juce::AudioBuffer<float> output (input);
+        const auto run = [&] (int start, int length)
+        {
+            juce::AudioBuffer<float> piece (output.getArrayOfWritePointers(), 2, start, length);
+            juce::MidiBuffer midi;
+            const int roundStart = start < warmUp + longBlock ? warmUp : warmUp + longBlock;
+            for (const auto& m : messages)
+                if (const int at = roundStart + m.offset; start >= warmUp && at >= start && at < start + length)
+                    addController (midi, at - start, m.controller, m.value);
+            processor.processBlock (piece, midi);
+        };
+
+        run (0, warmUp);
+        for (const float hq : { 1.0f, 0.0f })
+        {
+            processor.parameters[kParamHQMode]->setValueNotifyingHost (hq);
+            const int roundStart = hq == 1.0f ? warmUp : warmUp + longBlock;
+            for (int start = roundStart; start < roundStart + longBlock; start += hostBlock)
+                run (start, std::min (hostBlock, roundStart + longBlock - start));
+            EXPECT_EQ (processor.getEngineHolder()->isHqActive(), hq == 1.0f);
+        }
+        return output;
+    };
+
+    const auto inLongBlocks = render (longBlock);
+    const auto inShortBlocks = render (block);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+            ASSERT_EQ (inLongBlocks.getSample (c, i), inShortBlocks.getSample (c, i)) << "channel " << c << ", sample " << i;
 }

@@ -1,109 +1,18 @@
 // The audio thread allocates nothing in steady processing: every heap call of this program goes
-// through the counting functions below, and the count runs only on the thread that processes,
+// through the counting functions of CountingHeap.h, and the count runs only on the thread that processes,
 // only while it processes. Steady means a prepared instance with the product's engine, MIDI-mapped
 // controller messages and a running transport in every block, and an editor consuming its rings.
 //
 // The sanitizers bring heap functions of their own, so under them this program checks nothing.
 
-#include <atomic>
-#include <cstdlib>
-#include <malloc.h>
-
 #include "ProcessorTestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QVR_COUNTING_ALLOCATOR 0
-#else
-#define QVR_COUNTING_ALLOCATOR 1
-#endif
-
-namespace
-{
-thread_local bool countingOnThisThread = false;
-std::atomic<long> heapCalls { 0 };
-
-[[maybe_unused]] void count()
-{
-    if (countingOnThisThread)
-        heapCalls.fetch_add (1, std::memory_order_relaxed);
-}
-} // namespace
-
-#if QVR_COUNTING_ALLOCATOR
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void* __libc_memalign (std::size_t, std::size_t);
-void __libc_free (void*);
-
-void* malloc (std::size_t size)
-{
-    count();
-    return __libc_malloc (size);
-}
-
-void* calloc (std::size_t count_, std::size_t size)
-{
-    count();
-    return __libc_calloc (count_, size);
-}
-
-void* realloc (void* pointer, std::size_t size)
-{
-    count();
-    return __libc_realloc (pointer, size);
-}
-
-void free (void* pointer)
-{
-    if (pointer != nullptr)
-        count();
-    __libc_free (pointer);
-}
-
-void* memalign (std::size_t alignment, std::size_t size)
-{
-    count();
-    return __libc_memalign (alignment, size);
-}
-
-void* aligned_alloc (std::size_t alignment, std::size_t size)
-{
-    count();
-    return __libc_memalign (alignment, size);
-}
-
-int posix_memalign (void** pointer, std::size_t alignment, std::size_t size)
-{
-    count();
-    void* p = __libc_memalign (alignment, size);
-    if (p == nullptr)
-        return ENOMEM;
-    *pointer = p;
-    return 0;
-}
-}
-#endif
+#include "CountingHeap.h"
 
 using namespace plugin_test;
 
 namespace
 {
-/** Counts the heap calls its scope makes on this thread. */
-class ScopedHeapCount
-{
-public:
-    ScopedHeapCount()
-    {
-        heapCalls = 0;
-        countingOnThisThread = true;
-    }
-    ~ScopedHeapCount() { countingOnThisThread = false; }
-    long calls() const { return heapCalls.load(); }
-};
-
 class AudioThreadAllocationTest : public ::testing::TestWithParam<bool>
 {
 protected:

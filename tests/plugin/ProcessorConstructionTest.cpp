@@ -236,10 +236,10 @@ TEST_F (ProcessorConstructionTest, WithoutAVectorBackEndTheInstanceLoadsButPasse
     EXPECT_TRUE (processor.getUnsupportedMessage().isEmpty());
 }
 
-TEST_F (ProcessorConstructionTest, LV2GivesTheParametersIdentifiersThatCanStartAName)
+TEST_F (ProcessorConstructionTest, LV2GivesTheParametersTheDecimalIdentifiersOfEveryFormat)
 {
-    // JUCE writes an LV2 parameter's identifier into the manifest as a name, turning a leading
-    // digit into "_": the decimal identifiers would collide there.
+    // The LV2 binding names its ports after the parameters' names and keeps the identifiers out
+    // of its description: LV2 gets the identifiers every format has.
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
     juce::LMXAudioProcessor lv2;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
@@ -247,7 +247,7 @@ TEST_F (ProcessorConstructionTest, LV2GivesTheParametersIdentifiersThatCanStartA
     for (int i = 0; i < 18; ++i)
     {
         const auto* parameter = dynamic_cast<const juce::AudioProcessorParameterWithID*> (lv2.getParameters()[i]);
-        EXPECT_EQ (parameter->paramID, "p" + juce::String (i));
+        EXPECT_EQ (parameter->paramID, juce::String (i));
     }
 
     // The host state still names the parameters by index, so it moves between the formats.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <malloc.h>
 
 #include "ProcessorTestSupport.h"
 
@@ -134,6 +135,97 @@ TEST_F (ProcessorPrepareTest, StereoLinkIsHeldOffOutsideStereoToStereoAndComesBa
     const auto reenabled = listener.eventsFor (static_cast<int> (kStereoLink));
     ASSERT_EQ (reenabled.size(), 1u);
     EXPECT_EQ (reenabled[0].value, link.getDefaultValue());
+}
+
+TEST_F (ProcessorPrepareTest, TheEnginesAreBuiltForTheHostsMaximumOrTheProcessorsBlockWhicheverIsSmaller)
+{
+    constexpr uint32_t ownBlock = juce::LMXAudioProcessor::kMaxInternalBlockSize;
+    const int maxima[] = { 1, 300, static_cast<int> (ownBlock), static_cast<int> (ownBlock) + 1, 65536, 1048576 };
+
+    for (const bool hq : { false, true })
+    {
+        for (const int maximum : maxima)
+        {
+            SCOPED_TRACE (testing::Message() << "host maximum " << maximum << (hq ? ", HQ" : ""));
+            processor = std::make_unique<RecordingProcessor>();
+            processor->log->hostRateLatency = 32;
+            processor->log->oversampledLatency = 64;
+            processor->parameters[kHQMode]->setValue (hq ? 1.0f : 0.0f);
+            processor->prepareToPlay (48000.0, maximum);
+
+            const auto expected = std::min (static_cast<uint32_t> (maximum), ownBlock);
+            auto& holder = *processor->getEngineHolder();
+            EXPECT_EQ (holder.getHostConfig().maxBlockSize, expected);
+            EXPECT_EQ (holder.getHostInput().getNumSamples(), expected);
+            EXPECT_EQ (processor->engine().internalBlockSize, hq ? 2 * expected : expected);
+            EXPECT_EQ (processor->getLatencySamples(), hq ? 64 / 2 + 84 : 32);
+
+            const auto* record = processor->timerAudioParams.read();
+            ASSERT_NE (record, nullptr);
+            EXPECT_EQ (record->hostBlockSize, static_cast<uint32_t> (maximum)) << "the diagnostics show the host's";
+            EXPECT_EQ (record->internalBlockSize, processor->engine().internalBlockSize);
+        }
+    }
+}
+
+TEST_F (ProcessorPrepareTest, AnotherHostMaximumAboveTheProcessorsBlockKeepsTheHolderAndShowsTheNewMaximum)
+{
+    processor->prepareToPlay (48000.0, 4096);
+    const auto* holder = processor->getEngineHolder().get();
+    const auto resets = processor->log->resets;
+    processor->timerAudioParams.read();
+
+    processor->prepareToPlay (48000.0, 1048576);
+    EXPECT_EQ (processor->getEngineHolder().get(), holder);
+    EXPECT_EQ (processor->holdersBuilt, 1);
+    EXPECT_EQ (processor->log->resets, resets + 1);
+    EXPECT_EQ (listener.latencyChanges, 1) << "the latency did not change";
+    const auto* record = processor->timerAudioParams.read();
+    ASSERT_NE (record, nullptr);
+    EXPECT_EQ (record->hostBlockSize, 1048576u);
+
+    processor->prepareToPlay (48000.0, 1024);
+    EXPECT_EQ (processor->holdersBuilt, 2) << "a maximum below the processor's block is the engines' block";
+}
+
+TEST (ProcessorMemory, TheHeapAPrepareTakesDoesNotGrowWithTheHostsMaximumBlock)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' heaps do not report what is in use";
+#else
+    // The product's engines, both qualities. What prepare adds to the heap in use: built for
+    // the host's maximum, 2.8 kB per sample of it (2.8 GB at 1,048,576); now what a maximum of
+    // the processor's block takes, whatever the host announces.
+    ScopedTemporaryHome home;
+    const auto heapInUse = []
+    {
+        const auto info = ::mallinfo2();
+        return static_cast<double> (info.uordblks + info.hblkhd);
+    };
+
+    for (const bool hq : { false, true })
+    {
+        SCOPED_TRACE (hq ? "HQ" : "host rate");
+        const auto growth = [&] (int maximum)
+        {
+            juce::LMXAudioProcessor processor;
+            processor.parameters[kHQMode]->setValueNotifyingHost (hq ? 1.0f : 0.0f);
+            const auto before = heapInUse();
+            processor.prepareToPlay (44100.0, maximum);
+            const auto after = heapInUse();
+            // The look-ahead at 44.1 kHz, and in HQ the converters' 130 samples beside it.
+            EXPECT_EQ (processor.getLatencySamples(), hq ? 386 : 256) << maximum;
+            return after - before;
+        };
+
+        constexpr double megabyte = 1024.0 * 1024.0;
+        const auto at512 = growth (512);
+        const auto atOwnBlock = growth (static_cast<int> (juce::LMXAudioProcessor::kMaxInternalBlockSize));
+        const auto atLargest = growth (1048576);
+        EXPECT_LT (atLargest - at512, 16.0 * megabyte);
+        EXPECT_NEAR (atLargest, atOwnBlock, 0.25 * megabyte);
+    }
+#endif
 }
 
 TEST_F (ProcessorPrepareTest, PreparingWithHQModeOnRunsTheOversampledEngineAndReportsItsLatencyAtOnce)

@@ -12,7 +12,10 @@
     plays with the processor itself, so that the two can be compared sample by sample: prepare
     at 48 kHz with blocks of 512, set some parameters by name, run a fixed stereo signal through
     and move "Filter Freq" halfway. Parameters are found by name: the formats order them
-    differently and add a host bypass parameter of their own. */
+    differently and add a host bypass parameter of their own. Values are given in the
+    parameters' own units and set through the host's reading of the number
+    (getValueForText): each format normalises in its own way (VST3 as the product does, LV2
+    hosts linearly over the control port's range). */
 namespace host_scenario
 {
 constexpr double kSampleRate = 48000.0;
@@ -23,16 +26,17 @@ constexpr int kAutomationBlock = 20;
 struct Setting
 {
     const char* name;
-    float normalised;
+    /** In the parameter's unit (Hz, dB, %, the index of a choice). */
+    float plain;
 };
 
 inline const std::vector<Setting> kSettings = {
-    { "Filter Type", 0.0f },   { "Filter Freq", 0.45f }, { "Filter Resonance", 0.4f },
-    { "Lim/Sat Threshold", 0.6f }, { "Lim/Sat Color", 0.5f }, { "Output Gain", 0.7f },
+    { "Filter Type", 0.0f },   { "Filter Freq", 448.0f }, { "Filter Resonance", 7.2f },
+    { "Lim/Sat Threshold", -14.4f }, { "Lim/Sat Color", 100.0f }, { "Output Gain", 1.2f },
 };
 
 /** Set before block kAutomationBlock. */
-inline const Setting kAutomation { "Filter Freq", 0.8f };
+inline const Setting kAutomation { "Filter Freq", 5020.0f };
 
 /** The settings in effect after the automation. */
 inline std::vector<Setting> finalSettings()
@@ -48,6 +52,12 @@ inline juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& proce
         if (parameter->getName (1024) == name)
             return parameter;
     return nullptr;
+}
+
+/** Sets a parameter to a value in its own unit, as a host's text entry does. */
+inline void set (juce::AudioProcessorParameter& parameter, float plain)
+{
+    parameter.setValue (parameter.getValueForText (juce::String (plain)));
 }
 
 /** Two channels: tones at 220 and 3300 Hz with a burst every 0.1 s, loud enough to reach the
@@ -80,7 +90,7 @@ inline juce::AudioBuffer<float> run (juce::AudioProcessor& processor, const std:
 
     for (const auto& setting : settings)
         if (auto* parameter = findParameter (processor, setting.name))
-            parameter->setValue (setting.normalised);
+            set (*parameter, setting.plain);
 
     const auto input = makeInput();
     juce::AudioBuffer<float> output (2, input.getNumSamples());
@@ -91,7 +101,7 @@ inline juce::AudioBuffer<float> run (juce::AudioProcessor& processor, const std:
     {
         if (automation.has_value() && b == kAutomationBlock)
             if (auto* parameter = findParameter (processor, automation->name))
-                parameter->setValue (automation->normalised);
+                set (*parameter, automation->plain);
 
         block.clear();
         for (int ch = 0; ch < 2; ++ch)

@@ -3,12 +3,12 @@
 // with automation, reads the latency, saves the state and restores it into a second instance.
 // What it heard must be what the processor gives in this process, sample for sample.
 //
-// lilv's lv2apply cannot drive the LV2 bundle (it offers none of the features JUCE's LV2 client
-// requires, the URID map, options and bounded block length, and refuses the plug-in's atom
-// ports), so JUCE's LV2 hosting, which runs on lilv, plays the LV2 part.
+// JUCE's LV2 hosting, which runs on lilv, plays the LV2 part here; lilv's own tools and a lilv
+// host of ours drive the LV2 bundle in tests/plugin/lv2.
 
 #include "HostScenario.h"
 #include "plugin/ProcessorTestSupport.h"
+#include "presets/LMXPresetController.h"
 
 #include <optional>
 
@@ -82,14 +82,16 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return largest;
 }
 
-/** Whether a host's normalised value stands for the parameter's current legal value. JUCE's
-    LV2 hosting keeps the value it sent (0.8), where the plug-in holds the value on its step
-    grid (0.79989, which is 10000 Hz). */
-bool sameLegalValue (const juce::LMXAudioParameter& parameter, float hostValue)
+/** Whether a host's normalised value stands for the parameter's current legal value. A VST3
+    host's value is the product's normalisation; an LV2 host normalises linearly over the control
+    port's range, which is the parameter's, and keeps the value it sent where the plug-in holds
+    the value on its step grid. */
+bool sameLegalValue (const juce::LMXAudioParameter& parameter, float hostValue, bool isLV2)
 {
     const auto index = parameter.getIndex();
-    return legaliseParameterValue (index, denormaliseParameterValue (index, hostValue))
-        == legaliseParameterValue (index, parameter.getPlainValue());
+    const auto& spec = kDSPParameterSpecTable[index];
+    const auto plain = isLV2 ? spec.minValue + hostValue * (spec.maxValue - spec.minValue) : denormaliseParameterValue (index, hostValue);
+    return legaliseParameterValue (index, plain) == legaliseParameterValue (index, parameter.getPlainValue());
 }
 
 int occurrences (const juce::var& list, const juce::String& name)
@@ -109,6 +111,22 @@ std::map<juce::String, juce::var> byName (const juce::var& list)
         for (const auto& entry : *array)
             result[entry["name"].toString()] = entry;
     return result;
+}
+
+std::vector<juce::String> sorted (std::vector<juce::String> names)
+{
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+/** The names of the factory presets the processor loaded, in alphabetical order. */
+std::vector<juce::String> factoryPresetNames (const juce::LMXAudioProcessor& processor)
+{
+    std::vector<juce::String> names;
+    for (const auto& preset : processor.presetController->getPresets())
+        if (preset.source == kFactoryPresetSource)
+            names.push_back (preset.name);
+    return sorted (names);
 }
 
 class PluginHostsTest : public ::testing::TestWithParam<Format>
@@ -135,20 +153,31 @@ TEST_P (PluginHostsTest, TheHostedPlugInSoundsAndRestoresLikeTheProcessor)
     const auto expected = host_scenario::run (reference, host_scenario::kSettings, host_scenario::kAutomation, {});
 
     const auto& report = hosted.report;
+    const bool isLV2 = juce::String (GetParam().name) == "lv2";
     EXPECT_EQ (report["name"].toString(), "Fenwa");
     EXPECT_TRUE (static_cast<bool> (report["acceptsMidi"]));
     EXPECT_FALSE (static_cast<bool> (report["producesMidi"]));
     EXPECT_EQ (static_cast<int> (report["inputs"]), 2);
     EXPECT_EQ (static_cast<int> (report["outputs"]), 2);
 
-    // One program, with the processor's name for it (a validator fails a program without one):
-    // VST3's program list read as a validator reads it, the LV2 bundle's preset as JUCE's LV2
-    // hosting lists it.
+    // VST3: one program, with the processor's name for it (a validator fails a program without
+    // one), read as a validator reads it. LV2: the bundle's presets as JUCE's LV2 hosting lists
+    // them, which are the factory presets, each named as the editor's preset list names it.
     const auto* programs = report["programs"].getArray();
     ASSERT_NE (programs, nullptr) << hosted.output;
-    ASSERT_EQ (programs->size(), 1);
-    EXPECT_EQ (programs->getReference (0).toString(), reference.getProgramName (0));
     EXPECT_TRUE (reference.getProgramName (0).isNotEmpty());
+    if (juce::String (GetParam().name) == "vst3")
+    {
+        ASSERT_EQ (programs->size(), 1);
+        EXPECT_EQ (programs->getReference (0).toString(), reference.getProgramName (0));
+    }
+    else
+    {
+        std::vector<juce::String> listed;
+        for (const auto& program : *programs)
+            listed.push_back (program.toString());
+        EXPECT_EQ (sorted (listed), factoryPresetNames (reference));
+    }
 
     // The 18 parameters, each once, with the processor's values and (VST3) texts. Besides them
     // only what the wrappers add: the host's bypass, and under VST3, which carries controllers
@@ -166,7 +195,7 @@ TEST_P (PluginHostsTest, TheHostedPlugInSoundsAndRestoresLikeTheProcessor)
         const auto name = parameter->getName (1024);
         ASSERT_EQ (occurrences (report["parameters"], name), 1) << name;
         const auto& entry = parameters.at (name);
-        EXPECT_TRUE (sameLegalValue (*parameter, static_cast<float> (entry["value"]))) << name << ": " << entry["value"].toString();
+        EXPECT_TRUE (sameLegalValue (*parameter, static_cast<float> (entry["value"]), isLV2)) << name << ": " << entry["value"].toString();
         if (juce::String (GetParam().name) == "vst3")
         {
             EXPECT_EQ (entry["text"].toString(), parameter->getText (parameter->getValue(), 1024)) << name;
@@ -192,7 +221,7 @@ TEST_P (PluginHostsTest, TheHostedPlugInSoundsAndRestoresLikeTheProcessor)
     {
         const auto name = parameter->getName (1024);
         ASSERT_EQ (restoredParameters.count (name), 1u) << name;
-        EXPECT_TRUE (sameLegalValue (*parameter, static_cast<float> (restoredParameters.at (name)["value"]))) << name;
+        EXPECT_TRUE (sameLegalValue (*parameter, static_cast<float> (restoredParameters.at (name)["value"]), isLV2)) << name;
     }
     EXPECT_EQ (static_cast<int> (report["restoredLatency"]), reference.getLatencySamples());
 
@@ -304,10 +333,11 @@ TEST (PluginBundles, HostsLearnFromTheManifestThatTheEditorIsNotResizedByTheUser
     EXPECT_EQ (editorRefusesUserResize (false), std::optional<bool> (true)) << "the manifest and dsp.ttl alone";
 }
 
-TEST (PluginBundles, TheLV2BundlesOnePresetIsLabelledWithTheProgramsName)
+TEST (PluginBundles, TheLV2BundlesPresetsAreTheFactoryPresets)
 {
-    // JUCE's helper writes one preset per program into the manifest while the plug-in is built,
-    // labelled with the program's name: the entry of an LV2 host's preset menu.
+    // The describer writes one LV2 preset per factory preset, labelled as the editor's preset
+    // list names it: the entries of an LV2 host's preset menu. The default one keeps the URI of
+    // the JUCE-wrapped bundle's one preset, which hosts' sessions name, and its label.
     LilvWorld* world = lilv_world_new();
     const auto bundlePath = juce::File (QVR_LV2_BUNDLE).getFullPathName() + "/";
     LilvNode* bundle = lilv_new_file_uri (world, nullptr, bundlePath.toRawUTF8());
@@ -317,6 +347,7 @@ TEST (PluginBundles, TheLV2BundlesOnePresetIsLabelledWithTheProgramsName)
     lilv_world_load_bundle (world, bundle);
 
     std::vector<juce::String> labels;
+    juce::String defaultLabel = "(no preset1)";
     const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), pluginUri);
     const bool pluginFound = plugin != nullptr;
     if (pluginFound)
@@ -328,6 +359,8 @@ TEST (PluginBundles, TheLV2BundlesOnePresetIsLabelledWithTheProgramsName)
             LilvNodes* found = lilv_world_find_nodes (world, preset, label, nullptr);
             labels.push_back (lilv_nodes_size (found) == 1 ? juce::String::fromUTF8 (lilv_node_as_string (lilv_nodes_get_first (found)))
                                                            : juce::String ("(" + juce::String (static_cast<int> (lilv_nodes_size (found))) + " labels)"));
+            if (juce::String (lilv_node_as_uri (preset)) == juce::String (QVR_LV2_URI) + ":preset1")
+                defaultLabel = labels.back();
             lilv_nodes_free (found);
         }
         lilv_nodes_free (presets);
@@ -341,5 +374,6 @@ TEST (PluginBundles, TheLV2BundlesOnePresetIsLabelledWithTheProgramsName)
     ScopedTemporaryHome home;
     juce::LMXAudioProcessor reference;
     ASSERT_TRUE (reference.getProgramName (0).isNotEmpty());
-    EXPECT_EQ (labels, std::vector<juce::String> { reference.getProgramName (0) });
+    EXPECT_EQ (sorted (labels), factoryPresetNames (reference));
+    EXPECT_EQ (defaultLabel, reference.getProgramName (0));
 }

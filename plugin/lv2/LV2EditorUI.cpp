@@ -1,0 +1,224 @@
+#include "plugin/lv2/LV2EditorUI.h"
+
+#include <cstring>
+
+#include <lv2/atom/atom.h>
+#include <lv2/instance-access/instance-access.h>
+
+#include "plugin/lv2/LV2HostOptions.h"
+#include "product/QVRParameterValues.h"
+
+namespace
+{
+const void* findFeatureData (const LV2_Feature* const* features, const char* uri) noexcept
+{
+    if (features != nullptr)
+        for (auto* const* f = features; *f != nullptr; ++f)
+            if (std::strcmp ((*f)->URI, uri) == 0)
+                return (*f)->data;
+    return nullptr;
+}
+} // namespace
+
+std::unique_ptr<LV2EditorUI> LV2EditorUI::instantiate (LV2UI_Write_Function write, LV2UI_Controller controller,
+                                                      LV2UI_Widget* widget, const LV2_Feature* const* features)
+{
+    auto* plugin = static_cast<LV2Plugin*> (const_cast<void*> (findFeatureData (features, LV2_INSTANCE_ACCESS_URI)));
+    auto* parent = const_cast<void*> (findFeatureData (features, LV2_UI__parent));
+    if (plugin == nullptr || parent == nullptr || widget == nullptr)
+        return nullptr;
+
+    const auto* map = static_cast<const LV2_URID_Map*> (findFeatureData (features, LV2_URID__map));
+    float scale = 1.0f;
+    if (map != nullptr)
+        if (const auto options = LV2HostOptions::read (static_cast<const LV2_Options_Option*> (findFeatureData (features, LV2_OPTIONS__options)), *map);
+            options.scaleFactor.has_value())
+            scale = *options.scaleFactor;
+
+    std::unique_ptr<LV2EditorUI> ui (new LV2EditorUI (*plugin, write, controller, map,
+                                                      static_cast<const LV2UI_Resize*> (findFeatureData (features, LV2_UI__resize)),
+                                                      static_cast<const LV2UI_Touch*> (findFeatureData (features, LV2_UI__touch)), scale));
+    ui->open (parent);
+    if (ui->window == nullptr)
+        return nullptr;
+    *widget = ui->window->getWindowHandle();
+    return ui;
+}
+
+LV2EditorUI::LV2EditorUI (LV2Plugin& p, LV2UI_Write_Function w, LV2UI_Controller c, const LV2_URID_Map* m,
+                          const LV2UI_Resize* r, const LV2UI_Touch* t, float scale)
+    : plugin (p), messageThread (p.getMessageThread()), write (w), controller (c), map (m), hostResize (r),
+      touch (t), scaleFactor (scale), uiThread (std::this_thread::get_id())
+{
+}
+
+void LV2EditorUI::open (void* parentWindow)
+{
+    const LV2MessageThread::Scope scope (*messageThread);
+    messageThread->editorOpened();
+
+    auto& processor = plugin.getProcessor();
+    editor.reset (processor.createEditorIfNeeded());
+    if (editor == nullptr)
+        return;
+
+    std::function<void (int, int)> resizeHost;
+    if (hostResize != nullptr && hostResize->ui_resize != nullptr)
+        resizeHost = [r = hostResize] (int width, int height) { r->ui_resize (r->handle, width, height); };
+
+    editor->setScaleFactor (scaleFactor);
+    window = std::make_unique<LV2EditorWindow> (*editor, parentWindow, std::move (resizeHost));
+    processor.addListener (this);
+}
+
+LV2EditorUI::~LV2EditorUI()
+{
+    {
+        const LV2MessageThread::Scope scope (*messageThread);
+        auto& processor = plugin.getProcessor();
+        processor.removeListener (this);
+        for (uint32_t p = 0; p < kNumParameters; ++p)
+            if (grabbed[p] && touch != nullptr)
+                touch->touch (touch->handle, LV2PortLayout::portOfParameter (p), false);
+
+        if (editor != nullptr)
+        {
+            processor.editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+        window.reset();
+        messageThread->editorClosed();
+    }
+}
+
+//==============================================================================
+void LV2EditorUI::writeIfChanged (uint32_t p)
+{
+    auto& ports = plugin.getParameterPorts();
+    auto* parameter = plugin.getProcessor().parameters[p];
+    float legal = 0.0f;
+    if (! ports.needsWrite (p, [parameter] { return LV2ParameterPorts::legalOf (parameter->getIndex(), parameter->getPlainValue()); }, legal))
+        return;
+    ports.noteWritten (p, legal);
+    write (controller, LV2PortLayout::portOfParameter (p), sizeof (float), 0, &legal);
+}
+
+void LV2EditorUI::writeChangedValues()
+{
+    valuesWaiting.store (false, std::memory_order_release);
+    for (uint32_t p = 0; p < kNumParameters; ++p)
+        writeIfChanged (p);
+}
+
+void LV2EditorUI::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
+{
+    if (index < 0 || index >= static_cast<int> (kNumParameters))
+        return;
+    if (onUIThread() && messageThread->isHeldByThisThread())
+        writeIfChanged (static_cast<uint32_t> (index));
+    else
+        valuesWaiting.store (true, std::memory_order_release);
+}
+
+void LV2EditorUI::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
+{
+    if (index < 0 || index >= static_cast<int> (kNumParameters) || ! onUIThread())
+        return;
+    const auto p = static_cast<uint32_t> (index);
+    writeIfChanged (p);
+    if (touch != nullptr && ! grabbed[p])
+    {
+        grabbed[p] = true;
+        touch->touch (touch->handle, LV2PortLayout::portOfParameter (p), true);
+    }
+}
+
+void LV2EditorUI::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
+{
+    if (index < 0 || index >= static_cast<int> (kNumParameters) || ! onUIThread())
+        return;
+    const auto p = static_cast<uint32_t> (index);
+    writeIfChanged (p);
+    if (touch != nullptr && grabbed[p])
+    {
+        grabbed[p] = false;
+        touch->touch (touch->handle, LV2PortLayout::portOfParameter (p), false);
+    }
+}
+
+//==============================================================================
+void LV2EditorUI::portEvent (uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+{
+    const auto parameter = LV2PortLayout::parameterOfPort (port);
+    if (! parameter.has_value() || format != 0 || size != sizeof (float) || buffer == nullptr)
+        return;
+
+    float raw = 0.0f;
+    std::memcpy (&raw, buffer, sizeof (float));
+    float legal = 0.0f;
+    if (! plugin.getParameterPorts().noteHostEvent (*parameter, raw, legal))
+        return;
+
+    // The host's value, set as the host sets it in a run: no gesture, no undo step, no report.
+    const LV2MessageThread::Scope scope (*messageThread);
+    auto* p = plugin.getProcessor().parameters[*parameter];
+    if (p->getLegalised (p->getPlainValue()) != legal)
+        p->setValue (normaliseParameterValue (*parameter, legal));
+}
+
+int LV2EditorUI::idle()
+{
+    const LV2MessageThread::Scope scope (*messageThread);
+    if (valuesWaiting.load (std::memory_order_acquire))
+        writeChangedValues();
+    messageThread->dispatchWaitingMessages();
+    if (valuesWaiting.load (std::memory_order_acquire))
+        writeChangedValues();
+    return 0;
+}
+
+int LV2EditorUI::resize (int width, int height)
+{
+    const LV2MessageThread::Scope scope (*messageThread);
+    if (window != nullptr && width > 0 && height > 0)
+        window->takeHostSize (width, height);
+    return 0;
+}
+
+uint32_t LV2EditorUI::getOptions (LV2_Options_Option* options)
+{
+    if (options == nullptr || map == nullptr)
+        return LV2_OPTIONS_ERR_UNKNOWN;
+    const auto scaleKey = map->map (map->handle, LV2_UI__scaleFactor);
+    const auto floatType = map->map (map->handle, LV2_ATOM__Float);
+    uint32_t status = LV2_OPTIONS_SUCCESS;
+    for (auto* option = options; option->key != 0; ++option)
+    {
+        if (option->context != LV2_OPTIONS_PORT && option->key == scaleKey)
+        {
+            option->type = floatType;
+            option->size = sizeof (float);
+            option->value = &scaleFactor;
+        }
+        else
+        {
+            status |= LV2_OPTIONS_ERR_BAD_KEY;
+        }
+    }
+    return status;
+}
+
+uint32_t LV2EditorUI::setOptions (const LV2_Options_Option* options)
+{
+    if (options == nullptr || map == nullptr)
+        return LV2_OPTIONS_ERR_UNKNOWN;
+    const LV2MessageThread::Scope scope (*messageThread);
+    const auto read = LV2HostOptions::read (options, *map);
+    if (read.scaleFactor.has_value() && *read.scaleFactor != scaleFactor)
+    {
+        scaleFactor = *read.scaleFactor;
+        if (window != nullptr)
+            window->setHostScale (scaleFactor);
+    }
+    return LV2_OPTIONS_SUCCESS;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+
+#include "plugin/lv2/LV2EditorWindow.h"
+#include "plugin/lv2/LV2Plugin.h"
+
+/** The plug-in's LV2 UI (ui:X11UI): the product's editor made on the running processor
+    (instance-access), embedded in the host's window (ui:parent) and sized through ui:resize,
+    at the host's ui:scaleFactor.
+
+    The editor edits the processor itself; the host hears of every value the processor takes
+    that is not the host's own through the UI's write function on the parameter's control port,
+    in plain units: the editor's gestures (between ui:touch grab and release where the host
+    offers ui:touch, so that it records Touch automation), a preset, A/B, undo, a state restore
+    and MIDI-mapped controllers. A value the host sent (port_event, or a port it changed) is
+    never written back. When the editor opens, every port whose value the host holds differs
+    from the processor's is written, so that the host's controls show the plug-in's values.
+
+    Threads: every function on the host's UI thread, which is JUCE's message thread while the
+    UI exists (LV2MessageThread). The write function is called there only: a value that changes
+    on another thread (a restore on the host's worker, the audio thread) is written at the next
+    idle call.
+*/
+class LV2EditorUI final : private juce::AudioProcessorListener
+{
+public:
+    /** Null without the plug-in's instance or the host's window. */
+    static std::unique_ptr<LV2EditorUI> instantiate (LV2UI_Write_Function write, LV2UI_Controller controller,
+                                                     LV2UI_Widget* widget, const LV2_Feature* const* features);
+    ~LV2EditorUI() override;
+
+    void portEvent (uint32_t port, uint32_t size, uint32_t format, const void* buffer);
+    /** The host's idle call: writes what waits and runs JUCE's messages. 0 while the UI lives. */
+    int idle();
+    /** The host imposes a size (its resize call on the UI). */
+    int resize (int width, int height);
+
+    uint32_t getOptions (LV2_Options_Option* options);
+    uint32_t setOptions (const LV2_Options_Option* options);
+
+    juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+    LV2EditorWindow* getWindow() const noexcept { return window.get(); }
+
+    LV2EditorUI (const LV2EditorUI&) = delete;
+    LV2EditorUI& operator= (const LV2EditorUI&) = delete;
+
+private:
+    LV2EditorUI (LV2Plugin& plugin, LV2UI_Write_Function write, LV2UI_Controller controller, const LV2_URID_Map* map,
+                 const LV2UI_Resize* resize, const LV2UI_Touch* touch, float scale);
+
+    void open (void* parentWindow);
+    void writeChangedValues();
+    void writeIfChanged (uint32_t parameter);
+    bool onUIThread() const noexcept { return std::this_thread::get_id() == uiThread; }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+
+    LV2Plugin& plugin;
+    // Held for as long as the UI lives: the processor's message thread.
+    std::shared_ptr<LV2MessageThread> messageThread;
+    const LV2UI_Write_Function write;
+    const LV2UI_Controller controller;
+    const LV2_URID_Map* const map;
+    const LV2UI_Resize* const hostResize;
+    const LV2UI_Touch* const touch;
+    float scaleFactor;
+    const std::thread::id uiThread;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<LV2EditorWindow> window;
+
+    /** A value changed off the UI thread: idle writes every port that differs. */
+    std::atomic<bool> valuesWaiting { true };
+    std::array<bool, kNumParameters> grabbed {};
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The window the editor lives in inside the host's window (ui:parent): a component on the
+    desktop whose native parent is the host's window, holding the editor.
+
+    The editor chooses its own size (its zoom steps and the advanced pane); the window takes
+    every size the editor gives itself and asks the host for it (ui:resize), or keeps its first
+    size where the host offers no resize. A size the host imposes (its resize call) reaches the
+    editor, which fits its picture into it. The host's scale factor is the editor's transform,
+    and the window's size is the editor's area in it.
+
+    The editor's host-window code watches this arrangement, as it did JUCE's own LV2 wrapper,
+    which had the same shape: a top-level component of the editor's process embedded in the
+    host's window.
+
+    Threads: the message thread (the host's UI thread while it exists).
+*/
+class LV2EditorWindow final : public juce::Component, private juce::ComponentListener
+{
+public:
+    /** Embeds the editor (owned by the caller) in the host's window; `resizeHost` asks the host
+        for a size, or is empty where the host offers no resize. */
+    LV2EditorWindow (juce::AudioProcessorEditor& editor, void* hostWindow, std::function<void (int, int)> resizeHost);
+    ~LV2EditorWindow() override;
+
+    /** The host gives the window a size of its own. */
+    void takeHostSize (int width, int height);
+
+    /** The host's scale factor (ui:scaleFactor). */
+    void setHostScale (float scale);
+
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+
+private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    juce::Rectangle<int> sizeHoldingEditor() const;
+    void followEditor();
+
+    juce::Component::SafePointer<juce::AudioProcessorEditor> editor;
+    const std::function<void (int, int)> resizeHost;
+    bool hostResizing = false;
+
+    JUCE_DECLARE_NON_COPYABLE (LV2EditorWindow)
+};

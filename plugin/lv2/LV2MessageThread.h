@@ -1,0 +1,93 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <juce_events/juce_events.h>
+
+/** JUCE's message thread for the plug-in's instances in a host process.
+
+    The processor and the editor need JUCE's MessageManager and a message thread: state,
+    presets, signals and asynchronous updates run there, and JUCE's components live there. LV2
+    has no such thread: a host calls instantiate, the state functions and cleanup on its main
+    thread or on another one, run on its audio thread, and every function of a UI on its UI
+    thread. So the message thread is whoever holds a baton, one per process:
+
+    - While no editor exists, a thread of the plug-in's dispatches JUCE's messages, handing the
+      baton on between short dispatches whenever another thread asks for it.
+    - While an editor exists, that thread waits, and the host's UI thread is JUCE's message
+      thread: it takes the baton for every UI call and dispatches the messages in the UI's idle
+      call. The editor's windows, timers and menus run there, and the UI calls the host's
+      write function there only.
+    - Any other thread that needs the message thread (the host's thread restoring a state, or
+      making or destroying an instance) takes the baton and runs as the message thread for that
+      call, without waiting for a dispatch: a host whose UI thread is blocked, or does not call
+      idle while the editor's window is hidden, never locks that call out.
+
+    JUCE is initialised with the first user and shut down with the last (instances and UIs each
+    hold one), so that a host may unload the library afterwards. Several instances share it.
+
+    Threads: any, unless a function says otherwise.
+*/
+class LV2MessageThread
+{
+public:
+    /** The process's message thread, started (and JUCE initialised) on the first call. */
+    static std::shared_ptr<LV2MessageThread> acquire();
+
+    /** Stops the plug-in's thread and shuts JUCE down. Never inside a Scope: the last user lets
+        its reference go after its own Scope ended. */
+    ~LV2MessageThread();
+
+    /** While one lives, the thread that made it is JUCE's message thread, and no other thread
+        runs JUCE's messages. Nests on one thread. */
+    class Scope
+    {
+    public:
+        explicit Scope (LV2MessageThread& owner);
+        ~Scope();
+
+        Scope (const Scope&) = delete;
+        Scope& operator= (const Scope&) = delete;
+
+    private:
+        LV2MessageThread& owner;
+    };
+
+    /** An editor exists: the plug-in's own thread stops dispatching until the last one ends.
+        Made and ended inside a Scope, on the host's UI thread. */
+    void editorOpened();
+    void editorClosed();
+
+    /** Runs the JUCE messages that are waiting. Inside a Scope, on the UI thread (its idle). */
+    void dispatchWaitingMessages();
+
+    /** The thread that holds the baton, for checks. */
+    bool isHeldByThisThread() const noexcept;
+
+    LV2MessageThread (const LV2MessageThread&) = delete;
+    LV2MessageThread& operator= (const LV2MessageThread&) = delete;
+
+private:
+    LV2MessageThread();
+
+    void dispatchWhileNoEditor();
+    void lock();
+    void unlock();
+
+    std::recursive_mutex baton;
+    std::atomic<std::thread::id> holder {};
+    int holdCount = 0;
+
+    std::mutex stateMutex;
+    std::condition_variable stateChanged;
+    int editors = 0;
+    int waiting = 0;
+    bool stopping = false;
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
+    std::thread dispatcher;
+};

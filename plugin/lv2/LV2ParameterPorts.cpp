@@ -1,0 +1,51 @@
+#include "plugin/lv2/LV2ParameterPorts.h"
+
+#include <algorithm>
+
+#include "product/QVRParameterValues.h"
+
+LV2ParameterPorts::LV2ParameterPorts (const std::array<float, kNumParameters>& startValues) noexcept
+{
+    for (uint32_t p = 0; p < kNumParameters; ++p)
+    {
+        ports[p].seen = startValues[p];
+        ports[p].host.store (legalOf (p, startValues[p]));
+    }
+}
+
+void LV2ParameterPorts::setSampleRate (double rate) noexcept
+{
+    // A quarter of a second: far longer than any host takes to hand a write to its audio thread,
+    // short enough that a host that refuses the write (an automation lane playing) wins soon.
+    echoPatience = static_cast<uint64_t> (std::max (1.0, rate * 0.25));
+}
+
+float LV2ParameterPorts::legalOf (uint32_t parameter, float raw) noexcept
+{
+    const auto& spec = kDSPParameterSpecTable[parameter];
+    return legaliseParameterValue (parameter, std::clamp (raw, spec.minValue, spec.maxValue));
+}
+
+void LV2ParameterPorts::noteWritten (uint32_t parameter, float legal) noexcept
+{
+    auto& port = ports[parameter];
+    port.host.store (legal, std::memory_order_release);
+    port.echoSince.store (framesRunShared.load (std::memory_order_acquire), std::memory_order_release);
+    port.echo.store (legal, std::memory_order_release);
+}
+
+bool LV2ParameterPorts::noteHostEvent (uint32_t parameter, float raw, float& legal) noexcept
+{
+    if (raw != raw)
+        return false;
+    legal = legalOf (parameter, raw);
+    auto& port = ports[parameter];
+    const float echo = port.echo.load (std::memory_order_acquire);
+    if (echo == echo && legal == echo)
+        return false;   // the host tells of the editor's own write
+
+    // The host's own value, which replaces whatever the editor wrote before it.
+    port.echo.store (kNone, std::memory_order_release);
+    port.host.store (legal, std::memory_order_release);
+    return true;
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "product/QVRParameterSpec.h"
+
+/** The 18 parameter control ports and what the binding knows of the values the host holds in
+    them, so that a value travels between the host and the processor once, in one direction.
+
+    - A port whose value changed since the last run is the host's change (its automation, its
+      controls, `lv2apply -c`, a session's values): the audio thread hands it to the parameter.
+      A port the host left unchanged never overrides what the editor, a preset, A/B, undo or a
+      state restore set meanwhile. Before the first run the ports count as standing at the
+      values a new instance starts at (the description's defaults), so that a host's own values
+      apply at the first run and a host at the defaults leaves the instance as it starts.
+    - After a state restore or a preset, a port that the next run finds changed to the value
+      the restore gave its parameter (the state's, or the preset's even where a lock kept the
+      parameter at its own) is the host setting the ports of that state or preset, as hosts do
+      around the restore (lilv after it, Ardour before it): it is not handed on, so that a
+      lock holds. Any other change is the host's own and applies.
+    - The editor's side (the UI thread) writes the parameter's value to the host when it differs
+      from the one the host holds; until the host's port shows the value written, for at most a
+      quarter of a second of frames, a port showing anything else is a value from before the
+      write (hosts hand writes to the audio thread in order), not a change of the host's.
+    - Values are compared on the parameter's legal grid, so that a host's 5000.3 Hz, which the
+      parameter holds as 5000 Hz, is no change to write back.
+
+    Threads: connect and the restore mark in LV2's instantiation class; readHostChanges on the
+    audio thread (no allocation, no lock); the rest on the UI thread. The values shared between
+    the two are atomics; a sequence count around each hand-over lets the UI thread see whether
+    the audio thread moved a value while it compared.
+*/
+class LV2ParameterPorts
+{
+public:
+    explicit LV2ParameterPorts (const std::array<float, kNumParameters>& startValues) noexcept;
+
+    void connect (uint32_t parameter, const float* buffer) noexcept { ports[parameter].buffer = buffer; }
+
+    void setSampleRate (double rate) noexcept;
+
+    /** Audio thread, at the start of a run: calls `apply (parameter, legalValue)` for every
+        port the host changed, in parameter order. */
+    template <typename Apply>
+    void readHostChanges (uint32_t frames, Apply&& apply) noexcept
+    {
+        const bool restored = restorePending.exchange (false, std::memory_order_acq_rel);
+        bool handing = false;
+        for (uint32_t p = 0; p < kNumParameters; ++p)
+        {
+            auto& port = ports[p];
+            if (port.buffer == nullptr)
+                continue;
+            const float raw = *port.buffer;
+            if (raw != raw || raw == port.seen)
+                continue;   // unchanged, or not a number at all
+
+            const float legal = legalOf (p, raw);
+            const float echo = port.echo.load (std::memory_order_acquire);
+            if (echo == echo && legal != echo && framesRun - port.echoSince.load (std::memory_order_acquire) < echoPatience)
+                continue;   // a value from before the editor's write: wait for the write to show
+
+            port.seen = raw;
+            if (echo == echo)
+                port.echo.store (kNone, std::memory_order_release);
+            if (! handing)
+            {
+                handing = true;
+                sequence.fetch_add (1, std::memory_order_acq_rel);
+            }
+            port.host.store (legal, std::memory_order_release);
+            const bool fromRestore = restored && restoredValues[p] == legal;
+            if (! fromRestore && legal != echo)
+                apply (p, legal);
+        }
+        if (handing)
+            sequence.fetch_add (1, std::memory_order_acq_rel);
+        framesRun += frames;
+        framesRunShared.store (framesRun, std::memory_order_release);
+    }
+
+    /** A state restore or a preset gave the parameters these legal values (NaN: the restore left
+        that parameter alone). Instantiation class, like the restore. */
+    void noteRestored (const std::array<float, kNumParameters>& values) noexcept
+    {
+        restoredValues = values;
+        restorePending.store (true, std::memory_order_release);
+    }
+
+    //==============================================================================
+    // The editor's side (UI thread)
+
+    /** The legal value the host holds in the parameter's port, as far as the binding knows. */
+    float hostValue (uint32_t parameter) const noexcept { return ports[parameter].host.load (std::memory_order_acquire); }
+
+    /** Whether `legal`, the parameter's value, is to be written to the host: it differs from the
+        host's, and no change of the host's was being handed over while that was compared
+        (`readValue` reads the parameter's legal value). */
+    template <typename ReadValue>
+    bool needsWrite (uint32_t parameter, ReadValue&& readValue, float& legal) const noexcept
+    {
+        const auto before = sequence.load (std::memory_order_acquire);
+        if ((before & 1) != 0)
+            return false;
+        legal = readValue();
+        const bool differs = legal != hostValue (parameter);
+        return differs && sequence.load (std::memory_order_acquire) == before;
+    }
+
+    /** The value was written to the host. */
+    void noteWritten (uint32_t parameter, float legal) noexcept;
+
+    /** The host said that its port holds `raw` (port_event). True, with the legal value to hand
+        to the parameter, unless it tells of the editor's own write. */
+    bool noteHostEvent (uint32_t parameter, float raw, float& legal) noexcept;
+
+    /** The legal value of a raw port value: on the parameter's grid and within its range. */
+    static float legalOf (uint32_t parameter, float raw) noexcept;
+
+    /** No value: what noteRestored takes for a parameter the restore left alone. */
+    static constexpr float kNone = __builtin_nanf ("");
+
+private:
+    struct Port
+    {
+        const float* buffer = nullptr;
+        /** The raw value read at the last run (audio thread only). */
+        float seen = 0.0f;
+        /** The legal value the host holds. */
+        std::atomic<float> host { 0.0f };
+        /** The editor's latest write not seen in the port yet; NaN for none. */
+        std::atomic<float> echo { kNone };
+        std::atomic<uint64_t> echoSince { 0 };
+    };
+
+    std::array<Port, kNumParameters> ports;
+    std::array<float, kNumParameters> restoredValues {};
+    std::atomic<bool> restorePending { false };
+    std::atomic<uint64_t> sequence { 0 };
+    uint64_t framesRun = 0;
+    std::atomic<uint64_t> framesRunShared { 0 };
+    uint64_t echoPatience = 12000;
+};

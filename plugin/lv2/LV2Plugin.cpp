@@ -1,0 +1,356 @@
+#include "plugin/lv2/LV2Plugin.h"
+
+#include <algorithm>
+#include <cstring>
+
+// The header's own iteration macros draw GCC's warning about parentheses in declarations.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wparentheses"
+#include <lv2/atom/util.h>
+#pragma GCC diagnostic pop
+#include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include "plugin/lv2/LV2HostOptions.h"
+#include "presets/LMXPresetController.h"
+#include "presets/LMXPresetLocations.h"
+#include "product/QVRParameterValues.h"
+
+
+namespace
+{
+const void* findFeature (const LV2_Feature* const* features, const char* uri) noexcept
+{
+    if (features != nullptr)
+        for (auto* const* f = features; *f != nullptr; ++f)
+            if (std::strcmp ((*f)->URI, uri) == 0)
+                return (*f)->data != nullptr ? (*f)->data : *f;
+    return nullptr;
+}
+
+std::string keyOf (const char* name)
+{
+    return std::string (LV2PortLayout::kPluginURI) + ":" + name;
+}
+
+/** The factory presets file in the bundle, where the processor finds it. */
+std::string factoryPresetsText()
+{
+    const auto file = LMXPresetLocations::getFactoryPresetsFile();
+    return file.existsAsFile() ? file.loadFileAsString().toStdString() : std::string();
+}
+} // namespace
+
+const char* LV2Plugin::stateStringKey() { static const auto key = keyOf ("StateString"); return key.c_str(); }
+const char* LV2Plugin::presetKey() { static const auto key = keyOf ("Preset"); return key.c_str(); }
+const char* LV2Plugin::programKey() { static const auto key = keyOf ("Program"); return key.c_str(); }
+
+LV2Plugin::Uris::Uris (const LV2_URID_Map& m)
+    : atomSequence (m.map (m.handle, LV2_ATOM__Sequence)), atomString (m.map (m.handle, LV2_ATOM__String)),
+      atomInt (m.map (m.handle, LV2_ATOM__Int)), atomLong (m.map (m.handle, LV2_ATOM__Long)),
+      atomObject (m.map (m.handle, LV2_ATOM__Object)), atomBlank (m.map (m.handle, LV2_ATOM__Blank)),
+      atomChunk (m.map (m.handle, LV2_ATOM__Chunk)), midiEvent (m.map (m.handle, LV2_MIDI__MidiEvent)),
+      stateChanged (m.map (m.handle, LV2_STATE__StateChanged)), stateString (m.map (m.handle, stateStringKey())),
+      preset (m.map (m.handle, presetKey())), program (m.map (m.handle, programKey()))
+{
+}
+
+//==============================================================================
+std::unique_ptr<LV2Plugin> LV2Plugin::instantiate (double sampleRate, const LV2_Feature* const* features)
+{
+    const auto* map = static_cast<const LV2_URID_Map*> (findFeature (features, LV2_URID__map));
+    if (map != nullptr && map->map == nullptr)
+        map = nullptr;
+
+    // The host's announced lengths, in whatever form it writes them; without any, a sound
+    // default. A larger block is handed over in pieces.
+    const auto options = map != nullptr ? LV2HostOptions::read (static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options)), *map)
+                                        : LV2HostOptions {};
+    const auto announced = options.maxBlockLength.has_value() ? options.maxBlockLength : options.nominalBlockLength;
+    const auto piece = static_cast<uint32_t> (std::clamp<int64_t> (announced.value_or (kPieceWithoutAnnouncedLength), 1, kLargestPiece));
+
+    return std::unique_ptr<LV2Plugin> (new LV2Plugin (sampleRate, map, piece));
+}
+
+LV2Plugin::LV2Plugin (double rate, const LV2_URID_Map* hostMap, uint32_t piece)
+    : messageThread (LV2MessageThread::acquire()), map (hostMap != nullptr ? *hostMap : ownMap.getFeature()), uris (map),
+      sampleRate (rate), pieceLength (piece), parameterPorts (LV2PortLayout::startValues (factoryPresetsText())), playHead (map)
+{
+    const LV2MessageThread::Scope scope (*messageThread);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    processor.reset (dynamic_cast<juce::LMXAudioProcessor*> (createPluginFilter()));
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    if (processor == nullptr)
+        throw std::runtime_error ("LV2Plugin: no processor");
+
+    processor->setPlayHead (&playHead);
+    processor->addListener (this);
+    playHead.setSampleRate (rate);
+    parameterPorts.setSampleRate (rate);
+
+    pieceBuffer.setSize (2, static_cast<int> (pieceLength));
+    // Room for every event a run takes: each costs its bytes and the buffer's own six.
+    pieceMidi.ensureSize (kMaxMidiEvents * 16);
+}
+
+LV2Plugin::~LV2Plugin()
+{
+    const LV2MessageThread::Scope scope (*messageThread);
+    processor->removeListener (this);
+    processor->setPlayHead (nullptr);
+    processor.reset();
+}
+
+//==============================================================================
+void LV2Plugin::connect (uint32_t port, void* data) noexcept
+{
+    using namespace LV2PortLayout;
+    if (const auto parameter = parameterOfPort (port))
+    {
+        parameterPorts.connect (*parameter, static_cast<const float*> (data));
+        return;
+    }
+
+    switch (port)
+    {
+        case kAudioIn1: audioIn[0] = static_cast<const float*> (data); break;
+        case kAudioIn2: audioIn[1] = static_cast<const float*> (data); break;
+        case kAudioOut1: audioOut[0] = static_cast<float*> (data); break;
+        case kAudioOut2: audioOut[1] = static_cast<float*> (data); break;
+        case kLatency: latency = static_cast<float*> (data); break;
+        case kFreeWheeling: freeWheeling = static_cast<const float*> (data); break;
+        case kEnabled: enabled = static_cast<const float*> (data); break;
+        case kEventsIn: eventsIn = static_cast<const LV2_Atom_Sequence*> (data); break;
+        case kNotifyOut: notifyOut = static_cast<LV2_Atom_Sequence*> (data); break;
+        default: break;
+    }
+}
+
+void LV2Plugin::activate()
+{
+    const LV2MessageThread::Scope scope (*messageThread);
+    processor->setRateAndBufferSizeDetails (sampleRate, static_cast<int> (pieceLength));
+    processor->prepareToPlay (sampleRate, static_cast<int> (pieceLength));
+    if (latency != nullptr)
+        *latency = static_cast<float> (processor->getLatencySamples());
+}
+
+void LV2Plugin::deactivate()
+{
+    const LV2MessageThread::Scope scope (*messageThread);
+    processor->releaseResources();
+}
+
+//==============================================================================
+void LV2Plugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    // The processor's report of a change the user made (message thread); the host hears of it
+    // on the event output in the next run.
+    if (details.nonParameterStateChanged)
+        stateChangedToReport.store (true, std::memory_order_release);
+}
+
+void LV2Plugin::readEvents (uint32_t frames) noexcept
+{
+    numMidiEvents = 0;
+    numPositions = 0;
+    if (eventsIn == nullptr || eventsIn->atom.type != uris.atomSequence)
+        return;
+
+    for (const auto* event = lv2_atom_sequence_begin (&eventsIn->body);
+         ! lv2_atom_sequence_is_end (&eventsIn->body, eventsIn->atom.size, event); event = lv2_atom_sequence_next (event))
+    {
+        const auto frame = static_cast<uint32_t> (std::clamp<int64_t> (event->time.frames, 0, frames > 0 ? frames - 1 : 0));
+        if (event->body.type == uris.midiEvent)
+        {
+            // Only the channel messages the MIDI map reads; system exclusive and the like pass.
+            if (event->body.size == 0 || event->body.size > 3 || numMidiEvents == midiEvents.size())
+                continue;
+            auto& copy = midiEvents[numMidiEvents++];
+            copy.frame = frame;
+            copy.size = static_cast<uint8_t> (event->body.size);
+            std::memcpy (copy.bytes, LV2_ATOM_BODY_CONST (&event->body), event->body.size);
+        }
+        else if (playHead.isPositionObject (event->body) && numPositions < positions.size())
+        {
+            positions[numPositions++] = { frame, reinterpret_cast<const LV2_Atom_Object*> (&event->body) };
+        }
+    }
+}
+
+void LV2Plugin::run (uint32_t frames) noexcept
+{
+    try
+    {
+        parameterPorts.readHostChanges (frames, [this] (uint32_t p, float legal)
+        {
+            auto* parameter = processor->parameters[p];
+            if (parameter->getLegalised (parameter->getPlainValue()) != legal)
+                parameter->setValue (normaliseParameterValue (p, legal));
+        });
+
+        const bool offline = freeWheeling != nullptr && *freeWheeling > 0.5f;
+        if (offline != lastFreeWheeling)
+        {
+            lastFreeWheeling = offline;
+            processor->setNonRealtime (offline);
+        }
+        const bool bypassed = enabled != nullptr && *enabled < 0.5f;
+
+        readEvents (frames);
+
+        // Pieces end where the host gave a new transport position, and at kLargestPiece.
+        size_t nextPosition = 0;
+        uint32_t start = 0;
+        while (start < frames || (frames == 0 && start == 0))
+        {
+            while (nextPosition < numPositions && positions[nextPosition].frame <= start)
+                playHead.read (*positions[nextPosition++].object);
+            uint32_t end = std::min (frames, start + pieceLength);
+            if (nextPosition < numPositions)
+                end = std::min (end, positions[nextPosition].frame);
+            processPiece (start, end - start, bypassed);
+            playHead.advance (end - start);
+            if (frames == 0)
+                break;
+            start = end;
+        }
+
+        if (latency != nullptr)
+            *latency = static_cast<float> (processor->getLatencySamples());
+        writeNotifications();
+    }
+    catch (...)
+    {
+        // Nothing leaves a host's callback; the outputs keep what they held.
+    }
+}
+
+void LV2Plugin::processPiece (uint32_t start, uint32_t length, bool bypassed) noexcept
+{
+    pieceBuffer.setSize (2, static_cast<int> (length), false, false, true);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        if (audioIn[static_cast<size_t> (ch)] != nullptr)
+            std::memcpy (pieceBuffer.getWritePointer (ch), audioIn[static_cast<size_t> (ch)] + start, length * sizeof (float));
+        else
+            pieceBuffer.clear (ch, 0, static_cast<int> (length));
+    }
+
+    pieceMidi.clear();
+    for (size_t i = 0; i < numMidiEvents; ++i)
+        if (const auto& e = midiEvents[i]; e.frame >= start && (e.frame < start + length || length == 0))
+            pieceMidi.addEvent (e.bytes, e.size, static_cast<int> (e.frame - start));
+
+    if (bypassed)
+        processor->processBlockBypassed (pieceBuffer, pieceMidi);
+    else
+        processor->processBlock (pieceBuffer, pieceMidi);
+
+    for (int ch = 0; ch < 2; ++ch)
+        if (audioOut[static_cast<size_t> (ch)] != nullptr)
+            std::memcpy (audioOut[static_cast<size_t> (ch)] + start, pieceBuffer.getReadPointer (ch), length * sizeof (float));
+}
+
+void LV2Plugin::writeNotifications() noexcept
+{
+    if (notifyOut == nullptr)
+        return;
+
+    // The host gave the capacity in the atom's size; an empty sequence goes back whatever comes.
+    const auto capacity = notifyOut->atom.size;
+    notifyOut->atom.type = uris.atomSequence;
+    notifyOut->atom.size = sizeof (LV2_Atom_Sequence_Body);
+    notifyOut->body.unit = 0;
+    notifyOut->body.pad = 0;
+
+    constexpr uint32_t eventBytes = sizeof (LV2_Atom_Event) + sizeof (LV2_Atom_Object_Body);
+    if (capacity < sizeof (LV2_Atom_Sequence_Body) + eventBytes || ! stateChangedToReport.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    auto* event = reinterpret_cast<LV2_Atom_Event*> (notifyOut + 1);
+    event->time.frames = 0;
+    event->body.type = uris.atomObject;
+    event->body.size = sizeof (LV2_Atom_Object_Body);
+    auto* body = reinterpret_cast<LV2_Atom_Object_Body*> (event + 1);
+    body->id = 0;
+    body->otype = uris.stateChanged;
+    notifyOut->atom.size += lv2_atom_pad_size (eventBytes);
+}
+
+//==============================================================================
+LV2_State_Status LV2Plugin::save (LV2_State_Store_Function store, LV2_State_Handle handle)
+{
+    const LV2MessageThread::Scope scope (*messageThread);
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+    if (block.isEmpty())
+        return LV2_STATE_ERR_UNKNOWN;
+
+    const auto text = block.toBase64Encoding();
+    return store (handle, uris.stateString, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, uris.atomString,
+                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+void LV2Plugin::applyPreset (uint32_t index)
+{
+    // As the editor's preset list applies it: locked parameters keep their values, one undo step.
+    auto& controller = *processor->presetController;
+    // Whether the values still match the current preset: without an editor nothing has compared
+    // them since the host last moved a port, and the current preset is applied only when not.
+    controller.updateModifiedState ({}, {});
+    controller.selectPreset (index, true, true);
+
+    // The ports the host sets from the preset carry the preset's own values.
+    std::array<float, kNumParameters> values {};
+    values.fill (LV2ParameterPorts::kNone);
+    const auto& preset = controller.getPresets()[index];
+    for (uint32_t p = 0; p < kNumParameters && p < preset.values.size(); ++p)
+        if (preset.values[p].isValid())
+            values[p] = LV2ParameterPorts::legalOf (p, denormaliseParameterValue (p, preset.values[p].value));
+    parameterPorts.noteRestored (values);
+}
+
+LV2_State_Status LV2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+    const LV2MessageThread::Scope scope (*messageThread);
+    size_t size = 0;
+    uint32_t type = 0;
+    uint32_t flags = 0;
+
+    if (const auto* data = retrieve (handle, uris.stateString, &size, &type, &flags))
+    {
+        if (type != uris.atomString)
+            return LV2_STATE_ERR_BAD_TYPE;
+        juce::MemoryBlock block;
+        if (! block.fromBase64Encoding (juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (strnlen (static_cast<const char*> (data), size)))))
+            return LV2_STATE_ERR_UNKNOWN;
+        processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        std::array<float, kNumParameters> values {};
+        for (uint32_t p = 0; p < kNumParameters; ++p)
+            values[p] = LV2ParameterPorts::legalOf (p, processor->parameters[p]->getPlainValue());
+        parameterPorts.noteRestored (values);
+        return LV2_STATE_SUCCESS;
+    }
+
+    if (const auto* data = retrieve (handle, uris.preset, &size, &type, &flags))
+    {
+        if (type != uris.atomString)
+            return LV2_STATE_ERR_BAD_TYPE;
+        const auto uuid = juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (strnlen (static_cast<const char*> (data), size)));
+        if (const auto index = processor->presetController->findPresetIndex (uuid); index.isValid())
+            applyPreset (index.value);
+        return LV2_STATE_SUCCESS;
+    }
+
+    if (retrieve (handle, uris.program, &size, &type, &flags) != nullptr)
+    {
+        // The JUCE-wrapped bundle's one preset, "Default": the default preset.
+        if (processor->presetController->getFavoriteIndex() < processor->presetController->getPresets().size())
+            applyPreset (processor->presetController->getFavoriteIndex());
+        return LV2_STATE_SUCCESS;
+    }
+
+    return LV2_STATE_ERR_NO_PROPERTY;
+}

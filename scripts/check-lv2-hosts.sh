@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Checks the LV2 plug-in in the real hosts Linux users run, as a user would use them, and prints
+# one "PASS|FAIL|SKIP <host>.<check>: <figures>" line per check and a closing "N passed, N failed"
+# line. It is not part of the test command or of CI (the hosts are large and need a display).
+#
+# Usage: scripts/check-lv2-hosts.sh [--hosts "ardour audacity jalv qtractor"] [--work DIR]
+#                                  [--keep] [BUNDLE]
+#   BUNDLE    the .lv2 folder to check; default build/plugin/Fenwa_artefacts/Release/LV2/Fenwa.lv2.
+#             It is copied into a private LV2_PATH (WORK/plugins, before /usr/lib/lv2), so no
+#             user's ~/.lv2 is read or written.
+#   --hosts   which hosts to try (default: all four).
+#   --work    where sessions, settings, renders and screenshots go (default: a new folder under
+#             /tmp, named at the end). Every host runs with HOME=WORK/home.
+#   --keep    leave WORK in place even when every check passed.
+#
+# What it checks (each on the bundle given):
+#   Audacity 3.2.4: the plug-in is valid and enabled in its registry and is in the Effect menu;
+#     its effect dialog shows the editor (a screenshot, and the dialog's size); "HI" at 5 kHz
+#     (Filter_Type 1, Filter_Freq 5000) applied to a 440 Hz tone cuts it by at least 30 dB; a user
+#     preset saved in the dialog brings those settings back.
+#   Ardour 7.3 (headless through ardour7-lua, and its GUI for the editor): the host controls show
+#     the plain defaults, ranges and value names from the start; they follow a drag in the editor;
+#     Touch automation from the editor records and plays back; a session saved and reopened holds
+#     every value (host controls and the plug-in's own state), and so does the session in
+#     tests/hosts/fixtures/ardour-jucewrapper that the build with JUCE's LV2 wrapper saved.
+#   jalv 1.6.6: the console's "controls" shows plain defaults and a value set by symbol reads back;
+#     jalv.gtk3 --generic-ui shows the controls (a screenshot).
+#   Qtractor 0.9.31: a session with the plug-in saves plain values (and a screenshot of its
+#     generic editor).
+#
+# Needs (Debian 12; installed by hand, not by setup.sh): xvfb openbox xdotool x11-utils imagemagick
+# jackd2 jalv lilv-utils sox python3 audacity ardour qtractor. The hosts run under a private Xvfb
+# with openbox (dialogs need a window manager), JACK's dummy backend under a private server name,
+# and Audacity's scripting pipe (mod-script-pipe, /tmp/audacity_script_pipe.*.UID: one Audacity
+# at a time per user; the script takes a lock).
+set -u -o pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+HERE="$ROOT/tests/hosts"
+HOSTS="ardour audacity jalv qtractor"
+WORK=""
+KEEP=0
+BUNDLE=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --hosts) HOSTS="$2"; shift 2 ;;
+        --work) WORK="$2"; shift 2 ;;
+        --keep) KEEP=1; shift ;;
+        -h|--help) sed -n '2,40p' "$0"; exit 0 ;;
+        *) BUNDLE="$1"; shift ;;
+    esac
+done
+BUNDLE="${BUNDLE:-$ROOT/build/plugin/Fenwa_artefacts/Release/LV2/Fenwa.lv2}"
+if [ ! -f "$BUNDLE/manifest.ttl" ]; then
+    echo "check-lv2-hosts: no LV2 bundle at $BUNDLE (build it, or name one)" >&2
+    exit 2
+fi
+BUNDLE="$(cd "$BUNDLE" && pwd)"
+URI="https://www.example.com/plugins/fenwa"
+NAME="Fenwa"
+
+missing=""
+for tool in Xvfb openbox xdotool xwininfo /usr/bin/import jackd jalv jalv.gtk3 sox python3 audacity ardour7-lua ardour qtractor; do
+    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+done
+if [ -n "$missing" ]; then
+    echo "check-lv2-hosts: missing:$missing" >&2
+    echo "  apt-get install xvfb openbox xdotool x11-utils imagemagick jackd2 jalv lilv-utils sox audacity ardour qtractor" >&2
+    exit 2
+fi
+
+[ -n "$WORK" ] || WORK="$(mktemp -d /tmp/fenwa-lv2-hosts.XXXXXX)"
+mkdir -p "$WORK"
+WORK="$(cd "$WORK" && pwd)"
+rm -rf "$WORK/plugins" "$WORK/home"
+mkdir -p "$WORK/plugins" "$WORK/home" "$WORK/shots" "$WORK/logs"
+cp -r "$BUNDLE" "$WORK/plugins/$NAME.lv2"
+export HOME="$WORK/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export LV2_PATH="$WORK/plugins:/usr/lib/lv2"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Debian's Audacity points suil at an empty module folder; X11 UIs show only with this.
+export SUIL_MODULE_DIR=/usr/lib/x86_64-linux-gnu/suil-0
+export JACK_DEFAULT_SERVER="fenwa-hosts-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+PY="python3 $HERE/lv2hosts.py"
+
+PIDS=()
+cleanup() {
+    local pid
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    sleep 0.5
+    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
+}
+trap cleanup EXIT
+
+PASSED=0; FAILED=0; SKIPPED=0
+result() { # STATUS CHECK DETAIL
+    printf '%s %s: %s\n' "$1" "$2" "$3" | tee -a "$WORK/results.txt"
+    case "$1" in PASS) PASSED=$((PASSED + 1)) ;; FAIL) FAILED=$((FAILED + 1)) ;; *) SKIPPED=$((SKIPPED + 1)) ;; esac
+}
+# check NAME DETAIL_FILE COMMAND...: runs a helper that prints one line of figures.
+check() {
+    local name="$1"; shift
+    local out
+    if out="$("$@" 2>&1)"; then result PASS "$name" "$(tail -1 <<<"$out")"
+    else result FAIL "$name" "$(tail -1 <<<"$out")"; fi
+}
+wait_for() { # SECONDS COMMAND...: polls until the command succeeds
+    local deadline=$((SECONDS + $1)); shift
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+shot() { import -window root "$WORK/shots/$1.png" 2>/dev/null; echo "$WORK/shots/$1.png"; }
+window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+
+# --- display, window manager, JACK ------------------------------------------------------------
+for n in $(seq 140 199); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { DISPLAY_NUMBER=$n; break; }
+done
+export DISPLAY=":$DISPLAY_NUMBER"
+Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/logs/xvfb.log" 2>&1 &
+PIDS+=($!)
+wait_for 10 xdpyinfo || { echo "check-lv2-hosts: Xvfb did not start" >&2; exit 2; }
+openbox >"$WORK/logs/openbox.log" 2>&1 &
+PIDS+=($!)
+jackd --no-realtime -d dummy -r 48000 -p 256 >"$WORK/logs/jackd.log" 2>&1 &
+PIDS+=($!)
+wait_for 10 jack_lsp || { echo "check-lv2-hosts: jackd did not start" >&2; exit 2; }
+sox -n -r 48000 -c 2 -b 16 "$WORK/tone-440.wav" synth 2 sine 440 vol 0.5
+echo "checking $BUNDLE in $WORK (DISPLAY $DISPLAY)"
+
+want() { [[ " $HOSTS " == *" $1 "* ]]; }
+
+# --- Ardour -----------------------------------------------------------------------------------
+ardour_lua() { # LOG, then VAR=VALUE... for ardour_session.lua
+    local log="$1"; shift
+    env "$@" PLUGIN_URI="$URI" PARAM_NAMES="$($PY params name)" PLAIN_MAX="$($PY params max)" \
+        timeout 180 ardour7-lua "$HERE/ardour_session.lua" >"$log" 2>&1 </dev/null
+}
+latest_state() { # SESSION_DIR: the plug-in state Ardour wrote last
+    find "$1/plugins" -name state.ttl -printf '%T@ %p\n' 2>/dev/null | sort -n | tail -1 | cut -d' ' -f2-
+}
+ardour_config() {
+    mkdir -p "$HOME/.config/ardour7"
+    # Debian hides Ardour's Dummy backend, which the headless runs need.
+    cat >"$HOME/.config/ardour7/config" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+  </Config>
+</Ardour>
+EOF
+}
+
+if want ardour; then
+    ardour_config
+    S="$WORK/ardour"
+    rm -rf "$S"; mkdir -p "$S"
+    # From the start: a new session, the plug-in added, nothing touched.
+    ardour_lua "$WORK/logs/ardour-new.log" SESSION_DIR="$S/fresh" SESSION_NAME=fresh MODE=new SAVE=1
+    check ardour.controls-from-start $PY controls "$WORK/logs/ardour-new.log" default
+    # Every value set through the host controls, saved, reopened.
+    ardour_lua "$WORK/logs/ardour-set.log" SESSION_DIR="$S/roundtrip" SESSION_NAME=roundtrip MODE=new SAVE=1 \
+        SET_PLAIN="$($PY params away)" SET_NORMAL="$($PY params normal-away)"
+    first_state="$(latest_state "$S/roundtrip")"
+    check ardour.host-controls-set $PY controls "$WORK/logs/ardour-set.log" away
+    cp "$first_state" "$WORK/ardour-roundtrip-first-state.ttl" 2>/dev/null
+    check ardour.host-controls-reach-plugin $PY state-is "$WORK/ardour-roundtrip-first-state.ttl" away
+    ardour_lua "$WORK/logs/ardour-reopen.log" SESSION_DIR="$S/roundtrip" SESSION_NAME=roundtrip MODE=load SAVE=1
+    check ardour.reopen-host-controls $PY controls "$WORK/logs/ardour-reopen.log" away
+    check ardour.reopen-plugin-state $PY states-equal "$WORK/ardour-roundtrip-first-state.ttl" "$(latest_state "$S/roundtrip")"
+    # The session the build with JUCE's LV2 wrapper saved.
+    cp -r "$HERE/fixtures/ardour-jucewrapper" "$S/old"
+    mkdir -p "$S/old/interchange/old/audiofiles" "$S/old/peaks" "$S/old/analysis" "$S/old/dead" "$S/old/export"
+    cp "$(latest_state "$S/old")" "$WORK/ardour-old-fixture-state.ttl"
+    ardour_lua "$WORK/logs/ardour-old.log" SESSION_DIR="$S/old" SESSION_NAME=old MODE=load SAVE=1
+    check ardour.old-session-host-controls $PY controls "$WORK/logs/ardour-old.log" away
+    check ardour.old-session-plugin-state $PY states-equal "$WORK/ardour-old-fixture-state.ttl" "$(latest_state "$S/old")"
+    # The editor in Ardour's GUI: a drag, and Touch automation.
+    . "$HERE/ardour-gui.sh"
+    ardour_gui_checks
+fi
+
+# --- Audacity ---------------------------------------------------------------------------------
+if want audacity; then
+    . "$HERE/audacity.sh"
+    audacity_checks
+fi
+
+# --- jalv -------------------------------------------------------------------------------------
+if want jalv; then
+    . "$HERE/jalv.sh"
+    jalv_checks
+fi
+
+# --- Qtractor ---------------------------------------------------------------------------------
+if want qtractor; then
+    . "$HERE/qtractor.sh"
+    qtractor_checks
+fi
+
+echo "screenshots: $WORK/shots"
+echo "$PASSED passed, $FAILED failed, $SKIPPED skipped"
+if [ "$FAILED" -eq 0 ] && [ "$KEEP" -eq 0 ]; then
+    rm -rf "$WORK"
+fi
+[ "$FAILED" -eq 0 ]

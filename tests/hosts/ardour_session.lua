@@ -1,0 +1,127 @@
+-- Run by ardour7-lua (Ardour's headless Lua session tool) for scripts/check-lv2-hosts.sh.
+-- Creates a session with one stereo track holding the plug-in (MODE=new) or loads one
+-- (MODE=load), prints every host control of the plug-in as Ardour's mixer would show it, sets
+-- the values named in SET_PLAIN / SET_NORMAL when asked, and saves (SAVE=1).
+--
+-- Environment: PLUGIN_URI, SESSION_DIR, SESSION_NAME, MODE, PARAM_NAMES (the parameters' names
+-- joined by '|', product order), SET_PLAIN and SET_NORMAL (values in that order, joined by ' ':
+-- the plain value is set on a control whose range is the parameter's plain range, the 0..1 value
+-- on a control whose range is 0..1 while the parameter's is not), PLAIN_MAX (each parameter's
+-- plain maximum, same order), AUTO_TOUCH (a parameter name whose control is put in Touch
+-- automation mode), SAVE.
+--
+-- Output lines: "CTRL <kind> <id>|<label>|<value>|<lower>|<upper>|<toggled>|<enum>|<text>" and
+-- "SCALE <label>|<point label>=<value>;...". Ardour's own log lines are left as they are.
+
+local function split (s, sep)
+	local out = {}
+	if s == nil or s == "" then return out end
+	for item in string.gmatch (s, "([^" .. sep .. "]+)") do out[#out + 1] = item end
+	return out
+end
+
+local uri = os.getenv ("PLUGIN_URI")
+local dir = os.getenv ("SESSION_DIR")
+local name = os.getenv ("SESSION_NAME")
+local mode = os.getenv ("MODE") or "new"
+local names = split (os.getenv ("PARAM_NAMES"), "|")
+local set_plain = split (os.getenv ("SET_PLAIN"), " ")
+local set_normal = split (os.getenv ("SET_NORMAL"), " ")
+local plain_max = split (os.getenv ("PLAIN_MAX"), " ")
+local auto_touch = os.getenv ("AUTO_TOUCH") or ""
+
+local s
+if mode == "new" then
+	s = create_session (dir, name, 48000)
+else
+	s = load_session (dir, name)
+end
+if not s then print ("ERROR session " .. mode .. " failed") return end
+
+local insert = nil
+if mode == "new" then
+	local tl = Session:new_audio_track (2, 2, nil, 1, "Fenwa track", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+	local proc = ARDOUR.LuaAPI.new_plugin (Session, uri, ARDOUR.PluginType.LV2, "")
+	if proc:isnil () then print ("ERROR plug-in " .. uri .. " not found") close_session () return end
+	tl:front ():add_processor_by_index (proc, 0, nil, true)
+	insert = proc:to_insert ()
+else
+	for r in Session:get_routes ():iter () do
+		local i = 0
+		while true do
+			local proc = r:nth_plugin (i)
+			if proc:isnil () then break end
+			local pi = proc:to_insert ()
+			if pi:plugin (0):unique_id () == uri then insert = pi end
+			i = i + 1
+		end
+	end
+	if insert == nil then print ("ERROR no " .. uri .. " in the session") close_session () return end
+end
+
+-- Let the engine run a few cycles so that the plug-in has seen its ports and any state.
+ARDOUR.LuaAPI.usleep (300000)
+
+-- The controls a mixer strip would show: the plug-in's input control ports, and the
+-- properties Ardour offers as controls (PluginPropertyAutomation, numbered 8 in Ardour 7).
+local function controls ()
+	local list = {}
+	local plug = insert:plugin (0)
+	for i = 0, plug:parameter_count () - 1 do
+		if plug:parameter_is_input (i) and plug:parameter_is_control (i) then
+			local ac = insert:to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, i), false)
+			if not ac:isnil () then list[#list + 1] = { kind = "port", id = i, ac = ac } end
+		end
+	end
+	for i = 1, 2000 do
+		local ac = insert:to_automatable ():automation_control (Evoral.Parameter (8, 0, i), false)
+		if not ac:isnil () then list[#list + 1] = { kind = "property", id = i, ac = ac } end
+	end
+	return list
+end
+
+local function control_named (list, wanted)
+	for _, c in ipairs (list) do
+		if c.ac:desc ().label == wanted then return c end
+	end
+	return nil
+end
+
+local list = controls ()
+
+for i, pname in ipairs (names) do
+	local c = control_named (list, pname)
+	if c and (set_plain[i] ~= nil) then
+		local d = c.ac:desc ()
+		local value = tonumber (set_plain[i])
+		if math.abs (d.upper - tonumber (plain_max[i])) > 1e-6 and math.abs (d.upper - 1) < 1e-6 then
+			value = tonumber (set_normal[i])
+		end
+		c.ac:set_value (value, PBD.GroupControlDisposition.NoGroup)
+	end
+	if c and pname == auto_touch then
+		c.ac:set_automation_state (ARDOUR.AutoState.Touch)
+	end
+end
+if #set_plain > 0 then ARDOUR.LuaAPI.usleep (300000) end
+
+for _, c in ipairs (list) do
+	local d = c.ac:desc ()
+	local ok, text = pcall (function () return ARDOUR.value_as_string (d, c.ac:get_value ()) end)
+	if not ok then text = "" end
+	print (string.format ("CTRL %s %d|%s|%.9g|%.9g|%.9g|%s|%s|%s", c.kind, c.id, d.label, c.ac:get_value (), d.lower, d.upper,
+		tostring (d.toggled), tostring (d.enumeration), text))
+	local points = {}
+	local okp, sp = pcall (function () return ARDOUR.LuaAPI.desc_scale_points (d) end)
+	if okp and sp then
+		for k, v in pairs (sp) do points[#points + 1] = k .. "=" .. tostring (v) end
+		table.sort (points)
+		if #points > 0 then print ("SCALE " .. d.label .. "|" .. table.concat (points, ";")) end
+	end
+end
+
+if os.getenv ("SAVE") == "1" then
+	Session:save_state ("", false, false, false, false, false)
+	print ("SAVED " .. dir)
+end
+close_session ()

@@ -1,0 +1,48 @@
+# jalv's part of scripts/check-lv2-hosts.sh (sourced; uses its result/check/shot/wait_for, WORK,
+# PY, URI and PIDS). jalv runs as a JACK client of the script's own dummy server.
+
+# Controls as jalv's console prints them ("symbol = value"): the first of each symbol is the value
+# at start, the last one the value after the commands on its input.
+jalv_console() { # OUT, then commands
+    local out="$1"; shift
+    { printf '%s\n' "$@"; sleep 3; } | timeout 30 jalv -n fenwa-check "$URI" >"$out" 2>&1
+}
+
+jalv_checks() {
+    local log="$WORK/logs/jalv-console.txt"
+    jalv_console "$log" controls "filter_freq = 5000" "filter_type = 1" controls
+    check jalv.controls-from-start python3 - "$log" "$HERE/fenwa-parameters.tsv" <<'PYEOF'
+import re, sys
+first = {}
+for m in re.finditer(r"^(?:> )?([a-z0-9_]+) = (-?[0-9.]+)$", open(sys.argv[1], errors="replace").read(), re.M):
+    first.setdefault(m.group(1), float(m.group(2)))
+rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[2]) if l.strip() and not l.startswith("#")]
+found = [r for r in rows if r[0] in first]
+right = [r for r in found if abs(first[r[0]] - float(r[4])) <= max(0.05, (float(r[3]) - float(r[2])) * 1e-6)]
+others = sorted(k for k in first if k not in {r[0] for r in rows})
+print("%d/%d symbols in jalv's controls, %d at the plain default%s" % (len(found), len(rows), len(right),
+      ("; jalv shows instead: " + ", ".join("%s = %g" % (k, first[k]) for k in others[:4])) if others else ""))
+sys.exit(0 if len(right) == len(rows) else 1)
+PYEOF
+    check jalv.controls-set python3 - "$log" <<'PYEOF'
+import re, sys
+last = {}
+for m in re.finditer(r"^(?:> )?([a-z0-9_]+) = (-?[0-9.]+)$", open(sys.argv[1], errors="replace").read(), re.M):
+    last[m.group(1)] = float(m.group(2))
+ff, ft = last.get("filter_freq"), last.get("filter_type")
+print("after \"filter_freq = 5000\", \"filter_type = 1\": filter_freq %s, filter_type %s" % (ff, ft))
+sys.exit(0 if ff == 5000 and ft == 1 else 1)
+PYEOF
+
+    # The GTK host's generic controls, with two values set from its command line.
+    jalv.gtk3 --generic-ui -n fenwa-check-gtk -c filter_freq=5000 -c filter_type=1 "$URI" >"$WORK/logs/jalv-gtk3.txt" 2>&1 &
+    PIDS+=($!)
+    local pid=$!
+    if wait_for 30 window_of 'Fenwa'; then
+        sleep 2
+        result SKIP jalv.gtk3-generic-ui "needs a look: $(shot jalv-gtk3-generic-ui) should show Filter Freq 5000 Hz, Filter Type HI and the other controls at plain defaults"
+    else
+        result FAIL jalv.gtk3-generic-ui "no jalv.gtk3 window within 30 s (logs/jalv-gtk3.txt)"
+    fi
+    kill "$pid" 2>/dev/null
+}

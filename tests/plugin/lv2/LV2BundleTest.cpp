@@ -1,0 +1,280 @@
+// The built LV2 bundle in hosts no one here wrote, and in a small lilv host of ours: lilv reads
+// 18 input control ports in plain units with their symbols, units, ranges and value names;
+// lv2_validate finds no error; a 440 Hz tone comes through at the defaults and is cut by a
+// high-pass at 5 kHz in our lilv host (also as Audacity configures a plug-in: block lengths as
+// 8-byte Ints, no bounded block length, a maximum of 1,048,576 in runs of 1024), in lv2apply
+// and in lv2file.
+
+#include <gtest/gtest.h>
+
+#include <lilv/lilv.h>
+#include <lv2/core/lv2.h>
+#include <lv2/port-props/port-props.h>
+#include <lv2/units/units.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+/** The search path lilv's tools get: the built bundle's folder and the system's specifications,
+    and nothing of the user's (an installed copy of the plug-in in ~/.lv2 would answer too). */
+juce::String searchPath()
+{
+    return juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName() + ":/usr/lib/lv2";
+}
+
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+Run runProgram (const juce::StringArray& command)
+{
+    ::setenv ("LV2_PATH", searchPath().toRawUTF8(), 1);
+    Run run;
+    juce::ChildProcess child;
+    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        run.output = "cannot start " + command.joinIntoString (" ");
+        return run;
+    }
+    run.output = child.readAllProcessOutput();
+    if (! child.waitForProcessToFinish (120000))
+    {
+        child.kill();
+        run.output << "\n(timed out)";
+        return run;
+    }
+    run.exitCode = static_cast<int> (child.getExitCode());
+    return run;
+}
+
+bool installed (const char* program)
+{
+    return juce::File ("/usr/bin").getChildFile (program).existsAsFile();
+}
+
+/** "rms_in_db=.. rms_out_db=.." of our lilv host: the output's level against the input's, dB. */
+double gainOfLilvHost (const juce::StringArray& options)
+{
+    juce::StringArray command { QVR_LV2_LILV_HOST };
+    command.addArray (options);
+    command.add (juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName());
+    command.add (QVR_LV2_URI);
+    const auto run = runProgram (command);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    const auto line = run.output.upToFirstOccurrenceOf ("\n", false, false);
+    const auto in = line.fromFirstOccurrenceOf ("rms_in_db=", false, false).getDoubleValue();
+    const auto out = line.fromFirstOccurrenceOf ("rms_out_db=", false, false).getDoubleValue();
+    EXPECT_TRUE (line.contains ("rms_out_db=")) << run.output;
+    return out - in;
+}
+
+constexpr double kCutAtLeastDb = 30.0;
+constexpr double kDefaultsWithinDb = 1.5;
+
+/** A stereo 440 Hz tone of amplitude 0.25, two seconds at 48 kHz, as a 32-bit float WAV file. */
+juce::File writeTone (const juce::File& folder)
+{
+    const auto file = folder.getChildFile ("tone.wav");
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 32, {}, 0));
+    juce::AudioBuffer<float> tone (2, 96000);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, static_cast<float> (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 48000.0)));
+    tone.copyFrom (1, 0, tone, 0, 0, tone.getNumSamples());
+    writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    return file;
+}
+
+/** The level of the file's last second against the tone's (-15.05 dB RMS), in dB. */
+double gainOfFile (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    if (reader == nullptr || reader->lengthInSamples < 96000)
+        return 1000.0;
+    juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), 48000);
+    reader->read (&buffer, 0, 48000, 48000, true, true);
+    double most = 0.0;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        most = std::max (most, static_cast<double> (buffer.getRMSLevel (ch, 0, 48000)));
+    return 20.0 * std::log10 (std::max (most, 1.0e-12)) - 20.0 * std::log10 (0.25 / std::sqrt (2.0));
+}
+
+class TemporaryFolder
+{
+public:
+    TemporaryFolder() { folder.createDirectory(); }
+    ~TemporaryFolder() { folder.deleteRecursively(); }
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qvr-lv2-bundle", "");
+};
+} // namespace
+
+TEST (LV2Bundle, LilvReadsEighteenControlPortsInPlainUnits)
+{
+    struct Expected
+    {
+        const char* symbol;
+        float minimum, maximum, defaultValue;
+        const char* unit;
+        std::vector<const char*> labels;
+    };
+    // The product's ranges and units, and the default preset's values.
+    const std::vector<Expected> expected = {
+        { "master_on_off", 0, 1, 1, nullptr, { "Off", "On" } },
+        { "filter_type", 0, 3, 0, nullptr, { "LO", "HI", "BP", "Off" } },
+        { "filter_freq", 20, 20000, 2000, LV2_UNITS__hz, {} },
+        { "filter_slope", 6, 96, 18, nullptr, {} },
+        { "filter_resonance", 0, 18, 6, LV2_UNITS__db, {} },
+        { "filter_mix", 0, 100, 100, LV2_UNITS__pc, {} },
+        { "lim_sat_on_off", 0, 1, 1, nullptr, { "Off", "On" } },
+        { "lim_sat_threshold", -36, 0, 0, LV2_UNITS__db, {} },
+        { "lim_sat_color", 0, 200, 100, LV2_UNITS__pc, {} },
+        { "output_gain", -24, 12, 0, LV2_UNITS__db, {} },
+        { "master_mix", 0, 100, 100, LV2_UNITS__pc, {} },
+        { "lim_sat_auto_gain", -20, 0, 0, LV2_UNITS__db, { "Off" } },
+        { "lim_sat_stereo_link", 0, 1, 0, nullptr, { "Off", "On" } },
+        { "hq_mode", 0, 1, 0, nullptr, { "Off", "On" } },
+        { "filter_glide_time", 10, 2500, 250, LV2_UNITS__ms, { "Min" } },
+        { "reset_meters", 0, 1, 0, nullptr, { "Off", "On" } },
+        { "preprocess_input_gain", -30, 30, 0, LV2_UNITS__db, {} },
+        { "postprocess_output_gain", -30, 30, 0, LV2_UNITS__db, {} },
+    };
+
+    LilvWorld* world = lilv_world_new();
+    const auto bundlePath = juce::File (QVR_LV2_BUNDLE).getFullPathName() + "/";
+    LilvNode* bundle = lilv_new_file_uri (world, nullptr, bundlePath.toRawUTF8());
+    lilv_world_load_bundle (world, bundle);
+    LilvNode* uri = lilv_new_uri (world, QVR_LV2_URI);
+    LilvNode* input = lilv_new_uri (world, LV2_CORE__InputPort);
+    LilvNode* control = lilv_new_uri (world, LV2_CORE__ControlPort);
+    LilvNode* unitKey = lilv_new_uri (world, LV2_UNITS__unit);
+    LilvNode* logarithmic = lilv_new_uri (world, LV2_PORT_PROPS__logarithmic);
+    LilvNode* designation = lilv_new_uri (world, LV2_CORE__designation);
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+    ASSERT_NE (plugin, nullptr);
+
+    std::vector<uint32_t> parameterPorts;
+    for (uint32_t p = 0; p < lilv_plugin_get_num_ports (plugin); ++p)
+    {
+        const LilvPort* port = lilv_plugin_get_port_by_index (plugin, p);
+        LilvNodes* designations = lilv_port_get_value (plugin, port, designation);
+        const bool designated = lilv_nodes_size (designations) > 0;
+        lilv_nodes_free (designations);
+        if (lilv_port_is_a (plugin, port, input) && lilv_port_is_a (plugin, port, control) && ! designated)
+            parameterPorts.push_back (p);
+    }
+    ASSERT_EQ (parameterPorts.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& e = expected[i];
+        const LilvPort* port = lilv_plugin_get_port_by_index (plugin, parameterPorts[i]);
+        EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (plugin, port)), e.symbol);
+        LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+        lilv_port_get_range (plugin, port, &def, &min, &max);
+        EXPECT_EQ (lilv_node_as_float (min), e.minimum) << e.symbol;
+        EXPECT_EQ (lilv_node_as_float (max), e.maximum) << e.symbol;
+        EXPECT_EQ (lilv_node_as_float (def), e.defaultValue) << e.symbol;
+        for (auto* n : { def, min, max })
+            lilv_node_free (n);
+
+        LilvNodes* units = lilv_port_get_value (plugin, port, unitKey);
+        if (e.unit != nullptr)
+        {
+            EXPECT_TRUE (lilv_nodes_size (units) == 1 && juce::String (lilv_node_as_string (lilv_nodes_get_first (units))) == e.unit) << e.symbol;
+        }
+        lilv_nodes_free (units);
+
+        std::vector<juce::String> labels;
+        if (LilvScalePoints* points = lilv_port_get_scale_points (plugin, port))
+        {
+            std::map<float, juce::String> byValue;
+            LILV_FOREACH (scale_points, it, points)
+            {
+                const auto* point = lilv_scale_points_get (points, it);
+                byValue[lilv_node_as_float (lilv_scale_point_get_value (point))] = lilv_node_as_string (lilv_scale_point_get_label (point));
+            }
+            for (const auto& [value, label] : byValue)
+                labels.push_back (label);
+            lilv_scale_points_free (points);
+        }
+        EXPECT_EQ (labels, std::vector<juce::String> (e.labels.begin(), e.labels.end())) << e.symbol;
+        EXPECT_EQ (lilv_port_has_property (plugin, port, logarithmic), std::string (e.symbol) == "filter_freq") << e.symbol;
+    }
+
+    for (auto* node : { bundle, uri, input, control, unitKey, logarithmic, designation })
+        lilv_node_free (node);
+    lilv_world_free (world);
+}
+
+TEST (LV2Bundle, Lv2InfoListsThePortsAndLv2ValidateFindsNoError)
+{
+    ASSERT_TRUE (installed ("lv2info") && installed ("lv2_validate") && installed ("sordi")) << "scripts/setup.sh installs lilv-utils, lv2-dev and sordi";
+    const auto info = runProgram ({ "lv2info", QVR_LV2_URI });
+    ASSERT_EQ (info.exitCode, 0) << info.output;
+    for (const auto* symbol : { "master_on_off", "filter_type", "filter_freq", "lim_sat_threshold", "hq_mode", "postprocess_output_gain" })
+        EXPECT_TRUE (info.output.contains (juce::String ("Symbol:      ") + symbol)) << symbol;
+
+    juce::StringArray validate { "lv2_validate" };
+    for (const auto& file : juce::File (QVR_LV2_BUNDLE).findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        validate.add (file.getFullPathName());
+    const auto validated = runProgram (validate);
+    EXPECT_TRUE (validated.output.contains ("Found 0 errors")) << validated.output;
+}
+
+struct LilvCase
+{
+    const char* name;
+    juce::StringArray options;
+};
+
+class LV2BundleInLilvHost : public ::testing::TestWithParam<LilvCase> {};
+
+TEST_P (LV2BundleInLilvHost, AHighPassAt5kHzCutsA440HzToneAndTheDefaultsPassIt)
+{
+    auto options = GetParam().options;
+    const auto atDefaults = gainOfLilvHost (options);
+    EXPECT_LT (std::abs (atDefaults), kDefaultsWithinDb) << GetParam().name;
+    options.addArray ({ "--set", "filter_type=1", "--set", "filter_freq=5000" });
+    const auto cut = gainOfLilvHost (options);
+    EXPECT_LT (cut, -kCutAtLeastDb) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Hosts, LV2BundleInLilvHost,
+    ::testing::Values (LilvCase { "AsJalvAndArdour", { "--block", "512" } },
+                       LilvCase { "AsAudacity", { "--block", "1024", "--max-block", "1048576", "--length-type", "int8", "--no-bounded" } },
+                       LilvCase { "WithNoFeaturesInSingleFrames", { "--block", "1", "--no-features", "--seconds", "1.5" } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (LV2Bundle, Lv2applyAndLv2fileProcessAFileAtTheSettingsGiven)
+{
+#if QVR_SANITIZED
+    GTEST_SKIP() << "a sanitized plug-in loads only into a program built with the same sanitizer";
+#endif
+    ASSERT_TRUE (installed ("lv2apply") && installed ("lv2file")) << "scripts/setup.sh installs lilv-utils and lv2file";
+    TemporaryFolder temporary;
+    const auto tone = writeTone (temporary.folder);
+
+    const auto applied = temporary.folder.getChildFile ("lv2apply.wav");
+    const auto apply = runProgram ({ "lv2apply", "-i", tone.getFullPathName(), "-o", applied.getFullPathName(), "-c", "filter_type", "1", "-c",
+                                     "filter_freq", "5000", QVR_LV2_URI });
+    ASSERT_EQ (apply.exitCode, 0) << apply.output;
+    EXPECT_LT (gainOfFile (applied), -kCutAtLeastDb);
+
+    const auto plain = temporary.folder.getChildFile ("lv2apply-defaults.wav");
+    ASSERT_EQ (runProgram ({ "lv2apply", "-i", tone.getFullPathName(), "-o", plain.getFullPathName(), QVR_LV2_URI }).exitCode, 0);
+    EXPECT_LT (std::abs (gainOfFile (plain)), kDefaultsWithinDb);
+
+    const auto filed = temporary.folder.getChildFile ("lv2file.wav");
+    const auto file = runProgram ({ "lv2file", "-i", tone.getFullPathName(), "-o", filed.getFullPathName(), "-p", "filter_type:1", "-p",
+                                    "filter_freq:5000", QVR_LV2_URI });
+    ASSERT_EQ (file.exitCode, 0) << file.output;
+    EXPECT_LT (gainOfFile (filed), -kCutAtLeastDb);
+}
