@@ -250,6 +250,10 @@ void LMXAudioProcessorEditor::watchForLostWindow()
 
 void LMXAudioProcessorEditor::windowWasLost()
 {
+    // A frame that found the window gone knew only its own OpenGL window: the watch asks the
+    // server, so that the editor's window around it, gone too, is kept from the host as well.
+    windowWatch.confirmGone();
+
     // A tip shown over the window would stay on the screen, over nothing, until the editor
     // closes; and the host's window, gone with it, has no size to wait for.
     tooltipWindow.setSuspended (true);
