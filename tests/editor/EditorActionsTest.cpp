@@ -16,6 +16,7 @@
 #include "ActionsTestSupport.h"
 #include "MenuTestSupport.h"
 #include "editor/LMXDiagnostic.h"
+#include "editor/LMXGLWindow.h"
 #include "editor/LMXSettingsLink.h"
 #include "gui/presets/LMXPresetModal.h"
 #include "gui/presets/LMXPresetView.h"
@@ -611,6 +612,62 @@ TEST_F (EditorActions, TabFollowsTheProductOrderAndTheFocusReachesTheSketchesAnd
     EXPECT_EQ (e.getSketchHost().peekFocusedRingId().first, -1);
     e.globalFocusChanged (nullptr);
     EXPECT_EQ (processor->midiLearnTarget.load(), -1);
+}
+
+TEST_F (EditorActions, APressedControlKeepsTheFocusWhenTheWindowGainsItFromThePress)
+{
+    // A press in a window without the X server's focus asks the server for it, and the pressed
+    // control takes the keyboard focus; JUCE handled the server's focus event after the press
+    // and gave the focus to the control focused when the window last lost it, or else to the
+    // window's own component when that takes the focus.
+    struct Setting
+    {
+        const char* what;
+        bool inComponentWithoutFocus;
+    };
+    const Setting settings[] = {
+        { "the editor as its window's component, which takes the focus", false },
+        { "the editor in a component that takes no focus, as a plug-in's wrapper holds it", true },
+    };
+    for (const auto& setting : settings)
+    {
+        auto& e = open();
+        Component wrapper;
+        auto& window = setting.inComponentWithoutFocus ? wrapper : static_cast<Component&> (e);
+        if (setting.inComponentWithoutFocus)
+        {
+            wrapper.setSize (e.getWidth(), e.getHeight());
+            wrapper.addAndMakeVisible (e);
+        }
+        window.setTopLeftPosition (0, 0);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        menu_test::keepGLDriverOfEditor (e, clock);
+        ASSERT_TRUE (framesRendered (2)) << setting.what;
+
+        const auto windowHandle = reinterpret_cast<unsigned long> (window.getPeer()->getNativeHandle());
+        const auto pressKeepsTheFocus = [&] (uint32_t index) {
+            const auto area = control (index).getScreenBounds();
+            x.click (area.getCentreX(), area.getCentreY());
+            // Once JUCE has taken the window's focus event from the queue, and the focus
+            // callbacks have run. The look at the queue reads the socket, and the frame tick
+            // hands what it read to JUCE.
+            return qvr_test::waitUntil ([&] {
+                tick();
+                return ! LMXGLWindow::focusEventWaiting (e.getXDisplay(), windowHandle) && control (index).hasKeyboardFocus (false)
+                    && processor->midiLearnTarget.load() == static_cast<int> (index);
+            });
+        };
+        EXPECT_TRUE (pressKeepsTheFocus (kRes)) << setting.what << ": the first press";
+
+        // The user turns to another program, and comes back to another control.
+        x.focusElsewhere();
+        ASSERT_TRUE (qvr_test::waitUntil ([&] { return processor->midiLearnTarget.load() == -1; })) << setting.what;
+        EXPECT_TRUE (pressKeepsTheFocus (kFreq)) << setting.what << ": a press after the window had lost the focus";
+
+        window.removeFromDesktop();
+        wrapper.removeAllChildren();
+    }
 }
 
 TEST_F (EditorActions, TheZoomTooltipsNameTheNextStepsThroughThemeAndScaleChanges)
