@@ -91,14 +91,13 @@ protected:
         return e;
     }
 
-    /** The control takes the keyboard focus, once the editor's window has the X server's
-        focus: JUCE gives no focus to a component of a window without it, and the window's
-        focus comes late on a busy machine. */
+    /** The control takes the keyboard focus once JUCE has handled the window's focus
+        (editor_test::focusTheWindow): JUCE gives no focus to a component of a window without the
+        server's focus, and handling the server's focus event later, it gave the focus to the
+        editor, the window's own component. */
     void focusControl (LMXAudioProcessorEditor& e, uint32_t index)
     {
-        e.toFront (true);
-        ASSERT_TRUE (qvr_test::waitUntil ([&] { return e.getPeer() != nullptr && e.getPeer()->isFocused(); }))
-            << "the editor's window never had the focus";
+        ASSERT_TRUE (editor_test::focusTheWindow (e, clock)) << "JUCE never handled the window's focus";
         control (index).grabKeyboardFocus();
     }
 
