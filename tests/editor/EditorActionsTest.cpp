@@ -644,15 +644,21 @@ TEST_F (EditorActions, APressedControlKeepsTheFocusWhenTheWindowGainsItFromThePr
         menu_test::keepGLDriverOfEditor (e, clock);
         ASSERT_TRUE (framesRendered (2)) << setting.what;
 
+        // Frame ticks meanwhile: the tick hands to JUCE the events that another request on the
+        // connection (the render thread's, a look at the queue) read from its socket.
+        const auto untilTicking = [&] (const std::function<bool()>& condition) {
+            return qvr_test::waitUntil ([&] {
+                tick();
+                return condition();
+            });
+        };
         const auto windowHandle = reinterpret_cast<unsigned long> (window.getPeer()->getNativeHandle());
         const auto pressKeepsTheFocus = [&] (uint32_t index) {
             const auto area = control (index).getScreenBounds();
             x.click (area.getCentreX(), area.getCentreY());
             // Once JUCE has taken the window's focus event from the queue, and the focus
-            // callbacks have run. The look at the queue reads the socket, and the frame tick
-            // hands what it read to JUCE.
-            return qvr_test::waitUntil ([&] {
-                tick();
+            // callbacks have run.
+            return untilTicking ([&] {
                 return ! LMXGLWindow::focusEventWaiting (e.getXDisplay(), windowHandle) && control (index).hasKeyboardFocus (false)
                     && processor->midiLearnTarget.load() == static_cast<int> (index);
             });
@@ -661,7 +667,7 @@ TEST_F (EditorActions, APressedControlKeepsTheFocusWhenTheWindowGainsItFromThePr
 
         // The user turns to another program, and comes back to another control.
         x.focusElsewhere();
-        ASSERT_TRUE (qvr_test::waitUntil ([&] { return processor->midiLearnTarget.load() == -1; })) << setting.what;
+        ASSERT_TRUE (untilTicking ([&] { return processor->midiLearnTarget.load() == -1; })) << setting.what;
         EXPECT_TRUE (pressKeepsTheFocus (kFreq)) << setting.what << ": a press after the window had lost the focus";
 
         window.removeFromDesktop();
