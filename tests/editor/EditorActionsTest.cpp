@@ -593,7 +593,9 @@ TEST_F (EditorActions, TabFollowsTheProductOrderAndTheFocusReachesTheSketchesAnd
     focusControl (e, kMasterMix);
     ASSERT_TRUE (qvr_test::waitUntil ([&] { return processor->midiLearnTarget.load() == static_cast<int> (kMasterMix); }))
         << "the focused control becomes the learn target";
-    EXPECT_EQ (e.getSketchHost().peekFocusedRingId(), std::make_pair (static_cast<int32_t> (kMasterMix), true));
+    // Handed to the sketches; whether the render thread has taken it yet depends on whether a
+    // frame ran since (the focus JUCE gave the editor with the window's asked for one).
+    EXPECT_EQ (e.getSketchHost().peekFocusedRingId().first, static_cast<int32_t> (kMasterMix));
 
     control (kMasterMix).moveKeyboardFocusToSibling (true);
     EXPECT_TRUE (control (kPower).hasKeyboardFocus (false));
