@@ -16,6 +16,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "editor/LMXEditorFocusTraverser.h"
+#include "editor/LMXFocusKeeper.h"
 #include "editor/LMXHostWindow.h"
 #include "editor/LMXMidiLearnMode.h"
 #include "editor/LMXModalSwitcher.h"
@@ -861,6 +862,12 @@ private:
         /** The connection's socket, as JUCE's message loop knows it. */
         int connection = -1;
     } waitingEvents;
+    /** Keeps the focus where a press put it when JUCE handles the window's focus event, which
+        the press asked for, after it. */
+    LMXFocusKeeper focusKeeper { *this, [this] { return windowFocusEventWaiting(); } };
+    /** The server's focus event for the editor's window waits unhandled in JUCE's connection
+        (false before the first frame, which finds the connection). Message thread. */
+    bool windowFocusEventWaiting();
     /** The OpenGL context's image on this component at the last tick: a new one is a context
         attached anew. Message thread. */
     CachedComponentImage* lastContextImage = nullptr;

@@ -61,6 +61,10 @@ void LMXAudioProcessorEditor::timerCallback()
     // Events the render thread read into JUCE's X queues are handled now, not at the next event.
     dispatchWaitingEvents();
 
+    // A press's focus, kept until JUCE has handled the window's focus event behind it.
+    if (focusKeeper.isKeeping())
+        focusKeeper.check();
+
     // A plug-in's window whose host has not taken the editor's size yet.
     checkHostWindowSize();
 
