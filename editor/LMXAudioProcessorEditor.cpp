@@ -193,10 +193,13 @@ LMXAudioProcessorEditor::~LMXAudioProcessorEditor()
     stopTimer();
 
     // The last look at the window, whose loss may not have been heard of yet (a host that
-    // destroys its window and closes the editor at once): JUCE's requests on a lost window and
-    // its making the context current there while it closes are kept from the host. Then a zoom
-    // the host's window shows by now is the user's, though the watch had not ended.
-    if (! windowLost.load() && windowWatch.getWindow() != 0 && windowWatch.confirmGone())
+    // destroys its window and closes the editor at once), or was found only by a frame under
+    // way, which knows its own OpenGL window alone: the watch asks the server, and every window
+    // of the editor's that is gone stays kept from the host through the close. JUCE's requests
+    // on them (its teardown of the peer after the editor, its making the context current there
+    // while it closes) then bring the host's handler no error. Then a zoom the host's window
+    // shows by now is the user's, though the watch had not ended.
+    if (windowWatch.getWindow() != 0 && windowWatch.confirmGone())
         windowLost.store (true);
     lookAtHostWindowOnClose();
 

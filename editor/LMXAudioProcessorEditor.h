@@ -16,6 +16,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "editor/LMXEditorFocusTraverser.h"
+#include "editor/LMXFocusKeeper.h"
 #include "editor/LMXHostWindow.h"
 #include "editor/LMXMidiLearnMode.h"
 #include "editor/LMXModalSwitcher.h"
@@ -597,7 +598,8 @@ private:
     void watchForLostWindow();
 
     /** What the loss of the editor's window ends: a tip shown over it, and the watch of the host's
-        window. Message thread, once a loss, whichever thread found it. */
+        window; and the windows that went with it are kept from the host. Message thread, once a
+        loss, whichever thread found it. */
     void windowWasLost();
 
     /** Events the render thread's requests read into the X connection's queues, where JUCE's
@@ -693,6 +695,12 @@ private:
         area is shown at the largest step that fits (the stored zoom stays), and the
         Standalone's window lies on the work area, at its stored place where it fits there. */
     void fitWindowToScreen();
+
+    /** The Standalone's window lies on the work area: from its stored place at the first frame,
+        and from where it is after every size the editor gives it, it is moved only as far as
+        the work area needs. Where the editor moved it, and the user's place it moved it from,
+        go to the window's properties for the application (LMXStoredWindowPlace). */
+    void keepWindowOnWorkArea();
 
     /** Whether the host's window has answered the size `wanted` (in its pixels) asked of it: it
         no longer has the size it had before, or it has the size asked. */
@@ -824,6 +832,9 @@ private:
     bool hostWindowFactorConfirmed = false;
     /** The editor's window was embedded in a host's, looked at once its first frame was drawn. */
     bool hostWindowSeen = false;
+    /** The Standalone's window was placed on the work area at the first frame: each size the
+        editor gives it later keeps it there. */
+    bool keepsWindowOnWorkArea = false;
     int32_t framesWithoutSketch = 0;
     QVRChecked<LMXAudioProcessor::AudioParamsForUI> audioParams;
     std::unique_ptr<LMXGLCompositor> compositor;
@@ -851,6 +862,12 @@ private:
         /** The connection's socket, as JUCE's message loop knows it. */
         int connection = -1;
     } waitingEvents;
+    /** Keeps the focus where a press put it when JUCE handles the window's focus event, which
+        the press asked for, after it. */
+    LMXFocusKeeper focusKeeper { *this, [this] { return windowFocusEventWaiting(); } };
+    /** The server's focus event for the editor's window waits unhandled in JUCE's connection
+        (false before the first frame, which finds the connection). Message thread. */
+    bool windowFocusEventWaiting();
     /** The OpenGL context's image on this component at the last tick: a new one is a context
         attached anew. Message thread. */
     CachedComponentImage* lastContextImage = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "editor/LMXGLWindow.h"
 #include "editor/LMXSettingsLink.h"
 #include "gui/presets/LMXPresetView.h"
 #include "gui/toolkit/LMXLookAndFeel.h"
@@ -277,6 +278,11 @@ std::unique_ptr<ComponentTraverser> LMXAudioProcessorEditor::createKeyboardFocus
 
 void LMXAudioProcessorEditor::globalFocusChanged (Component* focusedComponent)
 {
+    // JUCE's handling of the window's focus, which a press asked the server for, moved the
+    // focus from where the press put it: it goes back there before anyone learns of the move.
+    if (focusKeeper.check())
+        focusedComponent = Component::getCurrentlyFocusedComponent();
+
     int32_t id = -1;
     if (auto* ring = dynamic_cast<LMXFocusRing*> (focusedComponent))
         if (const auto& data = ring->getFocusRingData())
@@ -286,6 +292,17 @@ void LMXAudioProcessorEditor::globalFocusChanged (Component* focusedComponent)
     // learn is armed, the next unmapped controller goes to this parameter.
     sketchHost.setFocusedRingId (id);
     processor->midiLearnTarget.exchange (id);
+}
+
+bool LMXAudioProcessorEditor::windowFocusEventWaiting()
+{
+    const auto* peer = getPeer();
+    if (peer == nullptr)
+        return false;
+    const bool waiting = LMXGLWindow::focusEventWaiting (xDisplay.load(), reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+    // The look read the socket into the queues, where JUCE's loop does not see what it read.
+    dispatchWaitingEvents();
+    return waiting;
 }
 
 void LMXAudioProcessorEditor::darkModeSettingChanged()

@@ -61,6 +61,10 @@ void LMXAudioProcessorEditor::timerCallback()
     // Events the render thread read into JUCE's X queues are handled now, not at the next event.
     dispatchWaitingEvents();
 
+    // A press's focus, kept until JUCE has handled the window's focus event behind it.
+    if (focusKeeper.isKeeping())
+        focusKeeper.check();
+
     // A plug-in's window whose host has not taken the editor's size yet.
     checkHostWindowSize();
 
@@ -250,6 +254,10 @@ void LMXAudioProcessorEditor::watchForLostWindow()
 
 void LMXAudioProcessorEditor::windowWasLost()
 {
+    // A frame that found the window gone knew only its own OpenGL window: the watch asks the
+    // server, so that the editor's window around it, gone too, is kept from the host as well.
+    windowWatch.confirmGone();
+
     // A tip shown over the window would stay on the screen, over nothing, until the editor
     // closes; and the host's window, gone with it, has no size to wait for.
     tooltipWindow.setSuspended (true);

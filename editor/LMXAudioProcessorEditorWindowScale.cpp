@@ -149,6 +149,10 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
         }
         setBounds (getX(), getY(), width, height);
     }
+    // The Standalone's window grown past the work area's edge (the advanced pane opened, a
+    // larger zoom) is moved back onto it.
+    if (keepsWindowOnWorkArea)
+        keepWindowOnWorkArea();
 
     // The size asked for, not the member: a host that sets another size at once has been
     // followed by resized() meanwhile, which took that size as the one asked for.
@@ -386,8 +390,12 @@ std::optional<int> LMXAudioProcessorEditor::getWidestOnScreen (int base) const
 Rectangle<int> LMXAudioProcessorEditor::getWorkArea (const Displays::Display& display) const
 {
     // JUCE takes a display's whole area for its user area here: the work area the window
-    // manager declares (the screen less its panels), in the desktop's units, is its part.
+    // manager declares (the screen less its panels), in the desktop's units, is its part. On a
+    // screen other than the server's first, JUCE's displays are the first screen's monitors,
+    // whatever the window is on: the screen's own size stands for its display.
     auto area = display.userArea;
+    if (const auto screen = LMXHostWindow::otherScreenSizeOf (xDisplay.load()); screen.has_value() && display.scale > 0.0)
+        area = (Rectangle<double> (0.0, 0.0, screen->width, screen->height) / display.scale).getSmallestIntegerContainer();
     if (const auto declared = LMXHostWindow::workAreaOf (xDisplay.load()); declared.has_value() && display.scale > 0.0)
     {
         const auto inUnits = Rectangle<double> (declared->x, declared->y, declared->width, declared->height) / display.scale;
@@ -425,36 +433,42 @@ int32_t LMXAudioProcessorEditor::zoomOnScreen (int32_t percent, int base) const
 void LMXAudioProcessorEditor::fitWindowToScreen()
 {
     const int base = advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
-    const auto widest = getWidestOnScreen (base);
-    if (! widest.has_value())
-        return;
-
-    // A zoom stored on a larger screen opens at the largest step that fits this one, with the
-    // pane open or closed. The stored zoom stays the user's, for a larger screen, until the
-    // user picks another.
-    if (requestedWidth > *widest)
+    if (const auto widest = getWidestOnScreen (base))
     {
-        const auto step = zoomOnScreen (userPrefs.uiScale.value, base);
-        if (applyWindowScale (advancedPaneOpen, static_cast<float> (step) * 0.01f))
-            showZoom (step);
+        // A zoom stored on a larger screen opens at the largest step that fits this one, with the
+        // pane open or closed. The stored zoom stays the user's, for a larger screen, until the
+        // user picks another.
+        if (requestedWidth > *widest)
+        {
+            const auto step = zoomOnScreen (userPrefs.uiScale.value, base);
+            if (applyWindowScale (advancedPaneOpen, static_cast<float> (step) * 0.01f))
+                showZoom (step);
+        }
+
+        // The steps the zoom buttons offer are those that fit this screen.
+        showZoomInButtons();
     }
 
-    // The steps the zoom buttons offer are those that fit this screen.
-    showZoomInButtons();
+    keepWindowOnWorkArea();
+    keepsWindowOnWorkArea = true;
+}
 
+void LMXAudioProcessorEditor::keepWindowOnWorkArea()
+{
     // The Standalone's window is the editor's own to place: it lies on the work area, so that
     // its title bar and the bottom toolbar can be reached. A host places its own windows.
     if (processor->wrapperType != AudioProcessor::wrapperType_Standalone)
         return;
     auto* top = getTopLevelComponent();
-    if (top == nullptr || top == this)
+    auto* peer = getPeer();
+    if (top == nullptr || top == this || peer == nullptr)
         return;
 
-    // Where the application would have the window: the place it was stored at, which the
-    // window was moved away from where it would not have fitted the screen at the stored zoom,
-    // or else where it is.
-    auto place = top->getScreenBounds();
+    // Where the window would be: at the first frame, the place it was stored at, which JUCE
+    // moved it away from where the window at the stored zoom would not have fitted the screen;
+    // later, where it is.
     auto& properties = top->getProperties();
+    auto place = top->getScreenBounds();
     const bool storedPlace = properties.contains (LMXStoredWindowPlace::xProperty) && properties.contains (LMXStoredWindowPlace::yProperty);
     if (storedPlace)
         place.setPosition (static_cast<int> (properties[LMXStoredWindowPlace::xProperty]), static_cast<int> (properties[LMXStoredWindowPlace::yProperty]));
@@ -466,20 +480,35 @@ void LMXAudioProcessorEditor::fitWindowToScreen()
     const auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (place);
     if (display == nullptr)
         return;
-    const auto frame = getPeer()->getFrameSizeIfPresent();
+    const auto frame = peer->getFrameSizeIfPresent();
     const auto bounds = frame ? frame->addedTo (place) : place;
     const auto area = getWorkArea (*display);
     const int x = std::max (area.getX(), std::min (bounds.getX(), area.getRight() - bounds.getWidth()));
     const int y = std::max (area.getY(), std::min (bounds.getY(), area.getBottom() - bounds.getHeight()));
     const auto topLeft = place.getPosition() + Point<int> (x - bounds.getX(), y - bounds.getY());
-    // Where the window goes for its stored place: the application keeps the stored place while
-    // the window is still there when it closes, since the user has not moved it.
-    if (storedPlace)
-    {
-        properties.set (LMXStoredWindowPlace::placedXProperty, topLeft.x);
-        properties.set (LMXStoredWindowPlace::placedYProperty, topLeft.y);
-    }
-    if (topLeft != top->getScreenPosition())
+    const auto now = top->getScreenPosition();
+    if (! storedPlace && topLeft == now)
+        return;
+
+    // The place the window stands for while it stays where the editor puts it: the stored one,
+    // or the one the editor moved it from last while the user has not moved it since, or else
+    // where the window is, where the user put it. The application stores that place in place
+    // of the one JUCE stores (where the window is) when the window is still there as it closes.
+    const bool stillWherePlaced = properties.contains (LMXStoredWindowPlace::placedXProperty)
+                                  && properties.contains (LMXStoredWindowPlace::placedYProperty)
+                                  && properties.contains (LMXStoredWindowPlace::usersXProperty)
+                                  && properties.contains (LMXStoredWindowPlace::usersYProperty)
+                                  && now.x == static_cast<int> (properties[LMXStoredWindowPlace::placedXProperty])
+                                  && now.y == static_cast<int> (properties[LMXStoredWindowPlace::placedYProperty]);
+    const auto usersPlace = storedPlace ? place.getPosition()
+                            : stillWherePlaced ? Point<int> (static_cast<int> (properties[LMXStoredWindowPlace::usersXProperty]),
+                                                             static_cast<int> (properties[LMXStoredWindowPlace::usersYProperty]))
+                                               : now;
+    properties.set (LMXStoredWindowPlace::placedXProperty, topLeft.x);
+    properties.set (LMXStoredWindowPlace::placedYProperty, topLeft.y);
+    properties.set (LMXStoredWindowPlace::usersXProperty, usersPlace.x);
+    properties.set (LMXStoredWindowPlace::usersYProperty, usersPlace.y);
+    if (topLeft != now)
         top->setTopLeftPosition (topLeft);
 }
 
@@ -786,9 +815,12 @@ void LMXAudioProcessorEditor::lookAtHostWindowOnClose()
 
     // As the watch would have judged the window had it gone on: the size asked for, or a size of
     // the host's own in which the picture shows the zoom, as the zoom buttons round it (a window
-    // no narrower than the host's toolbar, which takes its time to settle).
+    // no narrower than the host's toolbar, which takes its time to settle). Only the host's
+    // window says so: one whose size cannot be read (the editor's window handed back to the
+    // root, as a host may do before it closes the editor, or the query failing) gave no answer,
+    // and the zoom was never the user's.
     const auto picked = *hostWindowWatch.zoomToStore;
-    bool shown = true;
+    bool shown = false;
     if (const auto container = LMXHostWindow::containerSizeOf (pixels->display, pixels->window))
     {
         const auto wanted = *hostWindowWatch.wanted;

@@ -132,6 +132,32 @@ bool eventsWaiting (void* displayHandle) noexcept
     return XEventsQueued (display, QueuedAfterReading) > 0;
 }
 
+bool focusEventWaiting (void* displayHandle, unsigned long window) noexcept
+{
+    auto* display = static_cast<Display*> (displayHandle);
+    if (display == nullptr || window == 0)
+        return false;
+
+    struct Search
+    {
+        unsigned long window;
+        bool found;
+    } search { window, false };
+    // Xlib offers every queued event to the predicate, then reads what the socket holds and
+    // offers that too; an event the predicate refuses stays in the queue.
+    XEvent unused;
+    XCheckIfEvent (
+        display, &unused,
+        [] (Display*, XEvent* event, XPointer argument) -> Bool {
+            auto& s = *reinterpret_cast<Search*> (argument);
+            if (event->type == FocusIn && event->xfocus.window == s.window)
+                s.found = true;
+            return False;
+        },
+        reinterpret_cast<XPointer> (&search));
+    return search.found;
+}
+
 int connectionNumber (void* displayHandle) noexcept
 {
     return displayHandle != nullptr ? XConnectionNumber (static_cast<Display*> (displayHandle)) : -1;

@@ -47,6 +47,13 @@ unsigned long currentDrawable() noexcept;
     moving. Message thread, not while it holds the display's lock. */
 bool eventsWaiting (void* display) noexcept;
 
+/** Whether a focus-in event of the window waits in the display connection's queues, after
+    reading what its socket holds; nothing is taken out of them. JUCE gives the keyboard focus
+    to a component of its own choice when it handles that event (LMXFocusKeeper). What the look
+    read from the socket waits in the queues, unseen by JUCE's message loop, until it is handed
+    to JUCE (see eventsWaiting). Message thread, not while it holds the display's lock. */
+bool focusEventWaiting (void* display, unsigned long window) noexcept;
+
 /** The connection's socket: the file JUCE's message loop watches for the display's events; -1
     without a display. */
 int connectionNumber (void* display) noexcept;

@@ -68,6 +68,14 @@ std::optional<Size> containerSizeOf (void* display, unsigned long window) noexce
     return geometryOf (xcb, tree->parent);
 }
 
+std::optional<Size> otherScreenSizeOf (void* display) noexcept
+{
+    auto* xlib = static_cast<Display*> (display);
+    if (xlib == nullptr || DefaultScreen (xlib) == 0)
+        return std::nullopt;
+    return Size { DisplayWidth (xlib, DefaultScreen (xlib)), DisplayHeight (xlib, DefaultScreen (xlib)) };
+}
+
 std::optional<Area> workAreaOf (void* display) noexcept
 {
     auto* xcb = connectionOf (display);
@@ -81,8 +89,10 @@ std::optional<Area> workAreaOf (void* display) noexcept
     if (atom == nullptr || atom->atom == XCB_ATOM_NONE)
         return std::nullopt;
 
-    // The first desktop's area: four 32-bit values.
-    const auto root = xcb_setup_roots_iterator (xcb_get_setup (xcb)).data->root;
+    // The first desktop's area: four 32-bit values, on the root of the display's default screen
+    // (the one JUCE's windows are on: the second on a display named ":0.1"), not the server's
+    // first.
+    const auto root = static_cast<xcb_window_t> (DefaultRootWindow (static_cast<Display*> (display)));
     const auto property = own (xcb_get_property_reply (xcb, xcb_get_property (xcb, 0, root, atom->atom, XCB_ATOM_CARDINAL, 0, 4), &error));
     const auto propertyError = own (error);
     if (property == nullptr || property->type != XCB_ATOM_CARDINAL || property->format != 32 || xcb_get_property_value_length (property.get()) != 16)

@@ -41,8 +41,15 @@ struct Area
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+/** The size of the display's default screen in pixels, when that is not the server's first
+    screen (a display named ":0.1"); nothing on the first screen, or without a display. JUCE
+    describes the monitors of the first screen alone, wherever its windows are: it lists every
+    screen's monitors at the same origin and gives the others no area. */
+std::optional<Size> otherScreenSizeOf (void* display) noexcept;
+
 /** The desktop's work area (the screen less its panels) as the window manager declares it on
-    the root window (_NET_WORKAREA); nothing when none is declared. */
+    the root window of the display's default screen (_NET_WORKAREA); nothing when none is
+    declared. */
 std::optional<Area> workAreaOf (void* display) noexcept;
 
 /** Adds `size` as the window's base size to the size hints JUCE keeps on it (its position

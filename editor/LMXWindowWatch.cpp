@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <X11/Xlib-xcb.h>
@@ -11,6 +12,13 @@
 #include <xcb/xcb.h>
 
 #include "platform/x11/QVRLostWindows.h"
+
+namespace
+{
+/** A reply or error XCB allocated, freed with its owner and looked at only before. */
+template <typename T>
+using Owned = std::unique_ptr<T, decltype (&std::free)>;
+} // namespace
 
 struct LMXWindowWatch::Connection
 {
@@ -38,8 +46,7 @@ struct LMXWindowWatch::Connection
     bool selectEvents (xcb_window_t window, uint32_t mask) noexcept
     {
         const auto cookie = xcb_change_window_attributes_checked (xcb, window, XCB_CW_EVENT_MASK, &mask);
-        auto* error = xcb_request_check (xcb, cookie);
-        std::free (error);
+        const Owned<xcb_generic_error_t> error (xcb_request_check (xcb, cookie), &std::free);
         return error == nullptr;
     }
 
@@ -47,9 +54,8 @@ struct LMXWindowWatch::Connection
     bool exists (xcb_window_t window) noexcept
     {
         xcb_generic_error_t* error = nullptr;
-        auto* geometry = xcb_get_geometry_reply (xcb, xcb_get_geometry (xcb, window), &error);
-        std::free (error);
-        std::free (geometry);
+        const Owned<xcb_get_geometry_reply_t> geometry (xcb_get_geometry_reply (xcb, xcb_get_geometry (xcb, window), &error), &std::free);
+        const Owned<xcb_generic_error_t> dropped (error, &std::free);
         return geometry != nullptr;
     }
 
@@ -159,7 +165,7 @@ bool LMXWindowWatch::isGone() noexcept
 {
     // A thread that finds another taking the events reads what that one finds.
     const std::unique_lock<std::mutex> held (lock, std::try_to_lock);
-    if (! held.owns_lock() || gone.load() || connection == nullptr)
+    if (! held.owns_lock() || gone.load() || connection == nullptr || noticesHeld.load())
         return gone.load();
 
     const auto watched = static_cast<xcb_window_t> (window.load());

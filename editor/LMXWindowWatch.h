@@ -57,6 +57,13 @@ public:
         a last look before the windows are let go, when the notice may still be on its way. */
     bool confirmGone() noexcept;
 
+    /** While held, the server's notices are left where they are: `isGone` answers from what
+        was heard before, as it does while a notice is still on its way to the watch (and,
+        without a connection of its own, asks the server nothing). `confirmGone` asks the server
+        as ever. A test holds them to see the loss found first elsewhere: by a frame that cannot
+        ask for its window's size. Any thread. */
+    void holdNotices (bool held) noexcept { noticesHeld.store (held); }
+
     /** Whether the watch hears of the window's destruction on a connection of its own. */
     bool hasOwnConnection() const noexcept;
 
@@ -82,4 +89,5 @@ private:
     std::string connectionName;
     std::atomic<unsigned long> window { 0 };
     std::atomic<bool> gone { false };
+    std::atomic<bool> noticesHeld { false };
 };

@@ -75,7 +75,6 @@ public:
         {
             mainWindow->getProperties().set (LMXStoredWindowPlace::xProperty, storedX);
             mainWindow->getProperties().set (LMXStoredWindowPlace::yProperty, storedY);
-            storedPlace = Point<int> (storedX, storedY);
         }
         settingsInFile = useFile ? settings : nullptr;
 
@@ -88,15 +87,16 @@ public:
 
     void shutdown() override
     {
-        // JUCE stores where the window is as it closes it. A window the editor moved away from
-        // its stored place to fit a smaller screen, and that the user has not moved since, keeps
-        // the stored place for the next start, as the stored zoom stays the user's.
-        const bool keepStoredPlace = storedPlace.has_value() && mainWindow != nullptr && isWherePlacedForStoredPlace (*mainWindow);
+        // JUCE stores where the window is as it closes it. A window the editor moved to keep it
+        // on the work area (away from its stored place to fit a smaller screen, or to show the
+        // advanced pane), and that the user has not moved since, keeps the user's place for the
+        // next start, as the stored zoom stays the user's.
+        const auto usersPlace = mainWindow != nullptr ? usersPlaceOf (*mainWindow) : std::nullopt;
         mainWindow = nullptr;
-        if (keepStoredPlace && settingsInFile != nullptr)
+        if (usersPlace.has_value() && settingsInFile != nullptr)
         {
-            settingsInFile->setValue ("windowX", storedPlace->x);
-            settingsInFile->setValue ("windowY", storedPlace->y);
+            settingsInFile->setValue ("windowX", usersPlace->x);
+            settingsInFile->setValue ("windowY", usersPlace->y);
         }
         appProperties.saveIfNeeded();
     }
@@ -121,21 +121,26 @@ public:
     }
 
 private:
-    /** The window is where the editor put it for its stored place (the place JUCE stores). */
-    static bool isWherePlacedForStoredPlace (const Component& window)
+    /** The user's place the editor moved the window from, while the window is still where the
+        editor put it; nothing once the user has moved it (JUCE stores where it is). */
+    static std::optional<Point<int>> usersPlaceOf (const Component& window)
     {
         const auto& properties = window.getProperties();
-        return properties.contains (LMXStoredWindowPlace::placedXProperty) && properties.contains (LMXStoredWindowPlace::placedYProperty)
-               && window.getX() == static_cast<int> (properties[LMXStoredWindowPlace::placedXProperty])
-               && window.getY() == static_cast<int> (properties[LMXStoredWindowPlace::placedYProperty]);
+        for (const auto* name : { LMXStoredWindowPlace::placedXProperty, LMXStoredWindowPlace::placedYProperty,
+                                  LMXStoredWindowPlace::usersXProperty, LMXStoredWindowPlace::usersYProperty })
+            if (! properties.contains (name))
+                return std::nullopt;
+        if (window.getX() != static_cast<int> (properties[LMXStoredWindowPlace::placedXProperty])
+            || window.getY() != static_cast<int> (properties[LMXStoredWindowPlace::placedYProperty]))
+            return std::nullopt;
+        return Point<int> (static_cast<int> (properties[LMXStoredWindowPlace::usersXProperty]),
+                           static_cast<int> (properties[LMXStoredWindowPlace::usersYProperty]));
     }
 
     PropertiesFile::Options settingsOptions;
     ApplicationProperties appProperties;
-    /** The settings file's properties (none when this run's settings live in memory only), and
-        the place the window was stored at when the application started. */
+    /** The settings file's properties (none when this run's settings live in memory only). */
     PropertySet* settingsInFile = nullptr;
-    std::optional<Point<int>> storedPlace;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
 };
 } // namespace juce

@@ -8,16 +8,21 @@
     windows, and Mesa's, then fail, and Xlib hands each error to the process's error handler,
     which is the host's and may end the process (GTK 2's does, and so does Xlib's default one).
     The windows added here are taken out of that path on the display they are added with: an
-    error saying that one of them does not exist (BadWindow, BadDrawable), and any error of a
-    request on one known to be destroyed, is dropped before the handler sees it; errors on any
-    other resource reach it as before. The display's error handler itself is never replaced:
-    the errors are taken through Xlib's per-display hook for converting them (XESetWireToError),
-    which runs before the handler is called.
+    error saying that one of them does not exist (BadWindow, BadDrawable) is dropped before the
+    handler sees it, and marks the window destroyed. Those are what the server answers the
+    requests JUCE and Mesa make on a destroyed window with (core, shared-memory and present
+    requests): it looks up the window a request names before anything else. Errors of any other
+    kind (an extension's own codes, GLX's say), and errors on any other resource, reach the
+    handler as before, also those naming a window known to be destroyed. The display's
+    error handler itself is never replaced: the errors are taken through Xlib's per-display hook
+    for converting them (XESetWireToError), installed for those two kinds, which runs before the
+    handler is called.
 
     OpenGL is made current on a destroyed window no more either: JUCE's calls that would make a
-    context current on one make it current without a window instead (an OpenGL 3 context may
-    be), and a swap of its buffers is left out (see QVRGLXGuards.cpp). Otherwise Mesa sizes the
-    window's buffers from the failed query of its size.
+    context current on one make it current without a window instead where GLX allows it (a
+    context supporting OpenGL 3.0 or later), or leave the thread without a context, and a swap
+    of its buffers is left out (see QVRGLXGuards.cpp). Otherwise Mesa sizes the window's buffers
+    from the failed query of its size.
 
     Threads: any. The functions take a short lock of their own, never the display's, but for
     `add`, which takes the display's lock once and so must not be called by a thread holding it.
@@ -29,8 +34,8 @@ namespace QVRLostWindows
     is closed. */
 void add (void* display, unsigned long window);
 
-/** `window` is destroyed: every error of a request on it is dropped, and OpenGL is made current
-    on it no more. A window that was not added is added. */
+/** `window` is destroyed: an error saying it does not exist is dropped, and OpenGL is made
+    current on it no more. A window that was not added is added. */
 void markGone (void* display, unsigned long window);
 
 /** `window` is no longer ours (its editor closed while it still exists): its errors reach the

@@ -16,6 +16,7 @@
 #include "ActionsTestSupport.h"
 #include "MenuTestSupport.h"
 #include "editor/LMXDiagnostic.h"
+#include "editor/LMXGLWindow.h"
 #include "editor/LMXSettingsLink.h"
 #include "gui/presets/LMXPresetModal.h"
 #include "gui/presets/LMXPresetView.h"
@@ -90,14 +91,13 @@ protected:
         return e;
     }
 
-    /** The control takes the keyboard focus, once the editor's window has the X server's
-        focus: JUCE gives no focus to a component of a window without it, and the window's
-        focus comes late on a busy machine. */
+    /** The control takes the keyboard focus once JUCE has handled the window's focus
+        (editor_test::focusTheWindow): JUCE gives no focus to a component of a window without the
+        server's focus, and handling the server's focus event later, it gave the focus to the
+        editor, the window's own component. */
     void focusControl (LMXAudioProcessorEditor& e, uint32_t index)
     {
-        e.toFront (true);
-        ASSERT_TRUE (qvr_test::waitUntil ([&] { return e.getPeer() != nullptr && e.getPeer()->isFocused(); }))
-            << "the editor's window never had the focus";
+        ASSERT_TRUE (editor_test::focusTheWindow (e, clock)) << "JUCE never handled the window's focus";
         control (index).grabKeyboardFocus();
     }
 
@@ -593,7 +593,9 @@ TEST_F (EditorActions, TabFollowsTheProductOrderAndTheFocusReachesTheSketchesAnd
     focusControl (e, kMasterMix);
     ASSERT_TRUE (qvr_test::waitUntil ([&] { return processor->midiLearnTarget.load() == static_cast<int> (kMasterMix); }))
         << "the focused control becomes the learn target";
-    EXPECT_EQ (e.getSketchHost().peekFocusedRingId(), std::make_pair (static_cast<int32_t> (kMasterMix), true));
+    // Handed to the sketches; whether the render thread has taken it yet depends on whether a
+    // frame ran since (the focus JUCE gave the editor with the window's asked for one).
+    EXPECT_EQ (e.getSketchHost().peekFocusedRingId().first, static_cast<int32_t> (kMasterMix));
 
     control (kMasterMix).moveKeyboardFocusToSibling (true);
     EXPECT_TRUE (control (kPower).hasKeyboardFocus (false));
@@ -611,6 +613,68 @@ TEST_F (EditorActions, TabFollowsTheProductOrderAndTheFocusReachesTheSketchesAnd
     EXPECT_EQ (e.getSketchHost().peekFocusedRingId().first, -1);
     e.globalFocusChanged (nullptr);
     EXPECT_EQ (processor->midiLearnTarget.load(), -1);
+}
+
+TEST_F (EditorActions, APressedControlKeepsTheFocusWhenTheWindowGainsItFromThePress)
+{
+    // A press in a window without the X server's focus asks the server for it, and the pressed
+    // control takes the keyboard focus; JUCE handled the server's focus event after the press
+    // and gave the focus to the control focused when the window last lost it, or else to the
+    // window's own component when that takes the focus.
+    struct Setting
+    {
+        const char* what;
+        bool inComponentWithoutFocus;
+    };
+    const Setting settings[] = {
+        { "the editor as its window's component, which takes the focus", false },
+        { "the editor in a component that takes no focus, as a plug-in's wrapper holds it", true },
+    };
+    for (const auto& setting : settings)
+    {
+        auto& e = open();
+        Component wrapper;
+        auto& window = setting.inComponentWithoutFocus ? wrapper : static_cast<Component&> (e);
+        if (setting.inComponentWithoutFocus)
+        {
+            wrapper.setSize (e.getWidth(), e.getHeight());
+            wrapper.addAndMakeVisible (e);
+        }
+        window.setTopLeftPosition (0, 0);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        menu_test::keepGLDriverOfEditor (e, clock);
+        ASSERT_TRUE (framesRendered (2)) << setting.what;
+
+        // Frame ticks meanwhile: the tick hands to JUCE the events that another request on the
+        // connection (the render thread's, a look at the queue) read from its socket.
+        const auto untilTicking = [&] (const std::function<bool()>& condition) {
+            return qvr_test::waitUntil ([&] {
+                tick();
+                return condition();
+            });
+        };
+        const auto windowHandle = reinterpret_cast<unsigned long> (window.getPeer()->getNativeHandle());
+        const auto pressKeepsTheFocus = [&] (uint32_t index) {
+            const auto area = control (index).getScreenBounds();
+            x.click (area.getCentreX(), area.getCentreY());
+            // Once JUCE has taken the window's focus event from the queue, and the focus
+            // callbacks have run.
+            return untilTicking ([&] {
+                return ! LMXGLWindow::focusEventWaiting (e.getXDisplay(), windowHandle) && control (index).hasKeyboardFocus (false)
+                    && processor->midiLearnTarget.load() == static_cast<int> (index);
+            });
+        };
+        EXPECT_TRUE (pressKeepsTheFocus (kRes)) << setting.what << ": the first press";
+
+        // The user turns to another program, and comes back to another control.
+        x.focusElsewhere();
+        ASSERT_TRUE (untilTicking ([&] { return processor->midiLearnTarget.load() == -1; })) << setting.what;
+        EXPECT_TRUE (pressKeepsTheFocus (kFreq)) << setting.what << ": a press after the window had lost the focus";
+
+        window.removeFromDesktop();
+        wrapper.removeAllChildren();
+    }
 }
 
 TEST_F (EditorActions, TheZoomTooltipsNameTheNextStepsThroughThemeAndScaleChanges)

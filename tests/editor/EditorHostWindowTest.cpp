@@ -614,6 +614,62 @@ TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileFramesAreAskedForEveryTick
     EXPECT_EQ (errors.seen(), 0) << "an X error reached the process's handler: " << errors.last();
 }
 
+/** A host that destroys its window and closes the editor in the same callback while a frame is
+    under way: the frame, past its look at the server's notice (still on its way), finds the
+    window gone when it asks for its size (the host gave the editor another size just before),
+    and no tick runs between that and the close. Whichever thread found the loss, every window
+    of the editor's that went with it stays kept from the host's handler through the close, also
+    from JUCE's teardown of the editor's window after the editor. The editor is hidden before
+    it closes, so that nothing JUCE does as it closes asks the server about the editor's window
+    before that teardown: a visible editor's children ask whether they are showing as they go,
+    and the error of that request alone would mark the window destroyed. */
+TEST_F (EditorHostWindow, ALossAFrameFindsFirstLeavesNoWindowUnguardedAtTheClose)
+{
+    open (100, true);
+    ASSERT_GE (editor_test::framesUntilStill (*editor, clock), 0) << "the editor never came to rest";
+    ASSERT_TRUE (framesEnded());
+    auto* juceDisplay = static_cast<Display*> (editor->getXDisplay());
+    ASSERT_NE (juceDisplay, nullptr);
+    editor->getWindowWatch().holdNotices (true);
+
+    // A frame under way, held by a task of its own before it draws; the task's state outlives
+    // the test, and the task lets go by itself if the test ends without releasing it.
+    struct Hold
+    {
+        std::atomic<bool> held { false }, released { false };
+    };
+    const auto hold = std::make_shared<Hold>();
+    editor->getOpenGLContext().executeOnGLThread (
+        [hold] (OpenGLContext&) {
+            hold->held = true;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+            while (! hold->released && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        },
+        false);
+    const ScopeGuard release { [&] { hold->released = true; } };
+    ASSERT_TRUE (qvr_test::waitUntil ([&] { return hold->held.load(); }, 20.0)) << "no frame ran the task";
+
+    // The host gives the editor another size (the frame takes the new viewport once its task
+    // ends), the server has it, and then the host destroys its window.
+    const auto area = editor->getBoundsInParent();
+    wrapper->impose (area.getWidth() + 40, area.getHeight());
+    XSync (juceDisplay, False);
+    const qvr_test::CountedXErrors errors;
+    destroyHostWindow();
+
+    // The frame finds the window gone; nothing of the message thread runs meanwhile.
+    hold->released = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! editor->hasLostItsWindow() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE (editor->hasLostItsWindow()) << "the frame did not find its window gone";
+
+    editor->setVisible (false);
+    closeEditor();
+    EXPECT_EQ (errors.seen(), 0) << "an X error reached the process's handler: " << errors.last();
+}
+
 /** The editor embedded again in a new window of the host's after its first one was destroyed
     draws there as before. */
 TEST_F (EditorHostWindow, AfterItsWindowWasDestroyedTheEditorDrawsInANewOne)
@@ -842,6 +898,24 @@ TEST_F (EditorHostWindow, AZoomTheHostShowsWhenTheEditorClosesIsStored)
 
     closeEditor();
     EXPECT_EQ (storedScale(), 80) << "the zoom the host's window showed was lost";
+}
+
+/** A host that hands the editor's window back to the root before it closes the editor, with a
+    zoom its window has not shown: the host's window can no longer be asked, so nothing says the
+    zoom was shown, and it is not stored. */
+TEST_F (EditorHostWindow, AZoomNoHostsWindowShowedWhenTheEditorClosesOnTheRootIsNotStored)
+{
+    open (100, false);
+    ASSERT_TRUE (editor->setWindowScale (120.0f));
+    ticksFor (static_cast<int> (LMXAudioProcessorEditor::kHostResizeWaitNs / 2'000'000));
+    ASSERT_TRUE (editor->isWatchingHostWindow());
+
+    const auto window = reinterpret_cast<Window> (wrapper->getPeer()->getNativeHandle());
+    XReparentWindow (display, window, DefaultRootWindow (display), 0, 0);
+    XSync (display, False);
+
+    closeEditor();
+    EXPECT_EQ (storedScale(), 100) << "a zoom no window of the host's showed was stored";
 }
 
 /** At a host's scale factor the picture's size comes to a fraction of a pixel (1.25 at 100 %

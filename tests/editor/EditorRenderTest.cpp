@@ -509,19 +509,8 @@ TEST_F (EditorFrameDemand, EachKindOfChangeDrawsFramesUntilItsPictureSettles)
     // The window takes the input focus before the focus rows, as a user's first click gives it.
     // JUCE answers the server's focus event by focusing the editor; that event, handled on the
     // message loop whenever the connection next wakes it, otherwise took the focus from the
-    // control between its two rows, and the row that takes it away had nothing to take. The
-    // frames ticked meanwhile bring the connection's traffic that dispatches the event.
-    ASSERT_NE (e.getPeer(), nullptr);
-    e.getPeer()->grabFocus();
-    ASSERT_TRUE (qvr_test::waitUntil (
-        [&] {
-            clock.advanceMs (16);
-            e.requestFrame();
-            e.timerCallback();
-            return e.hasKeyboardFocus (false);
-        },
-        20.0))
-        << "the window's focus never reached the editor";
+    // control between its two rows, and the row that takes it away had nothing to take.
+    ASSERT_TRUE (editor_test::focusTheWindow (e, clock)) << "JUCE never handled the window's focus";
     ASSERT_GE (framesUntilStill(), 0);
 
     struct Change

@@ -301,6 +301,90 @@ INSTANTIATE_TEST_SUITE_P (Editor, EditorWindowPlace,
                           ::testing::Values (PlaceCase { "FitsThere", { 450, 100 }, true }, PlaceCase { "FitsNearby", { 900, 400 }, false }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+/** The advanced pane opened in the Standalone's window near the work area's right-hand edge:
+    the window, grown past it, is moved back onto the work area only as far as it needs, and
+    stays there as the pane closes. That place is not the user's: until the user moves the
+    window again, the place the application stores for it is the one it was moved from, its
+    stored place or the place the user had moved it to. The work area is 1280 x 700; at 140 %
+    the window with the pane is 870 units wide and its frame, without it 702. */
+struct PanePlaceCase
+{
+    const char* name;
+    /** Where the user moves the window once it has opened at its stored place, if anywhere. */
+    std::optional<Point<int>> movedTo;
+    /** The window with the pane fits the work area where it is. */
+    bool fitsThere;
+};
+
+void PrintTo (const PanePlaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EditorPaneOnTheWorkArea : public EditorInAStandaloneWindow, public ::testing::WithParamInterface<PanePlaceCase>
+{
+protected:
+    /** The place the application stores as it closes (LMXStoredWindowPlace): the user's place
+        the editor gave the window while the window is where the editor put it, and otherwise
+        where the window is. */
+    Point<int> placeToStore() const
+    {
+        const auto& properties = window->getProperties();
+        const auto at = [&] (const char* x, const char* y) {
+            return properties.contains (x) && properties.contains (y)
+                       ? std::optional<Point<int>> (Point<int> (static_cast<int> (properties[x]), static_cast<int> (properties[y])))
+                       : std::nullopt;
+        };
+        const auto placed = at (LMXStoredWindowPlace::placedXProperty, LMXStoredWindowPlace::placedYProperty);
+        const auto users = at (LMXStoredWindowPlace::usersXProperty, LMXStoredWindowPlace::usersYProperty);
+        if (placed.has_value() && users.has_value() && *placed == window->getScreenPosition())
+            return *users;
+        return window->getScreenPosition();
+    }
+};
+
+TEST_P (EditorPaneOnTheWorkArea, TheWindowStaysOnItAndTheUsersPlaceIsKept)
+{
+    const auto& c = GetParam();
+    const DeclaredWorkArea workArea (700);
+    if (! workArea.isOpen())
+        GTEST_SKIP() << "no X display";
+    const Point<int> stored (560, 100);
+    open (140, false, stored);
+    ASSERT_EQ (editor->getWidth(), 702);
+    ASSERT_EQ (window->getScreenPosition(), stored) << "the window does not open at its stored place";
+    if (c.movedTo.has_value())
+        window->setTopLeftPosition (*c.movedTo);
+    const auto usersPlace = c.movedTo.value_or (stored);
+    ASSERT_EQ (placeToStore(), usersPlace);
+
+    editor->setAdvancedPaneOpen (true, false);
+    ASSERT_TRUE (editor->isAdvancedPaneOpen());
+    ASSERT_EQ (editor->getWidth(), 870);
+    const auto opened = window->getScreenBounds();
+    EXPECT_EQ (opened.getX(), c.fitsThere ? usersPlace.x : 1280 - opened.getWidth()) << "the window is not on the work area, or moved more than it needs";
+    EXPECT_EQ (opened.getY(), usersPlace.y) << "the window moved down or up";
+    EXPECT_EQ (placeToStore(), usersPlace) << "the place the window was moved to is taken for the user's";
+
+    editor->setAdvancedPaneOpen (false, false);
+    ASSERT_EQ (editor->getWidth(), 702);
+    EXPECT_EQ (window->getScreenPosition(), opened.getPosition()) << "the window moved as the pane closed";
+    EXPECT_EQ (placeToStore(), usersPlace);
+
+    // Moved by the user from there, near the edge again: the pane moves it from the user's new
+    // place, which it stands for.
+    window->setTopLeftPosition (900, 120);
+    editor->setAdvancedPaneOpen (true, false);
+    EXPECT_EQ (window->getScreenPosition(), Point<int> (1280 - window->getWidth(), 120));
+    EXPECT_EQ (placeToStore(), Point<int> (900, 120)) << "the user's last place was lost";
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorPaneOnTheWorkArea,
+                          ::testing::Values (PanePlaceCase { "AtItsStoredPlace", std::nullopt, false },
+                                             PanePlaceCase { "MovedByTheUserNearTheEdge", Point<int> (500, 60), false },
+                                             PanePlaceCase { "MovedByTheUserWhereThePaneFits", Point<int> (100, 60), true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
 /** The Standalone's window is the editor's own: a size the window system reports that the
     editor did not ask for is one it reports late, never a decision to follow. The advanced
     pane opens at 140 % on a screen too low for the stored 200 %, and the server then reports

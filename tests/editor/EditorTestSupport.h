@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "editor/LMXAudioProcessorEditor.h"
+#include "editor/LMXGLWindow.h"
 #include "processor/LMXAudioProcessor.h"
 #include "product/QVRProductConstants.h"
 #include "util/QVRPreferences.h"
@@ -151,6 +152,31 @@ bool framesRendered (juce::LMXAudioProcessorEditor& editor, StepClock& clock, in
             editor.requestFrame();
             editor.timerCallback();
             return editor.getRenderedFrameCount() >= target;
+        },
+        20.0);
+}
+
+/** Gives the editor's window the X server's input focus, as a user's first press in it does, and
+    waits (frame ticks meanwhile, up to 20 s) until JUCE has handled the server's focus event;
+    false when it had not. A component given the keyboard focus before then loses it when JUCE
+    handles the event (to the editor, which JUCE focuses as the window's component), and
+    seeing the window focused on the server does not tell: the event waits in Xlib's queue, read
+    by the round trip that asked for the focus, until something next wakes JUCE's message loop
+    on the connection (the frame tick hands events found waiting to JUCE). After the first
+    frame, which finds JUCE's connection. */
+template <typename StepClock>
+bool focusTheWindow (juce::LMXAudioProcessorEditor& editor, StepClock& clock)
+{
+    auto* peer = editor.getPeer();
+    if (peer == nullptr || editor.getXDisplay() == nullptr)
+        return false;
+    peer->grabFocus();
+    const auto window = reinterpret_cast<unsigned long> (peer->getNativeHandle());
+    return qvr_test::waitUntil (
+        [&] {
+            clock.advanceMs (16);
+            editor.timerCallback();
+            return peer->isFocused() && ! LMXGLWindow::focusEventWaiting (editor.getXDisplay(), window);
         },
         20.0);
 }

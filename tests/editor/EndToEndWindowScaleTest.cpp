@@ -16,11 +16,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <regex>
+#include <string>
 #include <utility>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -181,13 +189,17 @@ TEST_F (EndToEndWindowScale, TheLv2HostsWindowGrows)
     that fits there (140 % for the stored 200 %) does not lie whole on the work area: it opens
     moved onto the work area, and what it stores as it closes is still the stored place, unless
     the user moved the window; the next start on a large screen opens it there at 200 %. The
-    small screen is a work area of 900 x 600 declared on the test's screen of 1280 x 1024, which
-    the editor fits its window to as to a screen of that size. */
+    advanced pane opened there grows the window past the work area's right-hand edge: it is
+    moved back onto it, and that place is not stored either. The small screen is a work area of
+    900 x 600 declared on the test's screen of 1280 x 1024, which the editor fits its window to as
+    to a screen of that size. */
 struct PlaceCase
 {
     const char* name;
     /** Where the user moves the window on the small screen, if anywhere. */
     std::optional<std::pair<int, int>> movedTo;
+    /** The advanced pane is opened and closed again there. */
+    bool openThePane = false;
 };
 
 void PrintTo (const PlaceCase& c, std::ostream* os)
@@ -242,6 +254,36 @@ TEST_P (EndToEndStandalonePlace, TheStoredPlaceStaysTheUsersUntilTheUserMovesThe
             ASSERT_TRUE (waitForWindowAt (app.getPid(), [&] (const ScreenRect& w) { return std::pair (w.x, w.y) == *c.movedTo; }))
                 << "the window was not moved\n" << x.describeWindows();
         }
+        if (c.openThePane)
+        {
+            // The advanced pane's task button, element 0 at 451, 224, 40 x 40 units. With it, 140 %
+            // is 870 x 483: the window lies whole on the work area, as near where it was as it fits.
+            const auto clickThePaneButton = [&] (int editorWidth) {
+                const auto editor = x.findChildOfSize (x.findTopLevel (app.getPid()), editorWidth, 483);
+                ASSERT_TRUE (editor.has_value()) << x.describeWindows();
+                const double unit = editor->width / static_cast<double> (editorWidth == 702 ? 502 : 622);
+                x.click (editor->x + static_cast<int> ((451 + 20) * unit), editor->y + static_cast<int> ((224 + 20) * unit));
+            };
+            const auto before = x.areaOf (x.findTopLevel (app.getPid()));
+            ASSERT_TRUE (before.has_value());
+            clickThePaneButton (702);
+            ASSERT_TRUE (waitForEditor (app.getPid(), 870, 483).has_value()) << "the pane did not open\n" << x.describeWindows();
+            const auto withPane = waitForWindowAt (app.getPid(), [&] (const ScreenRect& w) {
+                return w.width > before->width && w.x == std::min (before->x, 900 - w.width) && w.y == before->y;
+            });
+            // The picture with the pane drawn (the pane's strip, 702 to 870 pixels, shows it).
+            editor_e2e::waitFor (
+                [&] {
+                    const auto editor = x.findChildOfSize (x.findTopLevel (app.getPid()), 870, 483);
+                    return editor.has_value() && showsAFrame (x.grab ({ editor->x + 706, editor->y + 10, 160, 460 }));
+                },
+                kDeadline);
+            qvr_test::writeScreenshot (std::string ("e2e_window_place_pane_") + c.name, x.grab ({ 0, 0, 900, 600 }));
+            ASSERT_TRUE (withPane.has_value()) << "the window with the pane is not on the work area\n" << x.describeWindows();
+            ASSERT_LT (withPane->x, before->x) << "the window with the pane fits where it was: the test shows nothing";
+            clickThePaneButton (870);
+            ASSERT_TRUE (waitForEditor (app.getPid(), 702, 483).has_value()) << "the pane did not close\n" << x.describeWindows();
+        }
         x.requestClose (x.findTopLevel (app.getPid()));
         ASSERT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
     }
@@ -260,8 +302,86 @@ TEST_P (EndToEndStandalonePlace, TheStoredPlaceStaysTheUsersUntilTheUserMovesThe
 }
 
 INSTANTIATE_TEST_SUITE_P (EndToEnd, EndToEndStandalonePlace,
-                          ::testing::Values (PlaceCase { "LeftWhereItOpened", std::nullopt }, PlaceCase { "MovedByTheUser", std::pair (40, 20) }),
+                          ::testing::Values (PlaceCase { "LeftWhereItOpened", std::nullopt }, PlaceCase { "MovedByTheUser", std::pair (40, 20) },
+                                             PlaceCase { "ThePaneOpenedAndClosed", std::nullopt, true },
+                                             PlaceCase { "MovedByTheUserThenThePane", std::pair (40, 20), true }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+/** The Standalone on the second screen of an X server with two (a display named ":N.1"), whose
+    window manager declares each screen's work area: the window fits the screen it is on, here
+    1280 x 1024, where the stored 200 % fits, not the first screen's 640 x 480 (JUCE describes the
+    first screen's monitors alone, wherever the window is), and opens at its stored place. */
+TEST (EndToEndSecondScreen, TheStandaloneFitsTheScreenItIsOn)
+{
+    const std::string serverProgram = "/usr/bin/Xvfb";
+    if (! std::filesystem::exists (serverProgram))
+        GTEST_SKIP() << "no Xvfb";
+    ChildProcess server (serverProgram, { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24", "-screen", "1", "1280x1024x24" }, {});
+    ASSERT_TRUE (server.started());
+    const std::regex number ("^[0-9]+$");
+    ASSERT_TRUE (server.waitForLine ([&] (const std::string& line) { return std::regex_match (line, number); }, kDeadline)) << server.transcript();
+    std::string name;
+    for (const auto& line : server.lines())
+        if (std::regex_match (line, number))
+            name = ":" + line;
+    // Asked to end, the server takes its lock file and socket with it.
+    struct EndedPolitely
+    {
+        ChildProcess& process;
+        ~EndedPolitely()
+        {
+            ::kill (process.getPid(), SIGTERM);
+            process.waitForExit (kDeadline);
+        }
+    } endServer { server };
+
+    // The first screen's area, declared on a connection that stays open (the server would
+    // reset, and forget it, once its last client has gone); the second's through the driver.
+    const std::unique_ptr<Display, decltype (&XCloseDisplay)> first (XOpenDisplay ((name + ".0").c_str()), &XCloseDisplay);
+    ASSERT_NE (first, nullptr);
+    const long firstArea[] = { 0, 0, 640, 480 };
+    XChangeProperty (first.get(), DefaultRootWindow (first.get()), XInternAtom (first.get(), "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                     PropModeReplace, reinterpret_cast<const unsigned char*> (firstArea), 4);
+    XSync (first.get(), False);
+
+    const std::string screen = name + ".1";
+    const char* before = std::getenv ("DISPLAY");
+    const std::string displayBefore = before != nullptr ? before : "";
+    ::setenv ("DISPLAY", screen.c_str(), 1);
+    editor_e2e::XDriver x;
+    if (displayBefore.empty())
+        ::unsetenv ("DISPLAY");
+    else
+        ::setenv ("DISPLAY", displayBefore.c_str(), 1);
+    ASSERT_TRUE (x.isOpen()) << "no connection to " << screen;
+    x.declareWorkArea ({ 0, 0, 1280, 1000 });
+
+    const auto home = editor_e2e::makeHome ("second-screen", 0, 200);
+    std::ofstream (home / ".config" / "Fenwa.settings") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                                            "  <VALUE name=\"windowX\" val=\"100\"/>\n"
+                                                            "  <VALUE name=\"windowY\" val=\"100\"/>\n</PROPERTIES>\n";
+    auto environment = environmentFor (home);
+    environment["DISPLAY"] = screen;
+    ChildProcess app (QVR_STANDALONE, {}, environment);
+    ASSERT_TRUE (app.started());
+
+    // 200 %: 1004 x 692, drawn.
+    std::optional<ScreenRect> editor;
+    const bool drawn = editor_e2e::waitFor (
+        [&] {
+            editor = x.findChildOfSize (x.findTopLevel (app.getPid()), 1004, 692);
+            return editor.has_value() && showsAFrame (x.grab (*editor));
+        },
+        kDeadline);
+    qvr_test::writeScreenshot ("e2e_window_second_screen", x.grab ({ 0, 0, 1280, 1024 }));
+    ASSERT_TRUE (drawn) << "no drawn editor at 200 % on the second screen\n" << x.describeWindows() << app.transcript();
+    const auto window = x.areaOf (x.findTopLevel (app.getPid()));
+    ASSERT_TRUE (window.has_value());
+    EXPECT_EQ (std::pair (window->x, window->y), std::pair (100, 100)) << "the window is not at its stored place";
+    EXPECT_EQ (storedScale (home), 200);
+    x.requestClose (x.findTopLevel (app.getPid()));
+    EXPECT_EQ (app.waitForExit (kDeadline), 0) << app.transcript();
+}
 
 /** The zoom buttons and the advanced pane in the test host's window at a host's fractional scale
     factor, through JUCE's own hosting: the VST3 editor's content scale, and the LV2 editor's

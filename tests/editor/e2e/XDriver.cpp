@@ -287,6 +287,12 @@ void XDriver::requestClose (unsigned long window)
     XFlush (impl->display);
 }
 
+void XDriver::focusElsewhere()
+{
+    XSetInputFocus (impl->display, impl->root, RevertToPointerRoot, CurrentTime);
+    XSync (impl->display, False);
+}
+
 void XDriver::moveWindow (unsigned long window, int x, int y)
 {
     XMoveWindow (impl->display, window, x, y);

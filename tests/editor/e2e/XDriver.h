@@ -71,6 +71,10 @@ public:
     /** Sends the window manager's close request, as a close button does. */
     void requestClose (unsigned long window);
 
+    /** Gives the keyboard focus to the root window, as the user turning to another program
+        does: every window of the display loses it. */
+    void focusElsewhere();
+
     /** Moves a top-level window, as the user dragging its title bar would (the test server has
         no window manager, so the move is the window's own). */
     void moveWindow (unsigned long window, int x, int y);
