@@ -27,12 +27,14 @@
 #     ardour-jucewrapper that the build with JUCE's LV2 wrapper saved: the plug-in at once, the
 #     host's controls once the editor has opened.
 #   jalv 1.6.6: the console's "controls" shows plain defaults and a value set by symbol reads back;
-#     jalv.gtk3 --generic-ui shows the controls (a screenshot).
-#   Qtractor 0.9.31: a session with the plug-in saves plain values (and a screenshot of its
-#     generic editor).
+#     jalv.gtk3 --generic-ui shows the controls (a screenshot); in jalv.gtk3 with the editor, a
+#     value from jalv's command line reaches the plug-in and the editor's "HI" reaches the host.
+#   Qtractor 0.9.31: a session with the plug-in saves plain defaults; a value typed into its
+#     generic controls reaches the plug-in and a click in the editor reaches the host's
+#     controls; the session reopened holds both.
 #
 # Needs (Debian 12; installed by hand, not by setup.sh): xvfb openbox xdotool x11-utils imagemagick
-# jackd2 jalv lilv-utils sox python3 gcc audacity ardour qtractor. The hosts run under a private Xvfb
+# jackd2 jalv lilv-utils sox python3 gcc libasound2-dev audacity ardour qtractor. The hosts run under a private Xvfb
 # with openbox (dialogs need a window manager), JACK's dummy backend under a private server name,
 # and Audacity's scripting pipe (mod-script-pipe, /tmp/audacity_script_pipe.*.UID: one Audacity
 # at a time per user; the script takes a lock).

@@ -80,10 +80,13 @@ ardour_open_generic() { # the plug-in's context menu, "Edit with generic control
     xdotool windowmove "$(ardour_plugin_window generic)" $ARDOUR_GENERIC_AT
     sleep 2
 }
-ardour_gui_save_quit() {
+ardour_gui_save() {
     local main; main="$(window_of ' - Ardour$')"
     xdotool windowactivate --sync "$main" >/dev/null 2>&1
     xdotool key ctrl+s; sleep 3
+}
+ardour_gui_save_quit() {
+    ardour_gui_save
     kill "$ARDOUR_GUI_PID" 2>/dev/null
     local deadline=$((SECONDS + 15))
     while kill -0 "$ARDOUR_GUI_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.3; done
@@ -211,6 +214,10 @@ ardour_gui_checks() {
         sleep 1
         shot ardour-after-drag >/dev/null
         ardour_open_generic && shot ardour-generic-after-drag >/dev/null
+        # Saved here: the preset chosen below changes Filter Freq again.
+        ardour_gui_save
+        cp "$session" "$WORK/ardour-after-drag.ardour"
+        cp "$(latest_state "$G")" "$WORK/ardour-after-drag-state.ttl"
         ardour_open_editor
         # Touch: the transport rolls while the Output fader is dragged up from 0 dB, and stops.
         ardour_transport space; sleep 1
@@ -229,7 +236,7 @@ ardour_gui_checks() {
         shot ardour-editor-next-preset >/dev/null
         ardour_gui_save_quit
         output_port="$(sed -n 's/^CTRL port \([0-9]*\)|Output Gain|.*/\1/p' "$WORK/logs/ardour-gui-prepare.log" | head -1)"
-        check ardour.editor-drag ardour_editor_drag_check "$session" "$(latest_state "$G")" filter_freq
+        check ardour.editor-drag ardour_editor_drag_check "$WORK/ardour-after-drag.ardour" "$WORK/ardour-after-drag-state.ttl" filter_freq
         check ardour.touch-from-editor ardour_touch_check "$session" "parameter-${output_port:-none},property-$URI:p9"
         # Output Gain follows its Touch lane, which the host plays whenever no touch is held.
         check ardour.editor-preset-host-controls ardour_ports_match_state "$session" "$(latest_state "$G")" output_gain

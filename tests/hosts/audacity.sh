@@ -249,13 +249,15 @@ audacity_generic_hi_5k() { # DIALOG_WINDOW OUT_WAV; leaves OUT_WAV rendered
     return 1
 }
 # What Audacity kept (each section named) and the cut of the tone it rendered.
-audacity_measure() { # OUT_WAV KEPT_SECTION...
-    local wav="$1" section kept all=1 out status text=""
+audacity_measure() { # OUT_WAV KEPT_SECTION...: HI in each, and the same settings in all
+    local wav="$1" section kept first="" all=1 out status text=""
     shift
     for section in "$@"; do
         kept="$(audacity_kept "$section")"
         text="$text$section: $kept; "
         [[ "$kept" == "Filter_Type=1 "* ]] || all=0
+        [ -z "$first" ] && first="$kept"
+        [ "$kept" = "$first" ] || all=0
     done
     out="$($PY tone-cut "$WORK/tone-440.wav" "$wav" 30)"; status=$?
     echo "$text$out"
@@ -270,18 +272,19 @@ audacity_apply_and_measure() { # DIALOG_WINDOW OUT_WAV KEPT_SECTION...
     audacity_measure "$wav" "$@"
 }
 # A user preset saved at the dialog's settings, the dialog set back to Audacity's "Defaults",
-# the preset chosen: the shots show each step. With a user preset saved, "User Presets" and
-# "Delete Preset" take keys in the menu too.
-audacity_preset_round() { # DIALOG_WINDOW SHOT_PREFIX
-    if [ "$(audacity_kept UserPresets/hosts-check)" = none ]; then
-        audacity_dialog_menu "$1" Down Return                       # "Save Preset..."
-        if wait_for 10 window_of '^Save Preset$'; then
-            xdotool type --delay 20 hosts-check; xdotool key Return; sleep 1
-        fi
+# the preset chosen: the shots show each step. Once a user preset is saved, "User Presets" and
+# "Delete Preset" take keys in the menu too, and the presets are listed by name.
+audacity_preset_round() { # DIALOG_WINDOW SHOT_PREFIX PRESET_NAME (hosts-check, then hosts-editor)
+    local keys=(Down) pick=(Down Right)
+    [ "$(audacity_kept UserPresets/hosts-check)" = none ] || keys=(Down Down)
+    [ "$3" = hosts-editor ] && pick=(Down Right Down)
+    audacity_dialog_menu "$1" "${keys[@]}" Return                   # "Save Preset..."
+    if wait_for 10 window_of '^Save Preset$'; then
+        xdotool type --delay 20 "$3"; xdotool key Return; sleep 1
     fi
     audacity_dialog_menu "$1" Down Down Down Down Right Return      # "Factory Presets" > "Defaults"
     shot "$2-defaults" >/dev/null
-    audacity_dialog_menu "$1" Down Right Return                     # "User Presets" > "hosts-check"
+    audacity_dialog_menu "$1" "${pick[@]}" Return                   # "User Presets" > the preset
     shot "$2-preset" >/dev/null
 }
 
@@ -340,7 +343,7 @@ audacity_checks() {
     audacity_tone
     if dialog="$(audacity_open_dialog "$vendor")"; then
         sleep 1
-        audacity_preset_round "$dialog" audacity-as-shipped
+        audacity_preset_round "$dialog" audacity-as-shipped hosts-check
         check audacity.preset-restores audacity_apply_and_measure "$dialog" "$WORK/audacity-preset.wav" UserPresets/hosts-check CurrentSettings
     else
         result FAIL audacity.preset-restores "the effect dialog did not open again"
@@ -370,8 +373,8 @@ audacity_checks() {
             audacity_tone
             if dialog="$(audacity_open_dialog "$vendor")"; then
                 sleep 1
-                audacity_preset_round "$dialog" audacity-editor
-                check audacity.editor-preset-restores audacity_apply_and_measure "$dialog" "$WORK/audacity-editor-preset.wav" UserPresets/hosts-check CurrentSettings
+                audacity_preset_round "$dialog" audacity-editor hosts-editor
+                check audacity.editor-preset-restores audacity_apply_and_measure "$dialog" "$WORK/audacity-editor-preset.wav" UserPresets/hosts-editor CurrentSettings
             else
                 result FAIL audacity.editor-preset-restores "the effect dialog did not open again"
             fi
