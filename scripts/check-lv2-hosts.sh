@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the LV2 plug-in in the real hosts Linux users run, as a user would use them, and prints
-# one "PASS|FAIL|SKIP <host>.<check>: <figures>" line per check and a closing "N passed, N failed"
-# line. It is not part of the test command or of CI (the hosts are large and need a display).
+# one "PASS|FAIL|HOST|SKIP <host>.<check>: <figures>" line per check (HOST: it fails through a
+# fault of the host's, which the line names) and a closing line of the counts. It is not part of
+# the test command or of CI (the hosts are large and need a display).
 #
 # Usage: scripts/check-lv2-hosts.sh [--hosts "ardour audacity jalv qtractor"] [--work DIR]
 #                                  [--keep] [BUNDLE]
@@ -20,16 +21,20 @@
 #     preset saved in the dialog brings those settings back.
 #   Ardour 7.3 (headless through ardour7-lua, and its GUI for the editor): the host controls show
 #     the plain defaults, ranges and value names from the start; they follow a drag in the editor;
-#     Touch automation from the editor records and plays back; a session saved and reopened holds
-#     every value (host controls and the plug-in's own state), and so does the session in
-#     tests/hosts/fixtures/ardour-jucewrapper that the build with JUCE's LV2 wrapper saved.
+#     Touch automation from the editor records and plays back (the host's control and the
+#     plug-in follow the lane); a session saved and reopened holds every value (host controls
+#     and the plug-in's own state), and so does the session in tests/hosts/fixtures/
+#     ardour-jucewrapper that the build with JUCE's LV2 wrapper saved: the plug-in at once, the
+#     host's controls once the editor has opened.
 #   jalv 1.6.6: the console's "controls" shows plain defaults and a value set by symbol reads back;
-#     jalv.gtk3 --generic-ui shows the controls (a screenshot).
-#   Qtractor 0.9.31: a session with the plug-in saves plain values (and a screenshot of its
-#     generic editor).
+#     jalv.gtk3 --generic-ui shows the controls (a screenshot); in jalv.gtk3 with the editor, a
+#     value from jalv's command line reaches the plug-in and the editor's "HI" reaches the host.
+#   Qtractor 0.9.31: a session with the plug-in saves plain defaults; a value typed into its
+#     generic controls reaches the plug-in and a click in the editor reaches the host's
+#     controls; the session reopened holds both.
 #
 # Needs (Debian 12; installed by hand, not by setup.sh): xvfb openbox xdotool x11-utils imagemagick
-# jackd2 jalv lilv-utils sox python3 audacity ardour qtractor. The hosts run under a private Xvfb
+# jackd2 jalv lilv-utils sox python3 gcc libasound2-dev audacity ardour qtractor. The hosts run under a private Xvfb
 # with openbox (dialogs need a window manager), JACK's dummy backend under a private server name,
 # and Audacity's scripting pipe (mod-script-pipe, /tmp/audacity_script_pipe.*.UID: one Audacity
 # at a time per user; the script takes a lock).
@@ -60,7 +65,7 @@ URI="https://www.example.com/plugins/fenwa"
 NAME="Fenwa"
 
 missing=""
-for tool in Xvfb openbox xdotool xwininfo /usr/bin/import jackd jalv jalv.gtk3 sox python3 audacity ardour7-lua ardour qtractor; do
+for tool in Xvfb openbox xdotool xwininfo /usr/bin/import jackd jalv jalv.gtk3 sox python3 gcc audacity ardour7-lua ardour qtractor; do
     command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
 done
 if [ -n "$missing" ]; then
@@ -96,10 +101,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-PASSED=0; FAILED=0; SKIPPED=0
+PASSED=0; FAILED=0; HOSTS_FAULT=0; SKIPPED=0
+# STATUS: PASS, FAIL, HOST (it fails through a fault of the host's, named in the detail; not
+# counted as failed) or SKIP.
 result() { # STATUS CHECK DETAIL
     printf '%s %s: %s\n' "$1" "$2" "$3" | tee -a "$WORK/results.txt"
-    case "$1" in PASS) PASSED=$((PASSED + 1)) ;; FAIL) FAILED=$((FAILED + 1)) ;; *) SKIPPED=$((SKIPPED + 1)) ;; esac
+    case "$1" in
+        PASS) PASSED=$((PASSED + 1)) ;;
+        FAIL) FAILED=$((FAILED + 1)) ;;
+        HOST) HOSTS_FAULT=$((HOSTS_FAULT + 1)) ;;
+        *) SKIPPED=$((SKIPPED + 1)) ;;
+    esac
 }
 # check NAME DETAIL_FILE COMMAND...: runs a helper that prints one line of figures.
 check() {
@@ -116,7 +128,25 @@ wait_for() { # SECONDS COMMAND...: polls until the command succeeds
     done
 }
 shot() { import -window root "$WORK/shots/$1.png" 2>/dev/null; echo "$WORK/shots/$1.png"; }
-window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+# The plug-in's editor embedded in a host's window (an X window of at least the editor's
+# smallest size, 500 x 300 at 100 %): "X Y" of its top left corner on the screen. Clicks on the
+# editor go to places measured on the editor at 100 %, from there.
+editor_place() { # HOST_WINDOW
+    xwininfo -tree -id "$1" 2>/dev/null | awk '{
+        for (i = 1; i < NF; i++)
+            if ($i ~ /^[0-9]+x[0-9]+\+/ && $(i + 1) ~ /^\+-?[0-9]+\+-?[0-9]+$/) {
+                split($i, size, /[x+]/); split($(i + 1), at, "+")
+                if (size[1] >= 500 && size[2] >= 300) place = at[2] " " at[3]
+            }
+    } END { if (place == "") exit 1; print place }'
+}
+# Places in the editor at 100 %, from its top left corner.
+EDITOR_HI="92 16"            # "HI" of Filter Type
+EDITOR_FREQUENCY="121 71"    # the Frequency handle at 2 kHz
+EDITOR_OUTPUT="410 109"      # the Output fader's handle at 0 dB
+EDITOR_NEXT_PRESET="362 309" # ">" of the preset bar: the next preset
+# The first visible window whose name matches; fails when there is none (wait_for relies on it).
+window_of() { local w; w="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"; [ -n "$w" ] && echo "$w"; }
 
 # --- display, window manager, JACK ------------------------------------------------------------
 for n in $(seq 140 199); do
@@ -180,9 +210,12 @@ if want ardour; then
     mkdir -p "$S/old/interchange/old/audiofiles" "$S/old/peaks" "$S/old/analysis" "$S/old/dead" "$S/old/export"
     cp "$(latest_state "$S/old")" "$WORK/ardour-old-fixture-state.ttl"
     ardour_lua "$WORK/logs/ardour-old.log" SESSION_DIR="$S/old" SESSION_NAME=old MODE=load SAVE=1
-    check ardour.old-session-host-controls $PY controls "$WORK/logs/ardour-old.log" away
     check ardour.old-session-plugin-state $PY states-equal "$WORK/ardour-old-fixture-state.ttl" "$(latest_state "$S/old")"
-    # The editor in Ardour's GUI: a drag, and Touch automation.
+    # That session holds no port values (the old build had no control ports), and without its
+    # editor LV2 gives the plug-in no way to set a host's input controls: they show the defaults
+    # until the editor opens (the GUI checks below), while the plug-in runs at the session's values.
+    check ardour.old-session-host-controls-no-editor $PY controls "$WORK/logs/ardour-old.log" default
+    # The editor in Ardour's GUI: a drag, Touch automation, and the old session's controls.
     . "$HERE/ardour-gui.sh"
     ardour_gui_checks
 fi
@@ -206,7 +239,7 @@ if want qtractor; then
 fi
 
 echo "screenshots: $WORK/shots"
-echo "$PASSED passed, $FAILED failed, $SKIPPED skipped"
+echo "$PASSED passed, $FAILED failed, $HOSTS_FAULT failed through the host, $SKIPPED skipped"
 if [ "$FAILED" -eq 0 ] && [ "$KEEP" -eq 0 ]; then
     rm -rf "$WORK"
 fi

@@ -8,10 +8,15 @@
 -- the plain value is set on a control whose range is the parameter's plain range, the 0..1 value
 -- on a control whose range is 0..1 while the parameter's is not), PLAIN_MAX (each parameter's
 -- plain maximum, same order), AUTO_TOUCH (a parameter name whose control is put in Touch
--- automation mode), SAVE.
+-- automation mode), PLAY_PARAM (a parameter name whose recorded automation is played: below),
+-- SAVE.
 --
--- Output lines: "CTRL <kind> <id>|<label>|<value>|<lower>|<upper>|<toggled>|<enum>|<text>" and
--- "SCALE <label>|<point label>=<value>;...". Ardour's own log lines are left as they are.
+-- Output lines: "CTRL <kind> <id>|<label>|<value>|<lower>|<upper>|<toggled>|<enum>" and
+-- "SCALE <label>|<point label>=<value>;...". With PLAY_PARAM: "PLAY <sample> <host value>
+-- <lane value> <lane value a process cycle before>" while the transport rolls over the lane in
+-- Play mode, then "HELD <sample> <host value> <lane value a process cycle before> <and after>"
+-- with the transport stopped in the middle of the recorded stretch
+-- (the session saved there holds the plug-in's value). Ardour's own log lines are left as they are.
 
 local function split (s, sep)
 	local out = {}
@@ -107,17 +112,60 @@ if #set_plain > 0 then ARDOUR.LuaAPI.usleep (300000) end
 
 for _, c in ipairs (list) do
 	local d = c.ac:desc ()
-	local ok, text = pcall (function () return ARDOUR.value_as_string (d, c.ac:get_value ()) end)
-	if not ok then text = "" end
-	print (string.format ("CTRL %s %d|%s|%.9g|%.9g|%.9g|%s|%s|%s", c.kind, c.id, d.label, c.ac:get_value (), d.lower, d.upper,
-		tostring (d.toggled), tostring (d.enumeration), text))
-	local points = {}
-	local okp, sp = pcall (function () return ARDOUR.LuaAPI.desc_scale_points (d) end)
-	if okp and sp then
-		for k, v in pairs (sp) do points[#points + 1] = k .. "=" .. tostring (v) end
+	print (string.format ("CTRL %s %d|%s|%.9g|%.9g|%.9g|%s|%s", c.kind, c.id, d.label, c.ac:get_value (), d.lower, d.upper,
+		tostring (d.toggled), tostring (d.enumeration)))
+	-- A port's value names, as the plug-in's descriptor gives them to Ardour's controls (the
+	-- control's own descriptor is const, which desc_scale_points does not take).
+	if c.kind == "port" then
+		local _, args = insert:plugin (0):get_parameter_descriptor (c.id, ARDOUR.ParameterDescriptor ())
+		local points = {}
+		for k, v in pairs (ARDOUR.LuaAPI.desc_scale_points (args[2])) do points[#points + 1] = k .. "=" .. tostring (v) end
 		table.sort (points)
 		if #points > 0 then print ("SCALE " .. d.label .. "|" .. table.concat (points, ";")) end
 	end
+end
+
+-- The lane recorded for PLAY_PARAM played back: the transport rolls from just before its first
+-- change to just after its last, the host's value sampled against the lane's; then it stops
+-- in the middle of that stretch.
+local play_param = os.getenv ("PLAY_PARAM") or ""
+if play_param ~= "" then
+	local c = control_named (list, play_param)
+	if c == nil then print ("ERROR no control " .. play_param) close_session () return end
+	local al = c.ac:alist ()
+	local first, last, previous = nil, nil, nil
+	for e in al:events ():iter () do
+		local at = e.when:samples ()
+		if previous ~= nil and e.value ~= previous and at < 1e12 then
+			if first == nil then first = at end
+			last = at
+		end
+		previous = e.value
+	end
+	if first == nil then print ("ERROR no recorded change on " .. play_param) close_session () return end
+	c.ac:set_automation_state (ARDOUR.AutoState.Play)
+	local rate = Session:nominal_sample_rate ()
+	local start = math.max (0, first - math.floor (rate / 10))
+	Session:request_locate (start, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+	ARDOUR.LuaAPI.usleep (300000)
+	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+	local deadline = os.time () + 30
+	while Session:transport_sample () < last + rate / 10 and os.time () < deadline do
+		ARDOUR.LuaAPI.usleep (50000)
+		local at = Session:transport_sample ()
+		-- The lane a process cycle before too: the value read may be the last cycle's.
+		print (string.format ("PLAY %d %.9g %.9g %.9g", at, c.ac:get_value (), al:eval (Temporal.timepos_t (at)),
+			al:eval (Temporal.timepos_t (math.max (0, at - Session:get_block_size ())))))
+	end
+	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	ARDOUR.LuaAPI.usleep (300000)
+	local middle = math.floor ((first + last) / 2)
+	Session:request_locate (middle, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+	ARDOUR.LuaAPI.usleep (500000)
+	local at = Session:transport_sample ()
+	local block = Session:get_block_size ()
+	print (string.format ("HELD %d %.9g %.9g %.9g", at, c.ac:get_value (), al:eval (Temporal.timepos_t (math.max (0, at - block))),
+		al:eval (Temporal.timepos_t (at + block))))
 end
 
 if os.getenv ("SAVE") == "1" then

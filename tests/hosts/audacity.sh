@@ -5,18 +5,37 @@
 # - It appends a relative "lv2" to LV2_PATH, and lilv crashes (SIGSEGV in lilv_world_load_bundle)
 #   when the current folder holds a folder of that name: it is started in a folder without one.
 # - It keeps an LV2 effect's settings as control-port values only, keyed by each port's name with
-#   spaces made "_" ("Filter_Freq"), in pluginsettings.cfg: CurrentSettings (what the dialog had
-#   at its last Apply) and UserPresets/NAME. A scripted effect command runs at CurrentSettings;
-#   values given on the command line ("Fenwa: Filter_Freq=5000") are ignored for LV2 effects.
-# - Effect menu: plug-ins sit in one submenu per vendor, sorted by name without regard to case.
+#   every character but letters and digits made "_" ("Filter_Freq"), in pluginsettings.cfg:
+#   CurrentSettings (what the dialog had at its last Apply) and UserPresets/NAME. Its scripting
+#   offers no parameters of an LV2 effect ("Help: Command=Fenwa" lists none; values given on the
+#   command line are ignored), and it writes CurrentSettings anew the first time it loads the
+#   effect, so the settings are made in the effect dialog, as a user makes them.
+# - It lists the bundle's presets under "Factory Presets", after its own "Defaults".
+# - Effect menu: plug-ins sit in one submenu per vendor (a vendor of one plug-in gets none),
+#   sorted by name without regard to case. Its generic controls list the value names of
+#   "Filter Type" in an order that changes from start to start, and a preset chosen in the
+#   dialog leaves the choice showing its old name, though Apply renders at the preset's value.
+# - It sets SUIL_MODULE_DIR at start-up to the folder it was configured with, which is empty in
+#   Debian's build, so suil looks for /libsuil_x11_in_gtk3.so and no X11 UI is embedded (the
+#   dialog shows the generic controls: DISTRHO's X11 UIs alike). A preload library
+#   (keep-suil-module-dir.c) keeps the folder the script gives, to try the editor in the dialog.
 # - Its scripting pipe has a fixed name per user (/tmp/audacity_script_pipe.{to,from}.UID).
+#   mod-script-pipe's server thread unlinks and makes both FIFOs anew each time it waits for a
+#   client, and every Audacity process that loads the module runs one. A start that finds new
+#   plug-ins checks them in a child process, "audacity --host N", which loads the module too: its
+#   server replaces the FIFOs in /tmp and dies with the child, and the main process's server is
+#   left waiting on FIFOs no longer in /tmp, so a client's first command never gets an answer.
+#   So the first start, which scans, runs without the module; scripting is turned on for the
+#   starts after it, which find no new plug-ins and start no such child.
+# - The scan's child ends in SIGSEGV after checking the plug-ins, with or without this bundle
+#   in LV2_PATH (Audacity's own, not the plug-in's); the plug-ins it checked stay valid.
 
 AUDACITY_PIPE="python3 $HERE/audacity_pipe.py"
 AUDACITY_PIPE_TO="/tmp/audacity_script_pipe.to.$(id -u)"
 AUDACITY_PIPE_FROM="/tmp/audacity_script_pipe.from.$(id -u)"
 
-audacity_config() { # writes audacity.cfg before the first start: scripting on (a module whose date
-    # Audacity has not recorded counts as new and stays off), no splash, a temp folder of its own
+audacity_config() { # writes audacity.cfg before the first start: no splash, a temp folder of
+    # its own, and no scripting module (Audacity records it as new and leaves it off)
     local cfg="$HOME/.config/audacity"
     mkdir -p "$cfg" "$WORK/audacity/tmp" "$WORK/audacity/cwd"
     cat >"$cfg/audacity.cfg" <<EOF
@@ -25,30 +44,39 @@ PrefsVersion=1.1.1r1
 ShowSplashScreen=0
 [Directories]
 TempDir=$WORK/audacity/tmp
-[Module]
-mod-script-pipe=1
-[ModulePath]
-mod-script-pipe=/usr/lib/audacity/modules/mod-script-pipe.so
-[ModuleDateTime]
-mod-script-pipe=$(date -r /usr/lib/audacity/modules/mod-script-pipe.so +%Y-%m-%dT%H:%M:%S)
 EOF
+}
+audacity_enable_scripting() { # mod-script-pipe on for the next start (a module whose date
+    # Audacity has not recorded counts as new and stays off)
+    local module=/usr/lib/audacity/modules/mod-script-pipe.so
+    $PY ini-set "$HOME/.config/audacity/audacity.cfg" \
+        Module mod-script-pipe=1 ModulePath "mod-script-pipe=$module" \
+        ModuleDateTime "mod-script-pipe=$(date -r "$module" +%Y-%m-%dT%H:%M:%S)" >/dev/null
 }
 
 AUDACITY_PID=""
-# Starts Audacity and waits for its scripting pipe. The pipe answers only once no modal dialog is
-# up: the first start's "New Plugins" dialog (which names a plug-in that failed to load:
-# "Incompatible plugin(s) found") is photographed and closed, and so is the welcome window.
-audacity_start() { # SHOT_NAME for the "New Plugins" dialog
-    # Audacity makes the pipes when they are missing; one left by an earlier run would look ready.
+AUDACITY_WHY=""
+# Starts Audacity and waits until it is ready: the main window shows, the registry names the
+# plug-in (the first start's scan is over), no dialog has come up for 3 s (the "New Plugins"
+# dialog comes a moment after the main window) and, when scripting is on, the pipe is there. The
+# "New Plugins" dialog (which names the plug-ins that failed to load: "Incompatible plugin(s)
+# found") is photographed and closed, and so is the welcome window.
+audacity_start() { # "scan" (the first start, no scripting) or "scripted"; Audacity runs with
+    # LD_PRELOAD=$AUDACITY_PRELOAD where that is set
+    local mode="$1"
+    # Audacity makes the pipes when it starts; ones left by an earlier run would look ready.
     rm -f "$AUDACITY_PIPE_TO" "$AUDACITY_PIPE_FROM"
-    (cd "$WORK/audacity/cwd" && exec setsid audacity >>"$WORK/logs/audacity.log" 2>&1 </dev/null) &
+    (cd "$WORK/audacity/cwd" && exec env ${AUDACITY_PRELOAD:+LD_PRELOAD="$AUDACITY_PRELOAD"} \
+        setsid audacity >>"$WORK/logs/audacity.log" 2>&1 </dev/null) &
     AUDACITY_PID=$!
     PIDS+=("$AUDACITY_PID")
-    local deadline=$((SECONDS + 90)) w quiet=0
+    local deadline=$((SECONDS + 90)) w quiet=0 scanned=0
     while [ $SECONDS -lt $deadline ]; do
+        # A scan's child would leave this start's pipe server waiting on FIFOs no longer in /tmp.
+        pgrep -P "$AUDACITY_PID" -f -- '--host' >/dev/null 2>&1 && scanned=1
         if w="$(window_of '^New Plugins$')" && [ -n "$w" ]; then
             sleep 1
-            shot "${1:-audacity-new-plugins}" >/dev/null
+            shot audacity-new-plugins >/dev/null
             xdotool windowactivate --sync "$w" >/dev/null 2>&1
             eval "$(xdotool getwindowgeometry --shell "$w")"
             xdotool mousemove --window "$w" $((WIDTH - 61)) $((HEIGHT - 33)) click 1   # "Continue"
@@ -57,19 +85,23 @@ audacity_start() { # SHOT_NAME for the "New Plugins" dialog
         if w="$(window_of '^Welcome to Audacity')" && [ -n "$w" ]; then
             xdotool windowactivate --sync "$w" key Escape >/dev/null 2>&1
         fi
-        # Ready once the pipe is there, the main window shows and no dialog has come up for 3 s
-        # (the "New Plugins" dialog comes a moment after the main window).
-        # The first start's scan is over once the registry names the plug-in.
-        if [ -z "$(window_of '^New Plugins$')" ] && [ -p "$AUDACITY_PIPE_TO" ] &&
+        if [ -z "$(window_of '^New Plugins$')" ] && { [ "$mode" = scan ] || [ -p "$AUDACITY_PIPE_TO" ]; } &&
             grep -q "^Name=$NAME\$" "$HOME/.config/audacity/pluginregistry.cfg" 2>/dev/null &&
             [ -n "$(xdotool search --onlyvisible --class audacity 2>/dev/null | head -1)" ]; then
             quiet=$((quiet + 1))
-            [ $quiet -lt 6 ] || return 0
+            if [ $quiet -ge 6 ]; then
+                if [ "$mode" = scripted ] && [ $scanned -eq 1 ]; then
+                    AUDACITY_WHY="this start scanned plug-ins (audacity --host), so its scripting pipe is gone from /tmp"
+                    return 1
+                fi
+                return 0
+            fi
         else
             quiet=0
         fi
         sleep 0.5
     done
+    AUDACITY_WHY="not ready within 90 s (logs/audacity.log)"
     return 1
 }
 audacity_stop() {
@@ -83,34 +115,36 @@ audacity_stop() {
     rm -rf "$WORK/audacity/tmp"/*
 }
 
-# The settings the effect gets: every parameter at its default, then KEY=VALUE overrides.
-audacity_seed() { # VENDOR, then KEY=VALUE...
-    local vendor="$1"; shift
-    local args=() key value
-    while IFS=$'\t' read -r key value; do args+=("$key=$value"); done < <(
-        python3 - "$HERE/fenwa-parameters.tsv" <<'EOF'
-import sys
-for line in open(sys.argv[1]):
-    if line.startswith("#") or not line.strip():
-        continue
-    f = line.rstrip("\n").split("\t")
-    print("%s\t%s" % (f[1].replace(" ", "_"), f[4]))
+audacity_tone() { # the tone as the only track, selected
+    $AUDACITY_PIPE 'RemoveTracks:' "Import2: Filename=$WORK/tone-440.wav" 'SelectAll:' >>"$WORK/logs/audacity-pipe.log" 2>&1
+}
+audacity_export() { # OUT_WAV
+    $AUDACITY_PIPE "Export2: Filename=$1 NumChannels=2" >>"$WORK/logs/audacity-pipe.log" 2>&1
+}
+# The settings Audacity keeps for the effect (its CurrentSettings, or a user preset), as
+# "Filter_Type=1 Filter_Freq=4980".
+audacity_kept() { # SECTION_SUFFIX (CurrentSettings, UserPresets/NAME)
+    python3 - "$HOME/.config/audacity/pluginsettings.cfg" "$1" <<'EOF'
+import base64, re, sys
+text = open(sys.argv[1]).read()
+for m in re.finditer(r"^\[pluginsettings/base64\\:([^/\]]*)/private/(.*)\]\nParameters=(.*)$", text, re.M):
+    name = base64.b64decode(m.group(1).replace("\\=", "=")).decode()
+    if name.startswith("Effect_LV2_") and name.endswith("_Fenwa") and m.group(2) == sys.argv[2]:
+        values = dict(re.findall(r'(\w+)="([^"]*)"', m.group(3)))
+        print("Filter_Type=%s Filter_Freq=%s" % (values.get("Filter_Type"), values.get("Filter_Freq")))
+        sys.exit(0)
+print("none")
 EOF
-    )
-    $PY audacity-seed "$HOME/.config/audacity/pluginsettings.cfg" "$vendor" "$NAME" "${args[@]}" "$@" >/dev/null
 }
 
-audacity_render() { # OUT_WAV: the tone through the effect as a scripted run applies it
-    $AUDACITY_PIPE 'RemoveTracks:' "Import2: Filename=$WORK/tone-440.wav" 'SelectAll:' \
-        "$NAME: Filter_Type=1 Filter_Freq=5000" "Export2: Filename=$1 NumChannels=2" >>"$WORK/logs/audacity-pipe.log" 2>&1
-}
-
-# Opens the plug-in's effect dialog through the Effect menu, by keyboard as a user would:
-# Alt+C, the vendor's submenu counted from the menu's end, the plug-in's item in it.
+# Opens the plug-in's effect dialog through the Effect menu, by keyboard as a user would: Alt+C,
+# the plug-in's item counted from the menu's end, or its vendor's submenu and the item in it
+# (Audacity makes a vendor's submenu only for a vendor with more than one plug-in).
 audacity_open_dialog() { # VENDOR; prints the dialog's window id
     local vendor="$1" menus="$WORK/logs/audacity-menus.txt" up down main
     $AUDACITY_PIPE 'GetInfo: Type=Menus Format=Brief' >"$menus" 2>&1
-    # Items of the Effect menu at depth 1 after the vendor's submenu, and the plug-in's place in it.
+    # Items of the Effect menu at depth 1 after the plug-in's (or its vendor's), and the
+    # plug-in's place in the vendor's submenu (-1: no submenu).
     read -r up down < <(python3 - "$menus" "$vendor" "$NAME" <<'EOF'
 import re, sys
 lines = open(sys.argv[1]).read().splitlines()
@@ -118,8 +152,11 @@ rows = [m.groups() for m in (re.match(r'\s*(\d+) (\d+) "(.*?)"', l) for l in lin
 start = next(i for i, r in enumerate(rows) if r[0] == "0" and r[2] == "Effect")
 end = next((i for i in range(start + 1, len(rows)) if rows[i][0] == "0"), len(rows))
 effect = rows[start + 1:end]
-top = [r for r in effect if r[0] == "1" and r[2] != "----"]
-vendor = next(i for i, r in enumerate(top) if r[2] == sys.argv[2])
+top = [r[2] for r in effect if r[0] == "1" and r[2] != "----"]
+item = sys.argv[3] + "..."
+if item in top:
+    print(len(top) - 1 - top.index(item), -1)
+    sys.exit(0)
 at = next(i for i, r in enumerate(effect) if r[0] == "1" and r[2] == sys.argv[2])
 sub = []
 for r in effect[at + 1:]:
@@ -127,7 +164,7 @@ for r in effect[at + 1:]:
         break
     if r[0] == "2" and r[2] != "----":
         sub.append(r[2])
-print(len(top) - 1 - vendor, sub.index(sys.argv[3] + "..."))
+print(len(top) - 1 - top.index(sys.argv[2]), sub.index(item))
 EOF
     ) || return 1
     main="$(xdotool search --onlyvisible --class audacity 2>/dev/null | head -1)"
@@ -135,8 +172,10 @@ EOF
     xdotool key alt+c; sleep 0.5
     xdotool key End; local i
     for ((i = 0; i < up; i++)); do xdotool key Up; done
-    xdotool key Right; sleep 0.3
-    for ((i = 0; i < down; i++)); do xdotool key Down; done
+    if [ "$down" -ge 0 ]; then
+        xdotool key Right; sleep 0.3
+        for ((i = 0; i < down; i++)); do xdotool key Down; done
+    fi
     xdotool key Return
     wait_for 20 window_of "^$NAME\$" || return 1
     window_of "^$NAME\$"
@@ -152,6 +191,103 @@ audacity_dialog_has_editor() { # WINDOW
     [ -n "$best" ] && [ "${best% *}" -ge 500 ] && [ "${best#* }" -ge 300 ]
 }
 
+# In the editor: "HI", then the Frequency handle (at 2 kHz) dragged to about 5 kHz; then Apply.
+audacity_editor_hi_5k() { # DIALOG_WINDOW
+    local ex ey x y i
+    read -r ex ey < <(editor_place "$1") || return 1
+    set -- $EDITOR_HI
+    xdotool mousemove $((ex + $1)) $((ey + $2)); sleep 0.5
+    xdotool click 1; sleep 0.5
+    set -- $EDITOR_FREQUENCY
+    x=$((ex + $1)); y=$((ey + $2))
+    xdotool mousemove "$x" "$y"; sleep 0.2; xdotool mousedown 1
+    for ((i = 1; i <= 10; i++)); do xdotool mousemove $((x + 19 * i / 10)) "$y"; sleep 0.05; done
+    sleep 0.3; xdotool mouseup 1; sleep 0.5
+}
+audacity_dialog_menu() { # DIALOG_WINDOW, then keys: "Presets & settings" opened and the keys typed
+    local dialog="$1"; shift
+    xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
+    xdotool mousemove --window "$dialog" 70 22 click 1; sleep 0.8
+    local key
+    for key in "$@"; do xdotool key "$key"; sleep 0.3; done
+    sleep 0.7
+}
+audacity_apply() { # DIALOG_WINDOW: "Apply", and the dialog closes
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove --window "$1" $((WIDTH - 40)) 22 click 1
+    wait_for 30 bash -c "! xdotool search --onlyvisible --name '^$NAME\$' >/dev/null"
+}
+audacity_close_dialog() { # DIALOG_WINDOW
+    xdotool windowactivate --sync "$1" key Escape >/dev/null 2>&1
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^$NAME\$' >/dev/null"
+}
+
+# In Audacity's generic controls (what its dialog shows without the editor): "Filter Freq" 5000
+# and "Filter Type" HI, then Apply. Audacity lists the value names in an order that changes from
+# one start to the next (lilv keeps a port's scale points sorted by their addresses in memory,
+# and Audacity shows them as lilv gives them), so the choice's items are tried in turn, as a
+# user would read them, until Audacity keeps Filter_Type=1. Places in the dialog's window, as
+# Audacity lays the controls out for this plug-in.
+audacity_generic_hi_5k() { # DIALOG_WINDOW OUT_WAV; leaves OUT_WAV rendered
+    local dialog="$1" item i
+    for ((item = 0; item < 4; item++)); do
+        xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
+        xdotool mousemove --window "$dialog" 244 154 click --repeat 3 --delay 80 1; sleep 0.3   # "Filter Freq"
+        xdotool type --delay 30 5000; xdotool key Tab; sleep 0.3
+        xdotool mousemove --window "$dialog" 224 115 click 1; sleep 1   # "Filter Type": its list
+        xdotool key Escape Home; sleep 0.2                                # the list's first item
+        for ((i = 0; i < item; i++)); do xdotool key Down; done
+        sleep 0.5
+        shot "audacity-as-shipped-hi-5k" >/dev/null
+        audacity_apply "$dialog"
+        audacity_export "$2"
+        [[ "$(audacity_kept CurrentSettings)" == "Filter_Type=1 "* ]] && return 0
+        $AUDACITY_PIPE 'Undo:' >>"$WORK/logs/audacity-pipe.log" 2>&1
+        dialog="$(audacity_open_dialog "$3")" || return 1
+        sleep 1
+    done
+    return 1
+}
+# What Audacity kept (each section named) and the cut of the tone it rendered.
+audacity_measure() { # OUT_WAV KEPT_SECTION...: HI in each, and the same settings in all
+    local wav="$1" section kept first="" all=1 out status text=""
+    shift
+    for section in "$@"; do
+        kept="$(audacity_kept "$section")"
+        text="$text$section: $kept; "
+        [[ "$kept" == "Filter_Type=1 "* ]] || all=0
+        [ -z "$first" ] && first="$kept"
+        [ "$kept" = "$first" ] || all=0
+    done
+    out="$($PY tone-cut "$WORK/tone-440.wav" "$wav" 30)"; status=$?
+    echo "$text$out"
+    [ $status -eq 0 ] && [ $all -eq 1 ]
+}
+# The tone through the dialog's settings: "Apply", the export, the cut and what Audacity kept.
+audacity_apply_and_measure() { # DIALOG_WINDOW OUT_WAV KEPT_SECTION...
+    local dialog="$1" wav="$2"
+    shift 2
+    audacity_apply "$dialog"
+    audacity_export "$wav"
+    audacity_measure "$wav" "$@"
+}
+# A user preset saved at the dialog's settings, the dialog set back to Audacity's "Defaults",
+# the preset chosen: the shots show each step. Once a user preset is saved, "User Presets" and
+# "Delete Preset" take keys in the menu too, and the presets are listed by name.
+audacity_preset_round() { # DIALOG_WINDOW SHOT_PREFIX PRESET_NAME (hosts-check, then hosts-editor)
+    local keys=(Down) pick=(Down Right)
+    [ "$(audacity_kept UserPresets/hosts-check)" = none ] || keys=(Down Down)
+    [ "$3" = hosts-editor ] && pick=(Down Right Down)
+    audacity_dialog_menu "$1" "${keys[@]}" Return                   # "Save Preset..."
+    if wait_for 10 window_of '^Save Preset$'; then
+        xdotool type --delay 20 "$3"; xdotool key Return; sleep 1
+    fi
+    audacity_dialog_menu "$1" Down Down Down Down Right Return      # "Factory Presets" > "Defaults"
+    shot "$2-defaults" >/dev/null
+    audacity_dialog_menu "$1" "${pick[@]}" Return                   # "User Presets" > the preset
+    shot "$2-preset" >/dev/null
+}
+
 audacity_checks() {
     exec 8>/tmp/audacity_script_pipe.lock
     if ! flock -w 600 8; then
@@ -160,69 +296,94 @@ audacity_checks() {
     fi
     local cfg="$HOME/.config/audacity" vendor dialog
     audacity_config
-    # The first start scans the plug-ins.
-    if ! audacity_start audacity-new-plugins; then
-        result FAIL audacity.start "no scripting pipe within 90 s (see logs/audacity.log)"
+    # The first start scans the plug-ins, without scripting.
+    if ! audacity_start scan; then
+        shot audacity-start-failed >/dev/null
+        result FAIL audacity.start "the first start: $AUDACITY_WHY"
         return
     fi
     check audacity.plugin-valid $PY audacity-registry "$cfg/pluginregistry.cfg" "$NAME"
+    vendor="$(awk -v name="$NAME" '/^\[pluginregistry\/Effect/{v=""} /^Vendor=/{v=substr($0,8)} /^Name=/{n=substr($0,6)} /^EffectFamily=LV2/ && n==name {print v; exit}' "$cfg/pluginregistry.cfg")"
+    audacity_stop
+
+    # Audacity as Debian ships it.
+    audacity_enable_scripting
+    if ! audacity_start scripted; then
+        result FAIL audacity.start "a start with scripting: $AUDACITY_WHY"
+        return
+    fi
     $AUDACITY_PIPE 'GetInfo: Type=Menus Format=Brief' >"$WORK/logs/audacity-menus.txt" 2>&1
     if grep -q "\"$NAME...\"" "$WORK/logs/audacity-menus.txt"; then
         result PASS audacity.effect-menu "\"$NAME...\" is in the Effect menu"
     else
         result FAIL audacity.effect-menu "no \"$NAME...\" in the Effect menu (logs/audacity-menus.txt)"
         audacity_stop
-        result SKIP audacity.dialog-editor "the plug-in is not in the Effect menu"
-        result SKIP audacity.hi-5k-cut "the plug-in is not in the Effect menu"
-        result SKIP audacity.preset-restores "the plug-in is not in the Effect menu"
         return
     fi
-    vendor="$(awk -v name="$NAME" '/^\[pluginregistry\/Effect/{v=""} /^Vendor=/{v=substr($0,8)} /^Name=/{n=substr($0,6)} /^EffectFamily=LV2/ && n==name {print v; exit}' "$cfg/pluginregistry.cfg")"
-
-    # HI at 5 kHz, as the dialog would have left it, applied to the tone.
-    audacity_stop
-    audacity_seed "$vendor" Filter_Type=1 Filter_Freq=5000
-    audacity_start || { result FAIL audacity.start "no scripting pipe after a restart"; return; }
-    audacity_render "$WORK/audacity-hi-5k.wav"
-    check audacity.hi-5k-cut $PY tone-cut "$WORK/tone-440.wav" "$WORK/audacity-hi-5k.wav" 30
-
-    # The dialog at those settings: the editor in it, and a user preset saved from it.
+    audacity_tone
+    if ! dialog="$(audacity_open_dialog "$vendor")"; then
+        result FAIL audacity.dialog-editor-as-shipped "the effect dialog did not open from the Effect menu"
+        audacity_stop
+        return
+    fi
+    sleep 2
+    shot audacity-dialog-as-shipped >/dev/null
+    if audacity_dialog_has_editor "$dialog" >/dev/null; then
+        result PASS audacity.dialog-editor-as-shipped "$(audacity_dialog_has_editor "$dialog")"
+        audacity_editor_hi_5k "$dialog"
+        audacity_apply "$dialog"
+        audacity_export "$WORK/audacity-hi-5k.wav"
+    else
+        # Audacity sets SUIL_MODULE_DIR to the folder it was configured with, empty in Debian's
+        # build: suil finds no module to embed an X11 UI in GTK (DISTRHO's X11 UIs alike).
+        result HOST audacity.dialog-editor-as-shipped "the generic controls, no editor: Debian's Audacity 3.2.4 makes suil look for /libsuil_x11_in_gtk3.so, so it embeds no X11 UI (shots/audacity-dialog-as-shipped.png)"
+        audacity_generic_hi_5k "$dialog" "$WORK/audacity-hi-5k.wav" "$vendor"
+    fi
+    check audacity.hi-5k-cut audacity_measure "$WORK/audacity-hi-5k.wav" CurrentSettings
+    audacity_tone
     if dialog="$(audacity_open_dialog "$vendor")"; then
-        sleep 2
-        shot audacity-dialog >/dev/null
-        check audacity.dialog-editor audacity_dialog_has_editor "$dialog"
-        xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
-        xdotool mousemove --window "$dialog" 70 22 click 1; sleep 0.8   # "Presets & settings"
-        xdotool key Down Return; sleep 1                                 # "Save Preset..."
-        if wait_for 10 window_of '^Save Preset$'; then
-            xdotool type --delay 20 hosts-check; xdotool key Return; sleep 1
-        fi
-        xdotool windowactivate --sync "$dialog" key Escape >/dev/null 2>&1
-    else
-        result FAIL audacity.dialog-editor "the effect dialog did not open from the Effect menu"
-    fi
-    grep -A1 'UserPresets/hosts-check\]' "$cfg/pluginsettings.cfg" >"$WORK/logs/audacity-preset.txt" 2>/dev/null
-
-    # The preset brings the settings back: from the defaults, the preset chosen in the dialog, Apply.
-    audacity_stop
-    audacity_seed "$vendor"
-    audacity_start || { result FAIL audacity.start "no scripting pipe after a restart"; return; }
-    $AUDACITY_PIPE 'RemoveTracks:' "Import2: Filename=$WORK/tone-440.wav" 'SelectAll:' >>"$WORK/logs/audacity-pipe.log" 2>&1
-    if grep -q 'Filter_Type="1".*Filter_Freq="5000"\|Filter_Freq="5000".*Filter_Type="1"' "$WORK/logs/audacity-preset.txt" &&
-        dialog="$(audacity_open_dialog "$vendor")"; then
         sleep 1
-        xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
-        xdotool mousemove --window "$dialog" 70 22 click 1; sleep 0.8   # "Presets & settings"
-        xdotool key Down Right; sleep 0.5                                # "User Presets" > first
-        xdotool key Return; sleep 1
-        shot audacity-preset-loaded >/dev/null
-        eval "$(xdotool getwindowgeometry --shell "$dialog")"
-        xdotool mousemove --window "$dialog" $((WIDTH - 40)) 22 click 1   # "Apply"
-        wait_for 20 bash -c "! xdotool search --onlyvisible --name '^$NAME\$' >/dev/null"
-        $AUDACITY_PIPE "Export2: Filename=$WORK/audacity-preset.wav NumChannels=2" >>"$WORK/logs/audacity-pipe.log" 2>&1
-        check audacity.preset-restores $PY tone-cut "$WORK/tone-440.wav" "$WORK/audacity-preset.wav" 30
+        audacity_preset_round "$dialog" audacity-as-shipped hosts-check
+        check audacity.preset-restores audacity_apply_and_measure "$dialog" "$WORK/audacity-preset.wav" UserPresets/hosts-check CurrentSettings
     else
-        result FAIL audacity.preset-restores "the preset saved in the dialog holds: $(tail -1 "$WORK/logs/audacity-preset.txt" 2>/dev/null || echo nothing)"
+        result FAIL audacity.preset-restores "the effect dialog did not open again"
     fi
     audacity_stop
+
+    # With suil's modules found (a preload library keeps the SUIL_MODULE_DIR given): the
+    # editor in the dialog, as a user would use it.
+    AUDACITY_PRELOAD="$WORK/keep-suil-module-dir.so"
+    if ! gcc -shared -fPIC -O2 -o "$AUDACITY_PRELOAD" "$HERE/keep-suil-module-dir.c" -ldl 2>"$WORK/logs/preload-build.log"; then
+        result FAIL audacity.dialog-editor "the preload library did not build (logs/preload-build.log)"
+        AUDACITY_PRELOAD=""
+        return
+    fi
+    if audacity_start scripted; then
+        audacity_tone
+        if dialog="$(audacity_open_dialog "$vendor")"; then
+            sleep 2
+            # The dialog opens at the settings of the last Apply (HI, 5 kHz): the editor shows them.
+            shot audacity-dialog-editor >/dev/null
+            check audacity.dialog-editor audacity_dialog_has_editor "$dialog"
+            audacity_dialog_menu "$dialog" Down Down Down Down Right Return   # "Factory Presets" > "Defaults"
+            shot audacity-editor-defaults >/dev/null
+            audacity_editor_hi_5k "$dialog"
+            shot audacity-editor-hi-5k >/dev/null
+            check audacity.editor-hi-cut audacity_apply_and_measure "$dialog" "$WORK/audacity-editor-hi-5k.wav" CurrentSettings
+            audacity_tone
+            if dialog="$(audacity_open_dialog "$vendor")"; then
+                sleep 1
+                audacity_preset_round "$dialog" audacity-editor hosts-editor
+                check audacity.editor-preset-restores audacity_apply_and_measure "$dialog" "$WORK/audacity-editor-preset.wav" UserPresets/hosts-editor CurrentSettings
+            else
+                result FAIL audacity.editor-preset-restores "the effect dialog did not open again"
+            fi
+        else
+            result FAIL audacity.dialog-editor "the effect dialog did not open from the Effect menu"
+        fi
+    else
+        result FAIL audacity.start "a start with suil's modules: $AUDACITY_WHY"
+    fi
+    audacity_stop
+    AUDACITY_PRELOAD=""
 }

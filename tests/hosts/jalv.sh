@@ -1,11 +1,20 @@
-# jalv's part of scripts/check-lv2-hosts.sh (sourced; uses its result/check/shot/wait_for, WORK,
-# PY, URI and PIDS). jalv runs as a JACK client of the script's own dummy server.
+# jalv's part of scripts/check-lv2-hosts.sh (sourced; uses its result/check/shot/wait_for,
+# editor_place and EDITOR_*, WORK, PY, URI and PIDS). jalv runs as a JACK client of the script's
+# own dummy server. (jalv.gtk3's -n is --no-menu; its JACK name is --jack-name.)
 
 # Controls as jalv's console prints them ("symbol = value"): the first of each symbol is the value
 # at start, the last one the value after the commands on its input.
 jalv_console() { # OUT, then commands
     local out="$1"; shift
     { printf '%s\n' "$@"; sleep 3; } | timeout 30 jalv -n fenwa-check "$URI" >"$out" 2>&1
+}
+
+jalv_editor_window() { # jalv.gtk3's window that holds the editor
+    local w
+    for w in $(xdotool search --onlyvisible --name '^Fenwa$' 2>/dev/null); do
+        editor_place "$w" >/dev/null && { echo "$w"; return 0; }
+    done
+    return 1
 }
 
 jalv_checks() {
@@ -35,14 +44,46 @@ sys.exit(0 if ff == 5000 and ft == 1 else 1)
 PYEOF
 
     # The GTK host's generic controls, with two values set from its command line.
-    jalv.gtk3 --generic-ui -n fenwa-check-gtk -c filter_freq=5000 -c filter_type=1 "$URI" >"$WORK/logs/jalv-gtk3.txt" 2>&1 &
+    jalv.gtk3 --generic-ui --jack-name fenwa-check-gtk -c filter_freq=5000 -c filter_type=1 "$URI" >"$WORK/logs/jalv-gtk3.txt" 2>&1 &
     PIDS+=($!)
     local pid=$!
-    if wait_for 30 window_of 'Fenwa'; then
+    if wait_for 30 window_of '^Fenwa$'; then
         sleep 2
         result SKIP jalv.gtk3-generic-ui "needs a look: $(shot jalv-gtk3-generic-ui) should show Filter Freq 5000 Hz, Filter Type HI and the other controls at plain defaults"
     else
         result FAIL jalv.gtk3-generic-ui "no jalv.gtk3 window within 30 s (logs/jalv-gtk3.txt)"
     fi
+    kill "$pid" 2>/dev/null
+    wait_for 10 bash -c "! kill -0 $pid 2>/dev/null"
+
+    # The editor in jalv.gtk3: the host's value from its command line (Filter Freq 5000) shows in
+    # the editor, the editor's "HI" reaches the host; jalv's File > Save keeps the host's port
+    # values beside the plug-in's state.
+    local state="$WORK/jalv-editor-state" w ex ey
+    jalv.gtk3 --jack-name fenwa-check-editor -c filter_freq=5000 "$URI" >"$WORK/logs/jalv-gtk3-editor.txt" 2>&1 &
+    pid=$!
+    PIDS+=("$pid")
+    if ! wait_for 40 jalv_editor_window; then
+        result FAIL jalv.gtk3-editor-values "no editor in jalv.gtk3 within 40 s (logs/jalv-gtk3-editor.txt)"
+        kill "$pid" 2>/dev/null
+        return
+    fi
+    w="$(jalv_editor_window)"
+    sleep 2
+    shot jalv-gtk3-editor-host-value >/dev/null   # the editor's Frequency at 5.00 kHz
+    read -r ex ey < <(editor_place "$w")
+    set -- $EDITOR_HI
+    xdotool mousemove $((ex + $1)) $((ey + $2)); sleep 0.5; xdotool click 1; sleep 1
+    shot jalv-gtk3-editor-hi >/dev/null
+    xdotool windowactivate --sync "$w" >/dev/null 2>&1; xdotool key ctrl+s   # File > Save
+    if wait_for 10 window_of '^Save State$'; then
+        xdotool type --delay 20 "$state"; sleep 0.5
+        # The first Return may only take the name's completion.
+        xdotool key Return; sleep 1
+        window_of '^Save State$' >/dev/null && xdotool key Return
+        wait_for 10 test -f "$state/state.ttl"
+    fi
+    check jalv.gtk3-editor-to-host $PY ports-are "$state/state.ttl" filter_type=1,filter_freq=5000
+    check jalv.gtk3-host-to-plugin $PY state-is "$state/state.ttl" filter_type=1,filter_freq=5000
     kill "$pid" 2>/dev/null
 }

@@ -9,12 +9,24 @@ Subcommands (each prints one line of figures and exits 0 when the check holds, 1
                                WHAT is "default" or "away" (the values expected)
   state-values STATE_TTL       the 18 values in the plug-in's saved state (plain units)
   states-equal TTL_A TTL_B     the two saved states hold the same 18 values
-  state-is TTL WHAT            the saved state holds the table's "default" or "away" values
+  state-is TTL WHAT            the saved state holds the table's "default" or "away" values, or
+                               SYMBOL=VALUE,... given as WHAT
   tone-cut IN_WAV OUT_WAV DB   the output's RMS is at least DB below the input's (middle second)
   audacity-registry CFG NAME   Audacity's plug-in registry marks the LV2 plug-in NAME valid and enabled
-  audacity-seed CFG VENDOR NAME KEY=VALUE...
-                               writes the effect's current settings (what Audacity's effect
-                               dialog keeps after Apply) into pluginsettings.cfg
+  playback LOG STATE_TTL SYMBOL
+                               an automation lane played back (ardour_session.lua's PLAY and HELD
+                               lines): the host's control follows the lane while rolling, and
+                               where the transport stopped the plug-in's saved value is the host's
+  ports-are TTL WHAT            the port values a host saved with a state (lv2:port ... pset:value,
+                               the host's own values: jalv's) against WHAT, as state-is takes it
+  qtractor-state QTR OUT_TTL    the plug-in's state in a Qtractor session (the LV2 state Qtractor
+                               keeps, compressed, in the plug-in's config) written out as Turtle
+  qtractor-params QTR WHAT      the plug-in's parameters Qtractor keeps in the session (plain
+                               values) against the table's "default" or "away" values, or against
+                               SYMBOL=VALUE,... given as WHAT
+  ini-set CFG SECTION KEY=VALUE [SECTION KEY=VALUE]...
+                               sets keys of a wxWidgets config file (Audacity's audacity.cfg) in
+                               place: a key of the section replaced, a missing key or section added
 """
 import base64
 import math
@@ -75,7 +87,7 @@ def read_controls(path):
         for line in f:
             if line.startswith("CTRL "):
                 kind_id, rest = line[5:].rstrip("\n").split("|", 1)
-                label, value, lower, upper, toggled, enum, text = rest.split("|")
+                label, value, lower, upper, toggled, enum = rest.split("|")
                 controls[label] = dict(kind=kind_id.split()[0], value=float(value), lower=float(lower),
                                        upper=float(upper), toggled=toggled == "true", enum=enum == "true")
             elif line.startswith("SCALE "):
@@ -161,12 +173,22 @@ def cmd_states_equal(a, b):
     return 0 if not diff else 1
 
 
+def expected_values(rows, what):
+    """{symbol: plain value} for WHAT: "default", "away", or "symbol=value,..."."""
+    if what in ("default", "away"):
+        return {r["symbol"]: r[what] for r in rows}
+    return {k: float(v) for k, v in (a.split("=") for a in what.split(","))}
+
+
 def cmd_state_is(path, what):
     rows = load_table()
-    values = state_values(path)
-    diff = ["%s %.6g (expected %g)" % (r["symbol"], to_plain(r, v), r[what])
-            for r, v in zip(rows, values) if abs(to_plain(r, v) - r[what]) > tolerance(r)]
-    print("%d/%d saved values at the %s value%s" % (len(rows) - len(diff), len(rows), what,
+    values = dict(zip((r["symbol"] for r in rows), state_values(path)))
+    wanted = expected_values(rows, what)
+    diff = ["%s %.6g (expected %g)" % (r["symbol"], to_plain(r, values[r["symbol"]]), wanted[r["symbol"]])
+            for r in rows if r["symbol"] in wanted
+            and abs(to_plain(r, values[r["symbol"]]) - wanted[r["symbol"]]) > tolerance(r)]
+    print("%d/%d saved values at the %s value%s" % (len(wanted) - len(diff), len(wanted),
+                                                   what if what in ("default", "away") else "expected",
                                                    ("; " + ", ".join(diff[:3])) if diff else ""))
     return 0 if not diff else 1
 
@@ -213,19 +235,97 @@ def cmd_audacity_registry(path, name):
     return 1
 
 
-def cmd_audacity_seed(path, vendor, name, assignments):
-    """Writes Effect_LV2_<vendor>_<name>/private/CurrentSettings Parameters=..., keyed as Audacity
-    3.2 keys LV2 settings: each control port's name with spaces made '_'."""
-    key = base64.b64encode(("Effect_LV2_%s_%s" % (vendor, name)).encode()).decode().replace("=", "\\=")
-    section = "[pluginsettings/base64\\:%s/private/CurrentSettings]" % key
-    params = " ".join('%s="%s"' % tuple(a.split("=", 1)) for a in assignments)
-    text = open(path).read() if os.path.exists(path) else ""
-    pattern = re.compile(re.escape(section) + r"\nParameters=[^\n]*\n")
-    entry = section + "\nParameters=" + params + "\n"
-    text = pattern.sub(entry.replace("\\", "\\\\"), text) if pattern.search(text) else text + entry
+def cmd_playback(log, state, symbol):
+    rows = load_table()
+    i = next(k for k, r in enumerate(rows) if r["symbol"] == symbol)
+    played, held = [], None
+    for line in open(log, errors="replace"):
+        f = line.split()
+        if len(f) == 5 and f[0] == "PLAY":
+            played.append((int(f[1]), float(f[2]), float(f[3]), float(f[4])))
+        elif len(f) == 5 and f[0] == "HELD":
+            held = (int(f[1]), float(f[2]), float(f[3]), float(f[4]))
+    if not played or held is None:
+        print("no playback in " + log)
+        return 1
+
+    # While rolling, the value read is the lane's at the position read with it or a process
+    # cycle before; in between, the lane's ramp (recorded on the plug-in's grid) may be half a
+    # dB apart.
+    def apart(host, now, before):
+        return 0.0 if min(now, before) <= host <= max(now, before) else min(abs(host - now), abs(host - before))
+    worst = max(apart(host, now, before) for _, host, now, before in played)
+    distinct = len(set(round(host, 3) for _, host, _, _ in played))
+    plugin = to_plain(rows[i], state_values(state)[i])
+    # The plug-in holds the host's value on its own grid (half a step: 0.25 dB at most).
+    held_apart = apart(held[1], held[2], held[3])
+    ok = distinct >= 3 and worst <= 0.5 and held_apart <= 0.05 and abs(plugin - held[1]) <= 0.26
+    print("rolling: %d samples, %d distinct host values, at most %.2f from the lane; stopped at %d: "
+          "lane %.6g..%.6g, host %.6g, plug-in %.6g" % (len(played), distinct, worst, held[0], held[2], held[3],
+                                                          held[1], plugin))
+    return 0 if ok else 1
+
+
+def cmd_ports_are(path, what):
+    rows = load_table()
+    ports = {k: float(v) for k, v in re.findall(r'lv2:symbol "([a-z0-9_]+)" ;\s*pset:value (-?[0-9.eE+-]+)',
+                                                open(path, errors="replace").read())}
+    wanted = expected_values(rows, what)
+    wrong = ["%s %s (expected %g)" % (r["symbol"], ports.get(r["symbol"], "none"), wanted[r["symbol"]]) for r in rows
+             if r["symbol"] in wanted and (r["symbol"] not in ports or abs(ports[r["symbol"]] - wanted[r["symbol"]]) > tolerance(r))]
+    print("the host's port values: %d/%d as expected%s" % (len(wanted) - len(wrong), len(wanted),
+                                                           ("; e.g. " + ", ".join(wrong[:3])) if wrong else ""))
+    return 0 if not wrong else 1
+
+
+def cmd_qtractor_state(qtr, out):
+    import zlib
+    text = open(qtr, errors="replace").read()
+    m = re.search(r'<config [^>]*key="urn:qtractor:state#key"[^>]*>([^<]*)</config>', text)
+    if not m:
+        print("no plug-in state in " + qtr)
+        return 1
+    packed = base64.b64decode("".join(m.group(1).split()))
+    # Qt's qCompress: the length, four bytes big-endian, then zlib.
+    turtle = zlib.decompress(packed[4:]).decode("utf-8", "replace")
+    with open(out, "w") as f:
+        f.write(turtle)
+    print("%d bytes of state" % len(turtle))
+    return 0
+
+
+def cmd_qtractor_params(qtr, what):
+    rows = load_table()
+    kept = {name: float(value) for name, value in
+            # Qt writes an element's attributes in an order of its own, which changes from run to run.
+            re.findall(r'<param [^>]*name="([^"]*)"[^>]*>([^<]*)</param>', open(qtr, errors="replace").read())}
+    wanted = expected_values(rows, what)
+    wrong = ["%s %s (expected %g)" % (r["name"], kept.get(r["name"], "none"), wanted[r["symbol"]]) for r in rows
+             if r["symbol"] in wanted and (r["name"] not in kept or abs(kept[r["name"]] - wanted[r["symbol"]]) > tolerance(r))]
+    print("the session's parameters: %d/%d as expected%s" % (len(wanted) - len(wrong), len(wanted),
+                                                             ("; e.g. " + ", ".join(wrong[:3])) if wrong else ""))
+    return 0 if not wrong else 1
+
+
+def cmd_ini_set(path, pairs):
+    lines = open(path).read().splitlines() if os.path.exists(path) else []
+    for section, assignment in zip(pairs[0::2], pairs[1::2]):
+        key = assignment.split("=", 1)[0]
+        header = "[%s]" % section
+        if header not in lines:
+            lines += [header, assignment]
+            continue
+        start = lines.index(header) + 1
+        end = next((i for i in range(start, len(lines)) if lines[i].startswith("[")), len(lines))
+        at = next((i for i in range(start, end) if lines[i].split("=", 1)[0] == key), None)
+        if at is None:
+            lines.insert(end, assignment)
+        else:
+            lines[at] = assignment
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "w") as f:
-        f.write(text)
-    print("seeded " + params)
+        f.write("\n".join(lines) + "\n")
+    print("set " + " ".join(pairs[1::2]))
     return 0
 
 
@@ -249,8 +349,16 @@ def main(argv):
             return cmd_tone_cut(*args)
         if cmd == "audacity-registry":
             return cmd_audacity_registry(*args)
-        if cmd == "audacity-seed":
-            return cmd_audacity_seed(args[0], args[1], args[2], args[3:])
+        if cmd == "playback":
+            return cmd_playback(*args)
+        if cmd == "ports-are":
+            return cmd_ports_are(*args)
+        if cmd == "qtractor-state":
+            return cmd_qtractor_state(*args)
+        if cmd == "qtractor-params":
+            return cmd_qtractor_params(*args)
+        if cmd == "ini-set":
+            return cmd_ini_set(args[0], args[1:])
     except (OSError, ValueError, KeyError, AttributeError) as e:
         print("error: %s" % e)
         return 1
