@@ -25,22 +25,7 @@ using namespace lv2_test;
 
 namespace
 {
-/** An empty home folder for the whole program: no instance reads the user's presets file. */
-class TemporaryHome : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qvr-lv2-home", "");
-        folder.createDirectory();
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    void TearDown() override { folder.deleteRecursively(); }
-
-private:
-    juce::File folder;
-};
-::testing::Environment* const home = ::testing::AddGlobalTestEnvironment (new TemporaryHome);
+::testing::Environment* const home = ::testing::AddGlobalTestEnvironment (new TemporaryHomeEnvironment);
 
 float plainOf (Host& host, uint32_t p)
 {

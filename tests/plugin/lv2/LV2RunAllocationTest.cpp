@@ -15,21 +15,7 @@ using namespace lv2_test;
 
 namespace
 {
-class TemporaryHome : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qvr-lv2-heap-home", "");
-        folder.createDirectory();
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    void TearDown() override { folder.deleteRecursively(); }
-
-private:
-    juce::File folder;
-};
-::testing::Environment* const home = ::testing::AddGlobalTestEnvironment (new TemporaryHome);
+::testing::Environment* const home = ::testing::AddGlobalTestEnvironment (new TemporaryHomeEnvironment);
 
 struct RunCase
 {

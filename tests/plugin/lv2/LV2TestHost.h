@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "plugin/lv2/LV2Plugin.h"
 #include "plugin/lv2/LV2PortLayout.h"
 #include "presets/LMXPresetLocations.h"
+#include "../ProcessorTestSupport.h"
 
 /** A host in the test's process, built on the LV2 headers as any host is: it instantiates the
     plug-in through its descriptor with the features and options a case asks for, connects
@@ -32,6 +34,18 @@
     it does to the processor directly goes through a message-thread scope, as the UI does. */
 namespace lv2_test
 {
+/** A private, empty home folder for the whole test program, there before the first instance:
+    no instance reads the user's presets file. Register it once per program. */
+class TemporaryHomeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { home.emplace(); }
+    void TearDown() override { home.reset(); }
+
+private:
+    std::optional<plugin_test::ScopedTemporaryHome> home;
+};
+
 class UridMap
 {
 public:
