@@ -132,8 +132,16 @@ void LV2Plugin::activate()
     const LV2MessageThread::Scope scope (*messageThread);
     processor->setRateAndBufferSizeDetails (sampleRate, static_cast<int> (pieceLength));
     processor->prepareToPlay (sampleRate, static_cast<int> (pieceLength));
-    if (latency != nullptr)
-        *latency = static_cast<float> (processor->getLatencySamples());
+    reportLatency();
+}
+
+void LV2Plugin::reportLatency() noexcept
+{
+    // Written only when it changes: hosts read their output ports on other threads than run's
+    // (JUCE's LV2 hosting does so whenever a UI opens), and an unchanged value needs no write.
+    const auto samples = static_cast<float> (processor->getLatencySamples());
+    if (latency != nullptr && *latency != samples)
+        *latency = samples;
 }
 
 void LV2Plugin::deactivate()
@@ -217,8 +225,7 @@ void LV2Plugin::run (uint32_t frames) noexcept
             start = end;
         }
 
-        if (latency != nullptr)
-            *latency = static_cast<float> (processor->getLatencySamples());
+        reportLatency();
         writeNotifications();
     }
     catch (...)

@@ -91,6 +91,7 @@ private:
     void readEvents (uint32_t frames) noexcept;
     void processPiece (uint32_t start, uint32_t length, bool bypassed) noexcept;
     void writeNotifications() noexcept;
+    void reportLatency() noexcept;
 
     struct Uris
     {
