@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 #include <mutex>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -58,14 +59,20 @@ bool hasDisplay() { return sharedDisplay() != nullptr; }
 
 void keepGLDriverLoaded()
 {
+    // The drivers are found first and opened after the walk: dlopen inside dl_iterate_phdr's
+    // callback takes ThreadSanitizer's library lock under the loader's, and a render thread's
+    // dlclose (LLVM's, in Mesa's software driver) takes them the other way round.
+    std::vector<std::string> drivers;
     dl_iterate_phdr (
-        [] (dl_phdr_info* info, size_t, void*) {
+        [] (dl_phdr_info* info, size_t, void* found) {
             const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
             if (path.find ("_dri.so") != std::string::npos)
-                dlopen (path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                static_cast<std::vector<std::string>*> (found)->push_back (path);
             return 0;
         },
-        nullptr);
+        &drivers);
+    for (const auto& path : drivers)
+        dlopen (path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 void ensureJuceGui()

@@ -50,14 +50,18 @@ protected:
     /** Mesa unloads its driver when the display closes, and what the driver keeps for the
         process would then reach the leak checker without a library to name it by. */
     static void keepGLDriverLoaded() {
+        // Opened after the walk, not from its callback, which runs under the loader's lock.
+        std::vector<std::string> drivers;
         dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
+            [](dl_phdr_info* info, size_t, void* found) {
                 const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
                 if (path.find("_dri.so") != std::string::npos)
-                    dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                    static_cast<std::vector<std::string>*>(found)->push_back(path);
                 return 0;
             },
-            nullptr);
+            &drivers);
+        for (const auto& path : drivers)
+            dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     }
 
     void TearDown() override {
