@@ -5,7 +5,7 @@
 
 #include "platform/x11/QVRLostWindows.h"
 #include "support/GuiTestSupport.h"
-#include "support/XWindowsTest.h"
+#include "support/GLXWindowTest.h"
 
 #include <cstring>
 
@@ -19,27 +19,14 @@ using qvr_test::CountedXErrors;
 
 /** A context made as JUCE makes one when the driver offers no OpenGL 3.2 (glXCreateNewContext),
     current on a window of its own. */
-class LegacyGLWindow : public qvr_test::XWindowsTest
+class LegacyGLWindow : public qvr_test::GLXWindowTest
 {
 protected:
     void SetUp() override
     {
-        qvr_test::XWindowsTest::SetUp();
+        qvr_test::GLXWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const int attributes[] = { GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, None };
-        int count = 0;
-        configs = glXChooseFBConfig (display, DefaultScreen (display), attributes, &count);
-        if (configs == nullptr || count == 0)
-            GTEST_SKIP() << "no OpenGL configuration";
-        XVisualInfo* visual = glXGetVisualFromFBConfig (display, configs[0]);
-        XSetWindowAttributes settings {};
-        settings.colormap = colourMap = XCreateColormap (display, DefaultRootWindow (display), visual->visual, AllocNone);
-        window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, 120, 80, 0, visual->depth, InputOutput, visual->visual,
-                                CWColormap, &settings);
-        XFree (visual);
-        XMapWindow (display, window);
-        XSync (display, False);
 
         context = glXCreateNewContext (display, configs[0], GLX_RGBA_TYPE, nullptr, True);
         ASSERT_NE (context, nullptr);
@@ -59,12 +46,8 @@ protected:
             for (auto* c : { context, unused })
                 if (c != nullptr)
                     glXDestroyContext (display, c);
-            if (colourMap != 0)
-                XFreeColormap (display, colourMap);
-            if (configs != nullptr)
-                XFree (configs);
         }
-        qvr_test::XWindowsTest::TearDown();
+        qvr_test::GLXWindowTest::TearDown();
     }
 
     /** The host destroys the window, and the editor hears of it. */
@@ -90,9 +73,6 @@ protected:
         EXPECT_EQ (errors.seen(), 0) << errors.last();
     }
 
-    GLXFBConfig* configs = nullptr;
-    Colormap colourMap = 0;
-    Window window = 0;
     GLXContext context = nullptr;
     GLXContext unused = nullptr;
 };

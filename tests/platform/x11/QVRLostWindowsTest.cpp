@@ -5,7 +5,7 @@
 
 #include "platform/x11/QVRLostWindows.h"
 #include "support/GuiTestSupport.h"
-#include "support/XWindowsTest.h"
+#include "support/GLXWindowTest.h"
 
 #include <functional>
 #include <string>
@@ -144,27 +144,14 @@ TEST_F (LostWindows, AClosedDisplayTakesItsWindowsWithIt)
 }
 
 /** An OpenGL 3.2 context on a window of its own, as JUCE's editor has. */
-class LostGLWindow : public LostWindows
+class LostGLWindow : public qvr_test::GLXWindowTest
 {
 protected:
     void SetUp() override
     {
-        LostWindows::SetUp();
+        qvr_test::GLXWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const int attributes[] = { GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, None };
-        int count = 0;
-        configs = glXChooseFBConfig (display, DefaultScreen (display), attributes, &count);
-        if (configs == nullptr || count == 0)
-            GTEST_SKIP() << "no OpenGL configuration";
-        XVisualInfo* visual = glXGetVisualFromFBConfig (display, configs[0]);
-        XSetWindowAttributes settings {};
-        settings.colormap = colourMap = XCreateColormap (display, DefaultRootWindow (display), visual->visual, AllocNone);
-        window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, 120, 80, 0, visual->depth, InputOutput, visual->visual,
-                                CWColormap, &settings);
-        XFree (visual);
-        XMapWindow (display, window);
-        XSync (display, False);
 
         using CreateContext = GLXContext (*) (Display*, GLXFBConfig, GLXContext, Bool, const int*);
         const auto create = reinterpret_cast<CreateContext> (glXGetProcAddress (reinterpret_cast<const GLubyte*> ("glXCreateContextAttribsARB")));
@@ -184,17 +171,10 @@ protected:
             glXMakeCurrent (display, None, nullptr);
             if (context != nullptr)
                 glXDestroyContext (display, context);
-            if (colourMap != 0)
-                XFreeColormap (display, colourMap);
-            if (configs != nullptr)
-                XFree (configs);
         }
-        LostWindows::TearDown();
+        qvr_test::GLXWindowTest::TearDown();
     }
 
-    GLXFBConfig* configs = nullptr;
-    Colormap colourMap = 0;
-    Window window = 0;
     GLXContext context = nullptr;
 };
 
