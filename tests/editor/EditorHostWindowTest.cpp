@@ -207,6 +207,30 @@ protected:
             XSync (juceDisplay, False);
     }
 
+    /** What holds a frame under way on the render thread: the task holding it is set while it
+        runs, and it lets go once released (or by itself after 60 s, should a test end without
+        releasing it). Shared with the task, which may outlive the test. */
+    struct FrameHold
+    {
+        std::atomic<bool> held { false }, released { false };
+    };
+
+    /** Holds the next frame under way, with the context made current on the window, in a task
+        of the frame's that runs before it draws. */
+    std::shared_ptr<FrameHold> holdAFrame()
+    {
+        const auto hold = std::make_shared<FrameHold>();
+        editor->getOpenGLContext().executeOnGLThread (
+            [hold] (OpenGLContext&) {
+                hold->held = true;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+                while (! hold->released && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+            },
+            false);
+        return hold;
+    }
+
     /** The context and drawable the render thread has current when it runs a task of the
         editor's context in a frame begun now, as JUCE makes it current for the frame; nothing
         when no task ran within 20 s. A frame JUCE began earlier may run a task too, with the
@@ -549,22 +573,8 @@ TEST_F (EditorHostWindow, AWindowItsHostDestroyedWhileAFrameIsUnderWayIsNotDrawn
     ASSERT_TRUE (framesEnded());
     const auto drawn = editor->getRenderedFrameCount();
 
-    // A frame under way on the render thread (a task of the frame's holds it, with the context
-    // made current on the window) when the window goes. The task's state outlives the test, and
-    // the task lets go by itself if the test ends without releasing it.
-    struct Hold
-    {
-        std::atomic<bool> held { false }, released { false };
-    };
-    const auto hold = std::make_shared<Hold>();
-    editor->getOpenGLContext().executeOnGLThread (
-        [hold] (OpenGLContext&) {
-            hold->held = true;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
-            while (! hold->released && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
-        },
-        false);
+    // A frame under way on the render thread when the window goes.
+    const auto hold = holdAFrame();
     const qvr_test::CountedXErrors errors;
     const auto begun = editor->getBegunFrameCount();
     {
@@ -632,21 +642,8 @@ TEST_F (EditorHostWindow, ALossAFrameFindsFirstLeavesNoWindowUnguardedAtTheClose
     ASSERT_NE (juceDisplay, nullptr);
     editor->getWindowWatch().holdNotices (true);
 
-    // A frame under way, held by a task of its own before it draws; the task's state outlives
-    // the test, and the task lets go by itself if the test ends without releasing it.
-    struct Hold
-    {
-        std::atomic<bool> held { false }, released { false };
-    };
-    const auto hold = std::make_shared<Hold>();
-    editor->getOpenGLContext().executeOnGLThread (
-        [hold] (OpenGLContext&) {
-            hold->held = true;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
-            while (! hold->released && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
-        },
-        false);
+    // A frame under way, held before it draws.
+    const auto hold = holdAFrame();
     const ScopeGuard release { [&] { hold->released = true; } };
     ASSERT_TRUE (qvr_test::waitUntil ([&] { return hold->held.load(); }, 20.0)) << "no frame ran the task";
 
