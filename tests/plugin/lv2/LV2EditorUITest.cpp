@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <lv2/instance-access/instance-access.h>
@@ -187,6 +188,26 @@ private:
 uint32_t gainPort() { return LV2PortLayout::portOfParameter (kParamOutputGain); }
 
 float plainOf (Host& host, uint32_t p) { return LV2ParameterPorts::legalOf (p, host.processor().parameters[p]->getPlainValue()); }
+
+/** A host that ran the plug-in once and opened its UI, with what the UI wrote on opening
+    forgotten. */
+class LV2EditorUIOpen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.run (256);
+        editor.emplace (host);
+        if (! editor->hasDisplay())
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE (editor->open());
+        editor->idle();
+        editor->heard.clear();
+    }
+
+    Host host;
+    std::optional<EditorHost> editor;
+};
 } // namespace
 
 TEST (LV2EditorUI, TheHostsControlsShowThePluginsValuesFromTheStart)
@@ -218,17 +239,8 @@ TEST (LV2EditorUI, TheHostsControlsShowThePluginsValuesFromTheStart)
     EXPECT_EQ (editor.writesTo (LV2PortLayout::portOfParameter (kParamFilterFreq)).size(), 0u) << "values the host holds are not written";
 }
 
-TEST (LV2EditorUI, AnEditorGestureIsATouchedWriteInPlainUnits)
+TEST_F (LV2EditorUIOpen, AnEditorGestureIsATouchedWriteInPlainUnits)
 {
-    Host host;
-    host.run (256);
-    EditorHost editor (host);
-    if (! editor.hasDisplay())
-        GTEST_SKIP() << "no X display";
-    ASSERT_TRUE (editor.open());
-    editor.idle();
-    editor.heard.clear();
-
     onMessageThread (host, [&]
     {
         auto* p = host.processor().parameters[kParamOutputGain];
@@ -238,7 +250,7 @@ TEST (LV2EditorUI, AnEditorGestureIsATouchedWriteInPlainUnits)
         p->endChangeGesture();
         return 0;
     });
-    const auto heard = editor.writesTo (gainPort());
+    const auto heard = editor->writesTo (gainPort());
     ASSERT_GE (heard.size(), 4u);
     EXPECT_EQ (heard.front().kind, Heard::grab);
     EXPECT_EQ (heard.back().kind, Heard::release);
@@ -252,46 +264,28 @@ TEST (LV2EditorUI, AnEditorGestureIsATouchedWriteInPlainUnits)
     // written back.
     host.run (256);
     EXPECT_EQ (plainOf (host, kParamOutputGain), 3.5f);
-    editor.heard.clear();
-    editor.idle();
-    EXPECT_TRUE (editor.writesTo (gainPort()).empty());
+    editor->heard.clear();
+    editor->idle();
+    EXPECT_TRUE (editor->writesTo (gainPort()).empty());
 }
 
-TEST (LV2EditorUI, AHostsValueReachesTheEditorAndIsNeverWrittenBack)
+TEST_F (LV2EditorUIOpen, AHostsValueReachesTheEditorAndIsNeverWrittenBack)
 {
-    Host host;
-    host.run (256);
-    EditorHost editor (host);
-    if (! editor.hasDisplay())
-        GTEST_SKIP() << "no X display";
-    ASSERT_TRUE (editor.open());
-    editor.idle();
-    editor.heard.clear();
-
     // Through port_event (a host that does not run the plug-in meanwhile), and through a port
     // the host changed in a run; 5000.3 Hz is held as 5000 Hz, which is no value to write back.
     host.parameters[kParamOutputGain] = -6.0f;
-    editor.portEvent (gainPort(), -6.0f);
+    editor->portEvent (gainPort(), -6.0f);
     EXPECT_EQ (plainOf (host, kParamOutputGain), -6.0f);
     host.parameters[kParamFilterFreq] = 5000.3f;
     host.run (256);
     EXPECT_EQ (plainOf (host, kParamFilterFreq), 5000.0f);
     for (int i = 0; i < 5; ++i)
-        editor.idle();
-    EXPECT_TRUE (editor.heard.empty());
+        editor->idle();
+    EXPECT_TRUE (editor->heard.empty());
 }
 
-TEST (LV2EditorUI, APresetUndoAndARestoreOnAnotherThreadReachTheHost)
+TEST_F (LV2EditorUIOpen, APresetUndoAndARestoreOnAnotherThreadReachTheHost)
 {
-    Host host;
-    host.run (256);
-    EditorHost editor (host);
-    if (! editor.hasDisplay())
-        GTEST_SKIP() << "no X display";
-    ASSERT_TRUE (editor.open());
-    editor.idle();
-    editor.heard.clear();
-
     // A preset from the editor's list: every value it changes, without a touch.
     float presetGain = 0.0f;
     onMessageThread (host, [&]
@@ -302,17 +296,17 @@ TEST (LV2EditorUI, APresetUndoAndARestoreOnAnotherThreadReachTheHost)
         return 0;
     });
     ASSERT_NE (presetGain, 0.0f);
-    ASSERT_TRUE (editor.idleUntil ([&] { return ! editor.writesTo (gainPort()).empty(); }));
-    EXPECT_EQ (editor.writesTo (gainPort()).back().value, presetGain);
-    for (const auto& h : editor.heard)
+    ASSERT_TRUE (editor->idleUntil ([&] { return ! editor->writesTo (gainPort()).empty(); }));
+    EXPECT_EQ (editor->writesTo (gainPort()).back().value, presetGain);
+    for (const auto& h : editor->heard)
         EXPECT_EQ (h.kind, Heard::write);
     host.run (256);
 
     // Undo from the editor: the values before the preset.
-    editor.heard.clear();
+    editor->heard.clear();
     onMessageThread (host, [&] { return host.processor().undoManager.undo(); });
-    ASSERT_TRUE (editor.idleUntil ([&] { return ! editor.writesTo (gainPort()).empty(); }));
-    EXPECT_EQ (editor.writesTo (gainPort()).back().value, 0.0f);
+    ASSERT_TRUE (editor->idleUntil ([&] { return ! editor->writesTo (gainPort()).empty(); }));
+    EXPECT_EQ (editor->writesTo (gainPort()).back().value, 0.0f);
     host.run (256);
 
     // A state the host restores on a thread of its own, while the editor is open: written at
@@ -324,11 +318,11 @@ TEST (LV2EditorUI, APresetUndoAndARestoreOnAnotherThreadReachTheHost)
         other.run (256);
         saved = other.save();
     }
-    editor.heard.clear();
+    editor->heard.clear();
     std::thread ([&] { host.restore (saved); }).join();
-    ASSERT_TRUE (editor.idleUntil ([&] { return ! editor.writesTo (gainPort()).empty(); }));
-    EXPECT_EQ (editor.writesTo (gainPort()).back().value, 9.5f);
-    for (const auto& h : editor.heard)
+    ASSERT_TRUE (editor->idleUntil ([&] { return ! editor->writesTo (gainPort()).empty(); }));
+    EXPECT_EQ (editor->writesTo (gainPort()).back().value, 9.5f);
+    for (const auto& h : editor->heard)
         EXPECT_TRUE (h.onUIThread);
 }
 
