@@ -5,13 +5,14 @@
 # the test command or of CI (the hosts are large and need a display).
 #
 # Usage: scripts/check-lv2-hosts.sh [--hosts "ardour audacity jalv qtractor"] [--work DIR]
-#                                  [--keep] [BUNDLE]
+#                                  [--display N] [--keep] [BUNDLE]
 #   BUNDLE    the .lv2 folder to check; default build/plugin/Fenwa_artefacts/Release/LV2/Fenwa.lv2.
 #             It is copied into a private LV2_PATH (WORK/plugins, before /usr/lib/lv2), so no
 #             user's ~/.lv2 is read or written.
 #   --hosts   which hosts to try (default: all four).
 #   --work    where sessions, settings, renders and screenshots go (default: a new folder under
 #             /tmp, named at the end). Every host runs with HOME=WORK/home.
+#   --display the number of the X display to start (default: the first free one from 140).
 #   --keep    leave WORK in place even when every check passed.
 #
 # What it checks (each on the bundle given):
@@ -46,10 +47,12 @@ HOSTS="ardour audacity jalv qtractor"
 WORK=""
 KEEP=0
 BUNDLE=""
+DISPLAY_NUMBER=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --hosts) HOSTS="$2"; shift 2 ;;
         --work) WORK="$2"; shift 2 ;;
+        --display) DISPLAY_NUMBER="$2"; shift 2 ;;
         --keep) KEEP=1; shift ;;
         -h|--help) sed -n '2,40p' "$0"; exit 0 ;;
         *) BUNDLE="$1"; shift ;;
@@ -86,8 +89,9 @@ export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export LV2_PATH="$WORK/plugins:/usr/lib/lv2"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-# Debian's Audacity points suil at an empty module folder; X11 UIs show only with this.
-export SUIL_MODULE_DIR=/usr/lib/x86_64-linux-gnu/suil-0
+# Hosts run as installed: suil finds its modules where Debian put them. (Debian's Audacity points
+# suil at an empty folder; audacity.sh tries it with a preload that keeps suil's folder too.)
+unset SUIL_MODULE_DIR
 export JACK_DEFAULT_SERVER="fenwa-hosts-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 PY="python3 $HERE/lv2hosts.py"
@@ -149,9 +153,11 @@ EDITOR_NEXT_PRESET="362 309" # ">" of the preset bar: the next preset
 window_of() { local w; w="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"; [ -n "$w" ] && echo "$w"; }
 
 # --- display, window manager, JACK ------------------------------------------------------------
-for n in $(seq 140 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { DISPLAY_NUMBER=$n; break; }
-done
+if [ -z "$DISPLAY_NUMBER" ]; then
+    for n in $(seq 140 199); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { DISPLAY_NUMBER=$n; break; }
+    done
+fi
 export DISPLAY=":$DISPLAY_NUMBER"
 Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/logs/xvfb.log" 2>&1 &
 PIDS+=($!)

@@ -67,6 +67,7 @@ audacity_start() { # "scan" (the first start, no scripting) or "scripted"; Audac
     # Audacity makes the pipes when it starts; ones left by an earlier run would look ready.
     rm -f "$AUDACITY_PIPE_TO" "$AUDACITY_PIPE_FROM"
     (cd "$WORK/audacity/cwd" && exec env ${AUDACITY_PRELOAD:+LD_PRELOAD="$AUDACITY_PRELOAD"} \
+        ${AUDACITY_PRELOAD:+SUIL_MODULE_DIR=/usr/lib/x86_64-linux-gnu/suil-0} \
         setsid audacity >>"$WORK/logs/audacity.log" 2>&1 </dev/null) &
     AUDACITY_PID=$!
     PIDS+=("$AUDACITY_PID")
