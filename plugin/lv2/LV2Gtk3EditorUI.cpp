@@ -70,7 +70,7 @@ bool LV2Gtk3EditorUI::open (const char* pluginURI, const char* bundlePath, LV2UI
                 && std::strcmp ((*f)->URI, LV2_UI__idleInterface) != 0)
                 featuresForEditor.push_back (**f);
     resizeForEditor = { this, editorAsksForSize };
-    featuresForEditor.push_back ({ LV2_UI__parent, reinterpret_cast<void*> (socket.getParentWindow()) });
+    featuresForEditor.push_back ({ LV2_UI__parent, reinterpret_cast<void*> (editorWidget.getParentWindow()) });
     featuresForEditor.push_back ({ LV2_UI__resize, &resizeForEditor });
     featuresForEditor.push_back ({ LV2_UI__idleInterface, nullptr });
 
@@ -83,7 +83,7 @@ bool LV2Gtk3EditorUI::open (const char* pluginURI, const char* bundlePath, LV2UI
     editorHandle = editor.instantiate (&editor, pluginURI, bundlePath, write, controller, &editorWindow, pointers.data());
     if (editorHandle == nullptr)
         return false;
-    socket.setEditorWindow (reinterpret_cast<unsigned long> (editorWindow));
+    editorWidget.setEditorWindow (reinterpret_cast<unsigned long> (editorWindow));
 
     if (editor.extension_data != nullptr)
         editorIdle = static_cast<const LV2UI_Idle_Interface*> (editor.extension_data (LV2_UI__idleInterface));
@@ -112,7 +112,7 @@ int LV2Gtk3EditorUI::editorAsksForSize (LV2UI_Feature_Handle data, int width, in
     if (width <= 0 || height <= 0)
         return 1;
     auto& self = *static_cast<LV2Gtk3EditorUI*> (data);
-    self.socket.requestSize (width, height);
+    self.editorWidget.requestSize (width, height);
     if (self.hostResize != nullptr && self.hostResize->ui_resize != nullptr)
         return self.hostResize->ui_resize (self.hostResize->handle, width, height);
     return 0;

@@ -7,10 +7,10 @@
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
-#include "plugin/lv2/LV2Gtk3EditorSocket.h"
+#include "plugin/lv2/LV2Gtk3EditorWidget.h"
 
 /** The plug-in's LV2 UI for GTK 3 hosts (ui:Gtk3UI): the plug-in's own X11 UI, embedded in a
-    GTK 3 widget (LV2Gtk3EditorSocket) that the host places as it places widgets of its own.
+    GTK 3 widget (LV2Gtk3EditorWidget) that the host places as it places widgets of its own.
 
     Hosts built on GTK 3 embed a UI of their toolkit without any suil module; this UI makes
     such hosts show the editor where an X11 UI would need suil's X11-in-GTK module (Debian's
@@ -19,7 +19,8 @@
     work, with the host's features passed through (instance access, touch, options with the
     host's scale factor, the write function) and these in place of the host's:
 
-    - ui:parent: the plug's X window, whatever the host gave (a GTK host gives a widget);
+    - ui:parent: the X window the widget holds the editor in, whatever the host gave (a GTK
+      host gives a widget of its own);
     - ui:resize: the editor's requests set the widget's size and go on to the host's ui:resize
       where it has one; a size the host imposes (this UI's resize) goes on to the editor;
     - ui:idleInterface: this UI calls the editor's idle from the GTK main loop, at the host's
@@ -48,8 +49,8 @@ public:
     uint32_t getOptions (LV2_Options_Option* options);
     uint32_t setOptions (const LV2_Options_Option* options);
 
-    GtkWidget* getWidget() const noexcept { return socket.getWidget(); }
-    const LV2Gtk3EditorSocket& getSocket() const noexcept { return socket; }
+    GtkWidget* getWidget() const noexcept { return editorWidget.getWidget(); }
+    const LV2Gtk3EditorWidget& getEditorWidget() const noexcept { return editorWidget; }
     /** The editor's own UI handle (for tests). */
     LV2UI_Handle getEditorHandle() const noexcept { return editorHandle; }
     /** Milliseconds between two idle calls of the editor. */
@@ -68,7 +69,7 @@ private:
 
     const LV2UI_Descriptor& editor;
     const LV2UI_Resize* hostResize = nullptr;
-    LV2Gtk3EditorSocket socket;
+    LV2Gtk3EditorWidget editorWidget;
     LV2UI_Resize resizeForEditor {};
     std::vector<LV2_Feature> featuresForEditor;
     LV2UI_Handle editorHandle = nullptr;

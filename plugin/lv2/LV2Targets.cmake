@@ -60,7 +60,7 @@ set_target_properties(Fenwa_LV2 PROPERTIES
 # beside it. Built with the plug-in's library, so that every build of the bundle holds both.
 pkg_check_modules(QVR_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0 x11)
 add_library(qvr_lv2_gtk3 STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/LV2Gtk3EditorSocket.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LV2Gtk3EditorWidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2Gtk3EditorUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2HostOptions.cpp)
 target_include_directories(qvr_lv2_gtk3 BEFORE PUBLIC ${QVR_LV2_HEADERS})
