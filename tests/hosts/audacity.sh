@@ -17,8 +17,13 @@
 #   dialog leaves the choice showing its old name, though Apply renders at the preset's value.
 # - It sets SUIL_MODULE_DIR at start-up to the folder it was configured with, which is empty in
 #   Debian's build, so suil looks for /libsuil_x11_in_gtk3.so and no X11 UI is embedded (the
-#   dialog shows the generic controls: DISTRHO's X11 UIs alike). A preload library
-#   (keep-suil-module-dir.c) keeps the folder the script gives, to try the editor in the dialog.
+#   dialog shows the generic controls: DISTRHO's X11 UIs alike). Its effect code takes the first
+#   of a plug-in's UIs, in lilv's order, that suil calls supported in a GTK 3 container, and suil
+#   calls an X11 UI supported there whether or not its module is found: the bundle's GTK 3 UI,
+#   which comes first, is embedded without any module.
+# - Its effect dialog has no Cancel button: the window's close (the window manager's, Alt+F4
+#   under openbox) closes it without applying. Escape does too, unless the editor has the
+#   keyboard.
 # - Its scripting pipe has a fixed name per user (/tmp/audacity_script_pipe.{to,from}.UID).
 #   mod-script-pipe's server thread unlinks and makes both FIFOs anew each time it waits for a
 #   client, and every Audacity process that loads the module runs one. A start that finds new
@@ -61,14 +66,11 @@ AUDACITY_WHY=""
 # dialog comes a moment after the main window) and, when scripting is on, the pipe is there. The
 # "New Plugins" dialog (which names the plug-ins that failed to load: "Incompatible plugin(s)
 # found") is photographed and closed, and so is the welcome window.
-audacity_start() { # "scan" (the first start, no scripting) or "scripted"; Audacity runs with
-    # LD_PRELOAD=$AUDACITY_PRELOAD where that is set
+audacity_start() { # "scan" (the first start, no scripting) or "scripted"
     local mode="$1"
     # Audacity makes the pipes when it starts; ones left by an earlier run would look ready.
     rm -f "$AUDACITY_PIPE_TO" "$AUDACITY_PIPE_FROM"
-    (cd "$WORK/audacity/cwd" && exec env ${AUDACITY_PRELOAD:+LD_PRELOAD="$AUDACITY_PRELOAD"} \
-        ${AUDACITY_PRELOAD:+SUIL_MODULE_DIR=/usr/lib/x86_64-linux-gnu/suil-0} \
-        setsid audacity >>"$WORK/logs/audacity.log" 2>&1 </dev/null) &
+    (cd "$WORK/audacity/cwd" && exec setsid audacity >>"$WORK/logs/audacity.log" 2>&1 </dev/null) &
     AUDACITY_PID=$!
     PIDS+=("$AUDACITY_PID")
     local deadline=$((SECONDS + 90)) w quiet=0 scanned=0
@@ -289,6 +291,77 @@ audacity_preset_round() { # DIALOG_WINDOW SHOT_PREFIX PRESET_NAME (hosts-check, 
     shot "$2-preset" >/dev/null
 }
 
+audacity_dialog_gone() { ! xdotool search --onlyvisible --name "^$NAME\$" >/dev/null 2>&1; }
+# The window manager's close of the dialog: no Apply.
+audacity_close_by_window() { # DIALOG_WINDOW
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    xdotool key alt+F4
+    wait_for 10 audacity_dialog_gone
+}
+audacity_rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$AUDACITY_PID/status" 2>/dev/null; }
+
+# 20 openings of the dialog with the editor, closed by Apply and by the window's close in turn,
+# on a selection of 50 ms (so that the undo steps of the Applies hold next to nothing): the
+# resident memory after each, and its growth per opening after the first.
+audacity_memory_cycles() { # VENDOR
+    local vendor="$1" cycle dialog first="" last="" figures=""
+    $AUDACITY_PIPE 'Select: Start=0 End=0.05' >>"$WORK/logs/audacity-pipe.log" 2>&1
+    for ((cycle = 1; cycle <= 20; cycle++)); do
+        dialog="$(audacity_open_dialog "$vendor")" || { echo "opening $cycle: the dialog did not open"; return 1; }
+        wait_for 20 editor_place "$dialog" || { echo "opening $cycle: no editor in the dialog"; return 1; }
+        sleep 1
+        if ((cycle % 2 == 1)); then audacity_apply "$dialog"; else audacity_close_by_window "$dialog"; fi
+        audacity_dialog_gone || { echo "opening $cycle: the dialog did not close"; return 1; }
+        sleep 1
+        last="$(audacity_rss_kb)"
+        [ -n "$first" ] || first="$last"
+        figures="$figures $((last / 1024))"
+    done
+    local growth=$(((last - first) / 19))
+    echo "resident MB after each opening:$figures; growth after the first: $(((last - first) / 1024)) MB, $growth kB per opening"
+    [ "$growth" -le 1024 ]
+}
+
+# The dialog closed by the window manager in the middle of something in the editor: a drag of
+# the Frequency handle with the button held, or its context menu open. Audacity runs on, every
+# window of the editor's goes, and the dialog opens again with the editor.
+audacity_close_during() { # VENDOR drag|menu
+    local vendor="$1" mode="$2" dialog ex ey x y i windows_before windows_during
+    dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open"; return 1; }
+    wait_for 20 editor_place "$dialog" || { echo "no editor in the dialog"; return 1; }
+    sleep 1
+    read -r ex ey < <(editor_place "$dialog")
+    windows_before="$(xwininfo -root -children | grep -c '^ *0x')"
+    set -- $EDITOR_FREQUENCY
+    x=$((ex + $1)); y=$((ey + $2))
+    case "$mode" in
+        drag)
+            xdotool mousemove "$x" "$y"; sleep 0.2; xdotool mousedown 1
+            for ((i = 1; i <= 5; i++)); do xdotool mousemove $((x + 4 * i)) "$y"; sleep 0.05; done
+            shot "audacity-close-during-drag" >/dev/null ;;
+        menu)
+            xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 3; sleep 1
+            windows_during="$(xwininfo -root -children | grep -c '^ *0x')"
+            shot "audacity-close-during-menu" >/dev/null
+            [ "$windows_during" -gt "$windows_before" ] || { echo "no menu window came (windows $windows_before, then $windows_during)"; return 1; } ;;
+    esac
+    xdotool key alt+F4
+    wait_for 10 audacity_dialog_gone
+    local closed=$?
+    [ "$mode" = drag ] && xdotool mouseup 1
+    sleep 1
+    kill -0 "$AUDACITY_PID" 2>/dev/null || { echo "Audacity ended"; return 1; }
+    [ $closed -eq 0 ] || { echo "the dialog did not close"; return 1; }
+    local windows_after
+    windows_after="$(xwininfo -root -children | grep -c '^ *0x')"
+    dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open again"; return 1; }
+    wait_for 20 editor_place "$dialog" || { echo "no editor in the dialog opened again"; return 1; }
+    sleep 1
+    shot "audacity-after-close-during-$mode" >/dev/null
+    audacity_close_by_window "$dialog"
+    echo "Audacity runs on; top-level windows $windows_before before, $windows_after after; the dialog opened again with the editor"
+}
+
 audacity_checks() {
     exec 8>/tmp/audacity_script_pipe.lock
     if ! flock -w 600 8; then
@@ -307,7 +380,7 @@ audacity_checks() {
     vendor="$(awk -v name="$NAME" '/^\[pluginregistry\/Effect/{v=""} /^Vendor=/{v=substr($0,8)} /^Name=/{n=substr($0,6)} /^EffectFamily=LV2/ && n==name {print v; exit}' "$cfg/pluginregistry.cfg")"
     audacity_stop
 
-    # Audacity as Debian ships it.
+    # Audacity as Debian ships it: no variable, no preload.
     audacity_enable_scripting
     if ! audacity_start scripted; then
         result FAIL audacity.start "a start with scripting: $AUDACITY_WHY"
@@ -323,68 +396,54 @@ audacity_checks() {
     fi
     audacity_tone
     if ! dialog="$(audacity_open_dialog "$vendor")"; then
-        result FAIL audacity.dialog-editor-as-shipped "the effect dialog did not open from the Effect menu"
+        result FAIL audacity.dialog-editor "the effect dialog did not open from the Effect menu"
         audacity_stop
         return
     fi
     sleep 2
-    shot audacity-dialog-as-shipped >/dev/null
+    shot audacity-dialog >/dev/null
+    check audacity.ui-taken expect_ui "$AUDACITY_PID" "GTK 3 UI"
     if audacity_dialog_has_editor "$dialog" >/dev/null; then
-        result PASS audacity.dialog-editor-as-shipped "$(audacity_dialog_has_editor "$dialog")"
+        result PASS audacity.dialog-editor "$(audacity_dialog_has_editor "$dialog")"
         audacity_editor_hi_5k "$dialog"
+        shot audacity-editor-hi-5k >/dev/null
         audacity_apply "$dialog"
         audacity_export "$WORK/audacity-hi-5k.wav"
     else
-        # Audacity sets SUIL_MODULE_DIR to the folder it was configured with, empty in Debian's
-        # build: suil finds no module to embed an X11 UI in GTK (DISTRHO's X11 UIs alike).
-        result HOST audacity.dialog-editor-as-shipped "the generic controls, no editor: Debian's Audacity 3.2.4 makes suil look for /libsuil_x11_in_gtk3.so, so it embeds no X11 UI (shots/audacity-dialog-as-shipped.png)"
+        result FAIL audacity.dialog-editor "the generic controls, no editor (shots/audacity-dialog.png)"
         audacity_generic_hi_5k "$dialog" "$WORK/audacity-hi-5k.wav" "$vendor"
     fi
     check audacity.hi-5k-cut audacity_measure "$WORK/audacity-hi-5k.wav" CurrentSettings
+
+    # The dialog opens at the settings of the last Apply (HI, 5 kHz), and the editor shows them;
+    # Audacity's "Defaults" puts the editor's Frequency handle back at 2 kHz, where the drag of
+    # audacity_editor_hi_5k takes it from, to 5 kHz again.
+    audacity_tone
+    if dialog="$(audacity_open_dialog "$vendor")"; then
+        sleep 2
+        shot audacity-editor-last-settings >/dev/null
+        audacity_dialog_menu "$dialog" Down Down Down Down Right Return   # "Factory Presets" > "Defaults"
+        shot audacity-editor-defaults >/dev/null
+        audacity_editor_hi_5k "$dialog"
+        check audacity.defaults-reach-editor audacity_apply_and_measure "$dialog" "$WORK/audacity-editor-hi-5k.wav" CurrentSettings
+    else
+        result FAIL audacity.defaults-reach-editor "the effect dialog did not open again"
+    fi
+    # A user preset saved from the editor's settings, Defaults, then the preset: the shots show
+    # the editor at each.
     audacity_tone
     if dialog="$(audacity_open_dialog "$vendor")"; then
         sleep 1
-        audacity_preset_round "$dialog" audacity-as-shipped hosts-check
+        audacity_preset_round "$dialog" audacity-editor hosts-check
         check audacity.preset-restores audacity_apply_and_measure "$dialog" "$WORK/audacity-preset.wav" UserPresets/hosts-check CurrentSettings
     else
         result FAIL audacity.preset-restores "the effect dialog did not open again"
     fi
-    audacity_stop
 
-    # With suil's modules found (a preload library keeps the SUIL_MODULE_DIR given): the
-    # editor in the dialog, as a user would use it.
-    AUDACITY_PRELOAD="$WORK/keep-suil-module-dir.so"
-    if ! gcc -shared -fPIC -O2 -o "$AUDACITY_PRELOAD" "$HERE/keep-suil-module-dir.c" -ldl 2>"$WORK/logs/preload-build.log"; then
-        result FAIL audacity.dialog-editor "the preload library did not build (logs/preload-build.log)"
-        AUDACITY_PRELOAD=""
-        return
-    fi
-    if audacity_start scripted; then
-        audacity_tone
-        if dialog="$(audacity_open_dialog "$vendor")"; then
-            sleep 2
-            # The dialog opens at the settings of the last Apply (HI, 5 kHz): the editor shows them.
-            shot audacity-dialog-editor >/dev/null
-            check audacity.dialog-editor audacity_dialog_has_editor "$dialog"
-            audacity_dialog_menu "$dialog" Down Down Down Down Right Return   # "Factory Presets" > "Defaults"
-            shot audacity-editor-defaults >/dev/null
-            audacity_editor_hi_5k "$dialog"
-            shot audacity-editor-hi-5k >/dev/null
-            check audacity.editor-hi-cut audacity_apply_and_measure "$dialog" "$WORK/audacity-editor-hi-5k.wav" CurrentSettings
-            audacity_tone
-            if dialog="$(audacity_open_dialog "$vendor")"; then
-                sleep 1
-                audacity_preset_round "$dialog" audacity-editor hosts-editor
-                check audacity.editor-preset-restores audacity_apply_and_measure "$dialog" "$WORK/audacity-editor-preset.wav" UserPresets/hosts-editor CurrentSettings
-            else
-                result FAIL audacity.editor-preset-restores "the effect dialog did not open again"
-            fi
-        else
-            result FAIL audacity.dialog-editor "the effect dialog did not open from the Effect menu"
-        fi
-    else
-        result FAIL audacity.start "a start with suil's modules: $AUDACITY_WHY"
-    fi
+    audacity_tone
+    check audacity.memory-20-openings audacity_memory_cycles "$vendor"
+    check audacity.close-during-drag audacity_close_during "$vendor" drag
+    check audacity.close-with-menu-open audacity_close_during "$vendor" menu
+    check audacity.still-running bash -c "kill -0 $AUDACITY_PID && echo 'Audacity is running'"
     audacity_stop
-    AUDACITY_PRELOAD=""
 }
