@@ -2,6 +2,7 @@
 // it embeds the editor in an X window of its own, records what the UI writes and touches, and
 // calls idle as hosts do. The host's controls hear every value the processor takes that is not
 // the host's own, in plain units, from the UI thread only; a host's value is never written back.
+// What JUCE's OpenGL asked of GLX as an editor opened is freed as it closes.
 
 #include "LV2TestHost.h"
 
@@ -17,6 +18,7 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
+#include "editor/LMXGLXVisualInfos.h"
 #include "presets/LMXPresetController.h"
 #include "product/QVRParameterValues.h"
 #include "support/GuiTestSupport.h"
@@ -351,4 +353,24 @@ TEST (LV2EditorUI, TheEditorOpensAndClosesAgainAndAgainAndTheStateStaysReachable
         std::thread ([&] { EXPECT_EQ (host.save().properties.size(), 1u); }).join();
         host.run (256);
     }
+}
+
+TEST (LV2EditorUI, TheVisualDescriptionJucesContextAskedForIsFreedWhenTheEditorCloses)
+{
+    // JUCE asks GLX for one as it attaches the editor's context, and never frees it.
+    Host host;
+    host.run (256);
+    const auto takenBefore = LMXGLXVisualInfos::countTaken();
+    for (int round = 0; round < 3; ++round)
+    {
+        EditorHost editor (host);
+        if (! editor.hasDisplay())
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE (editor.open()) << round;
+        ASSERT_TRUE (editor.idleUntil ([&] { return LMXGLXVisualInfos::countTaken() > takenBefore + static_cast<size_t> (round); })) << round;
+        EXPECT_GE (LMXGLXVisualInfos::countHeld(), 1u) << round;
+        editor.close();
+        EXPECT_EQ (LMXGLXVisualInfos::countHeld(), 0u) << round;
+    }
+    EXPECT_EQ (LMXGLXVisualInfos::countTaken(), takenBefore + 3);
 }
