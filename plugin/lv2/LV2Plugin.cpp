@@ -387,11 +387,14 @@ LV2_State_Status LV2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
     if (const auto* data = retrieve (handle, uris.stateString, &size, &type, &flags))
     {
         if (type != uris.atomString)
+        {
+            warn ("the state is not a string and was not restored");
             return LV2_STATE_ERR_BAD_TYPE;
+        }
         juce::MemoryBlock block;
-        if (! block.fromBase64Encoding (juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (strnlen (static_cast<const char*> (data), size)))))
-            return LV2_STATE_ERR_UNKNOWN;
-        const auto result = processor->restoreHostState (block.getData(), static_cast<int> (block.getSize()));
+        const bool decoded = block.fromBase64Encoding (juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (strnlen (static_cast<const char*> (data), size))));
+        const auto result = decoded ? processor->restoreHostState (block.getData(), static_cast<int> (block.getSize()))
+                                    : juce::LMXAudioProcessor::HostStateRestore {};
         if (! result.restored)
         {
             warn ("the state is damaged and was not restored");
@@ -408,7 +411,10 @@ LV2_State_Status LV2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
     if (const auto* data = retrieve (handle, uris.preset, &size, &type, &flags))
     {
         if (type != uris.atomString)
+        {
+            warn ("the preset is not a string and was not applied");
             return LV2_STATE_ERR_BAD_TYPE;
+        }
         const auto uuid = juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (strnlen (static_cast<const char*> (data), size)));
         const auto index = processor->presetController->findPresetIndex (uuid);
         if (! index.isValid())
@@ -425,7 +431,10 @@ LV2_State_Status LV2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
     {
         // The JUCE-wrapped bundle's one preset, "Default": the default preset.
         if (processor->presetController->getFavoriteIndex() >= processor->presetController->getPresets().size())
+        {
+            warn ("the default preset is not in the library and was not applied");
             return LV2_STATE_ERR_UNKNOWN;
+        }
         applyPreset (processor->presetController->getFavoriteIndex());
         return LV2_STATE_SUCCESS;
     }
