@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "dsp/QVRPublicDSP.h"
 #include "plugin/lv2/LV2HostOptions.h"
 #include "plugin/lv2/LV2PlayHead.h"
 #include "presets/LMXParameterLockStates.h"
@@ -231,6 +232,24 @@ INSTANTIATE_TEST_SUITE_P (
                             return -2.5f;
                         } }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (LV2HostValues, AHostsTriggerPressesResetMetersForOneRun)
+{
+    // A host that knows triggers sets reset_meters to 1 for one run and back to its default (0)
+    // after it: the engine takes the press in that run (the rise resets the meters) and the
+    // release in the next, and nothing stays pressed.
+    Host host;
+    host.run (256);
+    const auto engineValue = [&host] { return host.processor().getEngineHolder()->getActive()->parameters[kParamResetMeters].value; };
+    ASSERT_EQ (engineValue(), 0.0f);
+    host.parameters[kParamResetMeters] = 1.0f;
+    host.run (256);
+    EXPECT_EQ (engineValue(), 1.0f) << "the press never reached the engine";
+    host.parameters[kParamResetMeters] = 0.0f;
+    host.run (256);
+    EXPECT_EQ (engineValue(), 0.0f);
+    EXPECT_EQ (plainOf (host, kParamResetMeters), 0.0f);
+}
 
 TEST (LV2HostValues, AHostChangeIsNoUndoStepAndNoUserChange)
 {
