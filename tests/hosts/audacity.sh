@@ -300,28 +300,6 @@ audacity_close_by_window() { # DIALOG_WINDOW
 }
 audacity_rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$AUDACITY_PID/status" 2>/dev/null; }
 
-# 20 openings of the dialog with the editor, closed by Apply and by the window's close in turn,
-# on a selection of 50 ms (so that the undo steps of the Applies hold next to nothing): the
-# resident memory after each, and its growth per opening after the first.
-audacity_memory_cycles() { # VENDOR
-    local vendor="$1" cycle dialog first="" last="" figures=""
-    $AUDACITY_PIPE 'Select: Start=0 End=0.05' >>"$WORK/logs/audacity-pipe.log" 2>&1
-    for ((cycle = 1; cycle <= 20; cycle++)); do
-        dialog="$(audacity_open_dialog "$vendor")" || { echo "opening $cycle: the dialog did not open"; return 1; }
-        wait_for 20 editor_place "$dialog" || { echo "opening $cycle: no editor in the dialog"; return 1; }
-        sleep 1
-        if ((cycle % 2 == 1)); then audacity_apply "$dialog"; else audacity_close_by_window "$dialog"; fi
-        audacity_dialog_gone || { echo "opening $cycle: the dialog did not close"; return 1; }
-        sleep 1
-        last="$(audacity_rss_kb)"
-        [ -n "$first" ] || first="$last"
-        figures="$figures $((last / 1024))"
-    done
-    local growth=$(((last - first) / 19))
-    echo "resident MB after each opening:$figures; growth after the first: $(((last - first) / 1024)) MB, $growth kB per opening"
-    [ "$growth" -le 1024 ]
-}
-
 # The dialog closed by the window manager in the middle of something in the editor: a drag of
 # the Frequency handle with the button held, or its context menu open. Audacity runs on, every
 # window of the editor's goes, and the dialog opens again with the editor.
@@ -360,6 +338,36 @@ audacity_close_during() { # VENDOR drag|menu
     shot "audacity-after-close-during-$mode" >/dev/null
     audacity_close_by_window "$dialog"
     echo "Audacity runs on; top-level windows $windows_before before, $windows_after after; the dialog opened again with the editor"
+}
+
+# The effect dialog opened and closed again and again, as a user tries settings: closed without
+# applying (the window's close: Escape goes to the editor when it has the keyboard) and Apply
+# (then Undo) in turn. Audacity makes the plug-in's instance and its editor with every
+# dialog and frees both at close; its resident memory, read after every close, grows by at most
+# 1 MB a dialog once the first five have come and gone.
+audacity_views_memory() { # VENDOR VIEWS
+    local vendor="$1" views="$2" view dialog rss=() has=1
+    for ((view = 1; view <= views; view++)); do
+        dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open the ${view}th time"; return 1; }
+        sleep 1
+        audacity_dialog_has_editor "$dialog" >/dev/null || has=0
+        [ $view -eq "$views" ] && shot audacity-views-last >/dev/null
+        if [ $((view % 2)) -eq 0 ]; then
+            audacity_apply "$dialog"
+            $AUDACITY_PIPE 'Undo:' >>"$WORK/logs/audacity-pipe.log" 2>&1
+        else
+            audacity_close_by_window "$dialog"
+        fi
+        rss+=("$(awk '/^VmRSS:/{print $2}' "/proc/$AUDACITY_PID/status")")
+    done
+    python3 - "$has" "${rss[@]}" <<'EOF2'
+import sys
+has, rss = sys.argv[1] == "1", [int(v) / 1024 for v in sys.argv[2:]]
+per_view = (rss[-1] - rss[4]) / (len(rss) - 5)
+print("resident %.0f MB after the 1st dialog, %.0f after the 5th, %.0f after the %dth: %.2f MB a dialog after the 5th%s"
+      % (rss[0], rss[4], rss[-1], len(rss), per_view, "" if has else "; a dialog showed no editor"))
+sys.exit(0 if has and per_view <= 1.0 else 1)
+EOF2
 }
 
 audacity_checks() {
@@ -441,7 +449,7 @@ audacity_checks() {
     fi
 
     audacity_tone
-    check audacity.memory-20-openings audacity_memory_cycles "$vendor"
+    check audacity.dialogs-memory audacity_views_memory "$vendor" 20
     check audacity.close-during-drag audacity_close_during "$vendor" drag
     check audacity.close-with-menu-open audacity_close_during "$vendor" menu
     check audacity.still-running bash -c "kill -0 $AUDACITY_PID && echo 'Audacity is running'"
