@@ -76,6 +76,7 @@ LV2EditorUI::~LV2EditorUI()
 {
     {
         const LV2MessageThread::Scope scope (*messageThread);
+        releasePointer();
         auto& processor = plugin.getProcessor();
         processor.removeListener (this);
         for (uint32_t p = 0; p < kNumParameters; ++p)
@@ -90,6 +91,25 @@ LV2EditorUI::~LV2EditorUI()
         window.reset();
         messageThread->editorClosed();
     }
+}
+
+void LV2EditorUI::releasePointer()
+{
+    // A host that closes its window during a drag (Audacity's dialog closed from the keyboard
+    // with the button held) takes the window away before the button's release can reach it.
+    // JUCE's record of the pointer is the process's: it would take the button for held in the
+    // next editor, which then ignored its first click. The drag ends here, as a release would
+    // end it, so the control also ends its gesture and the host hears of it.
+    const auto modifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+    juce::ModifierKeys::currentModifiers = modifiers;
+    auto* peer = window != nullptr ? window->getPeer() : nullptr;
+    if (peer == nullptr)
+        return;
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (source.getCurrentModifiers().isAnyMouseButtonDown())
+            peer->handleMouseEvent (source.getType(), peer->globalToLocal (source.getScreenPosition()), modifiers,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
 }
 
 //==============================================================================

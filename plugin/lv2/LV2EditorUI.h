@@ -59,6 +59,8 @@ private:
                  const LV2UI_Resize* resize, const LV2UI_Touch* touch, float scale);
 
     void open (void* parentWindow);
+    /** Ends a press of the pointer's buttons that is under way in the editor. */
+    void releasePointer();
     void writeChangedValues();
     void writeIfChanged (uint32_t parameter);
     bool onUIThread() const noexcept { return std::this_thread::get_id() == uiThread; }

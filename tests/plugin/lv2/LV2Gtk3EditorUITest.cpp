@@ -643,3 +643,47 @@ TEST_F (LV2Gtk3EditorUITest, TwoInstancesShowTheirEditorsSideBySide)
     other.destroyWindow();
     EXPECT_TRUE (runUntil ([&] { return first.showsEditorAt (502, 346); }));
 }
+
+namespace
+{
+/** A press or release of the left button at a place in the editor (units at 100 %), as JUCE's X
+    event handling gives it to the editor's window: the process's button state first. */
+void pointerButton (Host& host, juce::Component& editor, juce::Point<int> at, bool down)
+{
+    onMessageThread (host, [&]
+    {
+        auto& mods = juce::ModifierKeys::currentModifiers;
+        mods = down ? mods.withFlags (juce::ModifierKeys::leftButtonModifier) : mods.withoutMouseButtons();
+        if (auto* peer = editor.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+        return 0;
+    });
+}
+} // namespace
+
+TEST_F (LV2Gtk3EditorUITest, TheNextEditorTakesClicksAfterOneClosedDuringADrag)
+{
+    // Audacity's dialog closed with the button held on the Frequency handle: the window goes
+    // before any release reaches it.
+    {
+        GtkHost gtk (host);
+        ASSERT_TRUE (gtk.open());
+        gtk.show();
+        ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346); }));
+        pointerButton (host, *gtk.editor(), { 121, 71 }, true);
+        gtk.cleanup();
+    }
+    EXPECT_FALSE (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
+
+    // The next dialog: a click on "HI" sets the filter type.
+    GtkHost gtk (host);
+    ASSERT_TRUE (gtk.open());
+    gtk.show();
+    ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346); }));
+    ASSERT_EQ (plainOf (host, kParamFilterType), 0.0f);
+    pointerButton (host, *gtk.editor(), { 92, 16 }, true);
+    pointerButton (host, *gtk.editor(), { 92, 16 }, false);
+    EXPECT_TRUE (runUntil ([&] { return plainOf (host, kParamFilterType) == 1.0f; })) << plainOf (host, kParamFilterType);
+}
