@@ -503,7 +503,10 @@ class LV2BundleInGtk3Host : public ::testing::TestWithParam<const char*> {};
 
 TEST_P (LV2BundleInGtk3Host, AudacitysChoiceIsTheGtk3UIWhichShowsTheEditorEveryTime)
 {
-    const auto run = runProgram ({ QVR_RUN_ON_OWN_DISPLAY, QVR_LV2_GTK3_HOST, "--close", GetParam(), "--opens", "3",
+    // GTK without the accessibility bus and the desktop's settings, which a test machine has not;
+    // under the sanitizers, what fontconfig keeps for the process is no leak of ours.
+    const auto run = runProgram ({ "env", "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory", "LSAN_OPTIONS=suppressions=" QVR_GUI_LSAN_SUPPRESSIONS,
+                                   QVR_RUN_ON_OWN_DISPLAY, QVR_LV2_GTK3_HOST, "--close", GetParam(), "--opens", "3",
                                    juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName(), QVR_LV2_URI });
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("ui=" QVR_LV2_URI ":Gtk3UI type=" LV2_UI__Gtk3UI " binary=" QVR_LV2_GTK3_BINARY)) << run.output;
