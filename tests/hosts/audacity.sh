@@ -298,11 +298,20 @@ audacity_close_by_window() { # DIALOG_WINDOW
     xdotool key alt+F4
     wait_for 10 audacity_dialog_gone
 }
-audacity_rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$AUDACITY_PID/status" 2>/dev/null; }
+# A click on the close button of the dialog's title bar (openbox's, at the right end), as a user
+# closes it while the editor's menu is open: the menu, a window of its own, holds the keyboard.
+audacity_close_by_button() { # DIALOG_WINDOW
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + WIDTH - 10)) $((Y - 12)) click 1
+    wait_for 10 audacity_dialog_gone
+}
 
-# The dialog closed by the window manager in the middle of something in the editor: a drag of
-# the Frequency handle with the button held, or its context menu open. Audacity runs on, every
-# window of the editor's goes, and the dialog opens again with the editor.
+# The dialog closed in the middle of something in the editor: a drag of the Frequency handle with
+# the button held (closed from the keyboard, Alt+F4), or its context menu open (closed by the
+# title bar's button). Audacity runs on, every window of the editor's goes, and the dialog opens
+# again with the editor, which takes the menu's click (after a drag JUCE once took the button
+# for held in the next editor).
 audacity_close_during() { # VENDOR drag|menu
     local vendor="$1" mode="$2" dialog ex ey x y i windows_before windows_during
     dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open"; return 1; }
@@ -323,10 +332,14 @@ audacity_close_during() { # VENDOR drag|menu
             shot "audacity-close-during-menu" >/dev/null
             [ "$windows_during" -gt "$windows_before" ] || { echo "no menu window came (windows $windows_before, then $windows_during)"; return 1; } ;;
     esac
-    xdotool key alt+F4
-    wait_for 10 audacity_dialog_gone
-    local closed=$?
-    [ "$mode" = drag ] && xdotool mouseup 1
+    local closed=0
+    if [ "$mode" = drag ]; then
+        xdotool key alt+F4
+        wait_for 10 audacity_dialog_gone || closed=1
+        xdotool mouseup 1
+    else
+        audacity_close_by_button "$dialog" || closed=1
+    fi
     sleep 1
     kill -0 "$AUDACITY_PID" 2>/dev/null || { echo "Audacity ended"; return 1; }
     [ $closed -eq 0 ] || { echo "the dialog did not close"; return 1; }
