@@ -300,6 +300,14 @@ audacity_close_by_window() { # DIALOG_WINDOW
 }
 # A click on the close button of the dialog's title bar (openbox's, at the right end), as a user
 # closes it while the editor's menu is open: the menu, a window of its own, holds the keyboard.
+# The windows on the screen (the root's children that are viewable): a menu of the editor's is one.
+viewable_windows() {
+    local id n=0
+    for id in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && n=$((n + 1))
+    done
+    echo "$n"
+}
 audacity_close_by_button() { # DIALOG_WINDOW
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -318,7 +326,7 @@ audacity_close_during() { # VENDOR drag|menu
     wait_for 20 editor_place "$dialog" || { echo "no editor in the dialog"; return 1; }
     sleep 1
     read -r ex ey < <(editor_place "$dialog")
-    windows_before="$(xwininfo -root -children | grep -c '^ *0x')"
+    windows_before="$(viewable_windows)"
     set -- $EDITOR_FREQUENCY
     x=$((ex + $1)); y=$((ey + $2))
     case "$mode" in
@@ -328,7 +336,7 @@ audacity_close_during() { # VENDOR drag|menu
             shot "audacity-close-during-drag" >/dev/null ;;
         menu)
             xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 3; sleep 1
-            windows_during="$(xwininfo -root -children | grep -c '^ *0x')"
+            windows_during="$(viewable_windows)"
             shot "audacity-close-during-menu" >/dev/null
             [ "$windows_during" -gt "$windows_before" ] || { echo "no menu window came (windows $windows_before, then $windows_during)"; return 1; } ;;
     esac
@@ -344,13 +352,13 @@ audacity_close_during() { # VENDOR drag|menu
     kill -0 "$AUDACITY_PID" 2>/dev/null || { echo "Audacity ended"; return 1; }
     [ $closed -eq 0 ] || { echo "the dialog did not close"; return 1; }
     local windows_after
-    windows_after="$(xwininfo -root -children | grep -c '^ *0x')"
+    windows_after="$(viewable_windows)"
     dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open again"; return 1; }
     wait_for 20 editor_place "$dialog" || { echo "no editor in the dialog opened again"; return 1; }
     sleep 1
     shot "audacity-after-close-during-$mode" >/dev/null
     audacity_close_by_window "$dialog"
-    echo "Audacity runs on; top-level windows $windows_before before, $windows_after after; the dialog opened again with the editor"
+    echo "Audacity runs on; windows on the screen: $windows_before with the dialog, $windows_after after it closed; the dialog opened again with the editor"
 }
 
 # The effect dialog opened and closed again and again, as a user tries settings: closed without
