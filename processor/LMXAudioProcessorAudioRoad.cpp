@@ -50,6 +50,13 @@ void LMXAudioProcessor::processBlockInternal (AudioBuffer<float>& buffer, MidiBu
             return;
 
         auto& holder = *dsp;
+
+        // Hosts turn offline rendering on and off on a prepared plug-in (LV2's free-wheeling
+        // port, VST3's process mode of each block), so the engines learn it here, between two
+        // blocks, where a switch of "HQ Mode" under way can change how it waits.
+        if (const bool offline = isNonRealtime(); holder.isNonRealtime() != offline)
+            holder.setNonRealtime (offline);
+
         const auto numSamples = static_cast<uint32_t> (jmax (0, buffer.getNumSamples()));
 
         const bool learnArmed = midiLearnArmed.load (std::memory_order_acquire);

@@ -596,6 +596,41 @@ TEST_F (AudioRoadTest, SwitchingHQModeWhilePlayingReportsTheNewLatencyAndConfigu
     EXPECT_EQ (record->latencySamples, 40 / 2 + 84);
 }
 
+TEST_F (AudioRoadTest, TheEnginesFollowTheHostsRenderModeFromTheNextBlockOnWithoutAPrepare)
+{
+    // Hosts switch offline rendering on a prepared plug-in: LV2's free-wheeling port, VST3's
+    // process mode of each block. Every piece of the next block runs offline, an engine swapped
+    // in offline stays offline, and back in real time the next block is real time again.
+    processor->prepareToPlay (48000.0, 256);
+    EXPECT_FALSE (processBlock (256)[0].nonRealtime);
+
+    processor->setNonRealtime (true);
+    auto calls = processBlock (600);
+    ASSERT_EQ (calls.size(), 3u);
+    for (const auto& call : calls)
+        EXPECT_TRUE (call.nonRealtime);
+
+    processor->parameters[13]->setValue (1.0f);
+    const auto& holder = *processor->getEngineHolder();
+    // Offline the switch waits for its engine, whatever the worker's speed: the fade-out's 2400
+    // samples end in the tenth block, and the eleventh swaps.
+    for (int b = 0; b < 11; ++b)
+        processBlock (256);
+    ASSERT_TRUE (holder.isHqActive());
+    processor->log->calls.clear();
+    processBlock (256);
+    ASSERT_FALSE (processor->log->calls.empty());
+    EXPECT_TRUE (processor->log->calls.back().oversampled);
+    EXPECT_TRUE (processor->log->calls.back().nonRealtime);
+
+    processor->setNonRealtime (false);
+    processor->log->calls.clear();
+    processBlock (256);
+    ASSERT_FALSE (processor->log->calls.empty());
+    EXPECT_FALSE (processor->log->calls.back().nonRealtime);
+    EXPECT_FALSE (holder.isNonRealtime());
+}
+
 TEST (OfflineRender, AnHQSwitchGivesTheSameOutputOnEveryRenderWithoutSilentBlocks)
 {
     // The product's own engine, rendered offline three times with "HQ Mode" switched on during
