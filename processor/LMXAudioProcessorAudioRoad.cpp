@@ -248,17 +248,21 @@ void LMXAudioProcessor::pushValuesToEngine (QVRPublicDSP& holder, uint32_t offse
         dspValues[0] = 0.0f;
     }
 
-    // The transport of a later segment: time and position advance with its offset; the
-    // frame rate and the playing flag go over once per block, with the first segment.
+    // The transport of a later segment: a playing transport's time and position advance with
+    // its offset (a stopped one stays where the host put it); the frame rate and the playing
+    // flag go over once per block, with the first segment.
     auto transport = hostTransport;
     if (offset > 0)
     {
-        const auto rate = holder.getHostConfig().sampleRate;
-        const auto seconds = static_cast<double> (offset) / rate;
-        if (transport.timeInSeconds.isValid())
-            transport.timeInSeconds.value += seconds;
-        if (transport.ppqPosition.isValid() && transport.bpm.isValid())
-            transport.ppqPosition.value += seconds * transport.bpm.value / 60.0;
+        if (transport.isPlaying.isValid() && transport.isPlaying.value)
+        {
+            const auto rate = holder.getHostConfig().sampleRate;
+            const auto seconds = static_cast<double> (offset) / rate;
+            if (transport.timeInSeconds.isValid())
+                transport.timeInSeconds.value += seconds;
+            if (transport.ppqPosition.isValid() && transport.bpm.isValid())
+                transport.ppqPosition.value += seconds * transport.bpm.value / 60.0;
+        }
         transport.frameRate.invalidate();
         transport.isPlaying.invalidate();
     }
