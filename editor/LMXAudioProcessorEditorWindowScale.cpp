@@ -260,9 +260,8 @@ void LMXAudioProcessorEditor::fitPictureToKeptSize (bool paneOpen)
     requestedHeight = roundToInt (static_cast<float> (getHeight()) / hostWindowFactor);
     applyScaleToRootLayer (fitted, centredPictureOrigin (fitted, paneOpen));
     showZoomInButtons();
-    // The size did not change, so no resize hands the new picture over.
-    if (handedOverAny)
-        handOverResizedFrame();
+    // No list is handed over here: the pane's layers and flag change after this returns, and
+    // the next tick takes them with the new transform.
 }
 
 Point<float> LMXAudioProcessorEditor::centredPictureOrigin (float scale, bool paneOpen) const noexcept
