@@ -6,6 +6,12 @@
 
 #include "LV2TestHost.h"
 
+// Before X11's headers, whose macros collide with JUCE's names.
+#include "editor/LMXAudioProcessorEditor.h"
+#include "gui/toolkit/LMTaskButtonId.h"
+#include "gui/toolkit/LMXToolbar.h"
+#include "plugin/lv2/LV2EditorUI.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -157,6 +163,12 @@ public:
             if (h.port == port)
                 found.push_back (h);
         return found;
+    }
+
+    /** The product's editor in the UI. */
+    juce::LMXAudioProcessorEditor* productEditor() const
+    {
+        return ui != nullptr ? dynamic_cast<juce::LMXAudioProcessorEditor*> (static_cast<LV2EditorUI*> (ui)->getEditor()) : nullptr;
     }
 
     Host& host;
@@ -545,4 +557,32 @@ TEST (LV2EditorUI, TheVisualDescriptionJucesContextAskedForIsFreedWhenTheEditorC
         EXPECT_EQ (LMXGLXVisualInfos::countHeld(), 0u) << round;
     }
     EXPECT_EQ (LMXGLXVisualInfos::countTaken(), takenBefore + 3);
+}
+
+/** The host hears of every size the editor asks for and leaves its window as it is (800 x 600),
+    as jalv.qt5 and Audacity's effect dialog do: the zoom from the editor's "+" is refused, the
+    buttons say why, and the next click asks the host nothing. */
+TEST_F (LV2EditorUIOpen, AZoomTheHostsWindowDidNotFollowIsNotAskedOfItAgain)
+{
+    auto* e = editor->productEditor();
+    ASSERT_NE (e, nullptr);
+    // The first look at the host's window: the editor takes its size.
+    ASSERT_TRUE (editor->idleUntil ([&] { return e->getWidth() == 800 && ! e->isWatchingHostWindow(); }))
+        << "the editor did not take the host's window";
+
+    editor->asked = { 0, 0 };
+    e->handleToolbarElement (zoomInButton, 1);
+    EXPECT_NE (editor->asked, std::make_pair (0, 0)) << "the first zoom is asked of the host";
+    ASSERT_TRUE (editor->idleUntil ([&] { return e->isSizeKeptByHost(); })) << "the refusal was not noted";
+    EXPECT_EQ (e->getWidth(), 800);
+    EXPECT_EQ (e->getPreferences().uiScale.value, 100);
+    const auto& zoomIn = e->getBannerToolbar()->getButton (zoomInButton);
+    EXPECT_EQ (zoomIn.getState(), 0u);
+    EXPECT_EQ (zoomIn.getTooltipText(), "Zoom: the host keeps the window's size");
+
+    editor->asked = { 0, 0 };
+    e->handleToolbarElement (zoomInButton, 0);
+    editor->idle();
+    EXPECT_EQ (editor->asked, std::make_pair (0, 0)) << "the host was asked again";
+    EXPECT_EQ (e->getWidth(), 800);
 }
