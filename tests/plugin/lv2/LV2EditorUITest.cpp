@@ -5,6 +5,8 @@
 
 #include "LV2TestHost.h"
 // Before X11's headers, whose macros (KeyPress) collide with JUCE's names.
+#include "editor/LMXAudioProcessorEditor.h"
+#include "editor/LMXJuceDisplay.h"
 #include "plugin/lv2/LV2EditorUI.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -586,3 +589,103 @@ INSTANTIATE_TEST_SUITE_P (LV2EditorUI, LV2EditorUIInstanceFreedFirst,
                                              InstanceFreedFirst { "TwoViewsNewerCleanedUpFirst", 2, false, FirstCleanedUp::newer },
                                              InstanceFreedFirst { "TwoViewsFreedOnAnotherThread", 2, true, FirstCleanedUp::newer }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// An X server with no window manager (the test's own Xvfb), so none of the atoms one defines:
+// JUCE's requests on the editor's windows name None in their place, and no error of theirs may
+// reach the host's X error handler, which Xlib's default one ends the process at.
+
+namespace
+{
+/** Whether the server lacks the atoms JUCE reads on its windows (WM_PROTOCOLS, WM_STATE,
+    _NET_WM_STATE), asked on a connection of the test's own. */
+bool serverHasNoWindowManagersAtoms()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    bool none = true;
+    for (const char* name : { "WM_PROTOCOLS", "WM_STATE", "_NET_WM_STATE" })
+        none = none && XInternAtom (display, name, True) == None;
+    XCloseDisplay (display);
+    return none;
+}
+
+/** Everything JUCE's connection sent meanwhile has been answered, and its errors handled. */
+void syncJucesConnection (Host& host)
+{
+    onMessageThread (host, []
+    {
+        if (auto* display = static_cast<Display*> (LMXJuceDisplay::get()))
+            XSync (display, False);
+        return 0;
+    });
+}
+
+/** A host's life with the editor: it opens, draws, takes a size and a scale factor from the
+    host, shows its context menu, gives way to a second view, and both close. */
+void liveWithTheEditor (Host& host)
+{
+    EditorHost first (host);
+    ASSERT_TRUE (first.open());
+    ASSERT_TRUE (first.idleUntil ([&] { return first.asked.first > 0; }));
+    first.hostResize (700, 400);
+    first.askAndSetScale (2.0f);
+    first.idle();
+
+    auto* editor = dynamic_cast<juce::LMXAudioProcessorEditor*> (first.view().getEditor());
+    ASSERT_NE (editor, nullptr);
+    const auto windows = onMessageThread (host, [] { return juce::Desktop::getInstance().getNumComponents(); });
+    onMessageThread (host, [&] { editor->showContextMenu ({ 470, 150 }, &editor->getRootLayer()); return 0; });
+    ASSERT_TRUE (first.idleUntil ([&] {
+        return onMessageThread (host, [] { return juce::Desktop::getInstance().getNumComponents(); }) > windows;
+    })) << "the context menu did not open";
+    for (int i = 0; i < 3; ++i)
+        first.idle();
+
+    EditorHost second (host);
+    ASSERT_TRUE (second.open());
+    ASSERT_TRUE (second.idleUntil ([&] { return second.asked.first > 0; }));
+    second.close();
+    first.close();
+    syncJucesConnection (host);
+}
+} // namespace
+
+TEST (LV2EditorUIWithoutAWindowManager, NoXErrorReachesTheHostsHandler)
+{
+    Host host;
+    host.run (256);
+    if (! EditorHost (host).hasDisplay())
+        GTEST_SKIP() << "no X display";
+    if (! serverHasNoWindowManagersAtoms())
+        GTEST_SKIP() << "the X server has a window manager's atoms (the test needs a server of its own)";
+
+    const qvr_test::CountedXErrors errors;
+    liveWithTheEditor (host);
+    EXPECT_EQ (errors.seen(), 0) << "an X error reached the host's handler: " << errors.last();
+}
+
+TEST (LV2EditorUIWithoutAWindowManager, AHostKeepingXlibsDefaultHandlerLivesThroughTheEditor)
+{
+    {
+        Host host;
+        if (! EditorHost (host).hasDisplay())
+            GTEST_SKIP() << "no X display";
+    }
+    if (! serverHasNoWindowManagersAtoms())
+        GTEST_SKIP() << "the X server has a window manager's atoms (the test needs a server of its own)";
+
+    // A process of its own, started afresh: Xlib's default handler ends the process at the first
+    // error with status 1, and this process's threads cannot be forked.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            XSetErrorHandler (nullptr);
+            Host host;
+            host.run (256);
+            liveWithTheEditor (host);
+            std::_Exit (::testing::Test::HasFailure() ? 2 : 0);
+        },
+        ::testing::ExitedWithCode (0), "");
+}
