@@ -520,6 +520,8 @@ struct InstanceFreedFirst
     int views;
     bool onAnotherThread;
     FirstCleanedUp firstCleanedUp;
+
+    friend void PrintTo (const InstanceFreedFirst& c, std::ostream* out) { *out << c.name; }
 };
 
 class LV2EditorUIInstanceFreedFirst : public ::testing::TestWithParam<InstanceFreedFirst>
