@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "editor/LMXGLXVisualInfos.h"
 #include "editor/LMXJuceDisplay.h"
 #include "gui/controls/LMXHUDControl.h"
 #include "gui/sketches/QVR0031LMXSketch.h"
@@ -219,6 +220,8 @@ LMXAudioProcessorEditor::~LMXAudioProcessorEditor()
     openGLContext.detach();
     processor->timerFIFO.close();
     processor->renderFIFO.close();
+    // What JUCE asked of GLX as it attached the context, and dropped.
+    LMXGLXVisualInfos::freeThoseJuceDropped();
 
     PopupMenu::dismissAllActiveMenus();
 

@@ -125,6 +125,11 @@ void describeParameterPort (std::ostream& out, uint32_t p, float defaultValue)
         properties.push_back ("lv2:integer");
     if (info.skew == kSkewLogarithmic)
         properties.push_back ("pprop:logarithmic");
+    // A press, not a setting: the processor acts only when the value rises, as the editor's
+    // button sets it and lets go. A host that knows triggers shows a button, not a switch that
+    // can be left on.
+    if (info.momentary != 0)
+        properties.push_back ("pprop:trigger");
     if (! properties.empty())
     {
         out << "\t\tlv2:portProperty ";
@@ -149,6 +154,23 @@ void describeParameterPort (std::ostream& out, uint32_t p, float defaultValue)
             out << (i > 0 ? " , " : "") << "[ rdfs:label " << quoted (points[i].first) << " ; rdf:value " << number (points[i].second) << " ]";
         out << " ;\n";
     }
+}
+
+struct LV2Version
+{
+    int minor = 0, micro = 0;
+};
+
+/** LV2's version of a product version "major.minor.patch". LV2 has no major number (the URI is
+    the major version), takes an odd minor or micro number, or a minor number of 0, for a
+    development version, and hosts that find two versions of a plug-in load the higher. So the
+    minor number is 1000 x major + 2 x minor and the micro number 2 x patch: every release is
+    even, and a later product version is a higher LV2 version, across a major number too. */
+LV2Version lv2VersionOf (const std::string& productVersion)
+{
+    int major = 0, minor = 0, patch = 0;
+    std::sscanf (productVersion.c_str(), "%d.%d.%d", &major, &minor, &patch);
+    return { 1000 * major + 2 * minor, 2 * patch };
 }
 
 struct FactoryPreset
@@ -228,13 +250,11 @@ std::string describePlugin (const std::array<float, kNumParameters>& starts, con
         << "\tdoap:maintainer [\n\t\tfoaf:name " << quoted (maker) << " ;\n\t\tfoaf:homepage <" << kMakerWebsiteURL << "> ;\n"
         << "\t\tfoaf:mbox <" << kMakerEmail << ">\n\t] ;\n";
 
-    // The version: LV2's minor and micro numbers are the product's minor and patch numbers.
-    int major = 0, minor = 0, micro = 0;
-    std::sscanf (kProductVersion.c_str(), "%d.%d.%d", &major, &minor, &micro);
-    out << "\tlv2:minorVersion " << minor << " ;\n\tlv2:microVersion " << micro << " ;\n"
+    const auto version = lv2VersionOf (kProductVersion);
+    out << "\tlv2:minorVersion " << version.minor << " ;\n\tlv2:microVersion " << version.micro << " ;\n"
         << "\tui:ui <" << kEditorURI << "> ;\n"
-        << "\tlv2:requiredFeature urid:map ;\n"
-        << "\tlv2:optionalFeature lv2:hardRTCapable , opts:options , bufs:boundedBlockLength ;\n"
+        // Without the host's URID map (lv2apply offers none) the plug-in maps URIs itself.
+        << "\tlv2:optionalFeature urid:map , lv2:hardRTCapable , opts:options , bufs:boundedBlockLength ;\n"
         << "\topts:supportedOption bufs:maxBlockLength , bufs:nominalBlockLength ;\n"
         << "\tlv2:extensionData state:interface ;\n"
         << "\tpg:mainInput <" << kPluginURI << ":input> ;\n\tpg:mainOutput <" << kPluginURI << ":output> ;\n"
@@ -264,6 +284,8 @@ std::string describePlugin (const std::array<float, kNumParameters>& starts, con
         next();
         describeParameterPort (out, p, starts[p]);
     }
+    // The host's own ports, marked notOnGUI: jalv's and Ardour's generic controls leave them out.
+    // Audacity 3.2.4 and MusE 4.1's effect rack read no form of the property and show them.
     next();
     out << "\t\ta lv2:OutputPort , lv2:ControlPort ;\n\t\tlv2:index " << kLatency << " ;\n\t\tlv2:symbol \"latency\" ;\n"
         << "\t\tlv2:name \"Latency\" ;\n\t\tlv2:designation lv2:latency ;\n\t\tlv2:default 0 ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 192000 ;\n"

@@ -156,6 +156,28 @@ protected:
         qvr_test::keepGLDriverLoaded();
     }
 
+    /** Gives the window `size` on the server, as a window manager does, and waits (up to 30 s)
+        until JUCE has taken it: false when it had not. The size is given again whenever the
+        server has another, as a window manager answers each request: a resize of the editor's
+        own can reach the server after the size was given. Frame ticks run meanwhile, as the
+        editor's timer runs them: JUCE handles a configure event only when something wakes its
+        message loop on the connection, and another request on that connection (the render
+        thread's, a round trip of the message thread's) may have read the event into Xlib's queue,
+        where it waits until a tick hands it to JUCE. The size is looked at before each tick: the
+        tick after JUCE took a size reported late asks for the editor's own again. */
+    bool serverGivesTheWindow (ServerSide& server, std::pair<int, int> size)
+    {
+        const auto handle = reinterpret_cast<unsigned long> (window->getPeer()->getNativeHandle());
+        return qvr_test::waitUntil ([&] {
+            if (window->getWidth() == size.first && window->getHeight() == size.second)
+                return true;
+            if (server.sizeOf (handle) != size)
+                server.resize (handle, size.first, size.second);
+            clock.advanceMs (LMXAudioProcessorEditor::kFrameIntervalMs);
+            return false;
+        });
+    }
+
     static int storedScale()
     {
         LMXUserPrefs stored;
@@ -410,9 +432,7 @@ TEST_F (EditorInAStandaloneWindow, TheWindowKeepsTheEditorsSizeWhenTheWindowSyst
     ASSERT_TRUE (qvr_test::waitUntil ([&] { return server.sizeOf (handle) == std::pair (opened.getWidth(), opened.getHeight()); }))
         << "the server never had the window with the pane";
 
-    server.resize (handle, closed.getWidth(), closed.getHeight());
-    ASSERT_TRUE (qvr_test::waitUntil ([&] { return window->getWidth() == closed.getWidth(); }))
-        << "JUCE never took the window's size from the server";
+    ASSERT_TRUE (serverGivesTheWindow (server, { closed.getWidth(), closed.getHeight() })) << "JUCE never took the window's size from the server";
 
     // By the next frame the window has the editor's size again, and the picture the pane at 140 %.
     ASSERT_TRUE (editor_test::framesRendered (*editor, clock, 1)) << "no frame rendered";
@@ -467,10 +487,7 @@ TEST_P (EditorInAWindowManagersSize, IsFollowedNotFought)
     const std::pair<int, int> imposed = GetParam().keepsTheOldSize ? std::pair (closed.getWidth(), closed.getHeight()) : std::pair (800, 520);
     for (int round = 0; round < 2 * LMXAudioProcessorEditor::kStaleSizeRestores + 2; ++round)
     {
-        if (server.sizeOf (handle) != imposed)
-            server.resize (handle, imposed.first, imposed.second);
-        ASSERT_TRUE (qvr_test::waitUntil ([&] { return window->getWidth() == imposed.first && window->getHeight() == imposed.second; }))
-            << "JUCE never took the window's size from the server";
+        ASSERT_TRUE (serverGivesTheWindow (server, imposed)) << "JUCE never took the window's size from the server";
         ASSERT_TRUE (editor_test::framesRendered (*editor, clock, 1)) << "no frame rendered";
     }
     EXPECT_EQ (window->getWidth(), imposed.first) << "the editor goes on asking for its own size";

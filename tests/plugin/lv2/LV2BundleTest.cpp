@@ -1,6 +1,7 @@
 // The built LV2 bundle in hosts no one here wrote, and in a small lilv host of ours: lilv reads
-// 18 input control ports in plain units with their symbols, units, ranges and value names;
-// lv2_validate finds no error; a 440 Hz tone comes through at the defaults and is cut by a
+// 18 input control ports in plain units with their symbols, units, ranges and value names, no
+// required feature, the host's own ports not on the GUI, "Reset Meters" as a trigger and a
+// release version; lv2_validate finds no error; a 440 Hz tone comes through at the defaults and is cut by a
 // high-pass at 5 kHz in our lilv host (also as Audacity configures a plug-in: block lengths as
 // 8-byte Ints, no bounded block length, a maximum of 1,048,576 in runs of 1024), in lv2apply
 // and in lv2file.
@@ -8,19 +9,27 @@
 #include <gtest/gtest.h>
 
 #include <lilv/lilv.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/port-props/port-props.h>
 #include <lv2/units/units.h>
+#include <lv2/urid/urid.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
-/** The search path lilv's tools get: the built bundle's folder and the system's specifications,
-    and nothing of the user's (an installed copy of the plug-in in ~/.lv2 would answer too). */
+/** The search path lilv's tools get: the built bundle's folder and /usr/lib/lv2, where lv2-dev
+    installs LV2's specification bundles (the core specification and its extensions, which
+    describe the vocabulary lv2_validate checks against), and nothing of the user's (an installed
+    copy of the plug-in in ~/.lv2 would answer too). */
 juce::String searchPath()
 {
     return juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName() + ":/usr/lib/lv2";
@@ -105,6 +114,73 @@ double gainOfFile (const juce::File& file)
         most = std::max (most, static_cast<double> (buffer.getRMSLevel (ch, 0, 48000)));
     return 20.0 * std::log10 (std::max (most, 1.0e-12)) - 20.0 * std::log10 (0.25 / std::sqrt (2.0));
 }
+
+/** The built bundle as lilv reads it, alone in a world of its own. */
+class BundleInLilv
+{
+public:
+    BundleInLilv()
+    {
+        const auto bundlePath = juce::File (QVR_LV2_BUNDLE).getFullPathName() + "/";
+        LilvNode* bundle = lilv_new_file_uri (world, nullptr, bundlePath.toRawUTF8());
+        lilv_world_load_bundle (world, bundle);
+        lilv_node_free (bundle);
+        LilvNode* uri = lilv_new_uri (world, QVR_LV2_URI);
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+        lilv_node_free (uri);
+    }
+    ~BundleInLilv()
+    {
+        for (auto* node : nodes)
+            lilv_node_free (node);
+        lilv_world_free (world);
+    }
+    BundleInLilv (const BundleInLilv&) = delete;
+    BundleInLilv& operator= (const BundleInLilv&) = delete;
+
+    /** A node for the URI, freed with the world. */
+    const LilvNode* node (const char* uri) { return nodes.emplace_back (lilv_new_uri (world, uri)); }
+
+    /** The URIs in a list of nodes lilv returns (and frees it). */
+    static std::set<std::string> urisOf (LilvNodes* list)
+    {
+        std::set<std::string> uris;
+        LILV_FOREACH (nodes, it, list)
+            uris.insert (lilv_node_as_uri (lilv_nodes_get (list, it)));
+        lilv_nodes_free (list);
+        return uris;
+    }
+
+    /** The symbols of the ports that have the property. */
+    std::set<std::string> portsWith (const char* property)
+    {
+        std::set<std::string> symbols;
+        for (uint32_t p = 0; p < lilv_plugin_get_num_ports (plugin); ++p)
+        {
+            const LilvPort* port = lilv_plugin_get_port_by_index (plugin, p);
+            if (lilv_port_has_property (plugin, port, node (property)))
+                symbols.insert (lilv_node_as_string (lilv_port_get_symbol (plugin, port)));
+        }
+        return symbols;
+    }
+
+    /** A whole-number property of the plug-in (its version numbers), or -1 without one. */
+    int numberOf (const char* property)
+    {
+        LilvNodes* values = lilv_plugin_get_value (plugin, node (property));
+        const int number = values != nullptr && lilv_nodes_size (values) == 1 && lilv_node_is_int (lilv_nodes_get_first (values))
+                               ? lilv_node_as_int (lilv_nodes_get_first (values))
+                               : -1;
+        lilv_nodes_free (values);
+        return number;
+    }
+
+    LilvWorld* world = lilv_world_new();
+    const LilvPlugin* plugin = nullptr;
+
+private:
+    std::vector<LilvNode*> nodes;
+};
 
 class TemporaryFolder
 {
@@ -211,6 +287,43 @@ TEST (LV2Bundle, LilvReadsEighteenControlPortsInPlainUnits)
     for (auto* node : { bundle, uri, input, control, unitKey, logarithmic, designation })
         lilv_node_free (node);
     lilv_world_free (world);
+}
+
+TEST (LV2Bundle, NoFeatureIsRequiredThatTheBindingDoesWithout)
+{
+    // The binding makes a URID map of its own for a host that offers none (lv2apply offers no
+    // feature at all: the lilv host's "WithNoFeatures" case below runs so), and works without
+    // options or bounded blocks. A host that lacks a feature the plug-in requires refuses it
+    // (jalv and Ardour check), so every one of them is optional.
+    BundleInLilv lilv;
+    ASSERT_NE (lilv.plugin, nullptr);
+    EXPECT_EQ (BundleInLilv::urisOf (lilv_plugin_get_required_features (lilv.plugin)), std::set<std::string> {});
+    EXPECT_EQ (BundleInLilv::urisOf (lilv_plugin_get_optional_features (lilv.plugin)),
+               (std::set<std::string> { LV2_URID__map, LV2_CORE__hardRTCapable, LV2_OPTIONS__options, LV2_BUF_SIZE__boundedBlockLength }));
+}
+
+TEST (LV2Bundle, TheHostsOwnPortsAreNotOnTheGuiAndResetMetersIsATrigger)
+{
+    // The host's latency, free-wheeling and bypass ports are the host's to set: generic controls
+    // that read port-props' notOnGUI (jalv's, Ardour's) leave them out. "Reset Meters" is a
+    // press, as its button in the editor is: a trigger port, which a host sets back to its
+    // default (0) itself and Audacity shows as a button; no other port is one.
+    BundleInLilv lilv;
+    ASSERT_NE (lilv.plugin, nullptr);
+    EXPECT_EQ (lilv.portsWith (LV2_PORT_PROPS__notOnGUI), (std::set<std::string> { "latency", "freeWheeling", "enabled" }));
+    EXPECT_EQ (lilv.portsWith (LV2_PORT_PROPS__trigger), std::set<std::string> { "reset_meters" });
+}
+
+TEST (LV2Bundle, TheVersionIsAReleaseNewerThanTheJuceWrappedBuilds)
+{
+    // LV2 reads an odd minor or micro version, or a minor version of 0, as a development
+    // version, and lilv loads the higher version of two bundles of one plug-in. Product version
+    // 3.15.0: minor 1000 x 3 + 2 x 15, micro 2 x 0. The JUCE-wrapped build of 3.15.0 declared
+    // 15.0, read as a development version.
+    BundleInLilv lilv;
+    ASSERT_NE (lilv.plugin, nullptr);
+    EXPECT_EQ (lilv.numberOf (LV2_CORE__minorVersion), 3030);
+    EXPECT_EQ (lilv.numberOf (LV2_CORE__microVersion), 0);
 }
 
 TEST (LV2Bundle, Lv2InfoListsThePortsAndLv2ValidateFindsNoError)
