@@ -452,6 +452,14 @@ private:
     std::atomic<uint32_t> hostMaxBlockSize { 0 };
 
     HostTransport hostTransport;
+    /** The transport the render ring last took for the editor's sketch, and for which
+        attachment of the ring's consumer (audio thread only). */
+    struct QueuedTransport
+    {
+        uint32_t attachment = 0;
+        double ppqPosition = 0.0, bpm = 0.0;
+    };
+    QueuedTransport transportForSketch;
     std::array<QVRChecked<float>, kNumParameters> dspValues {};
     std::array<QVRChecked<float>, kNumParameters> momentaryDspValues {};
     QVRChecked<BypassState> bypassState;
