@@ -90,7 +90,7 @@ std::unique_ptr<LV2Plugin> LV2Plugin::instantiate (double sampleRate, const LV2_
 }
 
 LV2Plugin::LV2Plugin (double rate, const LV2_URID_Map* hostMap, uint32_t piece)
-    : messageThread (LV2MessageThread::acquire()), map (hostMap != nullptr ? *hostMap : ownMap.getFeature()), uris (map),
+    : messageThread (LV2MessageThread::acquire()), views (std::make_shared<LV2InstanceViews> (*this)), map (hostMap != nullptr ? *hostMap : ownMap.getFeature()), uris (map),
       sampleRate (rate), pieceLength (piece), parameterPorts (LV2PortLayout::startValues (factoryPresetsText())), playHead (map)
 {
     const LV2MessageThread::Scope scope (*messageThread);
@@ -113,6 +113,8 @@ LV2Plugin::LV2Plugin (double rate, const LV2_URID_Map* hostMap, uint32_t piece)
 LV2Plugin::~LV2Plugin()
 {
     const LV2MessageThread::Scope scope (*messageThread);
+    // A view the host has not cleaned up yet gives its editor up while the processor exists.
+    views->instanceGoing();
     processor->removeListener (this);
     processor->setPlayHead (nullptr);
     processor.reset();
