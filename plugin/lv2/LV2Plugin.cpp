@@ -87,7 +87,7 @@ std::unique_ptr<LV2Plugin> LV2Plugin::instantiate (double sampleRate, const LV2_
 }
 
 LV2Plugin::LV2Plugin (double rate, const LV2_URID_Map* hostMap, uint32_t prepared)
-    : messageThread (LV2MessageThread::acquire()), map (hostMap != nullptr ? *hostMap : ownMap.getFeature()), uris (map),
+    : messageThread (LV2MessageThread::acquire()), views (std::make_shared<LV2InstanceViews> (*this)), map (hostMap != nullptr ? *hostMap : ownMap.getFeature()), uris (map),
       sampleRate (rate), preparedBlockLength (prepared), pieceLength (std::min (prepared, kLongestPiece)), parameterPorts (LV2PortLayout::startValues (factoryPresetsText())), playHead (map)
 {
     const LV2MessageThread::Scope scope (*messageThread);
@@ -110,6 +110,8 @@ LV2Plugin::LV2Plugin (double rate, const LV2_URID_Map* hostMap, uint32_t prepare
 LV2Plugin::~LV2Plugin()
 {
     const LV2MessageThread::Scope scope (*messageThread);
+    // A view the host has not cleaned up yet gives its editor up while the processor exists.
+    views->instanceGoing();
     processor->removeListener (this);
     processor->setPlayHead (nullptr);
     processor.reset();

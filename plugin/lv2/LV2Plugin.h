@@ -11,6 +11,7 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include "plugin/lv2/LV2InstanceViews.h"
 #include "plugin/lv2/LV2MessageThread.h"
 #include "plugin/lv2/LV2ParameterPorts.h"
 #include "plugin/lv2/LV2PlayHead.h"
@@ -51,6 +52,10 @@
       that restores in part (a state naming a preset this library lacks) says so in the host's
       log. What a restore changes is the host's own: no state:StateChanged follows it.
 
+    - Views: the instance's UIs (LV2EditorUI) reach it through LV2InstanceViews, which the
+      instance tells first when it is freed, so that a view the host cleans up later gives its
+      editor up while the processor still exists and never reaches the instance afterwards.
+
     Threads: construction, activate, deactivate, save, restore and destruction on whichever
     thread the host calls them, each as JUCE's message thread (LV2MessageThread::Scope); run on
     the host's audio thread, which allocates nothing and takes no lock.
@@ -82,6 +87,8 @@ public:
     juce::LMXAudioProcessor& getProcessor() noexcept { return *processor; }
     LV2ParameterPorts& getParameterPorts() noexcept { return parameterPorts; }
     const std::shared_ptr<LV2MessageThread>& getMessageThread() const noexcept { return messageThread; }
+    /** Held by each view for as long as it lives, which may be longer than the instance. */
+    const std::shared_ptr<LV2InstanceViews>& getViews() const noexcept { return views; }
 
     /** The maximum block the processor is prepared for: the host's announced maximum (its
         nominal length where it gives no maximum, kBlockWithoutAnnouncedLength where neither). */
@@ -127,6 +134,7 @@ private:
 
     // The message thread outlives everything of the instance that needs it.
     std::shared_ptr<LV2MessageThread> messageThread;
+    const std::shared_ptr<LV2InstanceViews> views;
     LV2UridMap ownMap;
     const LV2_URID_Map map;
     const Uris uris;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <lv2/atom/atom.h>
@@ -164,12 +165,16 @@ public:
         descriptor.activate (handle);
     }
 
-    ~Host()
+    ~Host() { freeInstance(); }
+
+    /** Deactivates and frees the instance, as the host's cleanup does; the host's buffers and
+        map stay. */
+    void freeInstance()
     {
         if (handle != nullptr)
         {
             descriptor.deactivate (handle);
-            descriptor.cleanup (handle);
+            descriptor.cleanup (std::exchange (handle, nullptr));
         }
     }
 
