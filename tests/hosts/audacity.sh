@@ -300,13 +300,27 @@ audacity_close_by_window() { # DIALOG_WINDOW
 }
 # A click on the close button of the dialog's title bar (openbox's, at the right end), as a user
 # closes it while the editor's menu is open: the menu, a window of its own, holds the keyboard.
-# The windows on the screen (the root's children that are viewable): a menu of the editor's is one.
+# The windows on the screen (the root's children that are viewable).
 viewable_windows() {
     local id n=0
     for id in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
         xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && n=$((n + 1))
     done
     echo "$n"
+}
+# Whether a window on the screen has a corner at a place (within 3 pixels): the editor's menus
+# open with a corner at the click, on whichever side of it they fit.
+window_at() { # X Y
+    local id geometry
+    for id in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+        geometry="$(xwininfo -id "$id" 2>/dev/null)"
+        grep -q 'Map State: IsViewable' <<<"$geometry" || continue
+        awk -v x="$1" -v y="$2" '/Absolute upper-left X:/ {ax = $4} /Absolute upper-left Y:/ {ay = $4}
+            /^ *Width:/ {w = $2} /^ *Height:/ {h = $2}
+            function near(a, b) { return (a - b) * (a - b) <= 9 }
+            END { exit !((near(ax, x) || near(ax + w, x)) && (near(ay, y) || near(ay + h, y))) }' <<<"$geometry" && return 0
+    done
+    return 1
 }
 audacity_close_by_button() { # DIALOG_WINDOW
     local X Y WIDTH HEIGHT SCREEN WINDOW
@@ -321,7 +335,7 @@ audacity_close_by_button() { # DIALOG_WINDOW
 # again with the editor, which takes the menu's click (after a drag JUCE once took the button
 # for held in the next editor).
 audacity_close_during() { # VENDOR drag|menu
-    local vendor="$1" mode="$2" dialog ex ey x y i windows_before windows_during
+    local vendor="$1" mode="$2" dialog ex ey x y i windows_before
     dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open"; return 1; }
     wait_for 20 editor_place "$dialog" || { echo "no editor in the dialog"; return 1; }
     sleep 1
@@ -335,10 +349,11 @@ audacity_close_during() { # VENDOR drag|menu
             for ((i = 1; i <= 5; i++)); do xdotool mousemove $((x + 4 * i)) "$y"; sleep 0.05; done
             shot "audacity-close-during-drag" >/dev/null ;;
         menu)
-            xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 3; sleep 1
-            windows_during="$(viewable_windows)"
+            xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 3
+            wait_for 5 window_at "$x" "$y"
+            local menu=$?
             shot "audacity-close-during-menu" >/dev/null
-            [ "$windows_during" -gt "$windows_before" ] || { echo "no menu window came (windows $windows_before, then $windows_during)"; return 1; } ;;
+            [ $menu -eq 0 ] || { echo "no menu window came at the click ($x, $y)"; return 1; } ;;
     esac
     local closed=0
     if [ "$mode" = drag ]; then
