@@ -24,6 +24,11 @@
       from the one the host holds; until the host's port shows the value written, for at most a
       quarter of a second of frames, a port showing anything else is a value from before the
       write (hosts hand writes to the audio thread in order), not a change of the host's.
+    - What the host tells the UI (port_event) is read as its ports are: a value other than the
+      one the binding knows the port holds is the host's change; that value itself is none.
+      Hosts tell a new UI every port's value (Ardour at its first screen update, which can come
+      before the UI's first idle and its writes), and an untouched port's value never overrides
+      what a restore or the editor set meanwhile.
     - Values are compared on the parameter's legal grid, so that a host's 5000.3 Hz, which the
       parameter holds as 5000 Hz, is no change to write back.
 
@@ -113,7 +118,8 @@ public:
     void noteWritten (uint32_t parameter, float legal) noexcept;
 
     /** The host said that its port holds `raw` (port_event). True, with the legal value to hand
-        to the parameter, unless it tells of the editor's own write. */
+        to the parameter, unless it tells of the editor's own write or of the value the port
+        held already. */
     bool noteHostEvent (uint32_t parameter, float raw, float& legal) noexcept;
 
     /** The legal value of a raw port value: on the parameter's grid and within its range. */

@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -237,6 +238,61 @@ TEST (LV2EditorUI, TheHostsControlsShowThePluginsValuesFromTheStart)
     EXPECT_EQ (writes.front().value, -4.0f);
     EXPECT_TRUE (writes.front().onUIThread);
     EXPECT_EQ (editor.writesTo (LV2PortLayout::portOfParameter (kParamFilterFreq)).size(), 0u) << "values the host holds are not written";
+}
+
+TEST (LV2EditorUI, ARestoredStateOutlivesTheHostTellingTheNewEditorItsUntouchedPorts)
+{
+    // A session of the JUCE-wrapped build holds no port values, so the host's ports stay at the
+    // description's defaults through the restore and the runs. A new UI hears every input port's
+    // value from the host (Ardour sends them at its first screen update, which can come before
+    // the UI's first idle): those are no changes of the host's, the plug-in keeps the state's
+    // values, and the host's controls get them.
+    struct Restored
+    {
+        uint32_t parameter;
+        float value;
+    };
+    const std::array<Restored, 5> restored { { { kParamMasterOnOff, 0.0f }, { kParamFilterType, 2.0f }, { kParamFilterFreq, 5000.0f },
+                                               { kParamHQMode, 1.0f }, { kParamOutputGain, -3.0f } } };
+    SavedState saved;
+    {
+        Host other;
+        for (const auto& r : restored)
+            other.parameters[r.parameter] = r.value;
+        other.run (256);
+        saved = other.save();
+    }
+
+    Host host;
+    host.run (256);
+    ASSERT_EQ (host.restore (saved), LV2_STATE_SUCCESS);
+    host.run (256);
+    const auto untouched = host.parameters;
+
+    EditorHost editor (host);
+    if (! editor.hasDisplay())
+        GTEST_SKIP() << "no X display";
+    ASSERT_TRUE (editor.open());
+    for (uint32_t p = 0; p < kNumParameters; ++p)
+        editor.portEvent (LV2PortLayout::portOfParameter (p), untouched[p]);
+    host.run (256);
+    for (const auto& r : restored)
+        EXPECT_EQ (plainOf (host, r.parameter), r.value) << kParameterInfoTable[r.parameter].name << ", before the UI's first idle";
+
+    // The first idle writes the state's values; the host takes them into its ports and tells the
+    // UI of them again.
+    const auto written = [&] (const Restored& r) { return ! editor.writesTo (LV2PortLayout::portOfParameter (r.parameter)).empty(); };
+    ASSERT_TRUE (editor.idleUntil ([&] { return std::all_of (restored.begin(), restored.end(), written); }));
+    for (const auto& r : restored)
+    {
+        const auto port = LV2PortLayout::portOfParameter (r.parameter);
+        EXPECT_EQ (editor.writesTo (port).back().value, r.value) << kParameterInfoTable[r.parameter].name;
+        editor.portEvent (port, host.parameters[r.parameter]);
+    }
+    EXPECT_TRUE (editor.writesTo (LV2PortLayout::portOfParameter (kParamFilterSlope)).empty()) << "a value the host holds is not written";
+    host.run (256);
+    for (const auto& r : restored)
+        EXPECT_EQ (plainOf (host, r.parameter), r.value) << kParameterInfoTable[r.parameter].name << ", after the writes";
 }
 
 TEST_F (LV2EditorUIOpen, AnEditorGestureIsATouchedWriteInPlainUnits)
