@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "editor/LMXGLXVisualInfos.h"
+
 #include "gui/controls/LMXHUDControl.h"
 #include "gui/sketches/QVR0031LMXSketch.h"
 #include "gui/toolkit/LMDrawingJSON.h"
@@ -212,6 +214,8 @@ LMXAudioProcessorEditor::~LMXAudioProcessorEditor()
     openGLContext.detach();
     processor->timerFIFO.close();
     processor->renderFIFO.close();
+    // What JUCE asked of GLX as it attached the context, and dropped.
+    LMXGLXVisualInfos::freeThoseJuceDropped();
 
     PopupMenu::dismissAllActiveMenus();
 

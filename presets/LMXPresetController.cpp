@@ -183,11 +183,17 @@ QVRChecked<float> LMXPresetController::toQuantisedPlainValue (uint32_t parameter
 
 bool LMXPresetController::parameterDiffersFromPreset (uint32_t parameterIndex, float normalised) const
 {
-    if (parameterIndex == kParamMasterOnOff || presets.empty() || ! currentPreset.isValid()
-        || currentPreset.value >= presets.size())
+    if (! currentPreset.isValid())
+        return false;
+    return parameterDiffersFromPresetAt (currentPreset.value, parameterIndex, normalised);
+}
+
+bool LMXPresetController::parameterDiffersFromPresetAt (uint32_t presetIndex, uint32_t parameterIndex, float normalised) const
+{
+    if (parameterIndex == kParamMasterOnOff || presetIndex >= presets.size())
         return false;
 
-    const auto& values = presets[currentPreset.value].values;
+    const auto& values = presets[presetIndex].values;
     if (parameterIndex >= values.size() || ! values[parameterIndex].isValid())
         return false;
 
@@ -219,6 +225,45 @@ void LMXPresetController::updateModifiedState (QVRChecked<int> changedIndex, QVR
         modified = differs;
         modifiedChanged.emit (differs);
     }
+}
+
+bool LMXPresetController::parametersMatchPreset (uint32_t index) const
+{
+    const auto& hostParameters = processor->getParameters();
+    const auto count = std::min (static_cast<int> (kNumParameters), hostParameters.size());
+    for (int i = 0; i < count; ++i)
+        if (parameterDiffersFromPresetAt (index, static_cast<uint32_t> (i), hostParameters[i]->getValue()))
+            return false;
+    return index < presets.size();
+}
+
+bool LMXPresetController::followRestoredState()
+{
+    const auto recorded = pluginState->getXml().getStringAttribute (LMXPluginState::kLastPresetAttribute);
+    const auto found = recorded.isNotEmpty() ? findPreset (recorded) : QVRChecked<uint32_t> {};
+    if (found.isValid())
+        selectPreset (found.value, false, false);
+    updateModifiedState ({}, {});
+    return found.isValid() || recorded.isEmpty();
+}
+
+void LMXPresetController::followHostValues()
+{
+    if (presets.empty())
+        return;
+
+    if (! currentPreset.isValid() || currentPreset.value >= presets.size() || ! parametersMatchPreset (currentPreset.value))
+    {
+        QVRChecked<uint32_t> match;
+        if (favoriteIndex < presets.size() && parametersMatchPreset (favoriteIndex))
+            match = QVRChecked<uint32_t> (favoriteIndex);
+        for (uint32_t i = 0; i < presets.size() && ! match.isValid(); ++i)
+            if (parametersMatchPreset (i))
+                match = QVRChecked<uint32_t> (i);
+        if (match.isValid())
+            selectPreset (match.value, false, false);
+    }
+    updateModifiedState ({}, {});
 }
 
 //==============================================================================

@@ -150,6 +150,25 @@ public:
         `modifiedChanged` when it changed. */
     void updateModifiedState (QVRChecked<int> changedIndex, QVRChecked<float> changedValue);
 
+    /** After a host restored the state: the preset the state records ("LastPresetRecorded")
+        becomes current without touching the parameters, and `modified` says whether the
+        values differ from it. A recorded uuid that names no preset leaves the current preset,
+        marked modified where the values differ from it; the record stays as restored. False
+        then; true when the record names a preset or is empty (a state saved before presets
+        were recorded, for which the current preset stays likewise). */
+    bool followRestoredState();
+
+    /** After a host set the parameters itself (its own preset or defaults of port values, its
+        controls): the current preset stays when the values still match it; otherwise the first
+        preset they match (the default preset first, then in list order) becomes current
+        without touching the parameters; with none, the current preset is marked modified.
+        "Master On/Off" and parameters a preset does not set are not compared. */
+    void followHostValues();
+
+    /** Whether no parameter's current value counts as a change against the preset at that
+        index, as parameterDiffersFromPreset compares against the current one. */
+    bool parametersMatchPreset (uint32_t index) const;
+
     bool isPresetModified() const override { return modified; }
 
     /** Stores `modified` and emits `modifiedChanged` with it. */
@@ -273,6 +292,9 @@ private:
 
     /** The index of the first preset with that uuid. */
     QVRChecked<uint32_t> findPreset (const juce::String& uuid) const;
+
+    /** parameterDiffersFromPreset against the preset at that index. */
+    bool parameterDiffersFromPresetAt (uint32_t presetIndex, uint32_t parameterIndex, float normalised) const;
 
     juce::AudioProcessor* processor;
     LMXPluginState* pluginState;

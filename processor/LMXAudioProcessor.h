@@ -310,6 +310,23 @@ public:
     void getStateInformation (MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** What a restore of the host state did. */
+    struct HostStateRestore
+    {
+        /** Anything was restored: the document was read and held the plug-in state or a
+            parameter's value. False leaves the processor exactly as it was. */
+        bool restored = false;
+        /** The restored plug-in state names a preset this library does not hold (a user preset
+            of another machine, or one deleted since); the values were restored all the same. */
+        bool presetUnknown = false;
+    };
+
+    /** setStateInformation, telling what it did: the plug-in formats that can tell the host
+        that a state was damaged (LV2's restore status) call this. Afterwards the preset named
+        by the restored state is current, marked modified where the values differ from it; a
+        preset this library lacks leaves the current one, marked modified where they differ. */
+    HostStateRestore restoreHostState (const void* data, int sizeInBytes);
+
     //==============================================================================
     // Read-outs for the diagnostics and tests
 
@@ -435,6 +452,14 @@ private:
     std::atomic<uint32_t> hostMaxBlockSize { 0 };
 
     HostTransport hostTransport;
+    /** The transport the render ring last took for the editor's sketch, and for which
+        attachment of the ring's consumer (audio thread only). */
+    struct QueuedTransport
+    {
+        uint32_t attachment = 0;
+        double ppqPosition = 0.0, bpm = 0.0;
+    };
+    QueuedTransport transportForSketch;
     std::array<QVRChecked<float>, kNumParameters> dspValues {};
     std::array<QVRChecked<float>, kNumParameters> momentaryDspValues {};
     QVRChecked<BypassState> bypassState;

@@ -143,13 +143,24 @@ void LMXAudioProcessor::readHostTransport (QVRPublicDSP& holder)
             });
         }
 
+        // The sketch keeps the last transport it was given, so only a change goes to it: a host
+        // whose transport stands still repeats the same position in every block, and each
+        // queued task would ask the editor for a frame that shows nothing new. A consumer
+        // attached since the last task is another editor's, which has none yet.
         if (renderFIFO.isOpen())
         {
-            renderFIFO.push ([ppqPosition, tempo] (LMXAudioProcessorEditor* editor)
+            const auto attachment = renderFIFO.getAttachmentCount();
+            if (attachment != transportForSketch.attachment || ppqPosition != transportForSketch.ppqPosition
+                || tempo != transportForSketch.bpm)
             {
-                if (editorCallbacks.transportPosition != nullptr)
-                    editorCallbacks.transportPosition (editor, ppqPosition, tempo);
-            });
+                const bool queued = renderFIFO.push ([ppqPosition, tempo] (LMXAudioProcessorEditor* editor)
+                {
+                    if (editorCallbacks.transportPosition != nullptr)
+                        editorCallbacks.transportPosition (editor, ppqPosition, tempo);
+                });
+                if (queued)
+                    transportForSketch = { attachment, ppqPosition, tempo };
+            }
         }
     }
 }

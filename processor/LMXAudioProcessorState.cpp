@@ -1,5 +1,6 @@
 #include "processor/LMXAudioProcessor.h"
 
+#include "presets/LMXPresetController.h"
 #include "processor/LMXHostStateReader.h"
 #include "product/QVRProduct.h"
 
@@ -49,8 +50,14 @@ void LMXAudioProcessor::getStateInformation (MemoryBlock& destData)
 
 void LMXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreHostState (data, sizeInBytes);
+}
+
+LMXAudioProcessor::HostStateRestore LMXAudioProcessor::restoreHostState (const void* data, int sizeInBytes)
+{
+    HostStateRestore result;
     if (data == nullptr || sizeInBytes <= 0)
-        return;
+        return result;
 
     try
     {
@@ -58,11 +65,21 @@ void LMXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         // past the data.
         const auto document = LMXHostStateReader::readDocument (data, static_cast<std::size_t> (sizeInBytes));
         if (document == nullptr || ! document->getTagName().equalsIgnoreCase (kDocumentTag))
-            return;
+            return result;
+
+        const auto* restored = findChildIgnoringCase (*document, LMXPluginState::kTagName);
+        bool holdsValues = false;
+        for (const auto* parameter : parameters)
+            holdsValues = holdsValues || document->hasAttribute (attributeNameOf (parameter->getIndex()));
+        // A document of the right name that holds nothing of a state (what a damaged or foreign
+        // block may come down to) restores nothing, and says so.
+        if (restored == nullptr && ! holdsValues)
+            return result;
 
         // The plug-in state and with it the MIDI map are in place before any parameter moves.
-        if (const auto* restored = findChildIgnoringCase (*document, LMXPluginState::kTagName))
+        if (restored != nullptr)
             pluginState.replaceWith (*restored);
+        result.restored = true;
 
         for (auto* parameter : parameters)
         {
@@ -76,11 +93,18 @@ void LMXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
             // a number outside 0..1, from a damaged or foreign document never reaches it.
             parameter->sendValueChangedMessageToListeners (parameter->getValue());
         }
+
+        // The preset bar names what the restored state names, as when the editor opens on it.
+        if (restored != nullptr)
+            result.presetUnknown = ! presetController->followRestoredState();
+        else
+            presetController->updateModifiedState ({}, {});
     }
     catch (...)
     {
         // Whatever was restored before the failure stays; nothing half-written is reported.
     }
+    return result;
 }
 
 } // namespace juce

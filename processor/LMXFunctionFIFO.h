@@ -79,7 +79,13 @@ public:
 
     //==============================================================================
     /** Attaches the consumer: a gated ring accepts pushes from now on. Consumer thread. */
-    void open() { consumerOpen.exchange (true, std::memory_order_acq_rel); }
+    void open()
+    {
+        // Counted before the ring opens: a producer that finds it open finds the new count too.
+        if (! consumerOpen.load (std::memory_order_acquire))
+            attachments.fetch_add (1, std::memory_order_acq_rel);
+        consumerOpen.exchange (true, std::memory_order_acq_rel);
+    }
 
     /** Detaches the consumer: a gated ring drops pushes from now on. Consumer thread. */
     void close() { consumerOpen.exchange (false, std::memory_order_acq_rel); }
@@ -97,6 +103,11 @@ public:
     /** Whether pushes are refused while the consumer is detached. */
     bool isGated() const noexcept { return gated; }
 
+    /** How many times a consumer attached to the ring (a closed ring opened). A producer that
+        sends only what changed tells from it that a consumer is new and knows nothing yet,
+        however soon after the last one it came. Any thread. */
+    uint32_t getAttachmentCount() const noexcept { return attachments.load (std::memory_order_acquire); }
+
 private:
     static constexpr int32_t nextIndex (int32_t index) noexcept { return index + 1 == kCapacity ? 0 : index + 1; }
 
@@ -105,4 +116,5 @@ private:
     std::vector<Function> slots;
     const bool gated;
     std::atomic<bool> consumerOpen { false };
+    std::atomic<uint32_t> attachments { 0 };
 };

@@ -18,7 +18,8 @@
 #   Audacity 3.2.4: the plug-in is valid and enabled in its registry and is in the Effect menu;
 #     its effect dialog shows the editor (a screenshot, and the dialog's size); "HI" at 5 kHz
 #     (Filter_Type 1, Filter_Freq 5000) applied to a 440 Hz tone cuts it by at least 30 dB; a user
-#     preset saved in the dialog brings those settings back.
+#     preset saved in the dialog brings those settings back; 20 dialogs opened and closed (Cancel
+#     and Apply in turn) grow its resident memory by at most 1 MB a dialog after the fifth.
 #   Ardour 7.3 (headless through ardour7-lua, and its GUI for the editor): the host controls show
 #     the plain defaults, ranges and value names from the start; they follow a drag in the editor;
 #     Touch automation from the editor records and plays back (the host's control and the

@@ -6,6 +6,7 @@
 #include <lv2/instance-access/instance-access.h>
 
 #include "plugin/lv2/LV2HostOptions.h"
+#include "presets/LMXPresetController.h"
 #include "product/QVRParameterValues.h"
 
 namespace
@@ -164,11 +165,28 @@ void LV2EditorUI::portEvent (uint32_t port, uint32_t size, uint32_t format, cons
     auto* p = plugin.getProcessor().parameters[*parameter];
     if (p->getLegalised (p->getPlainValue()) != legal)
         p->setValue (normaliseParameterValue (*parameter, legal));
+    plugin.getParameterPorts().noteHostValueApplied();
 }
 
 int LV2EditorUI::idle()
 {
     const LV2MessageThread::Scope scope (*messageThread);
+    auto& ports = plugin.getParameterPorts();
+
+    // A host that does not run the plug-in after a restore (a dialog without preview) has set
+    // what it sets by now: the writes a restore held go.
+    idlesWithWritesHeld = ports.areWritesHeld() ? idlesWithWritesHeld + 1 : 0;
+    if (idlesWithWritesHeld > kIdlesHoldingWrites)
+        ports.releaseWrites();
+    if (ports.takeReleasedWrites())
+        valuesWaiting.store (true, std::memory_order_release);
+
+    // The host set values itself (its own presets and defaults are port values): the preset bar
+    // names the preset they are, or marks the current one modified.
+    if (ports.takeHostChanged())
+        if (auto& controller = plugin.getProcessor().presetController; controller != nullptr)
+            controller->followHostValues();
+
     if (valuesWaiting.load (std::memory_order_acquire))
         writeChangedValues();
     messageThread->dispatchWaitingMessages();

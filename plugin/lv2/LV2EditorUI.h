@@ -22,9 +22,11 @@
     in plain units: the editor's gestures (between ui:touch grab and release where the host
     offers ui:touch, so that it records Touch automation), a preset, A/B, undo, a state restore
     and MIDI-mapped controllers. A value the host sent (port_event, or a port it changed) is
-    never written back; a port_event telling the value the port held already changes nothing.
-    When the editor opens, every port whose value the host holds differs from the processor's
-    is written, so that the host's controls show the plug-in's values.
+    never written back, nor a value of the state or preset the host is loading (it sets those
+    ports itself); the preset bar then follows the host's values. A port_event telling the
+    value the port held already changes nothing. When the editor opens, every port whose value
+    the host holds differs from the processor's is written, so that the host's controls show
+    the plug-in's values.
 
     Threads: every function on the host's UI thread, which is JUCE's message thread while the
     UI exists (LV2MessageThread). The write function is called there only: a value that changes
@@ -84,5 +86,9 @@ private:
 
     /** A value changed off the UI thread: idle writes every port that differs. */
     std::atomic<bool> valuesWaiting { true };
+    /** Idle calls after a restore without a run, after which its held writes go (hosts idle at
+        about 30 Hz: half a second). */
+    static constexpr int kIdlesHoldingWrites = 15;
+    int idlesWithWritesHeld = 0;
     std::array<bool, kNumParameters> grabbed {};
 };

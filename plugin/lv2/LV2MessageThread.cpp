@@ -2,10 +2,34 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
+
 namespace
 {
 std::mutex instanceMutex;
 std::weak_ptr<LV2MessageThread> instance;
+
+/** Gives the pages of the heap's free chunks back to the system.
+
+    An editor's render thread makes tens of megabytes of short-lived allocations as it starts
+    (the driver compiles the shader programs, JUCE's and the editor's), all freed when its
+    context closes. glibc leaves them in the arena that thread was given, resident. Hosts that
+    make an instance with every view (effect dialogs) end JUCE, and with it the driver's
+    threads, with the last instance; the next view's threads are new, and its render thread is
+    handed another arena of the free ones, which it fills in turn: resident memory grew by the
+    whole of it with every view, until every arena of the process held one view's worth. The
+    allocations are the driver's and JUCE's, which arena serves a thread is the allocator's
+    choice (its settings are the host's), and JUCE kept up between instances still saw other
+    threads of the process take the render thread's arena now and then: so the memory is
+    returned once freed. */
+void returnFreedMemoryToSystem()
+{
+#if defined(__GLIBC__)
+    malloc_trim (0);
+#endif
+}
 } // namespace
 
 std::shared_ptr<LV2MessageThread> LV2MessageThread::acquire()
@@ -45,9 +69,12 @@ LV2MessageThread::~LV2MessageThread()
     if (dispatcher.joinable())
         dispatcher.join();
 
-    // JUCE's singletons go on the message thread, which is this one now.
-    const Scope scope (*this);
-    juceInitialiser.reset();
+    {
+        // JUCE's singletons go on the message thread, which is this one now.
+        const Scope scope (*this);
+        juceInitialiser.reset();
+    }
+    returnFreedMemoryToSystem();
 }
 
 //==============================================================================
@@ -111,6 +138,8 @@ void LV2MessageThread::editorClosed()
         --editors;
     }
     stateChanged.notify_all();
+    // The editor's context and its render thread are gone by now.
+    returnFreedMemoryToSystem();
 }
 
 void LV2MessageThread::dispatchWaitingMessages()

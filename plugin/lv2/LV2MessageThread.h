@@ -29,6 +29,9 @@
 
     JUCE is initialised with the first user and shut down with the last (instances and UIs each
     hold one), so that a host may unload the library afterwards. Several instances share it.
+    The memory an editor's OpenGL freed goes back to the system as the editor closes, and
+    JUCE's as it shuts down: hosts that make an instance with every view would otherwise keep
+    each view's worth resident (see LV2MessageThread.cpp).
 
     Threads: any, unless a function says otherwise.
 */
@@ -38,8 +41,8 @@ public:
     /** The process's message thread, started (and JUCE initialised) on the first call. */
     static std::shared_ptr<LV2MessageThread> acquire();
 
-    /** Stops the plug-in's thread and shuts JUCE down. Never inside a Scope: the last user lets
-        its reference go after its own Scope ended. */
+    /** Stops the plug-in's thread, shuts JUCE down and returns the freed memory to the system.
+        Never inside a Scope: the last user lets its reference go after its own Scope ended. */
     ~LV2MessageThread();
 
     /** While one lives, the thread that made it is JUCE's message thread, and no other thread
@@ -58,7 +61,8 @@ public:
     };
 
     /** An editor exists: the plug-in's own thread stops dispatching until the last one ends.
-        Made and ended inside a Scope, on the host's UI thread. */
+        Made and ended inside a Scope, on the host's UI thread; editorClosed comes once the
+        editor is destroyed, and returns the memory it freed to the system. */
     void editorOpened();
     void editorClosed();
 

@@ -34,12 +34,33 @@ void LV2ParameterPorts::noteWritten (uint32_t parameter, float legal) noexcept
     port.echo.store (legal, std::memory_order_release);
 }
 
+void LV2ParameterPorts::noteRestored (const std::array<float, kNumParameters>& restored,
+                                      const std::array<float, kNumParameters>& held) noexcept
+{
+    for (uint32_t p = 0; p < kNumParameters; ++p)
+    {
+        ports[p].held.store (held[p], std::memory_order_release);
+        ports[p].restored.store (restored[p], std::memory_order_release);
+    }
+    restoreNoted = true;
+    restoreSerial.fetch_add (1, std::memory_order_acq_rel);
+}
+
+bool LV2ParameterPorts::restoreMarksLive() const noexcept
+{
+    if (seenRestoreSerialShared.load (std::memory_order_acquire) != restoreSerial.load (std::memory_order_acquire))
+        return true;
+    return framesRunShared.load (std::memory_order_acquire) - restoreSince.load (std::memory_order_acquire) < echoPatience;
+}
+
 bool LV2ParameterPorts::noteHostEvent (uint32_t parameter, float raw, float& legal) noexcept
 {
     if (raw != raw)
         return false;
     legal = legalOf (parameter, raw);
     auto& port = ports[parameter];
+    if (restoreMarksLive() && takeRestoreMark (port, legal))
+        return false;   // the host tells of the value of the state or preset just restored
     const float echo = port.echo.load (std::memory_order_acquire);
     if (echo == echo && legal == echo)
         return false;   // the host tells of the editor's own write

@@ -8,6 +8,7 @@
 #pragma GCC diagnostic ignored "-Wparentheses"
 #include <lv2/atom/util.h>
 #pragma GCC diagnostic pop
+#include <lv2/log/log.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
@@ -26,6 +27,15 @@ const void* findFeature (const LV2_Feature* const* features, const char* uri) no
         for (auto* const* f = features; *f != nullptr; ++f)
             if (std::strcmp ((*f)->URI, uri) == 0)
                 return (*f)->data != nullptr ? (*f)->data : *f;
+    return nullptr;
+}
+
+const LV2_Feature* findFeatureEntry (const LV2_Feature* const* features, const char* uri) noexcept
+{
+    if (features != nullptr)
+        for (auto* const* f = features; *f != nullptr; ++f)
+            if (std::strcmp ((*f)->URI, uri) == 0)
+                return *f;
     return nullptr;
 }
 
@@ -52,7 +62,8 @@ LV2Plugin::Uris::Uris (const LV2_URID_Map& m)
       atomObject (m.map (m.handle, LV2_ATOM__Object)), atomBlank (m.map (m.handle, LV2_ATOM__Blank)),
       atomChunk (m.map (m.handle, LV2_ATOM__Chunk)), midiEvent (m.map (m.handle, LV2_MIDI__MidiEvent)),
       stateChanged (m.map (m.handle, LV2_STATE__StateChanged)), stateString (m.map (m.handle, stateStringKey())),
-      preset (m.map (m.handle, presetKey())), program (m.map (m.handle, programKey()))
+      preset (m.map (m.handle, presetKey())), program (m.map (m.handle, programKey())),
+      logWarning (m.map (m.handle, LV2_LOG__Warning))
 {
 }
 
@@ -70,7 +81,12 @@ std::unique_ptr<LV2Plugin> LV2Plugin::instantiate (double sampleRate, const LV2_
     const auto announced = options.maxBlockLength.has_value() ? options.maxBlockLength : options.nominalBlockLength;
     const auto piece = static_cast<uint32_t> (std::clamp<int64_t> (announced.value_or (kPieceWithoutAnnouncedLength), 1, kLargestPiece));
 
-    return std::unique_ptr<LV2Plugin> (new LV2Plugin (sampleRate, map, piece));
+    std::unique_ptr<LV2Plugin> plugin (new LV2Plugin (sampleRate, map, piece));
+    // The log's URIDs are the host's: without its map there is no log to write to.
+    if (const auto* log = static_cast<const LV2_Log_Log*> (findFeature (features, LV2_LOG__log));
+        map != nullptr && log != nullptr && log != static_cast<const void*> (findFeatureEntry (features, LV2_LOG__log)))
+        plugin->log = log;
+    return plugin;
 }
 
 LV2Plugin::LV2Plugin (double rate, const LV2_URID_Map* hostMap, uint32_t piece)
@@ -155,7 +171,7 @@ void LV2Plugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetail
 {
     // The processor's report of a change the user made (message thread); the host hears of it
     // on the event output in the next run.
-    if (details.nonParameterStateChanged)
+    if (details.nonParameterStateChanged && ! hostLoading)
         stateChangedToReport.store (true, std::memory_order_release);
 }
 
@@ -300,6 +316,39 @@ LV2_State_Status LV2Plugin::save (LV2_State_Store_Function store, LV2_State_Hand
                   LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
+/** A load of the host's (its state, preset or program) from start to end: the editor's writes
+    wait for the host's ports (LV2ParameterPorts), and what the load changes is the host's own,
+    which it is not told of as the user's change (Ardour would mark the preset it just loaded
+    modified). */
+class LV2Plugin::HostLoad
+{
+public:
+    explicit HostLoad (LV2Plugin& p) noexcept : plugin (p)
+    {
+        plugin.hostLoading = true;
+        plugin.parameterPorts.beginRestore();
+    }
+    ~HostLoad()
+    {
+        plugin.parameterPorts.endRestore();
+        plugin.hostLoading = false;
+    }
+
+    HostLoad (const HostLoad&) = delete;
+    HostLoad& operator= (const HostLoad&) = delete;
+
+private:
+    LV2Plugin& plugin;
+};
+
+std::array<float, kNumParameters> LV2Plugin::heldValues() const noexcept
+{
+    std::array<float, kNumParameters> values {};
+    for (uint32_t p = 0; p < kNumParameters; ++p)
+        values[p] = LV2ParameterPorts::legalOf (p, processor->parameters[p]->getPlainValue());
+    return values;
+}
+
 void LV2Plugin::applyPreset (uint32_t index)
 {
     // As the editor's preset list applies it: locked parameters keep their values, one undo step.
@@ -316,46 +365,77 @@ void LV2Plugin::applyPreset (uint32_t index)
     for (uint32_t p = 0; p < kNumParameters && p < preset.values.size(); ++p)
         if (preset.values[p].isValid())
             values[p] = LV2ParameterPorts::legalOf (p, denormaliseParameterValue (p, preset.values[p].value));
-    parameterPorts.noteRestored (values);
+    parameterPorts.noteRestored (values, heldValues());
+}
+
+void LV2Plugin::warn (const char* text) const noexcept
+{
+    if (log != nullptr && log->printf != nullptr)
+        log->printf (log->handle, uris.logWarning, "%s: %s\n", LV2PortLayout::kPluginURI, text);
 }
 
 LV2_State_Status LV2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
     const LV2MessageThread::Scope scope (*messageThread);
+    const HostLoad load (*this);
     size_t size = 0;
     uint32_t type = 0;
     uint32_t flags = 0;
 
+    // Every restore that restores nothing says so: the host must not take a damaged state for
+    // a restored one.
     if (const auto* data = retrieve (handle, uris.stateString, &size, &type, &flags))
     {
         if (type != uris.atomString)
+        {
+            warn ("the state is not a string and was not restored");
             return LV2_STATE_ERR_BAD_TYPE;
+        }
         juce::MemoryBlock block;
-        if (! block.fromBase64Encoding (juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (strnlen (static_cast<const char*> (data), size)))))
+        const bool decoded = block.fromBase64Encoding (juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (strnlen (static_cast<const char*> (data), size))));
+        const auto result = decoded ? processor->restoreHostState (block.getData(), static_cast<int> (block.getSize()))
+                                    : juce::LMXAudioProcessor::HostStateRestore {};
+        if (! result.restored)
+        {
+            warn ("the state is damaged and was not restored");
             return LV2_STATE_ERR_UNKNOWN;
-        processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-        std::array<float, kNumParameters> values {};
-        for (uint32_t p = 0; p < kNumParameters; ++p)
-            values[p] = LV2ParameterPorts::legalOf (p, processor->parameters[p]->getPlainValue());
-        parameterPorts.noteRestored (values);
+        }
+        const auto values = heldValues();
+        parameterPorts.noteRestored (values, values);
+        // LV2 has no status for a state restored in part: the host's log hears of it.
+        if (result.presetUnknown)
+            warn ("the state names a preset this library does not hold; its values were restored");
         return LV2_STATE_SUCCESS;
     }
 
     if (const auto* data = retrieve (handle, uris.preset, &size, &type, &flags))
     {
         if (type != uris.atomString)
+        {
+            warn ("the preset is not a string and was not applied");
             return LV2_STATE_ERR_BAD_TYPE;
+        }
         const auto uuid = juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (strnlen (static_cast<const char*> (data), size)));
-        if (const auto index = processor->presetController->findPresetIndex (uuid); index.isValid())
-            applyPreset (index.value);
+        const auto index = processor->presetController->findPresetIndex (uuid);
+        if (! index.isValid())
+        {
+            // The preset's port values, which the host sets, are all that is left of it.
+            warn ("the preset names a factory preset this library does not hold");
+            return LV2_STATE_ERR_UNKNOWN;
+        }
+        applyPreset (index.value);
         return LV2_STATE_SUCCESS;
     }
 
     if (retrieve (handle, uris.program, &size, &type, &flags) != nullptr)
     {
         // The JUCE-wrapped bundle's one preset, "Default": the default preset.
-        if (processor->presetController->getFavoriteIndex() < processor->presetController->getPresets().size())
-            applyPreset (processor->presetController->getFavoriteIndex());
+        if (processor->presetController->getFavoriteIndex() >= processor->presetController->getPresets().size())
+        {
+            warn ("the default preset is not in the library and was not applied");
+            return LV2_STATE_ERR_UNKNOWN;
+        }
+        applyPreset (processor->presetController->getFavoriteIndex());
         return LV2_STATE_SUCCESS;
     }
 

@@ -7,6 +7,7 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -36,7 +37,10 @@
       sessions and presets of either build restore in the other. A preset of the bundle holds
       `<URI>:Preset` (the factory preset's uuid) instead, and is applied as the editor's preset
       list applies it (locks kept, one undo step, the MIDI map untouched); the old bundle's
-      `<URI>:Program` selects the default preset.
+      `<URI>:Program` selects the default preset. A restore that restores nothing (a damaged
+      or foreign state, a preset this library lacks) answers an error and changes nothing; one
+      that restores in part (a state naming a preset this library lacks) says so in the host's
+      log. What a restore changes is the host's own: no state:StateChanged follows it.
 
     Threads: construction, activate, deactivate, save, restore and destruction on whichever
     thread the host calls them, each as JUCE's message thread (LV2MessageThread::Scope); run on
@@ -87,7 +91,13 @@ private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
 
+    class HostLoad;
+
     void applyPreset (uint32_t index);
+    /** The legal values the parameters hold. */
+    std::array<float, kNumParameters> heldValues() const noexcept;
+    /** A warning in the host's log (log:log), where the host offers one. */
+    void warn (const char* text) const noexcept;
     void readEvents (uint32_t frames) noexcept;
     void processPiece (uint32_t start, uint32_t length, bool bypassed) noexcept;
     void writeNotifications() noexcept;
@@ -97,7 +107,7 @@ private:
     {
         explicit Uris (const LV2_URID_Map& map);
         LV2_URID atomSequence, atomString, atomInt, atomLong, atomObject, atomBlank, atomChunk;
-        LV2_URID midiEvent, stateChanged, stateString, preset, program;
+        LV2_URID midiEvent, stateChanged, stateString, preset, program, logWarning;
     };
 
     // The message thread outlives everything of the instance that needs it.
@@ -144,4 +154,8 @@ private:
 
     bool lastFreeWheeling = false;
     std::atomic<bool> stateChangedToReport { false };
+    /** Within a restore of the host's (message thread): the processor's reports are no
+        changes of the user's. */
+    std::atomic<bool> hostLoading { false };
+    const LV2_Log_Log* log = nullptr;
 };

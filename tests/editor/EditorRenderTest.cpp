@@ -12,6 +12,7 @@
 #include "gui/toolkit/LMXLayoutComponent.h"
 #include "product/LMXParameterInfo.h"
 
+#include "plugin/ProcessorTestSupport.h"
 #include "support/Screenshot.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -452,6 +453,31 @@ protected:
 
     LMXControl& control (uint32_t index) { return *editor->getControls()[index]; }
 
+    /** Ticks, each after a block played, until 60 ticks in a row asked for no frame; the
+        frames asked for on the way, or -1 when the editor still asked after 1200 ticks. */
+    int framesUntilStillWhilePlaying()
+    {
+        int asked = 0, quiet = 0;
+        for (int ticks = 0; ticks < 1200; ++ticks)
+        {
+            prepareAndPlay (1);
+            if (tickAndDraw())
+            {
+                ++asked;
+                quiet = 0;
+            }
+            else if (++quiet == 60)
+            {
+                return asked;
+            }
+        }
+        return -1;
+    }
+
+    /** What the host reports of its transport, once a test gives it to the processor (the
+        processor goes before it). */
+    plugin_test::TestPlayHead playHead;
+
     /** The sketch elements that say they still move, for a failure's message. */
     std::string movingElements()
     {
@@ -573,6 +599,34 @@ TEST_F (EditorFrameDemand, EachKindOfChangeDrawsFramesUntilItsPictureSettles)
         EXPECT_GE (asked, 1) << change.what << ": no frame";
         EXPECT_GT (e.getRenderedFrameCount(), drawn) << change.what;
     }
+}
+
+TEST_F (EditorFrameDemand, AStandingTransportTheHostRepeatsInEveryBlockDrawsNoFrames)
+{
+    // Hosts report their transport in every block, stopped or not (an LV2 host's last time
+    // position holds until it sends another). Silence, so that only the transport could ask.
+    playHead.position.setIsPlaying (false);
+    playHead.position.setBpm (120.0);
+    playHead.position.setPpqPosition (8.0);
+    processor->setPlayHead (&playHead);
+    amplitude = 0.0;
+
+    auto& e = showEditor();
+    EXPECT_GE (framesUntilStillWhilePlaying(), 0) << "the standing transport kept asking for frames" << movingElements();
+
+    const auto drawn = e.getRenderedFrameCount();
+    for (int i = 0; i < 120; ++i)
+    {
+        prepareAndPlay (2);
+        tickAndDraw();
+    }
+    EXPECT_EQ (e.getRenderedFrameCount(), drawn);
+
+    // What the sketch is told of still reaches it, and the editor rests again afterwards.
+    playHead.position.setBpm (140.0);
+    EXPECT_GE (framesUntilStillWhilePlaying(), 1) << "a new tempo drew no frame";
+    playHead.position.setPpqPosition (12.0);
+    EXPECT_GE (framesUntilStillWhilePlaying(), 1) << "a new position drew no frame";
 }
 
 TEST_F (EditorFrameDemand, MetersWithASteadySignalDrawWhileTheyMoveAndStopOnceStill)

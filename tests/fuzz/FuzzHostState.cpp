@@ -1,7 +1,9 @@
 // The host state as a host hands it back: any bytes at all, restored into a processor with
 // setStateInformation. Besides crashes, hangs and sanitizer reports it checks that what the
 // processor then saves reads back into the same save (a restore of our own state changes
-// nothing), and that no parameter leaves 0..1.
+// nothing), that no parameter leaves 0..1, and that the restore's report is true: one that
+// says it restored nothing left the processor exactly as it was, and data the reader refuses
+// is never reported restored.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +28,9 @@ juce::MemoryBlock save()
     return block;
 }
 
-void restore (const void* data, size_t size)
+juce::LMXAudioProcessor::HostStateRestore restore (const void* data, size_t size)
 {
-    processor->setStateInformation (data, static_cast<int> (size));
+    return processor->restoreHostState (data, static_cast<int> (size));
 }
 } // namespace
 
@@ -46,7 +48,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 static void restoreAndCheck (const void* data, size_t size)
 {
     const bool readable = LMXHostStateReader::readDocument (data, size) != nullptr;
-    restore (data, size);
+    const auto result = restore (data, size);
+    qvr_fuzz::require (readable || ! result.restored);
 
     // What a restore left behind is read the way the editor and the audio road read it.
     (void) processor->pluginState.getMidiMap();
@@ -58,14 +61,14 @@ static void restoreAndCheck (const void* data, size_t size)
     }
 
     const auto first = save();
-    if (! readable)
+    if (! result.restored)
     {
         qvr_fuzz::require (first == baseline);
         return;
     }
 
     qvr_fuzz::require (first.getSize() > 0);
-    restore (first.getData(), first.getSize());
+    qvr_fuzz::require (restore (first.getData(), first.getSize()).restored);
     qvr_fuzz::require (save() == first);
 
     // Every input starts from the same processor: the baseline holds all 18 values and a whole

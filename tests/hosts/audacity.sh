@@ -288,6 +288,35 @@ audacity_preset_round() { # DIALOG_WINDOW SHOT_PREFIX PRESET_NAME (hosts-check, 
     shot "$2-preset" >/dev/null
 }
 
+# The effect dialog opened and closed again and again, as a user tries settings: Cancel and
+# Apply (then Undo) in turn. Audacity makes the plug-in's instance and its editor with every
+# dialog and frees both at close; its resident memory, read after every close, grows by at most
+# 1 MB a dialog once the first five have come and gone.
+audacity_views_memory() { # VENDOR VIEWS
+    local vendor="$1" views="$2" view dialog rss=() has=1
+    for ((view = 1; view <= views; view++)); do
+        dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open the ${view}th time"; return 1; }
+        sleep 1
+        audacity_dialog_has_editor "$dialog" >/dev/null || has=0
+        [ $view -eq "$views" ] && shot audacity-views-last >/dev/null
+        if [ $((view % 2)) -eq 0 ]; then
+            audacity_apply "$dialog"
+            $AUDACITY_PIPE 'Undo:' >>"$WORK/logs/audacity-pipe.log" 2>&1
+        else
+            audacity_close_dialog "$dialog"
+        fi
+        rss+=("$(awk '/^VmRSS:/{print $2}' "/proc/$AUDACITY_PID/status")")
+    done
+    python3 - "$has" "${rss[@]}" <<'EOF2'
+import sys
+has, rss = sys.argv[1] == "1", [int(v) / 1024 for v in sys.argv[2:]]
+per_view = (rss[-1] - rss[4]) / (len(rss) - 5)
+print("resident %.0f MB after the 1st dialog, %.0f after the 5th, %.0f after the %dth: %.2f MB a dialog after the 5th%s"
+      % (rss[0], rss[4], rss[-1], len(rss), per_view, "" if has else "; a dialog showed no editor"))
+sys.exit(0 if has and per_view <= 1.0 else 1)
+EOF2
+}
+
 audacity_checks() {
     exec 8>/tmp/audacity_script_pipe.lock
     if ! flock -w 600 8; then
@@ -378,6 +407,7 @@ audacity_checks() {
             else
                 result FAIL audacity.editor-preset-restores "the effect dialog did not open again"
             fi
+            check audacity.dialogs-memory audacity_views_memory "$vendor" 20
         else
             result FAIL audacity.dialog-editor "the effect dialog did not open from the Effect menu"
         fi

@@ -356,6 +356,68 @@ TEST_F (AudioRoadTest, TheTransportStartingAsksAnOpenEditorForOneFullRedraw)
     EXPECT_EQ (redraws, 1) << "nothing is queued while no editor consumes the ring";
 }
 
+TEST_F (AudioRoadTest, AnOpenEditorsSketchHearsOfTheTransportOnlyWhenItChanges)
+{
+    // A stopped transport that the host reports in every block, as hosts do: each task queued
+    // for the sketch asks the editor for a frame, and the same position again shows nothing new.
+    ScopedEditorCallbacks restore;
+    positions.clear();
+    juce::LMXAudioProcessor::editorCallbacks.transportPosition = [] (juce::LMXAudioProcessorEditor*, double ppq, double bpm) { positions.emplace_back (ppq, bpm); };
+    using Pair = std::pair<double, double>;
+
+    processor->prepareToPlay (48000.0, 64);
+    playHead.reporting = true;
+    playHead.position.setIsPlaying (false);
+    playHead.position.setBpm (120.0);
+    playHead.position.setPpqPosition (4.0);
+    const auto blocks = [&] (int n) {
+        for (int i = 0; i < n; ++i)
+            processBlock (64);
+        processor->renderFIFO.drain (nullptr);
+    };
+
+    processor->renderFIFO.open();
+    blocks (10);
+    EXPECT_EQ (positions, (std::vector<Pair> { { 4.0, 120.0 } })) << "the standing transport, once";
+
+    struct Change
+    {
+        const char* what;
+        double bpm, ppq;
+    };
+    const Change changes[] = { { "a new tempo", 133.0, 4.0 }, { "a new position", 133.0, 6.5 }, { "both back", 120.0, 4.0 } };
+    for (const auto& c : changes)
+    {
+        positions.clear();
+        playHead.position.setBpm (c.bpm);
+        playHead.position.setPpqPosition (c.ppq);
+        blocks (5);
+        EXPECT_EQ (positions, (std::vector<Pair> { { c.ppq, c.bpm } })) << c.what;
+    }
+
+    // Another editor, attached with no block between the last one's close and its opening,
+    // knows nothing of the transport yet.
+    positions.clear();
+    processor->renderFIFO.close();
+    processor->renderFIFO.open();
+    blocks (3);
+    EXPECT_EQ (positions, (std::vector<Pair> { { 4.0, 120.0 } })) << "a new editor";
+
+    // A task the full ring dropped is sent again with the next block.
+    positions.clear();
+    playHead.position.setBpm (90.0);
+    int filler = 0;
+    while (processor->renderFIFO.push ([] (juce::LMXAudioProcessorEditor*) {}))
+        ++filler;
+    ASSERT_EQ (filler, LMXFunctionFIFO<juce::LMXAudioProcessorEditor>::kCapacity - 1);
+    processBlock (64);
+    processor->renderFIFO.drain (nullptr);
+    EXPECT_TRUE (positions.empty());
+    blocks (2);
+    EXPECT_EQ (positions, (std::vector<Pair> { { 4.0, 90.0 } })) << "after a full ring";
+    processor->renderFIFO.close();
+}
+
 TEST_F (AudioRoadTest, TheDSPLoadIsTheRunningMeanOfEachBlocksShareOfRealTime)
 {
     using namespace std::chrono;

@@ -84,6 +84,23 @@ TEST (LMXFunctionFIFO, GatedRingAcceptsOnlyWhileItsConsumerIsOpen)
     EXPECT_EQ (consumer.calls, std::vector<int> { 2 });
 }
 
+TEST (LMXFunctionFIFO, EachConsumerThatAttachesIsCountedOnce)
+{
+    // Every tick and every frame opens the ring again: only a closed ring's opening is a new
+    // consumer (a new editor), however soon it follows the last one's close.
+    Ring ring (true);
+    EXPECT_EQ (ring.getAttachmentCount(), 0u);
+    ring.open();
+    ring.open();
+    ring.open();
+    EXPECT_EQ (ring.getAttachmentCount(), 1u);
+    ring.close();
+    EXPECT_EQ (ring.getAttachmentCount(), 1u);
+    ring.close();
+    ring.open();
+    EXPECT_EQ (ring.getAttachmentCount(), 2u);
+}
+
 TEST (LMXFunctionFIFO, CalledCallablesLiveUntilTheProducerReusesTheirSlot)
 {
     Ring ring (false);

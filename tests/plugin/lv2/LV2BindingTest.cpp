@@ -19,6 +19,7 @@
 #include "plugin/lv2/LV2PlayHead.h"
 #include "presets/LMXParameterLockStates.h"
 #include "presets/LMXPresetController.h"
+#include "processor/LMXHostStateReader.h"
 #include "product/LMXParameterInfo.h"
 #include "product/QVRParameterValues.h"
 
@@ -508,6 +509,211 @@ TEST (LV2State, TheOldBundlesDefaultPresetSelectsTheDefaultPreset)
     EXPECT_EQ (host.restore (SavedState {}), LV2_STATE_ERR_NO_PROPERTY);
     EXPECT_NE (host.restore (host.stringState (LV2Plugin::stateStringKey(), "not base64 at all")), LV2_STATE_SUCCESS);
     EXPECT_EQ (plainOf (host, kParamFilterMix), 100.0f) << "a damaged state leaves the processor as it was";
+}
+
+//==============================================================================
+namespace
+{
+std::string base64Of (const void* data, size_t size)
+{
+    return juce::MemoryBlock (data, size).toBase64Encoding().toStdString();
+}
+
+/** JUCE's binary wrapper around a text, declaring `declared` bytes of it. */
+std::string wrappedBase64 (const std::string& text, uint32_t declared)
+{
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (static_cast<int> (LMXHostStateReader::kMagicXmlNumber));
+        out.writeInt (static_cast<int> (declared));
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+    }
+    return block.toBase64Encoding().toStdString();
+}
+
+/** The bytes of a saved state, to tell whether anything of the instance changed. */
+std::vector<char> stateBytes (Host& host)
+{
+    const auto saved = host.save();
+    return saved.properties.empty() ? std::vector<char> {} : saved.properties.begin()->second.bytes;
+}
+
+/** A state of this build whose plug-in state records another "LastPresetRecorded". */
+SavedState stateRecording (Host& host, const juce::String& uuid, float gain)
+{
+    juce::MemoryBlock block;
+    onMessageThread (host, [&]
+    {
+        juce::LMXAudioProcessor other;
+        other.parameters[kParamOutputGain]->setValue (normaliseParameterValue (kParamOutputGain, gain));
+        other.pluginState.setLastPresetRecorded (uuid);
+        other.getStateInformation (block);
+        return 0;
+    });
+    return host.stringState (LV2Plugin::stateStringKey(), block.toBase64Encoding().toStdString());
+}
+
+struct DamagedState
+{
+    const char* name;
+    /** The state as the host hands it back. */
+    SavedState (*make) (Host&);
+    LV2_State_Status expected;
+};
+
+class LV2DamagedStateTest : public ::testing::TestWithParam<DamagedState> {};
+} // namespace
+
+TEST_P (LV2DamagedStateTest, AnswersAnErrorAndLeavesTheInstanceAsItWas)
+{
+    Host host;
+    host.parameters[kParamFilterFreq] = 777.0f;
+    host.run (256);
+    host.run (256);
+    const auto before = stateBytes (host);
+    host.logged.clear();
+
+    const auto damaged = onMessageThread (host, [&] { return GetParam().make (host); });
+    EXPECT_EQ (host.restore (damaged), GetParam().expected) << GetParam().name;
+    host.run (256);
+    EXPECT_EQ (stateBytes (host), before) << GetParam().name;
+    EXPECT_EQ (plainOf (host, kParamFilterFreq), 777.0f);
+    EXPECT_FALSE (host.reportedStateChanged());
+    ASSERT_EQ (host.logged.size(), 1u) << "the host's log hears why";
+    EXPECT_EQ (host.logged.front().first, LV2_LOG__Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    States, LV2DamagedStateTest,
+    ::testing::Values (
+        DamagedState { "Base64OfZeros", [] (Host& h)
+                       {
+                           const std::vector<char> zeros (1200, 0);
+                           return h.stringState (LV2Plugin::stateStringKey(), base64Of (zeros.data(), zeros.size()));
+                       }, LV2_STATE_ERR_UNKNOWN },
+        DamagedState { "HalfAGoodState", [] (Host& h)
+                       {
+                           juce::MemoryBlock block;
+                           h.processor().getStateInformation (block);
+                           return h.stringState (LV2Plugin::stateStringKey(), base64Of (block.getData(), block.getSize() / 2));
+                       }, LV2_STATE_ERR_UNKNOWN },
+        DamagedState { "HeaderClaimingTwoBillionBytes", [] (Host& h)
+                       {
+                           return h.stringState (LV2Plugin::stateStringKey(),
+                                                 wrappedBase64 ("<MYPLUGINSETTINGS _2=\"0.1\"/>", 2000000000u));
+                       }, LV2_STATE_ERR_UNKNOWN },
+        DamagedState { "DocumentHoldingNoState", [] (Host& h)
+                       {
+                           const std::string text = "<MYPLUGINSETTINGS/>";
+                           return h.stringState (LV2Plugin::stateStringKey(), wrappedBase64 (text, static_cast<uint32_t> (text.size())));
+                       }, LV2_STATE_ERR_UNKNOWN },
+        DamagedState { "AnotherDocument", [] (Host& h)
+                       {
+                           const std::string text = "<OTHERSETTINGS _2=\"0.1\"><PluginState/></OTHERSETTINGS>";
+                           return h.stringState (LV2Plugin::stateStringKey(), wrappedBase64 (text, static_cast<uint32_t> (text.size())));
+                       }, LV2_STATE_ERR_UNKNOWN },
+        DamagedState { "WrongAtomType", [] (Host& h)
+                       {
+                           auto s = h.stringState (LV2Plugin::stateStringKey(), stateBytes (h).data());
+                           s.properties.begin()->second.type = h.uris (LV2_ATOM__Int);
+                           return s;
+                       }, LV2_STATE_ERR_BAD_TYPE },
+        DamagedState { "EmptyString", [] (Host& h) { return h.stringState (LV2Plugin::stateStringKey(), ""); }, LV2_STATE_ERR_UNKNOWN },
+        DamagedState { "NotBase64", [] (Host& h) { return h.stringState (LV2Plugin::stateStringKey(), "not base64 at all"); }, LV2_STATE_ERR_UNKNOWN },
+        DamagedState { "UnknownFactoryPreset", [] (Host& h)
+                       {
+                           return h.stringState (LV2Plugin::presetKey(), "00000000-0000-4000-8000-000000000000");
+                       }, LV2_STATE_ERR_UNKNOWN },
+        DamagedState { "PresetOfWrongType", [] (Host& h)
+                       {
+                           auto s = h.stringState (LV2Plugin::presetKey(), "1e265f13-aa76-4ac3-ba41-407602861f35");
+                           s.properties.begin()->second.type = h.uris (LV2_ATOM__Path);
+                           return s;
+                       }, LV2_STATE_ERR_BAD_TYPE }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (LV2State, AStateNamingAPresetThisLibraryLacksRestoresItsValuesAndSaysSo)
+{
+    Host host;
+    host.run (256);
+    host.logged.clear();
+    const juce::String unknown ("0b7c4f0e-0000-4000-8000-00000000beef");
+    EXPECT_EQ (host.restore (stateRecording (host, unknown, 6.5f)), LV2_STATE_SUCCESS);
+    host.run (256);
+    EXPECT_EQ (plainOf (host, kParamOutputGain), 6.5f);
+    ASSERT_EQ (host.logged.size(), 1u);
+    EXPECT_EQ (host.logged.front().first, LV2_LOG__Warning);
+    onMessageThread (host, [&]
+    {
+        // The record stays as restored, so that the state saves as it came.
+        EXPECT_EQ (host.processor().pluginState.getXml().getStringAttribute ("LastPresetRecorded"), unknown);
+        EXPECT_TRUE (host.processor().presetController->isPresetModified()) << "the values differ from the preset still current";
+        return 0;
+    });
+
+    // A good state says nothing.
+    Host other;
+    other.run (256);
+    host.logged.clear();
+    EXPECT_EQ (host.restore (other.save()), LV2_STATE_SUCCESS);
+    EXPECT_TRUE (host.logged.empty());
+}
+
+TEST (LV2State, AHostsPresetLoadIsNoChangeOfTheUsers)
+{
+    // Ardour takes state:StateChanged after its preset load for an edit of the preset ("* Name").
+    Host host;
+    host.run (256);
+    host.run (256);
+    ASSERT_EQ (host.restore (host.stringState (LV2Plugin::presetKey(), "6da8a2b0-dc1a-42c8-ab44-dedc6d912f0f")), LV2_STATE_SUCCESS);   // Hot Drive
+    host.run (256);
+    EXPECT_FALSE (host.reportedStateChanged());
+    ASSERT_EQ (host.restore (stateRecording (host, "1e265f13-aa76-4ac3-ba41-407602861f35", 2.0f)), LV2_STATE_SUCCESS);
+    host.run (256);
+    EXPECT_FALSE (host.reportedStateChanged());
+    onMessageThread (host, [&] { EXPECT_TRUE (host.processor().undoManager.undo()) << "the preset is still one undo step"; return 0; });
+    host.run (256);
+    EXPECT_TRUE (host.reportedStateChanged()) << "the user's undo is reported";
+}
+
+TEST (LV2State, ARestoredStateMakesThePresetItRecordsCurrent)
+{
+    juce::String name;
+    Host host;
+    host.run (256);
+    onMessageThread (host, [&]
+    {
+        host.processor().presetController->currentPresetNameChanged.connect ([&] (const juce::String& n, bool) { name = n; });
+        return 0;
+    });
+
+    // Saved while Tape Glue was current and untouched: Tape Glue, not modified.
+    const juce::String tapeGlue ("1e265f13-aa76-4ac3-ba41-407602861f35");
+    SavedState untouched;
+    {
+        Host other;
+        other.run (256);
+        onMessageThread (other, [&]
+        {
+            auto& c = *other.processor().presetController;
+            return c.selectPreset (c.findPresetIndex (tapeGlue).value, true, true);
+        });
+        untouched = other.save();
+    }
+    ASSERT_EQ (host.restore (untouched), LV2_STATE_SUCCESS);
+    onMessageThread (host, [&]
+    {
+        const auto& c = *host.processor().presetController;
+        EXPECT_EQ (name, c.getPresets()[c.findPresetIndex (tapeGlue).value].name);
+        EXPECT_FALSE (c.isPresetModified());
+        return 0;
+    });
+
+    // The same preset with a value changed: Tape Glue, modified.
+    ASSERT_EQ (host.restore (stateRecording (host, tapeGlue, 11.0f)), LV2_STATE_SUCCESS);
+    onMessageThread (host, [&] { EXPECT_TRUE (host.processor().presetController->isPresetModified()); return 0; });
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 // it embeds the editor in an X window of its own, records what the UI writes and touches, and
 // calls idle as hosts do. The host's controls hear every value the processor takes that is not
 // the host's own, in plain units, from the UI thread only; a host's value is never written back.
+// What JUCE's OpenGL asked of GLX as an editor opened is freed as it closes.
 
 #include "LV2TestHost.h"
 
@@ -18,6 +19,8 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
+#include "editor/LMXGLXVisualInfos.h"
+#include "presets/LMXParameterLockStates.h"
 #include "presets/LMXPresetController.h"
 #include "product/QVRParameterValues.h"
 #include "support/GuiTestSupport.h"
@@ -382,6 +385,177 @@ TEST_F (LV2EditorUIOpen, APresetUndoAndARestoreOnAnotherThreadReachTheHost)
         EXPECT_TRUE (h.onUIThread);
 }
 
+namespace
+{
+/** A preset's values in plain units as the host holds them in its ports, off the legal grid
+    where the plug-in rounds (what the description's numbers may be). */
+std::array<float, kNumParameters> presetPortValues (Host& host, const juce::String& uuid)
+{
+    return onMessageThread (host, [&]
+    {
+        const auto& c = *host.processor().presetController;
+        const auto& preset = c.getPresets()[c.findPresetIndex (uuid).value];
+        auto values = host.parameters;
+        for (uint32_t p = 0; p < kNumParameters; ++p)
+            if (preset.values[p].isValid())
+                values[p] = denormaliseParameterValue (p, preset.values[p].value);
+        return values;
+    });
+}
+
+/** What the editor's preset bar shows: the name last announced and the modified mark. */
+struct PresetBar
+{
+    explicit PresetBar (Host& host) : controller (*host.processor().presetController)
+    {
+        onMessageThread (host, [&]
+        {
+            controller.currentPresetNameChanged.connect ([this] (const juce::String& n, bool) { name = n; });
+            return 0;
+        });
+    }
+    juce::String nameOf (const juce::String& uuid) const { return controller.getPresetName (uuid).value; }
+    bool modified() const { return controller.isPresetModified(); }
+
+    LMXPresetController& controller;
+    juce::String name;
+};
+
+const juce::String hotDrive ("6da8a2b0-dc1a-42c8-ab44-dedc6d912f0f");
+const juce::String tapeGlue ("1e265f13-aa76-4ac3-ba41-407602861f35");
+const juce::String loudnessMaximiser ("dc296672-def8-46e7-863a-09457cd6213c");
+} // namespace
+
+TEST_F (LV2EditorUIOpen, AFactoryPresetLoadedAsArdourLoadsItWritesNothingBack)
+{
+    // Ardour's preset menu: lilv's restore of the preset's state on the UI thread, then the
+    // preset's port values, then runs. Any write after it marks the preset modified in Ardour.
+    PresetBar bar (host);
+    onMessageThread (host, [&]
+    {
+        auto locks = readParameterLockStates (host.processor().pluginState);
+        locks[kParamMasterMix] = true;
+        host.processor().pluginState.setParameterLockStates (locks);
+        host.processor().parameters[kParamMasterMix]->setValueNotifyingHost (normaliseParameterValue (kParamMasterMix, 37.0f));
+        return 0;
+    });
+    host.run (256);
+    for (int i = 0; i < 3; ++i)
+        editor->idle();
+    host.run (256);
+    editor->heard.clear();
+
+    const auto ports = presetPortValues (host, hotDrive);
+    ASSERT_EQ (host.restore (host.stringState (LV2Plugin::presetKey(), hotDrive.toStdString())), LV2_STATE_SUCCESS);
+    host.parameters = ports;
+    for (int round = 0; round < 4; ++round)
+    {
+        host.run (256);
+        editor->idle();
+    }
+    EXPECT_TRUE (editor->heard.empty()) << editor->heard.size() << " writes, the first to port " << editor->heard.front().port;
+    EXPECT_FALSE (host.reportedStateChanged());
+    EXPECT_EQ (plainOf (host, kParamMasterMix), 37.0f) << "the lock holds";
+    EXPECT_EQ (plainOf (host, kParamOutputGain), LV2ParameterPorts::legalOf (kParamOutputGain, ports[kParamOutputGain]));
+    EXPECT_EQ (bar.name, bar.nameOf (hotDrive));
+    EXPECT_FALSE (bar.modified());
+}
+
+TEST_F (LV2EditorUIOpen, AUserPresetOfTheHostsNamesThePresetItsStateRecords)
+{
+    // Ardour's own user preset: the plug-in's state, saved while Tape Glue was current with the
+    // gain moved, restored and its port values set after it.
+    PresetBar bar (host);
+    SavedState walk;
+    std::array<float, kNumParameters> ports {};
+    {
+        Host other;
+        other.run (256);
+        onMessageThread (other, [&]
+        {
+            auto& c = *other.processor().presetController;
+            c.selectPreset (c.findPresetIndex (tapeGlue).value, true, true);
+            other.processor().parameters[kParamOutputGain]->setValueNotifyingHost (normaliseParameterValue (kParamOutputGain, -7.0f));
+            return 0;
+        });
+        walk = other.save();
+        for (uint32_t p = 0; p < kNumParameters; ++p)
+            ports[p] = plainOf (other, p);
+    }
+    ASSERT_EQ (host.restore (walk), LV2_STATE_SUCCESS);
+    host.parameters = ports;
+    for (int round = 0; round < 4; ++round)
+    {
+        host.run (256);
+        editor->idle();
+    }
+    EXPECT_TRUE (editor->heard.empty());
+    EXPECT_FALSE (host.reportedStateChanged());
+    EXPECT_EQ (plainOf (host, kParamOutputGain), -7.0f);
+    EXPECT_EQ (bar.name, bar.nameOf (tapeGlue));
+    EXPECT_TRUE (bar.modified()) << "the gain differs from Tape Glue's";
+}
+
+TEST_F (LV2EditorUIOpen, PresetsAndDefaultsOfPortValuesAsAudacitySetsThem)
+{
+    // Audacity keeps its presets as port values: it restores a factory preset's state into the
+    // instance without running it and tells the UI every port; a user preset and "Defaults" are
+    // port values alone.
+    PresetBar bar (host);
+    const auto tellPorts = [&] (const std::array<float, kNumParameters>& values)
+    {
+        for (uint32_t p = 0; p < kNumParameters; ++p)
+            editor->portEvent (LV2PortLayout::portOfParameter (p), values[p]);
+        // More idle calls than a restore holds the writes for, and no run.
+        for (int i = 0; i < 40; ++i)
+            editor->idle();
+    };
+
+    ASSERT_EQ (host.restore (host.stringState (LV2Plugin::presetKey(), hotDrive.toStdString())), LV2_STATE_SUCCESS);
+    tellPorts (presetPortValues (host, hotDrive));
+    EXPECT_TRUE (editor->heard.empty());
+    EXPECT_EQ (bar.name, bar.nameOf (hotDrive));
+    EXPECT_FALSE (bar.modified());
+
+    // A user preset holding a factory preset's values names it.
+    tellPorts (presetPortValues (host, loudnessMaximiser));
+    EXPECT_EQ (bar.name, bar.nameOf (loudnessMaximiser));
+    EXPECT_FALSE (bar.modified());
+
+    // One holding values of no preset marks the current one modified.
+    auto own = presetPortValues (host, loudnessMaximiser);
+    own[kParamFilterMix] = own[kParamFilterMix] > 50.0f ? 12.0f : 88.0f;
+    tellPorts (own);
+    EXPECT_EQ (bar.name, bar.nameOf (loudnessMaximiser));
+    EXPECT_TRUE (bar.modified());
+
+    // "Defaults": the description's defaults, which are the default preset's values.
+    tellPorts (LV2PortLayout::startValues (LMXPresetLocations::getFactoryPresetsFile().loadFileAsString().toStdString()));
+    EXPECT_EQ (bar.name, onMessageThread (host, [&] { return bar.controller.getPresets()[bar.controller.getFavoriteIndex()].name; }));
+    EXPECT_FALSE (bar.modified());
+    EXPECT_TRUE (editor->heard.empty()) << "the host's values are never written back";
+}
+
+TEST_F (LV2EditorUIOpen, ValuesOfARestoreTheHostDoesNotSetAreWrittenAfterItsNextRun)
+{
+    // A host that restores a state and sets no port (JUCE's LV2 hosting): the host's controls
+    // hear the state's values once the next run shows the ports unchanged.
+    SavedState saved;
+    {
+        Host other;
+        other.parameters[kParamOutputGain] = 3.0f;
+        other.run (256);
+        saved = other.save();
+    }
+    ASSERT_EQ (host.restore (saved), LV2_STATE_SUCCESS);
+    editor->idle();
+    EXPECT_TRUE (editor->heard.empty()) << "held until the host's ports are known";
+    host.run (256);
+    editor->idle();
+    ASSERT_EQ (editor->writesTo (gainPort()).size(), 1u);
+    EXPECT_EQ (editor->writesTo (gainPort()).front().value, 3.0f);
+}
+
 TEST (LV2EditorUI, TheEditorOpensAndClosesAgainAndAgainAndTheStateStaysReachable)
 {
     Host host;
@@ -407,4 +581,24 @@ TEST (LV2EditorUI, TheEditorOpensAndClosesAgainAndAgainAndTheStateStaysReachable
         std::thread ([&] { EXPECT_EQ (host.save().properties.size(), 1u); }).join();
         host.run (256);
     }
+}
+
+TEST (LV2EditorUI, TheVisualDescriptionJucesContextAskedForIsFreedWhenTheEditorCloses)
+{
+    // JUCE asks GLX for one as it attaches the editor's context, and never frees it.
+    Host host;
+    host.run (256);
+    const auto takenBefore = LMXGLXVisualInfos::countTaken();
+    for (int round = 0; round < 3; ++round)
+    {
+        EditorHost editor (host);
+        if (! editor.hasDisplay())
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE (editor.open()) << round;
+        ASSERT_TRUE (editor.idleUntil ([&] { return LMXGLXVisualInfos::countTaken() > takenBefore + static_cast<size_t> (round); })) << round;
+        EXPECT_GE (LMXGLXVisualInfos::countHeld(), 1u) << round;
+        editor.close();
+        EXPECT_EQ (LMXGLXVisualInfos::countHeld(), 0u) << round;
+    }
+    EXPECT_EQ (LMXGLXVisualInfos::countTaken(), takenBefore + 3);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdarg>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -15,6 +17,7 @@
 #include <lv2/atom/util.h>
 #pragma GCC diagnostic pop
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/log/log.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
@@ -120,10 +123,13 @@ public:
         featureStore[1] = { LV2_URID__unmap, &uris.unmap };
         featureStore[2] = { LV2_OPTIONS__options, options.data() };
         featureStore[3] = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+        logFeature = { this, &Host::logPrintf, &Host::logVprintf };
+        featureStore[4] = { LV2_LOG__log, &logFeature };
         if (config.urids)
         {
             for (size_t i = 0; i < (config.boundedBlockLength ? 4u : 3u); ++i)
                 features.push_back (&featureStore[i]);
+            features.push_back (&featureStore[4]);
         }
         features.push_back (nullptr);
 
@@ -281,6 +287,9 @@ public:
         return s;
     }
 
+    /** What the plug-in wrote to the host's log, one entry a call: its type's URI and text. */
+    std::vector<std::pair<std::string, std::string>> logged;
+
     UridMap uris;
     const LV2_URID sequenceType = uris (LV2_ATOM__Sequence);
     const LV2_URID chunkType = uris (LV2_ATOM__Chunk);
@@ -295,6 +304,25 @@ private:
     {
         const auto file = LMXPresetLocations::getFactoryPresetsFile();
         return file.loadFileAsString().toStdString();
+    }
+
+    static int logVprintf (LV2_Log_Handle h, LV2_URID type, const char* format, va_list args)
+    {
+        auto& self = *static_cast<Host*> (h);
+        std::array<char, 1024> text {};
+        const int n = std::vsnprintf (text.data(), text.size(), format, args);
+        const char* uri = self.uris.uriOf (type);
+        self.logged.emplace_back (uri != nullptr ? uri : "", text.data());
+        return n;
+    }
+
+    static int logPrintf (LV2_Log_Handle h, LV2_URID type, const char* format, ...)
+    {
+        va_list args;
+        va_start (args, format);
+        const int n = logVprintf (h, type, format, args);
+        va_end (args);
+        return n;
     }
 
     static LV2_State_Status store (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t)
@@ -329,7 +357,8 @@ private:
     int32_t maxBlock32 = 0;
     int64_t maxBlock64 = 0;
     std::vector<LV2_Options_Option> options;
-    std::array<LV2_Feature, 4> featureStore {};
+    std::array<LV2_Feature, 5> featureStore {};
+    LV2_Log_Log logFeature {};
     std::vector<const LV2_Feature*> features;
     LV2_Handle handle = nullptr;
     std::vector<PendingEvent> pending;
