@@ -144,20 +144,31 @@ public:
     /** The legal value the host holds in the parameter's port, as far as the binding knows. */
     float hostValue (uint32_t parameter) const noexcept { return ports[parameter].host.load (std::memory_order_acquire); }
 
-    /** Whether `legal`, the parameter's value, is to be written to the host: it differs from the
-        host's, no restore holds the writes, and no change of the host's was being handed over
-        while that was compared (`readValue` reads the parameter's legal value). */
+    /** What the editor's side is to do with a parameter's value. */
+    enum class Write
+    {
+        none,   ///< the host holds it, or a restore holds the writes (their release compares all again)
+        now,    ///< it differs from the host's: `legal` is to be written
+        later   ///< a change of the host's was being handed over: compare again at the next idle
+    };
+
+    /** Whether `legal`, the parameter's value (`readValue` reads its legal value), is to be
+        written to the host. Where the audio thread hands a change of the host's over while the
+        two are compared, the comparison counts for nothing: the value may be the processor's
+        before the host's change. */
     template <typename ReadValue>
-    bool needsWrite (uint32_t parameter, ReadValue&& readValue, float& legal) const noexcept
+    Write checkWrite (uint32_t parameter, ReadValue&& readValue, float& legal) const noexcept
     {
         if (writesHeld.load (std::memory_order_acquire))
-            return false;
+            return Write::none;
         const auto before = sequence.load (std::memory_order_acquire);
         if ((before & 1) != 0)
-            return false;
+            return Write::later;
         legal = readValue();
         const bool differs = legal != hostValue (parameter);
-        return differs && sequence.load (std::memory_order_acquire) == before;
+        if (sequence.load (std::memory_order_acquire) != before)
+            return Write::later;
+        return differs ? Write::now : Write::none;
     }
 
     /** The value was written to the host. */
