@@ -26,7 +26,8 @@
 #     plug-in follow the lane); a session saved and reopened holds every value (host controls
 #     and the plug-in's own state), and so does the session in tests/hosts/fixtures/
 #     ardour-jucewrapper that the build with JUCE's LV2 wrapper saved: the plug-in at once, the
-#     host's controls once the editor has opened.
+#     host's controls once the editor has opened. A session with "HQ Mode" automated on and off
+#     exported three times (Ardour free-wheels): the exports are the same sample for sample.
 #   jalv 1.6.6: the console's "controls" shows plain defaults and a value set by symbol reads back;
 #     jalv.gtk3 --generic-ui shows the controls (a screenshot); in jalv.gtk3 with the editor, a
 #     value from jalv's command line reaches the plug-in and the editor's "HI" reaches the host.
@@ -216,6 +217,15 @@ if want ardour; then
     # editor LV2 gives the plug-in no way to set a host's input controls: they show the defaults
     # until the editor opens (the GUI checks below), while the plug-in runs at the session's values.
     check ardour.old-session-host-controls-no-editor $PY controls "$WORK/logs/ardour-old.log" default
+    # Exports free-wheel: each switch of "HQ Mode" waits for its engine, so every export of the
+    # session is the same however long the plug-in's worker takes.
+    mkdir -p "$HOME/.config/ardour7/scripts" "$HOME/.config/ardour7/export"
+    cp "$HERE/ardour-transport-tone.lua" "$HOME/.config/ardour7/scripts/"
+    cp "$HERE/ardour-float-wav.preset" "$HOME/.config/ardour7/export/"
+    rm -rf "$WORK/ardour-exports"
+    env PLUGIN_URI="$URI" SESSION_DIR="$S/export" OUT_DIR="$WORK/ardour-exports" RENDERS=3 \
+        timeout 300 ardour7-lua "$HERE/ardour_export.lua" >"$WORK/logs/ardour-export.log" 2>&1 </dev/null
+    check ardour.exports-repeatable $PY exports-equal "$WORK/ardour-exports"
     # The editor in Ardour's GUI: a drag, Touch automation, and the old session's controls.
     . "$HERE/ardour-gui.sh"
     ardour_gui_checks

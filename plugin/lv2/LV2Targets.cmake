@@ -25,6 +25,7 @@ add_library(qvr_lv2 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LV2EditorUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2EditorWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2HostOptions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LV2InstanceViews.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2MessageThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2ParameterPorts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2PlayHead.cpp
