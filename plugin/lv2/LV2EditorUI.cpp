@@ -166,8 +166,17 @@ void LV2EditorUI::writeIfChanged (uint32_t p)
     auto& ports = instance->getParameterPorts();
     auto* parameter = instance->getProcessor().parameters[p];
     float legal = 0.0f;
-    if (! ports.needsWrite (p, [parameter] { return LV2ParameterPorts::legalOf (parameter->getIndex(), parameter->getPlainValue()); }, legal))
-        return;
+    switch (ports.checkWrite (p, [parameter] { return LV2ParameterPorts::legalOf (parameter->getIndex(), parameter->getPlainValue()); }, legal))
+    {
+        case LV2ParameterPorts::Write::none:
+            return;
+        case LV2ParameterPorts::Write::later:
+            // The audio thread was handing a change of the host's over: the next idle compares again.
+            valuesWaiting.store (true, std::memory_order_release);
+            return;
+        case LV2ParameterPorts::Write::now:
+            break;
+    }
     ports.noteWritten (p, legal);
     write (controller, LV2PortLayout::portOfParameter (p), sizeof (float), 0, &legal);
 }

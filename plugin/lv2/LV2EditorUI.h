@@ -23,8 +23,10 @@
     offers ui:touch, so that it records Touch automation), a preset, A/B, undo, a state restore
     and MIDI-mapped controllers. A value the host sent (port_event, or a port it changed) is
     never written back, nor a value of the state or preset the host is loading (it sets those
-    ports itself); the preset bar then follows the host's values. When the editor opens, every port whose value the host holds differs
-    from the processor's is written, so that the host's controls show the plug-in's values.
+    ports itself); the preset bar then follows the host's values. A port_event telling the
+    value the port held already changes nothing. When the editor opens, every port whose value
+    the host holds differs from the processor's is written, so that the host's controls show
+    the plug-in's values.
 
     The processor has one editor, which the newest view of the instance holds (LV2InstanceViews):
     a view the host opens while another is open, or before it cleans up the one it replaces,

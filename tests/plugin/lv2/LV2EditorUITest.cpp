@@ -16,6 +16,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -260,6 +261,58 @@ protected:
     Host host;
     std::optional<EditorHost> editor;
 };
+
+/** A session of the JUCE-wrapped build restored: its state holds the values, the session no
+    port values, so the host's ports stay at the description's defaults through the restore and
+    the runs. Then the plug-in's UI opened, before its first idle. */
+class LV2EditorUIAfterOldSession : public ::testing::Test
+{
+protected:
+    struct Restored
+    {
+        uint32_t parameter;
+        float value;
+    };
+    static constexpr std::array<Restored, 5> restored { { { kParamMasterOnOff, 0.0f }, { kParamFilterType, 2.0f },
+                                                          { kParamFilterFreq, 5000.0f }, { kParamHQMode, 1.0f },
+                                                          { kParamOutputGain, -3.0f } } };
+
+    void SetUp() override
+    {
+        SavedState saved;
+        {
+            Host other;
+            for (const auto& r : restored)
+                other.parameters[r.parameter] = r.value;
+            other.run (256);
+            saved = other.save();
+        }
+        host.run (256);
+        ASSERT_EQ (host.restore (saved), LV2_STATE_SUCCESS);
+        host.run (256);
+        host.run (256);
+        editor.emplace (host);
+        if (! editor->hasDisplay())
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE (editor->open());
+    }
+
+    bool allRestoredWritten() const
+    {
+        return std::all_of (restored.begin(), restored.end(),
+                            [&] (const Restored& r) { return ! editor->writesTo (LV2PortLayout::portOfParameter (r.parameter)).empty(); });
+    }
+
+    /** The plug-in holds the state's values. */
+    void expectRestoredValues (const char* when)
+    {
+        for (const auto& r : restored)
+            EXPECT_EQ (plainOf (host, r.parameter), r.value) << kParameterInfoTable[r.parameter].name << ", " << when;
+    }
+
+    Host host;
+    std::optional<EditorHost> editor;
+};
 } // namespace
 
 TEST (LV2EditorUI, TheHostsControlsShowThePluginsValuesFromTheStart)
@@ -289,6 +342,53 @@ TEST (LV2EditorUI, TheHostsControlsShowThePluginsValuesFromTheStart)
     EXPECT_EQ (writes.front().value, -4.0f);
     EXPECT_TRUE (writes.front().onUIThread);
     EXPECT_EQ (editor.writesTo (LV2PortLayout::portOfParameter (kParamFilterFreq)).size(), 0u) << "values the host holds are not written";
+}
+
+TEST_F (LV2EditorUIAfterOldSession, TheHostTellingTheNewEditorItsUntouchedPortsChangesNothing)
+{
+    // Hosts tell a new UI every input port's value; Ardour does so at its first screen update,
+    // which can come before the UI's first idle. Those are no changes of the host's.
+    for (uint32_t p = 0; p < kNumParameters; ++p)
+        editor->portEvent (LV2PortLayout::portOfParameter (p), host.parameters[p]);
+    host.run (256);
+    expectRestoredValues ("before the UI's first idle");
+
+    // The first idle writes the state's values; the host takes them into its ports and tells the
+    // UI of them again.
+    ASSERT_TRUE (editor->idleUntil ([&] { return allRestoredWritten(); }));
+    for (const auto& r : restored)
+    {
+        const auto port = LV2PortLayout::portOfParameter (r.parameter);
+        EXPECT_EQ (editor->writesTo (port).back().value, r.value) << kParameterInfoTable[r.parameter].name;
+        editor->portEvent (port, host.parameters[r.parameter]);
+    }
+    EXPECT_TRUE (editor->writesTo (LV2PortLayout::portOfParameter (kParamFilterSlope)).empty()) << "a value the host holds is not written";
+    host.run (256);
+    expectRestoredValues ("after the writes");
+}
+
+TEST_F (LV2EditorUIAfterOldSession, AnIdleWhileTheAudioThreadHandsOverAHostsChangeWritesEverythingLater)
+{
+    // The UI's first idle falls while the audio thread hands a change of the host's to the
+    // processor (here the host's Filter Slope; in Ardour the echo of the UI's first writes): no
+    // value can be compared then, and every one is written at a later idle.
+    host.parameters[kParamFilterSlope] = 30.0f;
+    int idlesDuringHandOver = 0;
+    host.plugin().getParameterPorts().readHostChanges (256, [&] (uint32_t p, float legal)
+    {
+        host.processor().parameters[p]->setValue (normaliseParameterValue (p, legal));
+        editor->idle();
+        ++idlesDuringHandOver;
+    });
+    ASSERT_EQ (idlesDuringHandOver, 1);
+    EXPECT_EQ (plainOf (host, kParamFilterSlope), 30.0f);
+
+    ASSERT_TRUE (editor->idleUntil ([&] { return allRestoredWritten(); }));
+    for (const auto& r : restored)
+        EXPECT_EQ (editor->writesTo (LV2PortLayout::portOfParameter (r.parameter)).back().value, r.value) << kParameterInfoTable[r.parameter].name;
+    EXPECT_TRUE (editor->writesTo (LV2PortLayout::portOfParameter (kParamFilterSlope)).empty()) << "the host's own value is not written back";
+    host.run (256);
+    expectRestoredValues ("after the writes");
 }
 
 TEST_F (LV2EditorUIOpen, AnEditorGestureIsATouchedWriteInPlainUnits)
