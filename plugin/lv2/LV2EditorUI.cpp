@@ -110,7 +110,13 @@ void LV2EditorUI::giveUpEditor (bool instanceGoing)
 
 void LV2EditorUI::releaseEditor (juce::AudioProcessor& processor, bool tellHost)
 {
+    // A drag under way ends as its release would end it, the host told of it where it is told
+    // of the gestures.
+    if (tellHost)
+        releasePointer();
     processor.removeListener (this);
+    if (! tellHost)
+        releasePointer();
     for (uint32_t p = 0; p < kNumParameters; ++p)
     {
         if (grabbed[p] && tellHost && touch != nullptr)
@@ -123,6 +129,31 @@ void LV2EditorUI::releaseEditor (juce::AudioProcessor& processor, bool tellHost)
         processor.editorBeingDeleted (editor.get());
         // Its window stays, empty, until the host cleans the view up.
         editor.reset();
+    }
+}
+
+void LV2EditorUI::releasePointer()
+{
+    // A host that closes its window during a drag (Audacity's dialog closed from the keyboard
+    // with the button held) takes the window away before the button's release can reach it.
+    // JUCE's record of the pointer is the process's: it would take the button for held in the
+    // next editor, which then ignored its first click. The drag ends here, as a release would
+    // end it, so the control also ends its gesture. A press in another view's window is left
+    // alone.
+    auto* peer = window != nullptr ? window->getPeer() : nullptr;
+    if (peer == nullptr)
+        return;
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+    {
+        auto* pressed = source.getComponentUnderMouse();
+        if (! source.getCurrentModifiers().isAnyMouseButtonDown() || pressed == nullptr
+            || ! (pressed == window.get() || window->isParentOf (pressed)))
+            continue;
+        const auto modifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+        juce::ModifierKeys::currentModifiers = modifiers;
+        peer->handleMouseEvent (source.getType(), peer->globalToLocal (source.getScreenPosition()), modifiers,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
     }
 }
 

@@ -73,6 +73,8 @@ private:
     /** Lets the processor's editor and the gestures in it go; `tellHost`: the host hears of
         each gesture ended (ui:touch). */
     void releaseEditor (juce::AudioProcessor& processor, bool tellHost);
+    /** Ends a press of the pointer's buttons that is under way in the editor. */
+    void releasePointer();
     void writeChangedValues();
     void writeIfChanged (uint32_t parameter);
     bool onUIThread() const noexcept { return std::this_thread::get_id() == uiThread; }
