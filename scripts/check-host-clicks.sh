@@ -11,21 +11,29 @@
 # overloaded, a waiting click that some other event on the connection let through); not grown
 # after 8 s is "waiting", and then the pointer moves by one pixel to show whether the click was
 # waiting (the window grows at once) or lost. With --target pane the second click opens the advanced
-# pane instead, and the window is expected to grow to 622 x 346.
+# pane instead, and the window is expected to grow to 622 x 346. With --scale S the host gives the
+# editor ui:scaleFactor S (jalv gives none: a preload adds it, tests/hosts/lv2-ui-scale.c), and the
+# sizes and the points clicked are those times S.
 #
 # Usage: scripts/check-host-clicks.sh [[--runs] N] [--load N] [--host jalv.gtk3|jalv.qt5]
-#                                     [--target zoom|pane] [--bundle DIR] [--keep DIR]
+#                                     [--target zoom|pane] [--scale S] [--bundle DIR] [--keep DIR]
+#                                     [--display N] [--jack NAME]
 #   --runs N     runs in the batch (default 40)
 #   --load N     N busy loops running beside the batch, as a light job on the machine would
 #   --host H     the LV2 host (default jalv.gtk3)
 #   --target T   what the second click hits: the zoom "+" button (default) or the pane toggle
+#   --scale S    the host's scale factor for the editor (default: none given, as jalv gives)
+#   --display N  every run's X server on display N, which must be free (default: a free number
+#                the server picks)
+#   --jack NAME  every run's JACK server named NAME-<run> (default clicks-<pid>-<run>)
 #   --bundle DIR the LV2 bundle (default: the build's, under QVR_BUILD_DIR or <repo>/build);
 #                it is copied first, so a rebuild during the batch does not disturb it
 #   --keep DIR   keep screenshots of runs that did not pass (click points marked in red)
 # Prints a line a run and a summary; exits 0 when every run passed, 1 otherwise. Runs that went
 # wrong in another way (the host did not start, no editor window) are counted apart, never as
 # passes; with --keep their logs are kept too.
-# Needs Xvfb, jackd (jackd2), jack_lsp, the host, xdotool, xwininfo and, for --keep, ImageMagick.
+# Needs Xvfb, jackd (jackd2), jack_lsp, the host, xdotool, xwininfo, for --keep ImageMagick and for
+# --scale gcc.
 # jalv.qt5 shows the editor only when suil's X11-in-Qt5 module can load (libqt5x11extras5).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -38,6 +46,9 @@ host=jalv.gtk3
 target=zoom
 bundle="$build/plugin/Fenwa_artefacts/Release/LV2/Fenwa.lv2"
 keep=""
+scale=""
+fixed_display=""
+jack_prefix="clicks-$$"
 usage() { sed -n '/^# Usage:/,/^# Needs/p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit "${1:-2}"; }
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -47,12 +58,17 @@ while [ $# -gt 0 ]; do
     --target) target="$2"; shift 2 ;;
     --bundle) bundle="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
+    --scale) scale="$2"; shift 2 ;;
+    --display) fixed_display="$2"; shift 2 ;;
+    --jack) jack_prefix="$2"; shift 2 ;;
     -h|--help) usage 0 ;;
     [0-9]*) runs="$1"; shift ;;
     *) echo "unknown option: $1" >&2; usage ;;
   esac
 done
 [[ "$runs" =~ ^[0-9]+$ && "$load" =~ ^[0-9]+$ ]] || usage
+[ -z "$scale" ] || [[ "$scale" =~ ^[0-9]+(\.[0-9]+)?$ ]] || usage
+[ -z "$fixed_display" ] || [[ "$fixed_display" =~ ^[0-9]+$ ]] || usage
 case "$host" in jalv.gtk3|jalv.qt5) ;; *) usage ;; esac
 
 # The editor at 100 %, the two clicks (editor pixels) and the size the second one leads to.
@@ -63,6 +79,13 @@ case "$target" in
   pane) second_click=(471 244); grown_size="622x346" ;;   # the advanced-pane toggle
   *) usage ;;
 esac
+# At the host's scale factor: the editor's sizes and places times the factor, rounded.
+scaled() { awk -v s="${scale:-1}" '{ for (i = 1; i <= NF; i++) $i = int($i * s + 0.5); print }' <<<"$*"; }
+scaled_size() { local w h; read -r w h < <(scaled "${1%x*} ${1#*x}"); echo "${w}x${h}"; }
+editor_size=$(scaled_size "$editor_size")
+grown_size=$(scaled_size "$grown_size")
+read -r -a first_click < <(scaled "${first_click[@]}")
+read -r -a second_click < <(scaled "${second_click[@]}")
 settle=6            # after the editor shows
 between=0.5         # between the two clicks
 at_once=1           # a click handled within this many seconds passes
@@ -83,6 +106,15 @@ fi
 work="$(mktemp -d)"
 mkdir "$work/lv2"
 cp -r "$bundle" "$work/lv2/"
+preload=""
+if [ -n "$scale" ]; then
+  command -v gcc >/dev/null || { echo "missing gcc for --scale" >&2; exit 2; }
+  gcc -shared -fPIC -O2 -o "$work/lv2-ui-scale.so" "$root/tests/hosts/lv2-ui-scale.c" -ldl \
+    || { echo "could not build tests/hosts/lv2-ui-scale.c" >&2; exit 2; }
+  preload="$work/lv2-ui-scale.so"
+fi
+scale_env=()
+[ -z "$preload" ] || scale_env=("LD_PRELOAD=$preload" "LV2_UI_SCALE=$scale")
 
 load_pids=()
 xvfb_pid=""; jack_pid=""; host_pid=""; display=""; jack_name=""; ended=""; host_ended=""
@@ -118,7 +150,7 @@ end_run() {
   # A server killed for good leaves its lock and socket; another display may have the number
   # by now, so only a lock that still names the server this script ran goes.
   if [ -n "$display" ]; then
-    if [ "$ended" = killed ] && [ "$(tr -d ' \n' <"/tmp/.X$display-lock" 2>/dev/null)" = "$server" ]; then
+    if [ "$ended" = killed ] && [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$display-lock")" = "$server" ]; then
       rm -f "/tmp/.X$display-lock" "/tmp/.X11-unix/X$display"
     fi
     display=""
@@ -202,25 +234,40 @@ run_once() {
   outcome=error
   mkdir -p "$home/home" "$home/config" "$home/data" "$home/cache"
 
-  # A display nobody else uses: the server picks a free number and writes it down.
-  local displayfd
-  exec {displayfd}<> <(:)
-  Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  if ! read -r -t "$startup_deadline" display <&"$displayfd"; then
-    exec {displayfd}<&-
-    detail="Xvfb did not start"; return
-  fi
-  exec {displayfd}<&-
-  export DISPLAY=":$display"
   local start
-  start=$(now)
-  until xwininfo -root >/dev/null 2>&1; do
-    passed "$start" "$startup_deadline" && { detail="display $DISPLAY does not answer"; return; }
-    sleep 0.1
-  done
+  if [ -n "$fixed_display" ]; then
+    # The display asked for: a server of another's on that number would answer too, while this
+    # one ends ("server already active"), so the server must be this one, named in the lock.
+    Xvfb ":$fixed_display" -screen 0 1920x1080x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$fixed_display"
+    start=$(now)
+    until [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$fixed_display-lock")" = "$xvfb_pid" ] && xwininfo -root >/dev/null 2>&1; do
+      kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_pid=""; detail="Xvfb did not start on $DISPLAY: $(tail -1 "$home/xvfb.log")"; return; }
+      passed "$start" "$startup_deadline" && { detail="display $DISPLAY does not answer"; return; }
+      sleep 0.1
+    done
+    display="$fixed_display"
+  else
+    # A display nobody else uses: the server picks a free number and writes it down.
+    local displayfd
+    exec {displayfd}<> <(:)
+    Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    if ! read -r -t "$startup_deadline" display <&"$displayfd"; then
+      exec {displayfd}<&-
+      detail="Xvfb did not start"; return
+    fi
+    exec {displayfd}<&-
+    export DISPLAY=":$display"
+    start=$(now)
+    until xwininfo -root >/dev/null 2>&1; do
+      passed "$start" "$startup_deadline" && { detail="display $DISPLAY does not answer"; return; }
+      sleep 0.1
+    done
+  fi
 
-  jack_name="clicks-$$-$n"
+  jack_name="$jack_prefix-$n"
   export JACK_DEFAULT_SERVER="$jack_name" JACK_NO_START_SERVER=1
   jackd -n "$jack_name" --no-realtime -d dummy -r 48000 -p 256 >"$home/jack.log" 2>&1 &
   jack_pid=$!
@@ -234,7 +281,7 @@ run_once() {
   echo "DISPLAY=$DISPLAY JACK_DEFAULT_SERVER=$JACK_DEFAULT_SERVER" >"$home/host.log"
   HOME="$home/home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     XDG_CACHE_HOME="$home/cache" LV2_PATH="$work/lv2" \
-    "$host" "$uri" </dev/null >>"$home/host.log" 2>&1 &
+    env "${scale_env[@]}" "$host" "$uri" </dev/null >>"$home/host.log" 2>&1 &
   host_pid=$!
 
   # The editor shows: its window exists and is viewable.
@@ -316,7 +363,7 @@ run_once() {
 
 declare -A count=([pass]=0 [late]=0 [waiting]=0 [other_wake]=0 [lost]=0 [error]=0)
 closing=0
-echo "$runs runs of $host, second click on $target, $load busy loop(s) beside; bundle $bundle"
+echo "$runs runs of $host, second click on $target, ${scale:+host scale $scale, }$load busy loop(s) beside; bundle $bundle"
 # Which build the batch tried, should the bundle be rebuilt during or after it.
 for so in "$work"/lv2/*/*.so; do
   echo "  $(basename "$so"): $(stat -c %y "$so" | cut -d. -f1), md5 $(md5sum <"$so" | cut -c1-12)"
