@@ -5,14 +5,16 @@
 # the test command or of CI (the hosts are large and need a display).
 #
 # Usage: scripts/check-lv2-hosts.sh [--hosts "ardour audacity jalv qtractor"] [--work DIR]
-#                                  [--display N] [--keep] [BUNDLE]
+#                                  [--display N] [--jack NAME] [--keep] [BUNDLE]
 #   BUNDLE    the .lv2 folder to check; default build/plugin/Fenwa_artefacts/Release/LV2/Fenwa.lv2.
 #             It is copied into a private LV2_PATH (WORK/plugins, before /usr/lib/lv2), so no
 #             user's ~/.lv2 is read or written.
 #   --hosts   which hosts to try (default: all four).
 #   --work    where sessions, settings, renders and screenshots go (default: a new folder under
 #             /tmp, named at the end). Every host runs with HOME=WORK/home.
-#   --display the number of the X display to start (default: the first free one from 140).
+#   --display the number of the X display to start (default: the first free one from 140); the
+#             check ends when that display is another's.
+#   --jack    the name of the dummy JACK server it starts (default: fenwa-hosts-PID).
 #   --keep    leave WORK in place even when every check passed.
 #
 # What it checks (each on the bundle given):
@@ -46,7 +48,8 @@
 # jackd2 jalv libqt5x11extras5 lilv-utils sox python3 gcc libasound2-dev audacity ardour qtractor. The hosts run
 # under a private Xvfb with openbox (dialogs need a window manager), JACK's dummy backend under a
 # private server name, and Audacity's scripting pipe (mod-script-pipe, /tmp/audacity_script_pipe.*.UID: one Audacity
-# at a time per user; the script takes a lock).
+# at a time per user; the script holds /tmp/audacity.lock while Audacity runs, or the lock it was
+# started under: `flock /tmp/audacity.lock scripts/check-lv2-hosts.sh` waits for no one else).
 set -u -o pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -56,13 +59,15 @@ WORK=""
 KEEP=0
 BUNDLE=""
 DISPLAY_NUMBER=""
+JACK_NAME=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --hosts) HOSTS="$2"; shift 2 ;;
         --work) WORK="$2"; shift 2 ;;
         --display) DISPLAY_NUMBER="$2"; shift 2 ;;
+        --jack) JACK_NAME="$2"; shift 2 ;;
         --keep) KEEP=1; shift ;;
-        -h|--help) sed -n '2,49p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,/^set /p' "$0" | sed '$d'; exit 0 ;;
         *) BUNDLE="$1"; shift ;;
     esac
 done
@@ -100,7 +105,7 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # Hosts run as installed: suil finds its modules where Debian put them. (Debian's Audacity points
 # suil at an empty folder; audacity.sh tries it with a preload that keeps suil's folder too.)
 unset SUIL_MODULE_DIR
-export JACK_DEFAULT_SERVER="fenwa-hosts-$$"
+export JACK_DEFAULT_SERVER="${JACK_NAME:-fenwa-hosts-$$}"
 export JACK_NO_AUDIO_RESERVATION=1
 PY="python3 $HERE/lv2hosts.py"
 
@@ -180,15 +185,19 @@ if [ -z "$DISPLAY_NUMBER" ]; then
 fi
 export DISPLAY=":$DISPLAY_NUMBER"
 Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/logs/xvfb.log" 2>&1 &
-PIDS+=($!)
-wait_for 10 xdpyinfo || { echo "check-lv2-hosts: Xvfb did not start" >&2; exit 2; }
+XVFB_PID=$!
+PIDS+=($XVFB_PID)
+# The display answers once the server has it; a server of another's on that number answers too,
+# and this one then ends ("server already active"): the hosts would run on another's screen.
+xvfb_ours() { kill -0 "$XVFB_PID" 2>/dev/null && [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$DISPLAY_NUMBER-lock")" = "$XVFB_PID" ] && xdpyinfo; }
+wait_for 10 xvfb_ours || { echo "check-lv2-hosts: Xvfb did not start on $DISPLAY (logs/xvfb.log: $(tail -1 "$WORK/logs/xvfb.log"))" >&2; exit 2; }
 openbox >"$WORK/logs/openbox.log" 2>&1 &
 PIDS+=($!)
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$WORK/logs/jackd.log" 2>&1 &
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$WORK/logs/jackd.log" 2>&1 &
 PIDS+=($!)
 wait_for 10 jack_lsp || { echo "check-lv2-hosts: jackd did not start" >&2; exit 2; }
 sox -n -r 48000 -c 2 -b 16 "$WORK/tone-440.wav" synth 2 sine 440 vol 0.5
-echo "checking $BUNDLE in $WORK (DISPLAY $DISPLAY)"
+echo "checking $BUNDLE in $WORK (DISPLAY $DISPLAY, JACK server $JACK_DEFAULT_SERVER)"
 
 want() { [[ " $HOSTS " == *" $1 "* ]]; }
 

@@ -10,7 +10,8 @@
 #            Fenwa.lv2, copied into a private LV2_PATH)
 #   none     the same song without a plug-in: what MusE costs by itself
 #   dpf-eq   Debian's dpf-plugins-lv2 3 Band EQ with its own window, another X11 UI to compare
-# QVR_DISPLAY=<number> runs the display at that number instead of a free one the server picks.
+# QVR_DISPLAY=<number> runs the display at that number instead of a free one the server picks;
+# QVR_JACK_SERVER=<name> names the JACK server (default qvr-muse-idle-<pid>).
 # Needs (Debian 12): muse jackd2 xvfb openbox xdotool dpf-plugins-lv2 (for dpf-eq); build first.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -57,7 +58,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 
-export JACK_DEFAULT_SERVER="qvr-muse-idle-$$"
+export JACK_DEFAULT_SERVER="${QVR_JACK_SERVER:-qvr-muse-idle-$$}"
 jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 pids+=($!)
 sleep 2

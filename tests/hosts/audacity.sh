@@ -140,6 +140,22 @@ print("none")
 EOF
 }
 
+# Whether a user preset of the effect is saved.
+audacity_has_user_presets() {
+    python3 - "$HOME/.config/audacity/pluginsettings.cfg" <<'EOF'
+import base64, re, sys
+try:
+    text = open(sys.argv[1]).read()
+except OSError:
+    sys.exit(1)
+for m in re.finditer(r"^\[pluginsettings/base64\\:([^/\]]*)/private/UserPresets/[^\]]+\]\nParameters=", text, re.M):
+    name = base64.b64decode(m.group(1).replace("\\=", "=")).decode()
+    if name.startswith("Effect_LV2_") and name.endswith("_Fenwa"):
+        sys.exit(0)
+sys.exit(1)
+EOF
+}
+
 # Opens the plug-in's effect dialog through the Effect menu, by keyboard as a user would: Alt+C,
 # the plug-in's item counted from the menu's end, or its vendor's submenu and the item in it
 # (Audacity makes a vendor's submenu only for a vendor with more than one plug-in).
@@ -215,6 +231,14 @@ audacity_dialog_menu() { # DIALOG_WINDOW, then keys: "Presets & settings" opened
     for key in "$@"; do xdotool key "$key"; sleep 0.3; done
     sleep 0.7
 }
+# "Factory Presets" > "Defaults". The menu's keys pass over the items it has greyed out: "User
+# Presets" and "Delete Preset" take keys only once a user preset is saved (without one, the keys
+# that count them reach "About" > "Type: LV2", and nothing is chosen).
+audacity_choose_defaults() { # DIALOG_WINDOW
+    local keys=(Down Down)
+    audacity_has_user_presets && keys=(Down Down Down Down)
+    audacity_dialog_menu "$1" "${keys[@]}" Right Return
+}
 audacity_apply() { # DIALOG_WINDOW: "Apply", and the dialog closes
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove --window "$1" $((WIDTH - 40)) 22 click 1
@@ -274,6 +298,21 @@ audacity_apply_and_measure() { # DIALOG_WINDOW OUT_WAV KEPT_SECTION...
     audacity_export "$wav"
     audacity_measure "$wav" "$@"
 }
+# After "Defaults" the drag of audacity_editor_hi_5k starts from the Frequency handle at 2 kHz
+# and ends at about 5 kHz, as in the first dialog; from the last Apply's 5 kHz (Defaults not
+# reaching the editor, or the plug-in left at the old value under the handle the editor shows at
+# 2 kHz) the same drag ends at about 13 kHz.
+audacity_defaults_measure() { # DIALOG_WINDOW OUT_WAV
+    local out status freq
+    out="$(audacity_apply_and_measure "$1" "$2" CurrentSettings)"; status=$?
+    freq="$(audacity_kept CurrentSettings | sed -n 's/.*Filter_Freq=\([0-9.]*\).*/\1/p')"
+    if [ $status -eq 0 ] && ! awk -v f="${freq:-0}" 'BEGIN { exit !(f >= 4000 && f <= 6500) }'; then
+        out="$out; the drag from Defaults' 2 kHz ended at ${freq:-no value} Hz, not about 5 kHz"
+        status=1
+    fi
+    echo "$out"
+    return $status
+}
 # A user preset saved at the dialog's settings, the dialog set back to Audacity's "Defaults",
 # the preset chosen: the shots show each step. Once a user preset is saved, "User Presets" and
 # "Delete Preset" take keys in the menu too, and the presets are listed by name.
@@ -285,7 +324,7 @@ audacity_preset_round() { # DIALOG_WINDOW SHOT_PREFIX PRESET_NAME (hosts-check, 
     if wait_for 10 window_of '^Save Preset$'; then
         xdotool type --delay 20 "$3"; xdotool key Return; sleep 1
     fi
-    audacity_dialog_menu "$1" Down Down Down Down Right Return      # "Factory Presets" > "Defaults"
+    audacity_choose_defaults "$1"
     shot "$2-defaults" >/dev/null
     audacity_dialog_menu "$1" "${pick[@]}" Return                   # "User Presets" > the preset
     shot "$2-preset" >/dev/null
@@ -406,12 +445,47 @@ sys.exit(0 if has and per_view <= 1.0 else 1)
 EOF2
 }
 
-audacity_checks() {
-    exec 8>/tmp/audacity_script_pipe.lock
-    if ! flock -w 600 8; then
-        result SKIP audacity "another Audacity holds the scripting pipe"
-        return
+# One Audacity at a time for the user: every run of it on the machine holds /tmp/audacity.lock
+# (`flock /tmp/audacity.lock COMMAND`), and copies of this check before that took a lock of the
+# pipe's own, which it takes too, after. A check started under `flock /tmp/audacity.lock` holds the
+# lock through the descriptor it inherited: locked again through that one, which holds it, and not
+# through a descriptor of its own, which would wait for its own parent.
+# The descriptors are the shell's, and every process it starts holds them too: they go once the
+# Audacity checks are over, so that no host started after them holds the lock for the rest of the
+# run (one the check was started under stays with its starter).
+AUDACITY_OWN_LOCK=0
+audacity_lock() {
+    local fd lock_fd=""
+    for fd in /proc/$$/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = /tmp/audacity.lock ] && { lock_fd="${fd##*/}"; break; }
+    done
+    if [ -z "$lock_fd" ]; then
+        exec 7>>/tmp/audacity.lock
+        lock_fd=7
+        AUDACITY_OWN_LOCK=1
     fi
+    flock -w 600 "$lock_fd" || return 1
+    exec 8>>/tmp/audacity_script_pipe.lock
+    flock -w 600 8
+}
+audacity_unlock() {
+    exec 8>&-
+    if [ "$AUDACITY_OWN_LOCK" -eq 1 ]; then
+        exec 7>&-
+        AUDACITY_OWN_LOCK=0
+    fi
+}
+
+audacity_checks() {
+    if audacity_lock; then
+        audacity_checks_locked
+    else
+        result SKIP audacity "another Audacity holds /tmp/audacity.lock or the scripting pipe's lock"
+    fi
+    audacity_unlock
+}
+
+audacity_checks_locked() {
     local cfg="$HOME/.config/audacity" vendor dialog
     audacity_config
     # The first start scans the plug-ins, without scripting.
@@ -466,10 +540,10 @@ audacity_checks() {
     if dialog="$(audacity_open_dialog "$vendor")"; then
         sleep 2
         shot audacity-editor-last-settings >/dev/null
-        audacity_dialog_menu "$dialog" Down Down Down Down Right Return   # "Factory Presets" > "Defaults"
+        audacity_choose_defaults "$dialog"
         shot audacity-editor-defaults >/dev/null
         audacity_editor_hi_5k "$dialog"
-        check audacity.defaults-reach-editor audacity_apply_and_measure "$dialog" "$WORK/audacity-editor-hi-5k.wav" CurrentSettings
+        check audacity.defaults-reach-editor audacity_defaults_measure "$dialog" "$WORK/audacity-editor-hi-5k.wav"
     else
         result FAIL audacity.defaults-reach-editor "the effect dialog did not open again"
     fi
