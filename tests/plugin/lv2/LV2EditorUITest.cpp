@@ -6,6 +6,9 @@
 
 #include "LV2TestHost.h"
 
+// Before Xlib, whose macros (KeyPress, None) would meet JUCE's names.
+#include "editor/LMXAudioProcessorEditor.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -365,44 +368,79 @@ struct PresetBar
     juce::String name;
 };
 
+/** One frame of the editor the UI opened, as its timer runs it: the values changed since the
+    last reach its controls and the preset bar's modified test. */
+void tickEditor (Host& host)
+{
+    onMessageThread (host, [&]
+    {
+        if (auto* editor = dynamic_cast<juce::LMXAudioProcessorEditor*> (host.processor().getActiveEditor()))
+            editor->timerCallback();
+        return 0;
+    });
+}
+
 const juce::String hotDrive ("6da8a2b0-dc1a-42c8-ab44-dedc6d912f0f");
 const juce::String tapeGlue ("1e265f13-aa76-4ac3-ba41-407602861f35");
 const juce::String loudnessMaximiser ("dc296672-def8-46e7-863a-09457cd6213c");
 } // namespace
 
-TEST_F (LV2EditorUIOpen, AFactoryPresetLoadedAsArdourLoadsItWritesNothingBack)
+TEST (LV2EditorUI, AFactoryPresetLoadedAsArdourLoadsItWritesNothingBack)
 {
     // Ardour's preset menu: lilv's restore of the preset's state on the UI thread, then the
     // preset's port values, then runs. Any write after it marks the preset modified in Ardour.
-    PresetBar bar (host);
-    onMessageThread (host, [&]
+    // The editor's frames come where they may: one before the first run reads the ports, one
+    // after each run. A lock keeps Master Mix at 37 where Hot Drive has 100: the values then
+    // differ from the preset, which the preset bar marks, as after a pick from its own list.
+    struct Case
     {
-        auto locks = readParameterLockStates (host.processor().pluginState);
-        locks[kParamMasterMix] = true;
-        host.processor().pluginState.setParameterLockStates (locks);
-        host.processor().parameters[kParamMasterMix]->setValueNotifyingHost (normaliseParameterValue (kParamMasterMix, 37.0f));
-        return 0;
-    });
-    host.run (256);
-    for (int i = 0; i < 3; ++i)
-        editor->idle();
-    host.run (256);
-    editor->heard.clear();
-
-    const auto ports = presetPortValues (host, hotDrive);
-    ASSERT_EQ (host.restore (host.stringState (LV2Plugin::presetKey(), hotDrive.toStdString())), LV2_STATE_SUCCESS);
-    host.parameters = ports;
-    for (int round = 0; round < 4; ++round)
+        bool mixLocked;
+        bool modified;
+    };
+    for (const auto& c : { Case { false, false }, Case { true, true } })
     {
+        SCOPED_TRACE (c.mixLocked ? "Master Mix locked at 37" : "no lock");
+        Host host;
         host.run (256);
-        editor->idle();
+        EditorHost editor (host);
+        if (! editor.hasDisplay())
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE (editor.open());
+        PresetBar bar (host);
+        if (c.mixLocked)
+            onMessageThread (host, [&]
+            {
+                auto locks = readParameterLockStates (host.processor().pluginState);
+                locks[kParamMasterMix] = true;
+                host.processor().pluginState.setParameterLockStates (locks);
+                host.processor().parameters[kParamMasterMix]->setValueNotifyingHost (normaliseParameterValue (kParamMasterMix, 37.0f));
+                return 0;
+            });
+        host.run (256);
+        for (int i = 0; i < 3; ++i)
+            editor.idle();
+        host.run (256);
+        tickEditor (host);
+        editor.heard.clear();
+
+        const auto ports = presetPortValues (host, hotDrive);
+        ASSERT_EQ (host.restore (host.stringState (LV2Plugin::presetKey(), hotDrive.toStdString())), LV2_STATE_SUCCESS);
+        host.parameters = ports;
+        editor.idle();
+        tickEditor (host);
+        for (int round = 0; round < 4; ++round)
+        {
+            host.run (256);
+            editor.idle();
+            tickEditor (host);
+        }
+        EXPECT_TRUE (editor.heard.empty()) << editor.heard.size() << " writes, the first to port " << editor.heard.front().port;
+        EXPECT_FALSE (host.reportedStateChanged());
+        EXPECT_EQ (plainOf (host, kParamMasterMix), c.mixLocked ? 37.0f : 100.0f);
+        EXPECT_EQ (plainOf (host, kParamOutputGain), LV2ParameterPorts::legalOf (kParamOutputGain, ports[kParamOutputGain]));
+        EXPECT_EQ (bar.name, bar.nameOf (hotDrive));
+        EXPECT_EQ (bar.modified(), c.modified);
     }
-    EXPECT_TRUE (editor->heard.empty()) << editor->heard.size() << " writes, the first to port " << editor->heard.front().port;
-    EXPECT_FALSE (host.reportedStateChanged());
-    EXPECT_EQ (plainOf (host, kParamMasterMix), 37.0f) << "the lock holds";
-    EXPECT_EQ (plainOf (host, kParamOutputGain), LV2ParameterPorts::legalOf (kParamOutputGain, ports[kParamOutputGain]));
-    EXPECT_EQ (bar.name, bar.nameOf (hotDrive));
-    EXPECT_FALSE (bar.modified());
 }
 
 TEST_F (LV2EditorUIOpen, AUserPresetOfTheHostsNamesThePresetItsStateRecords)
