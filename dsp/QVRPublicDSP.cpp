@@ -237,6 +237,12 @@ void QVRPublicDSP::setParameter (uint32_t index, float value)
     }
 }
 
+void QVRPublicDSP::setNonRealtime (bool isNonRealtime)
+{
+    // The swap copies the flag into the engine it takes, so the active engine holds it for both.
+    active->setNonRealtime (isNonRealtime);
+}
+
 void QVRPublicDSP::setIsPlaying (bool isPlaying)
 {
     playing.update (isPlaying);

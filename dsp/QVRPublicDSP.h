@@ -30,11 +30,15 @@
     `inactive` until the worker drops it. While the standby is being built the path stays
     silent; a change of "HQ Mode" that arrives while a switch is under way is not queued.
 
-    When the active engine renders offline (its non-realtime flag, set by the processor's
-    prepare), the block path instead waits for the worker: a block that finds the fade at 0
-    waits for the standby, and an "HQ Mode" change waits for a running build or release before
-    it is judged. So a switch takes exactly its two fades and every render of the same session
-    gives the same output, however long the worker takes.
+    While the holder renders offline (setNonRealtime, which the processor calls whenever the
+    host's render mode changes), the block path instead waits for the worker: a block that finds
+    the fade at 0 waits for the standby, and an "HQ Mode" change waits for a running build or
+    release before it is judged. So a switch takes exactly its two fades and every render of the
+    same session gives the same output, however long the worker takes. The mode may change in
+    the middle of a switch: a build or release the worker is running goes on either way; back
+    in real time the path waits for nothing (it stays silent until the standby is ready), and
+    offline from then on the next wait above makes the rest of the switch the same on every
+    render.
 
     Configurations the converters cannot run (below 8 kHz) get no converters, no oversampled
     engine and no high-quality mode; a maximum block size of 0 is taken as 1.
@@ -112,6 +116,14 @@ public:
     /** The host transport's playing flag, for the holder (edges consumed at once) and the
         active engine. Audio thread. */
     void setIsPlaying (bool isPlaying);
+
+    /** Offline (the host renders faster or slower than real time and waits for every block)
+        or real time, for the engine in use and every engine swapped in after it. Audio thread
+        at the start of a block (the processor's), or the message thread while not processing. */
+    void setNonRealtime (bool isNonRealtime);
+    /** Whether the holder renders offline. Audio thread, or the message thread while not
+        processing. */
+    bool isNonRealtime() const noexcept { return active->nonRealtime; }
 
     /** Waits until the worker is idle, completes a pending switch whose standby is ready (the
         fade jumps back to 1), resets the converters and the active engine, clears the dry delay

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "editor/LMXGLXVisualInfos.h"
-
+#include "editor/LMXJuceDisplay.h"
 #include "gui/controls/LMXHUDControl.h"
 #include "gui/sketches/QVR0031LMXSketch.h"
 #include "gui/toolkit/LMDrawingJSON.h"
@@ -11,6 +11,7 @@
 #include "gui/toolkit/LMXSharedInstance.h"
 #include "gui/toolkit/LMXTextButton.h"
 #include "gui/toolkit/LMXToolbar.h"
+#include "platform/x11/QVRMissingAtoms.h"
 #include "presets/LMXParameterLockStates.h"
 #include "presets/LMXPresetController.h"
 #include "product/LMXParameterInfo.h"
@@ -83,6 +84,11 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
       advancedLayout (getEffectiveLanguage(), getEffectiveTheme(), 1),
       presetController (p.presetController)
 {
+    // On a server without a window manager JUCE names atoms it does not have in the requests on
+    // its windows; their errors would go to the process's X error handler, which in a plug-in is
+    // the host's. Taken off the connection before the editor's first window opens.
+    QVRMissingAtoms::keepErrorsFromHandler (LMXJuceDisplay::get());
+
     // The layouts hold the language already; nothing paints them before the OpenGL context is
     // attached below.
     prepareTranslations (getEffectiveLanguage());

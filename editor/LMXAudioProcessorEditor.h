@@ -134,6 +134,9 @@ public:
             times the transforms of the editor and of the components around it (a host's scale
             factor is the editor's own transform). The frame draws at this times `windowScale`. */
         float pixelScale = 1.0f;
+        /** Where the picture's top-left corner lies in the editor, in its units: 0, 0 but where
+            the picture is centred in a window of its host's of another shape. */
+        Point<float> pictureOrigin;
     };
 
     /** The modal level shown: none, the preset browser, a preset dialog. */
@@ -261,8 +264,9 @@ public:
     /** Whether a context of this version can draw the editor (3.2 or newer). */
     static bool isSupportedGLVersion (int major, int minor) noexcept;
 
-    /** Paints the component and its children with JUCE graphics into the image, scaled. */
-    static void paintComponentIntoImage (Component& component, Image& image, float scale);
+    /** Paints the component and its children with JUCE graphics into the image, scaled, with
+        its top-left corner at `origin` (the image's pixels). */
+    static void paintComponentIntoImage (Component& component, Image& image, float scale, Point<float> origin = {});
 
     /** Draws nothing: everything goes through OpenGL. */
     void paint (Graphics&) override {}
@@ -294,6 +298,8 @@ public:
     /** The longest the editor watches the host's window after a resize of its own: a window
         that never keeps one size for long is not watched for ever. */
     static constexpr int64_t kHostWindowWatchLimitNs = 5'000'000'000;
+    /** How often the editor looks for a change of the host's window that kept its size. */
+    static constexpr int64_t kKeptSizeLookNs = 200'000'000;
     /** How many times the Standalone asks again for its window's size when the window system
         reports the size before the editor's last resize, before it takes that size. */
     static constexpr int kStaleSizeRestores = 3;
@@ -507,6 +513,11 @@ public:
     bool isAdvancedPaneOpen() const noexcept { return advancedPaneOpen; }
     bool isSystemDarkMode() const noexcept { return systemDarkMode; }
     float getWindowScale() const noexcept { return windowScale.load(); }
+    /** The host kept its window's size when the editor last asked it for another, and the
+        window has not changed since: no zoom is asked of it. Message thread. */
+    bool isSizeKeptByHost() const noexcept { return sizeKeptByHost.has_value(); }
+    /** Where the picture's top-left corner lies in the editor, in its units. Message thread. */
+    Point<float> getPictureOrigin() const noexcept { return pictureOrigin; }
     /** 0 not known yet, 1 OpenGL failed, 2 drawing. */
     int32_t getGLState() const noexcept { return glState.load(); }
     bool isLayoutDirty() const noexcept { return layoutDirty.load(); }
@@ -588,7 +599,7 @@ private:
     static LMSketchAudioParams sketchParamsOf (const LMXAudioProcessor::AudioParamsForUI& params) noexcept;
     static LMSketchAudioParams defaultSketchParams() noexcept;
     bool checkGLCapabilities();
-    bool repaintLayoutImage (int width, int height, float renderScale, float scale);
+    bool repaintLayoutImage (int width, int height, float renderScale, float scale, Point<float> origin);
     void drawLayoutImage();
     void measureGpuStart();
     void measureGpuEnd();
@@ -624,9 +635,6 @@ private:
         context's own rendering scale is the display's alone. Message thread. */
     float getDevicePixelScale() const;
 
-    /** The root layer and the overlay over it take the window scale. */
-    void applyScaleToRootLayer (float scale);
-
     /** The editor's present size holds a size it asked for: that size itself, the size the
         wrapper around a plug-in's editor gives back for it at a host's fractional scale factor
         (each conversion rounds up to whole pixels or units), or that size times the factor of
@@ -649,8 +657,45 @@ private:
     static std::optional<float> factorOfHostWindow (LMXHostWindow::Size container, LMXHostWindow::Size asked) noexcept;
 
     /** Takes the editor's present size: the scale at which the picture fits it, the root
-        layer's transform, the zoom buttons. */
-    void followSize();
+        layer's transform, the zoom buttons. `centred`: the picture lies in the middle of the
+        size (a window its host kept at the shape of the other pane), else in its top-left
+        corner. */
+    void followSize (bool centred = false);
+
+    /** The editor's size at a scale, with the pane open or closed, within the wrapper's
+        width limits. */
+    Point<int> sizeForScale (bool paneOpen, float scale) const noexcept;
+
+    /** The root layer and the overlay over it take the window scale, with the picture's
+        top-left corner at `origin` (the editor's units). */
+    void applyScaleToRootLayer (float scale, Point<float> origin = {});
+
+    /** Where the picture at that scale lies centred in the editor's present size. */
+    Point<float> centredPictureOrigin (float scale, bool paneOpen) const noexcept;
+
+    /** The host kept its window's size for a zoom the user asked for, `container` being that
+        window as it stands: remembered until the window changes, the zoom buttons say so, and
+        the user is told where the pointer was. */
+    void noteSizeKeptByHost (std::optional<LMXHostWindow::Container> container);
+
+    /** A kept size is forgotten once the host's window changed: another size of the host's
+        window or of the editor, another window holding the editor's, or the editor's window
+        made anew (the editor opened again). Frame tick. */
+    void forgetKeptSizeWhenWindowChanged();
+
+    /** A zoom the user asks for: where the host keeps its window's size and the zoom needs
+        another size, it is not asked of the host and the user is told at the pointer; true
+        then. Notes where the pointer is, for the host's answer. */
+    bool refuseZoomInKeptWindow (float scale);
+
+
+    /** The zoom buttons' tooltip, shown at once where the pointer was at the last zoom's click
+        (the user is looking there), or at the pointer. */
+    void tellSizeKeptByHost();
+
+    /** The host keeps its window's size: the pane opened or closed fits its picture in that
+        size, centred, without asking the host. */
+    void fitPictureToKeptSize (bool paneOpen);
 
     /** The editor asked for its present size (or took its host's): the host's window, when
         there is one, is told the size and watched until it has it. `sizeBeforeAsking` is the host
@@ -792,6 +837,8 @@ private:
     std::atomic<bool> layoutDirty { false };
     float lastRenderScale = 0.0f;
     float lastLayoutWindowScale = 0.0f;
+    /** Where the layout image has the picture's top-left corner, in its pixels (render thread). */
+    Point<float> lastLayoutOrigin;
     std::atomic<float> windowScale { 1.0f };
     std::atomic<float> hostScale { 1.0f };
     int32_t requestedWidth = 0, requestedHeight = 0;
@@ -824,6 +871,22 @@ private:
         /** The host's window before the editor asked it for a size, when it did. */
         std::optional<LMXHostWindow::Size> sizeBeforeAsking;
     } hostWindowWatch;
+    /** What the host kept when it kept its window's size: its window (nothing where the
+        editor cannot see it), the editor's size, and the editor's own window then. */
+    struct KeptSize
+    {
+        std::optional<LMXHostWindow::Container> container;
+        Point<int> editor;
+        void* peerWindow = nullptr;
+    };
+    std::optional<KeptSize> sizeKeptByHost;
+    int64_t keptSizeCheckedNs = 0;
+    /** A zoom was refused for a kept size: the next tick tells the user. */
+    bool keptSizeNoticeDue = false;
+    /** Where the pointer was on the screen when the user last asked for a zoom. */
+    std::optional<Point<int>> zoomAskedAt;
+    /** Where the picture's top-left corner lies in the editor, in its units. */
+    Point<float> pictureOrigin;
     /** The factor by which a host scales every size it is asked for without telling the editor
         (a GTK host at a scale of 2 takes the editor's pixels as its own units); 1 for a host
         that gives what it is asked for. Found at the first look at the host's window, and

@@ -189,6 +189,9 @@ bool LMXAudioProcessorEditor::applyWindowScaleStep (int32_t percent, float scale
         scale = static_cast<float> (onScreen) * 0.01f;
     }
 
+    if (refuseZoomInKeptWindow (scale))
+        return false;
+
     // A size the host refuses changes neither the preference nor the look-and-feel.
     if (! applyWindowScale (advancedPaneOpen, scale))
         return false;

@@ -71,6 +71,8 @@ bool LMXAudioProcessorEditor::setWindowScale (float percent)
     // A size whose window would not fit the screen is not offered: the largest step that fits.
     const auto rounded = zoomOnScreen (static_cast<int32_t> (std::round (std::clamp (percent, -100000.0f, 100000.0f))),
                                        advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
+    if (refuseZoomInKeptWindow (static_cast<float> (rounded) * 0.01f))
+        return false;
     if (! applyWindowScale (advancedPaneOpen, static_cast<float> (rounded) * 0.01f))
         return false;
 

@@ -33,11 +33,11 @@ bool LMXAudioProcessorEditor::isSupportedGLVersion (int major, int minor) noexce
     return major > 3 || (major == 3 && minor >= 2);
 }
 
-void LMXAudioProcessorEditor::paintComponentIntoImage (Component& component, Image& image, float scale)
+void LMXAudioProcessorEditor::paintComponentIntoImage (Component& component, Image& image, float scale, Point<float> origin)
 {
     Graphics g (image);
     g.saveState();
-    g.addTransform (AffineTransform::scale (scale));
+    g.addTransform (AffineTransform::scale (scale).translated (origin));
     component.paintEntireComponent (g, true);
     g.restoreState();
 }
@@ -215,12 +215,13 @@ bool LMXAudioProcessorEditor::checkGLCapabilities()
     return isSupportedGLVersion (major, minor);
 }
 
-bool LMXAudioProcessorEditor::repaintLayoutImage (int width, int height, float renderScale, float scale)
+bool LMXAudioProcessorEditor::repaintLayoutImage (int width, int height, float renderScale, float scale, Point<float> origin)
 {
     lastViewportWidth = width;
     lastViewportHeight = height;
     lastRenderScale = renderScale;
     lastLayoutWindowScale = scale;
+    lastLayoutOrigin = origin;
 
     if (layoutImage.isValid() && layoutImage.getWidth() == width && layoutImage.getHeight() == height)
         layoutImage.clear (layoutImage.getBounds());
@@ -239,8 +240,8 @@ bool LMXAudioProcessorEditor::repaintLayoutImage (int width, int height, float r
     }
 
     const float s = scale * renderScale;
-    paintComponentIntoImage (advancedLayout, layoutImage, s);
-    paintComponentIntoImage (mainLayout, layoutImage, s);
+    paintComponentIntoImage (advancedLayout, layoutImage, s, origin);
+    paintComponentIntoImage (mainLayout, layoutImage, s, origin);
     layoutPaints.fetch_add (1);
 
     // The sketch's canvases follow the new viewport and scale.
@@ -400,6 +401,11 @@ void LMXAudioProcessorEditor::renderOpenGL()
             return;
         }
 
+        // The picture's top-left corner in the window's pixels: where its host keeps a window
+        // of another shape, the picture lies in the middle (the render list's positions have
+        // it already, through the root layer's transform).
+        const auto origin = frame != nullptr ? frame->pictureOrigin * renderScale : Point<float>();
+
         if (frame != nullptr)
             renderScale *= coverScale (static_cast<float> (frame->pictureWidth) * scale * renderScale,
                                        static_cast<float> (kBaseHeight) * scale * renderScale, w, h, renderScale);
@@ -434,9 +440,9 @@ void LMXAudioProcessorEditor::renderOpenGL()
 
         const bool dirty = layoutDirty.exchange (false);
         if (dirty || w != lastViewportWidth || h != lastViewportHeight || renderScale != lastRenderScale
-            || scale != lastLayoutWindowScale)
+            || scale != lastLayoutWindowScale || origin != lastLayoutOrigin)
         {
-            if (! repaintLayoutImage (w, h, renderScale, scale))
+            if (! repaintLayoutImage (w, h, renderScale, scale, origin))
             {
                 glState.exchange (1);
                 return;
@@ -456,7 +462,9 @@ void LMXAudioProcessorEditor::renderOpenGL()
             return;
 
         sketchHost.setPaneOffset (static_cast<float> (frame->kind));
-        const auto sketchContext = LMXSketchGLContext::fromContext (&openGLContext, renderScale, windowScaleForSketch.load());
+        auto sketchContext = LMXSketchGLContext::fromContext (&openGLContext, renderScale, windowScaleForSketch.load());
+        sketchContext.originX = origin.x;
+        sketchContext.originY = origin.y;
         if (drawSketch)
             sketchHost.applyPendingState (sketchContext);
 
@@ -483,25 +491,28 @@ void LMXAudioProcessorEditor::renderOpenGL()
         // A column or row the picture covers in part is the background's: drawn over, it would
         // be a blend of the two.
         const auto wholePixels = [] (float extent) { return static_cast<int> (std::floor (extent + 1.0e-3f)); };
-        const int pictureRight = wholePixels (static_cast<float> (frame->pictureWidth) * scale * renderScale);
-        const int pictureBottom = wholePixels (static_cast<float> (kBaseHeight) * scale * renderScale);
-        if (pictureRight < w || pictureBottom < h)
+        const int pictureLeft = std::clamp (static_cast<int> (std::ceil (origin.x - 1.0e-3f)), 0, w);
+        const int pictureTop = std::clamp (static_cast<int> (std::ceil (origin.y - 1.0e-3f)), 0, h);
+        const int pictureRight = std::clamp (wholePixels (origin.x + static_cast<float> (frame->pictureWidth) * scale * renderScale), pictureLeft, w);
+        const int pictureBottom = std::clamp (wholePixels (origin.y + static_cast<float> (kBaseHeight) * scale * renderScale), pictureTop, h);
+        if (pictureLeft > 0 || pictureTop > 0 || pictureRight < w || pictureBottom < h)
         {
             const auto base = mainLayout.getBaseColour();
             glEnable (GL_SCISSOR_TEST);
             glClearColor (static_cast<float> ((base >> 16) & 0xFFu) / 255.0f, static_cast<float> ((base >> 8) & 0xFFu) / 255.0f,
                           static_cast<float> (base & 0xFFu) / 255.0f, 1.0f);
-            if (pictureRight < w)
-            {
-                glScissor (std::max (pictureRight, 0), 0, w - std::max (pictureRight, 0), h);
+            // Columns beside the picture, then the rows above and below it; OpenGL counts rows
+            // from the bottom.
+            const auto clearArea = [h] (int left, int top, int right, int bottom) {
+                if (right <= left || bottom <= top)
+                    return;
+                glScissor (left, h - bottom, right - left, bottom - top);
                 glClear (GL_COLOR_BUFFER_BIT);
-            }
-            if (pictureBottom < h)
-            {
-                // OpenGL counts rows from the bottom.
-                glScissor (0, 0, std::clamp (pictureRight, 0, w), h - std::max (pictureBottom, 0));
-                glClear (GL_COLOR_BUFFER_BIT);
-            }
+            };
+            clearArea (0, 0, pictureLeft, h);
+            clearArea (pictureRight, 0, w, h);
+            clearArea (pictureLeft, 0, pictureRight, pictureTop);
+            clearArea (pictureLeft, pictureBottom, pictureRight, h);
             glDisable (GL_SCISSOR_TEST);
         }
 

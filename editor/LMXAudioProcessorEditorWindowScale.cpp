@@ -107,16 +107,19 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
     if (! (scale >= 0.0f))
         scale = 0.0f;
 
-    const bool aax = processor->wrapperType == AudioProcessor::wrapperType_AAX;
-    const int minWidth = aax ? 453 : 100;
-    const int maxWidth = aax ? 1511 : 2000;
-    const int base = paneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
+    // A host that keeps its window's size is not asked again: the pane opened or closed
+    // takes the picture's shape in the size it keeps.
+    if (sizeKeptByHost.has_value() && paneOpen != advancedPaneOpen)
+    {
+        fitPictureToKeptSize (paneOpen);
+        return true;
+    }
 
-    // Clamped before the conversion, so an absurd scale cannot overflow it.
-    const int width = static_cast<int> (std::clamp (std::floor (scale * static_cast<float> (base)),
-                                                    static_cast<float> (minWidth), static_cast<float> (maxWidth)));
+    const int base = paneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
+    const auto size = sizeForScale (paneOpen, scale);
+    const int width = size.x;
+    const int height = size.y;
     const float s = static_cast<float> (width) / static_cast<float> (base);
-    const int height = static_cast<int> (std::floor (static_cast<float> (kBaseHeight) * s));
 
     // The render thread takes the new scale into its compositor at its next frame; the
     // compositor belongs to that thread alone.
@@ -140,6 +143,8 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
 
     requestedWidth = width;
     requestedHeight = height;
+    // The size asked for holds the whole picture: nothing to centre it in.
+    pictureOrigin = {};
     {
         const RenderThreadHeldForResize held (*this, askAgain || width != getWidth() || height != getHeight());
         if (askAgain)
@@ -173,6 +178,20 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
     followSize();
     watchHostWindow (hostWindowBefore);
     return false;
+}
+
+Point<int> LMXAudioProcessorEditor::sizeForScale (bool paneOpen, float scale) const noexcept
+{
+    if (! (scale >= 0.0f))
+        scale = 0.0f;
+    const auto clamp = getWindowWidthClamp();
+    const int base = paneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
+
+    // Clamped before the conversion, so an absurd scale cannot overflow it.
+    const int width = static_cast<int> (std::clamp (std::floor (scale * static_cast<float> (base)),
+                                                    static_cast<float> (clamp.minWidth), static_cast<float> (clamp.maxWidth)));
+    const float s = static_cast<float> (width) / static_cast<float> (base);
+    return { width, static_cast<int> (std::floor (static_cast<float> (kBaseHeight) * s)) };
 }
 
 float LMXAudioProcessorEditor::scaleToFit (int width, int height, bool paneOpen) noexcept
@@ -219,7 +238,7 @@ bool LMXAudioProcessorEditor::isScaledByHost (int width, int height) const noexc
            && std::abs (static_cast<float> (getHeight()) - hostWindowFactor * static_cast<float> (height)) <= tolerance;
 }
 
-void LMXAudioProcessorEditor::followSize()
+void LMXAudioProcessorEditor::followSize (bool centred)
 {
     const float followed = scaleToFit (getWidth(), getHeight(), advancedPaneOpen);
     windowScale.store (followed);
@@ -227,22 +246,45 @@ void LMXAudioProcessorEditor::followSize()
     // is asked for holds the editor at that many times the size asked.
     requestedWidth = roundToInt (static_cast<float> (getWidth()) / hostWindowFactor);
     requestedHeight = roundToInt (static_cast<float> (getHeight()) / hostWindowFactor);
-    applyScaleToRootLayer (followed);
+    applyScaleToRootLayer (followed, centred ? centredPictureOrigin (followed, advancedPaneOpen) : Point<float>());
     // A size the host chose is no zoom of the user's: the zoom buttons go on from the user's
     // zoom, as the Window Size menu ticks it, and name the steps they lead to.
     showZoomInButtons();
 }
 
-void LMXAudioProcessorEditor::applyScaleToRootLayer (float scale)
+void LMXAudioProcessorEditor::fitPictureToKeptSize (bool paneOpen)
 {
-    rootLayer.setTransform (AffineTransform::scale (scale));
+    const float fitted = scaleToFit (getWidth(), getHeight(), paneOpen);
+    windowScale.store (fitted);
+    requestedWidth = roundToInt (static_cast<float> (getWidth()) / hostWindowFactor);
+    requestedHeight = roundToInt (static_cast<float> (getHeight()) / hostWindowFactor);
+    applyScaleToRootLayer (fitted, centredPictureOrigin (fitted, paneOpen));
+    showZoomInButtons();
+    // No list is handed over here: the pane's layers and flag change after this returns, and
+    // the next tick takes them with the new transform.
+}
+
+Point<float> LMXAudioProcessorEditor::centredPictureOrigin (float scale, bool paneOpen) const noexcept
+{
+    // Whole units: the picture's edges stay on the pixels they have at the origin, and a
+    // window a unit wider than the picture (a host's rounding) keeps it in the corner.
+    const float base = static_cast<float> (paneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed);
+    const auto spare = [] (int extent, float picture) { return std::max (0.0f, std::floor ((static_cast<float> (extent) - picture) * 0.5f)); };
+    return { spare (getWidth(), base * scale), spare (getHeight(), static_cast<float> (kBaseHeight) * scale) };
+}
+
+void LMXAudioProcessorEditor::applyScaleToRootLayer (float scale, Point<float> origin)
+{
+    pictureOrigin = origin;
+    rootLayer.setTransform (AffineTransform::scale (scale).translated (origin));
     midiLearn.fitOverlay (rootLayer);
 }
 
 void LMXAudioProcessorEditor::updateZoomButtons (float scale, int minWidth, int maxWidth, int base)
 {
     if (bannerToolbar != nullptr)
-        bannerToolbar->updateZoomButtons (static_cast<int32_t> (std::round (scale * 100.0f)), minWidth, maxWidth, base);
+        bannerToolbar->updateZoomButtons (static_cast<int32_t> (std::round (scale * 100.0f)), minWidth, maxWidth, base,
+                                          sizeKeptByHost.has_value());
 }
 
 void LMXAudioProcessorEditor::resized()
@@ -319,6 +361,7 @@ LMXAudioProcessorEditor::FrameRecord LMXAudioProcessorEditor::makeFrameRecord()
     frame.height = getHeight();
     frame.pictureWidth = advancedPaneOpen ? kBaseWidthPaneOpen : kBaseWidthPaneClosed;
     frame.pixelScale = getDevicePixelScale();
+    frame.pictureOrigin = pictureOrigin;
     return frame;
 }
 
@@ -646,6 +689,10 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         return;
     }
 
+    forgetKeptSizeWhenWindowChanged();
+    if (std::exchange (keptSizeNoticeDue, false) && sizeKeptByHost.has_value())
+        tellSizeKeptByHost();
+
     // The Standalone's window at a size the window system reported late: the editor's own size
     // again. Not from resized() itself, inside JUCE's handling of that size, and at most once a
     // tick, so that a window system that keeps another size is not answered faster than frames.
@@ -766,7 +813,18 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
         if (const auto factor = factorOfHostWindow (*container, wanted); factor.has_value())
             hostWindowFactor = *factor;
 
+    // The host's window at the size it had before it was asked: the host keeps its size.
+    const bool kept = hostWindowWatch.sizeBeforeAsking.has_value() && *container == *hostWindowWatch.sizeBeforeAsking;
+
     takeHostWindowSize (*container, *pixels);
+    // The picture of the pane opened or closed, in a window of the other shape, lies in the
+    // middle of it, with the editor's background around.
+    if (kept)
+    {
+        followSize (true);
+        if (handedOverAny)
+            handOverResizedFrame();
+    }
 
     // That size is now the one the editor would ask its host for. The watch ends here: the host
     // had its time, and a window that changes on is not chased.
@@ -776,7 +834,75 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     // A zoom the host followed but for a few pixels of its own (a window no narrower than its
     // toolbar, say) shows the zoom's scale, rounded as the zoom buttons show it, and stays.
     const auto picked = hostWindowWatch.zoomToStore.value_or (userPrefs.uiScale.value);
-    endHostWindowWatch (roundToInt (zoomOf (windowScale.load()) * 100.0f) == picked);
+    const bool usersZoom = hostWindowWatch.zoomToStore.has_value();
+    const bool shown = roundToInt (zoomOf (windowScale.load()) * 100.0f) == picked;
+    endHostWindowWatch (shown);
+
+    // A zoom of the user's that the host's window did not follow is not asked of it again
+    // until that window changes.
+    if (kept && usersZoom && ! shown)
+    {
+        const auto taken = getWindowPixels();
+        noteSizeKeptByHost (taken.has_value() ? LMXHostWindow::containerOf (taken->display, taken->window) : std::nullopt);
+    }
+}
+
+void LMXAudioProcessorEditor::noteSizeKeptByHost (std::optional<LMXHostWindow::Container> container)
+{
+    auto* peer = getPeer();
+    sizeKeptByHost = KeptSize { container, Point<int> (getWidth(), getHeight()), peer != nullptr ? peer->getNativeHandle() : nullptr };
+    keptSizeCheckedNs = getClock().nowNs();
+    showZoomInButtons();
+    tellSizeKeptByHost();
+}
+
+void LMXAudioProcessorEditor::forgetKeptSizeWhenWindowChanged()
+{
+    if (! sizeKeptByHost.has_value())
+        return;
+
+    // The editor's own size and window cost nothing to look at; the host's window a round trip,
+    // which a few looks a second are enough for: the user is the one who changes it.
+    const auto& kept = *sizeKeptByHost;
+    auto* peer = getPeer();
+    bool changed = Point<int> (getWidth(), getHeight()) != kept.editor || peer == nullptr || peer->getNativeHandle() != kept.peerWindow;
+    const auto now = getClock().nowNs();
+    if (! changed && kept.container.has_value() && now - keptSizeCheckedNs >= kKeptSizeLookNs)
+    {
+        keptSizeCheckedNs = now;
+        // A window that cannot be seen now (handed to the root, gone) is another window.
+        const auto pixels = getWindowPixels();
+        changed = ! pixels.has_value() || LMXHostWindow::containerOf (pixels->display, pixels->window) != kept.container;
+    }
+    if (! changed)
+        return;
+
+    sizeKeptByHost.reset();
+    showZoomInButtons();
+}
+
+bool LMXAudioProcessorEditor::refuseZoomInKeptWindow (float scale)
+{
+    zoomAskedAt = Desktop::getMousePosition();
+    if (! sizeKeptByHost.has_value())
+        return false;
+
+    // The size the window already has needs nothing of the host.
+    const auto wanted = sizeForScale (advancedPaneOpen, scale);
+    if (holdsSizeAskedFor (wanted.x, wanted.y))
+        return false;
+
+    // After the click that asked: JUCE hides a tip at every press, the press of this click
+    // too, whose listeners come after the button's own.
+    keptSizeNoticeDue = true;
+    return true;
+}
+
+void LMXAudioProcessorEditor::tellSizeKeptByHost()
+{
+    if (bannerToolbar == nullptr)
+        return;
+    tooltipWindow.showNotice (zoomAskedAt.value_or (Desktop::getMousePosition()), bannerToolbar->sizeKeptByHostTip());
 }
 
 bool LMXAudioProcessorEditor::hostWindowAnswered (LMXHostWindow::Size container, LMXHostWindow::Size wanted) const

@@ -56,6 +56,13 @@ std::optional<Size> sizeOf (void* display, unsigned long window) noexcept
 
 std::optional<Size> containerSizeOf (void* display, unsigned long window) noexcept
 {
+    if (const auto container = containerOf (display, window))
+        return container->size;
+    return std::nullopt;
+}
+
+std::optional<Container> containerOf (void* display, unsigned long window) noexcept
+{
     auto* xcb = connectionOf (display);
     if (xcb == nullptr || window == 0)
         return std::nullopt;
@@ -65,7 +72,10 @@ std::optional<Size> containerSizeOf (void* display, unsigned long window) noexce
     const auto dropped = own (error);
     if (tree == nullptr || tree->parent == XCB_WINDOW_NONE || tree->parent == tree->root)
         return std::nullopt;
-    return geometryOf (xcb, tree->parent);
+    const auto size = geometryOf (xcb, tree->parent);
+    if (! size.has_value())
+        return std::nullopt;
+    return Container { tree->parent, *size };
 }
 
 std::optional<Size> otherScreenSizeOf (void* display) noexcept

@@ -35,6 +35,19 @@ std::optional<Size> sizeOf (void* display, unsigned long window) noexcept;
     the screen's root; nothing otherwise. */
 std::optional<Size> containerSizeOf (void* display, unsigned long window) noexcept;
 
+/** The window that holds `window` and its size. */
+struct Container
+{
+    unsigned long window = 0;
+    Size size;
+
+    bool operator== (const Container&) const = default;
+};
+
+/** The window that holds `window`, when that is a window of the host's and not the screen's
+    root, with its size; nothing otherwise. */
+std::optional<Container> containerOf (void* display, unsigned long window) noexcept;
+
 /** An area of the screen in pixels. */
 struct Area
 {

@@ -45,7 +45,9 @@ class LMXAudioProcessorEditor;
     it; otherwise it builds a new one and adapts the parameters to the channel layout. Each
     audio block runs through the holder in segments cut at the sample positions of
     MIDI-mapped controller messages, and in pieces of at most the prepared block size when a
-    host sends a larger block. MIDI learn assigns the next unmapped message to the parameter
+    host sends a larger block. The host's render mode (isNonRealtime: LV2's free-wheeling port,
+    VST3's process mode) reaches the engines at prepare and at the start of every block, so a
+    host may switch offline rendering on and off without preparing again. MIDI learn assigns the next unmapped message to the parameter
     whose control has the focus. The host state is a binary-wrapped XML document
     "MYPLUGINSETTINGS" with one attribute per parameter and a copy of the plug-in state.
 

@@ -50,6 +50,13 @@ void LMXAudioProcessor::processBlockInternal (AudioBuffer<float>& buffer, MidiBu
             return;
 
         auto& holder = *dsp;
+
+        // Hosts turn offline rendering on and off on a prepared plug-in (LV2's free-wheeling
+        // port, VST3's process mode of each block), so the engines learn it here, between two
+        // blocks, where a switch of "HQ Mode" under way can change how it waits.
+        if (const bool offline = isNonRealtime(); holder.isNonRealtime() != offline)
+            holder.setNonRealtime (offline);
+
         const auto numSamples = static_cast<uint32_t> (jmax (0, buffer.getNumSamples()));
 
         const bool learnArmed = midiLearnArmed.load (std::memory_order_acquire);
@@ -252,17 +259,21 @@ void LMXAudioProcessor::pushValuesToEngine (QVRPublicDSP& holder, uint32_t offse
         dspValues[0] = 0.0f;
     }
 
-    // The transport of a later segment: time and position advance with its offset; the
-    // frame rate and the playing flag go over once per block, with the first segment.
+    // The transport of a later segment: a playing transport's time and position advance with
+    // its offset (a stopped one stays where the host put it); the frame rate and the playing
+    // flag go over once per block, with the first segment.
     auto transport = hostTransport;
     if (offset > 0)
     {
-        const auto rate = holder.getHostConfig().sampleRate;
-        const auto seconds = static_cast<double> (offset) / rate;
-        if (transport.timeInSeconds.isValid())
-            transport.timeInSeconds.value += seconds;
-        if (transport.ppqPosition.isValid() && transport.bpm.isValid())
-            transport.ppqPosition.value += seconds * transport.bpm.value / 60.0;
+        if (transport.isPlaying.isValid() && transport.isPlaying.value)
+        {
+            const auto rate = holder.getHostConfig().sampleRate;
+            const auto seconds = static_cast<double> (offset) / rate;
+            if (transport.timeInSeconds.isValid())
+                transport.timeInSeconds.value += seconds;
+            if (transport.ppqPosition.isValid() && transport.bpm.isValid())
+                transport.ppqPosition.value += seconds * transport.bpm.value / 60.0;
+        }
         transport.frameRate.invalidate();
         transport.isPlaying.invalidate();
     }

@@ -86,7 +86,7 @@ void LMXAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
             // holder's worker, and only start from silence. Another maximum above the
             // processor's own block leaves the engines as they are; only the diagnostics show it.
             dsp->reset();
-            dsp->getActive()->setNonRealtime (isNonRealtime());
+            dsp->setNonRealtime (isNonRealtime());
             if (hostMaximumChanged)
                 updateAudioParamsForUI (false);
             return;
@@ -154,7 +154,7 @@ void LMXAudioProcessor::prepareEngine (const HostConfig& config)
     dsp->latencyChanged.connect (this, &LMXAudioProcessor::updateLatency);
     dsp->latencyChanged.connect (this, &LMXAudioProcessor::updateAudioParamsForUI, false);
 
-    dsp->getActive()->setNonRealtime (isNonRealtime());
+    dsp->setNonRealtime (isNonRealtime());
 
     const auto& holderConfig = dsp->getHostConfig();
     inputBuffer = std::make_unique<QVRChannelBuffer<float>> (holderConfig.numInputs, holderConfig.maxBlockSize);

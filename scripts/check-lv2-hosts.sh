@@ -5,39 +5,47 @@
 # the test command or of CI (the hosts are large and need a display).
 #
 # Usage: scripts/check-lv2-hosts.sh [--hosts "ardour audacity jalv qtractor"] [--work DIR]
-#                                  [--keep] [BUNDLE]
+#                                  [--display N] [--keep] [BUNDLE]
 #   BUNDLE    the .lv2 folder to check; default build/plugin/Fenwa_artefacts/Release/LV2/Fenwa.lv2.
 #             It is copied into a private LV2_PATH (WORK/plugins, before /usr/lib/lv2), so no
 #             user's ~/.lv2 is read or written.
 #   --hosts   which hosts to try (default: all four).
 #   --work    where sessions, settings, renders and screenshots go (default: a new folder under
 #             /tmp, named at the end). Every host runs with HOME=WORK/home.
+#   --display the number of the X display to start (default: the first free one from 140).
 #   --keep    leave WORK in place even when every check passed.
 #
 # What it checks (each on the bundle given):
-#   Audacity 3.2.4: the plug-in is valid and enabled in its registry and is in the Effect menu;
-#     its effect dialog shows the editor (a screenshot, and the dialog's size); "HI" at 5 kHz
-#     (Filter_Type 1, Filter_Freq 5000) applied to a 440 Hz tone cuts it by at least 30 dB; a user
-#     preset saved in the dialog brings those settings back; 20 dialogs opened and closed (Cancel
-#     and Apply in turn) grow its resident memory by at most 1 MB a dialog after the fifth.
+#   Audacity 3.2.4 as Debian ships it (no variable, no preload): the plug-in is valid and enabled
+#     in its registry and is in the Effect menu; its effect dialog takes the GTK 3 UI and shows
+#     the editor whole (a screenshot, and the size of the window it holds); Audacity's "Defaults"
+#     reach the editor and "HI" at 5 kHz made in it, applied to a 440 Hz tone, cuts it by at least
+#     30 dB; a user preset saved in the dialog brings those settings back; 20 dialogs opened and
+#     closed (without applying and with Apply in turn) grow its resident memory by at most 1 MB a
+#     dialog after the fifth; the dialog closed during a drag in the editor and with its menu
+#     open leaves Audacity running, and opens again.
 #   Ardour 7.3 (headless through ardour7-lua, and its GUI for the editor): the host controls show
 #     the plain defaults, ranges and value names from the start; they follow a drag in the editor;
 #     Touch automation from the editor records and plays back (the host's control and the
 #     plug-in follow the lane); a session saved and reopened holds every value (host controls
 #     and the plug-in's own state), and so does the session in tests/hosts/fixtures/
 #     ardour-jucewrapper that the build with JUCE's LV2 wrapper saved: the plug-in at once, the
-#     host's controls once the editor has opened.
+#     host's controls once the editor has opened; its GUI takes the X11 UI and never loads GTK 3.
+#     A session with "HQ Mode" automated on and off exported three times (Ardour free-wheels):
+#     the exports are the same sample for sample.
 #   jalv 1.6.6: the console's "controls" shows plain defaults and a value set by symbol reads back;
-#     jalv.gtk3 --generic-ui shows the controls (a screenshot); in jalv.gtk3 with the editor, a
-#     value from jalv's command line reaches the plug-in and the editor's "HI" reaches the host.
+#     jalv.gtk3 --generic-ui shows the controls (a screenshot); jalv.gtk3 takes the GTK 3 UI, and
+#     with the editor in it a value from jalv's command line reaches the plug-in and the editor's
+#     "HI" reaches the host; its window destroyed by another client brings the plug-in's X
+#     connection no error; jalv.qt5 takes the X11 UI.
 #   Qtractor 0.9.31: a session with the plug-in saves plain defaults; a value typed into its
 #     generic controls reaches the plug-in and a click in the editor reaches the host's
-#     controls; the session reopened holds both.
+#     controls; the session reopened holds both; it takes the X11 UI.
 #
 # Needs (Debian 12; installed by hand, not by setup.sh): xvfb openbox xdotool x11-utils imagemagick
-# jackd2 jalv lilv-utils sox python3 gcc libasound2-dev audacity ardour qtractor. The hosts run under a private Xvfb
-# with openbox (dialogs need a window manager), JACK's dummy backend under a private server name,
-# and Audacity's scripting pipe (mod-script-pipe, /tmp/audacity_script_pipe.*.UID: one Audacity
+# jackd2 jalv libqt5x11extras5 lilv-utils sox python3 gcc libasound2-dev audacity ardour qtractor. The hosts run
+# under a private Xvfb with openbox (dialogs need a window manager), JACK's dummy backend under a
+# private server name, and Audacity's scripting pipe (mod-script-pipe, /tmp/audacity_script_pipe.*.UID: one Audacity
 # at a time per user; the script takes a lock).
 set -u -o pipefail
 
@@ -47,12 +55,14 @@ HOSTS="ardour audacity jalv qtractor"
 WORK=""
 KEEP=0
 BUNDLE=""
+DISPLAY_NUMBER=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --hosts) HOSTS="$2"; shift 2 ;;
         --work) WORK="$2"; shift 2 ;;
+        --display) DISPLAY_NUMBER="$2"; shift 2 ;;
         --keep) KEEP=1; shift ;;
-        -h|--help) sed -n '2,40p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,49p' "$0"; exit 0 ;;
         *) BUNDLE="$1"; shift ;;
     esac
 done
@@ -66,12 +76,12 @@ URI="https://www.example.com/plugins/fenwa"
 NAME="Fenwa"
 
 missing=""
-for tool in Xvfb openbox xdotool xwininfo /usr/bin/import jackd jalv jalv.gtk3 sox python3 gcc audacity ardour7-lua ardour qtractor; do
+for tool in Xvfb openbox xdotool xwininfo /usr/bin/import jackd jalv jalv.gtk3 jalv.qt5 sox python3 gcc audacity ardour7-lua ardour qtractor; do
     command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
 done
 if [ -n "$missing" ]; then
     echo "check-lv2-hosts: missing:$missing" >&2
-    echo "  apt-get install xvfb openbox xdotool x11-utils imagemagick jackd2 jalv lilv-utils sox audacity ardour qtractor" >&2
+    echo "  apt-get install xvfb openbox xdotool x11-utils imagemagick jackd2 jalv libqt5x11extras5 lilv-utils sox audacity ardour qtractor" >&2
     exit 2
 fi
 
@@ -87,8 +97,9 @@ export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export LV2_PATH="$WORK/plugins:/usr/lib/lv2"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-# Debian's Audacity points suil at an empty module folder; X11 UIs show only with this.
-export SUIL_MODULE_DIR=/usr/lib/x86_64-linux-gnu/suil-0
+# Hosts run as installed: suil finds its modules where Debian put them. (Debian's Audacity points
+# suil at an empty folder; audacity.sh tries it with a preload that keeps suil's folder too.)
+unset SUIL_MODULE_DIR
 export JACK_DEFAULT_SERVER="fenwa-hosts-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 PY="python3 $HERE/lv2hosts.py"
@@ -146,13 +157,27 @@ EDITOR_HI="92 16"            # "HI" of Filter Type
 EDITOR_FREQUENCY="121 71"    # the Frequency handle at 2 kHz
 EDITOR_OUTPUT="410 109"      # the Output fader's handle at 0 dB
 EDITOR_NEXT_PRESET="362 309" # ">" of the preset bar: the next preset
+EDITOR_ZOOM_IN="424 335"     # "+" of the bottom strip: the next zoom step
+# Which of the bundle's two UIs a host process took: the GTK 3 UI where its binary is mapped in
+# the process (it stays loaded once loaded), the X11 UI otherwise; and whether GTK 3 is in the
+# process at all, which it must never be in a GTK 2 host.
+expect_ui() { # PID EXPECTED ("GTK 3 UI" or "X11 UI") [no-gtk3]
+    local maps="/proc/$1/maps" taken="X11 UI" gtk=no
+    [ -r "$maps" ] || { echo "no process $1"; return 1; }
+    grep -q "/lib${NAME}_gtk3.so" "$maps" && taken="GTK 3 UI"
+    grep -q "/libgtk-3.so" "$maps" && gtk=yes
+    echo "took the $taken (GTK 3 in the process: $gtk)"
+    [ "$taken" = "$2" ] && { [ "${3:-}" != no-gtk3 ] || [ "$gtk" = no ]; }
+}
 # The first visible window whose name matches; fails when there is none (wait_for relies on it).
 window_of() { local w; w="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"; [ -n "$w" ] && echo "$w"; }
 
 # --- display, window manager, JACK ------------------------------------------------------------
-for n in $(seq 140 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { DISPLAY_NUMBER=$n; break; }
-done
+if [ -z "$DISPLAY_NUMBER" ]; then
+    for n in $(seq 140 199); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { DISPLAY_NUMBER=$n; break; }
+    done
+fi
 export DISPLAY=":$DISPLAY_NUMBER"
 Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/logs/xvfb.log" 2>&1 &
 PIDS+=($!)
@@ -216,6 +241,15 @@ if want ardour; then
     # editor LV2 gives the plug-in no way to set a host's input controls: they show the defaults
     # until the editor opens (the GUI checks below), while the plug-in runs at the session's values.
     check ardour.old-session-host-controls-no-editor $PY controls "$WORK/logs/ardour-old.log" default
+    # Exports free-wheel: each switch of "HQ Mode" waits for its engine, so every export of the
+    # session is the same however long the plug-in's worker takes.
+    mkdir -p "$HOME/.config/ardour7/scripts" "$HOME/.config/ardour7/export"
+    cp "$HERE/ardour-transport-tone.lua" "$HOME/.config/ardour7/scripts/"
+    cp "$HERE/ardour-float-wav.preset" "$HOME/.config/ardour7/export/"
+    rm -rf "$WORK/ardour-exports"
+    env PLUGIN_URI="$URI" SESSION_DIR="$S/export" OUT_DIR="$WORK/ardour-exports" RENDERS=3 \
+        timeout 300 ardour7-lua "$HERE/ardour_export.lua" >"$WORK/logs/ardour-export.log" 2>&1 </dev/null
+    check ardour.exports-repeatable $PY exports-equal "$WORK/ardour-exports"
     # The editor in Ardour's GUI: a drag, Touch automation, and the old session's controls.
     . "$HERE/ardour-gui.sh"
     ardour_gui_checks

@@ -142,6 +142,12 @@ void LMXSketchAbstract::renderFrame (const LMXSketchGLContext& context, LMXRende
         renderTarget.drawPosition[0] = target->drawPosition[0];
         renderTarget.drawPosition[1] = target->drawPosition[1];
     }
+    else
+    {
+        // The window's own pixels begin that far before the picture's.
+        renderTarget.drawPosition[0] = -context.originX;
+        renderTarget.drawPosition[1] = -context.originY;
+    }
 
     const ScopedRenderTarget pushed (*compositor, renderTarget);
     if (target != nullptr)

@@ -108,6 +108,9 @@ struct LMXSketchGLContext
     bool active = false;
     float renderScale = 1.0f;
     float windowScale = 1.0f;
+    /** Where the picture's top-left corner lies in the window, in its pixels from the top left:
+        0, 0 but where the picture is centred in a window of its host's of another shape. */
+    float originX = 0.0f, originY = 0.0f;
 
     /** The record of a JUCE context: active when it is current on the calling thread, with the
         device pixels per pixel of the window and the window scale the frame draws at. The

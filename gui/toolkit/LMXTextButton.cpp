@@ -343,10 +343,13 @@ std::shared_ptr<LMXTextButton::ButtonData> LMXTextButton::getStateButtonData (un
     return state < numberOfStates ? states[state] : nullptr;
 }
 
-void LMXTextButton::makeFirstStateInert()
+void LMXTextButton::setFirstStateInert (bool inert)
 {
-    if (std::find (inertStates.begin(), inertStates.end(), 0) == inertStates.end())
+    const auto found = std::find (inertStates.begin(), inertStates.end(), 0);
+    if (inert && found == inertStates.end())
         inertStates.push_back (0);
+    else if (! inert && found != inertStates.end())
+        inertStates.erase (found);
 
     applyClickInterception();
     needsRepaint = true;

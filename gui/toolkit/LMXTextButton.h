@@ -186,7 +186,11 @@ public:
 
     /** State 0 becomes inert: in it the button lets clicks through. Toolbars use it for
         buttons whose state 0 is the unavailable look. */
-    void makeFirstStateInert();
+    void makeFirstStateInert() { setFirstStateInert (true); }
+
+    /** State 0 inert or not: a button that shows the unavailable look and still takes the
+        pointer, to say why it is unavailable (its tooltip) and answer a click. */
+    void setFirstStateInert (bool inert);
 
     /** Starts the flash; `flashFinished` follows when it ends. */
     void flash();

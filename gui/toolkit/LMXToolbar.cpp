@@ -199,7 +199,7 @@ void LMXToolbar::lookAndFeelChanged()
     // makeButton gives every button its plain label back; the zoom buttons name their next
     // steps again until the next scale change sets them anew.
     if (zoom.has_value())
-        updateZoomButtons (zoom->currentPercent, zoom->minWidth, zoom->maxWidth, zoom->baseWidth);
+        updateZoomButtons (zoom->currentPercent, zoom->minWidth, zoom->maxWidth, zoom->baseWidth, zoom->sizeKeptByHost);
 }
 
 void LMXToolbar::resized()
@@ -240,17 +240,37 @@ std::string LMXToolbar::zoomFactorText (float stepPercent)
     return std::string (text, result.ptr);
 }
 
-void LMXToolbar::updateZoomButtons (int32_t currentPercent, int32_t minWidth, int32_t maxWidth, int32_t baseWidth)
+std::string LMXToolbar::sizeKeptByHostTip() const
+{
+    return getButtonLabel (zoomInButton) + ": the host keeps the window's size";
+}
+
+void LMXToolbar::updateZoomButtons (int32_t currentPercent, int32_t minWidth, int32_t maxWidth, int32_t baseWidth,
+                                    bool sizeKeptByHost)
 {
     if (! hasButton (zoomInButton) || ! hasButton (zoomOutButton))
         return;
 
-    zoom = ZoomArguments { currentPercent, minWidth, maxWidth, baseWidth };
+    zoom = ZoomArguments { currentPercent, minWidth, maxWidth, baseWidth, sizeKeptByHost };
+    auto& in = getButton (zoomInButton);
+    auto& out = getButton (zoomOutButton);
+
+    // Unavailable, but not lifeless: a click that passed through would say nothing, where the
+    // user looks for an answer.
+    in.setFirstStateInert (! sizeKeptByHost);
+    out.setFirstStateInert (! sizeKeptByHost);
+    if (sizeKeptByHost)
+    {
+        in.setState (0, false);
+        out.setState (0, false);
+        setTooltipIfChanged (in, sizeKeptByHostTip());
+        setTooltipIfChanged (out, sizeKeptByHostTip());
+        return;
+    }
+
     const auto toUnsigned = [] (int32_t v) { return static_cast<uint32_t> (std::max (v, 0)); };
     const auto steps = computeWindowScaleSteps (currentPercent, toUnsigned (minWidth), toUnsigned (maxWidth),
                                                 toUnsigned (baseWidth));
-    auto& in = getButton (zoomInButton);
-    auto& out = getButton (zoomOutButton);
     in.setState (steps.canGrow ? 1 : 0, false);
     out.setState (steps.canShrink ? 1 : 0, false);
     setTooltipIfChanged (in, getButtonLabel (zoomInButton) + ": " + zoomFactorText (steps.nextStep) + "x");

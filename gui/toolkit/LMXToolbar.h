@@ -56,8 +56,16 @@ public:
         (17) on when it can grow, zoom out (18) when it can shrink, each tooltip naming its next
         step ("Zoom: 1.2x"). Nothing on a toolbar without both. The toolbar keeps the arguments
         and sets the buttons again after every look-and-feel change, which rebuilds the buttons
-        with their plain labels. */
-    void updateZoomButtons (int32_t currentPercent, int32_t minWidth, int32_t maxWidth, int32_t baseWidth);
+        with their plain labels.
+
+        `sizeKeptByHost`: the host keeps its window's size, so no zoom can show; both buttons
+        have the unavailable look, still take the pointer, and their tooltips say why
+        (`sizeKeptByHostTip`). */
+    void updateZoomButtons (int32_t currentPercent, int32_t minWidth, int32_t maxWidth, int32_t baseWidth,
+                            bool sizeKeptByHost = false);
+
+    /** The zoom buttons' tooltip where the host keeps its window's size. */
+    std::string sizeKeptByHostTip() const;
 
     /** Shows which slot is active (true: B): the A and B buttons' states, the copy button's
         glyph and tooltip. Nothing on a toolbar without them. */
@@ -85,6 +93,7 @@ private:
     struct ZoomArguments
     {
         int32_t currentPercent = 0, minWidth = 0, maxWidth = 0, baseWidth = 0;
+        bool sizeKeptByHost = false;
     };
     std::optional<ZoomArguments> zoom;
 

@@ -86,12 +86,29 @@ void LMXTooltipWindow::setSuspended (bool shouldBeSuspended)
 {
     suspended = shouldBeSuspended;
     if (suspended)
+    {
         hideTip();
+        notice.clear();
+    }
 }
 
 String LMXTooltipWindow::getTipFor (Component& component)
 {
+    notice.clear();
     return suspended ? String() : TooltipWindow::getTipFor (component);
+}
+
+void LMXTooltipWindow::showNotice (Point<int> screenPosition, const String& text)
+{
+    if (suspended || text.isEmpty())
+        return;
+    displayTip (screenPosition, text);
+    notice = text;
+}
+
+String LMXTooltipWindow::getShownNotice() const
+{
+    return isVisible() ? notice : String();
 }
 
 void LMXTooltipWindow::addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo)

@@ -35,6 +35,14 @@ public:
     /** JUCE's, or nothing while suspended. */
     String getTipFor (Component& component) override;
 
+    /** Shows `text` at once at a point of the screen, as the answer to what was just clicked:
+        JUCE keeps a tip shown this way while the pointer is over a component and hides it at
+        the next click, or when the pointer leaves them. Nothing while suspended. */
+    void showNotice (Point<int> screenPosition, const String& text);
+
+    /** The text `showNotice` shows, while it does; empty otherwise. */
+    String getShownNotice() const;
+
     /** JUCE's, with the window made hidden and given the tip's picture as its background
         before it is mapped (X11), so that the server fills it with the picture the moment it
         appears. */
@@ -42,6 +50,9 @@ public:
 
 private:
     bool suspended = false;
+    /** The notice last shown; JUCE asks for no tip while it shows one (`getTipFor` is not
+        called), so the first request after it means it is gone. */
+    String notice;
 };
 
 } // namespace juce

@@ -3,6 +3,7 @@
 // that the description can never disagree with the plug-in it describes.
 //
 // Usage: qvr_lv2_describe <bundle folder> <factory presets file> <maker's name> <binary's file name>
+//        <GTK 3 UI binary's file name>
 
 #include <cmath>
 #include <cstdio>
@@ -223,7 +224,7 @@ bool writeFile (const std::string& path, const std::string& text)
     return static_cast<bool> (file);
 }
 
-std::string describeManifest (const std::string& binary, const std::vector<FactoryPreset>& presets)
+std::string describeManifest (const std::string& binary, const std::string& gtk3Binary, const std::vector<FactoryPreset>& presets)
 {
     std::ostringstream out;
     out << kPrefixes
@@ -231,6 +232,9 @@ std::string describeManifest (const std::string& binary, const std::vector<Facto
         // Hosts decide whether the user may resize the editor's window from here and the
         // plug-in's description; they do not load ui.ttl for it (Ardour and jalv).
         << "<" << kEditorURI << ">\n\ta ui:X11UI ;\n\tlv2:binary <" << binary << "> ;\n"
+        << "\tlv2:optionalFeature ui:noUserResize ;\n\trdfs:seeAlso <ui.ttl> .\n\n"
+        // The same editor for GTK 3 hosts, in a binary of its own that only they load.
+        << "<" << kGtk3EditorURI << ">\n\ta ui:Gtk3UI ;\n\tlv2:binary <" << gtk3Binary << "> ;\n"
         << "\tlv2:optionalFeature ui:noUserResize ;\n\trdfs:seeAlso <ui.ttl> .\n";
     for (const auto& preset : presets)
         out << "\n" << presetUri (preset.uuid, preset.isDefault) << "\n\ta pset:Preset ;\n\tlv2:appliesTo <" << kPluginURI << "> ;\n"
@@ -252,7 +256,7 @@ std::string describePlugin (const std::array<float, kNumParameters>& starts, con
 
     const auto version = lv2VersionOf (kProductVersion);
     out << "\tlv2:minorVersion " << version.minor << " ;\n\tlv2:microVersion " << version.micro << " ;\n"
-        << "\tui:ui <" << kEditorURI << "> ;\n"
+        << "\tui:ui <" << kEditorURI << "> , <" << kGtk3EditorURI << "> ;\n"
         // Without the host's URID map (lv2apply offers none) the plug-in maps URIs itself.
         << "\tlv2:optionalFeature urid:map , lv2:hardRTCapable , opts:options , bufs:boundedBlockLength ;\n"
         << "\topts:supportedOption bufs:maxBlockLength , bufs:nominalBlockLength ;\n"
@@ -323,7 +327,12 @@ std::string describeEditor()
         << "\tlv2:requiredFeature ui:idleInterface , ui:parent , urid:map , <http://lv2plug.in/ns/ext/instance-access> ;\n"
         << "\tlv2:optionalFeature ui:resize , ui:noUserResize , ui:touch , opts:options ;\n"
         << "\tlv2:extensionData ui:idleInterface , ui:resize , opts:interface ;\n"
-        << "\topts:supportedOption ui:scaleFactor .\n";
+        << "\topts:supportedOption ui:scaleFactor .\n\n"
+        << "<" << kGtk3EditorURI << ">\n\ta ui:Gtk3UI ;\n"
+        << "\tlv2:requiredFeature urid:map , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+        << "\tlv2:optionalFeature ui:resize , ui:noUserResize , ui:touch , opts:options , <http://lv2plug.in/ns/ext/data-access> ;\n"
+        << "\tlv2:extensionData ui:resize , opts:interface ;\n"
+        << "\topts:supportedOption ui:scaleFactor , ui:updateRate .\n";
     return out.str();
 }
 
@@ -357,9 +366,10 @@ std::string describePresets (const std::vector<FactoryPreset>& presets)
 
 int main (int argc, char** argv)
 {
-    if (argc != 5)
+    if (argc != 6)
     {
-        std::cerr << "usage: qvr_lv2_describe <bundle folder> <factory presets file> <maker's name> <binary's file name>\n";
+        std::cerr << "usage: qvr_lv2_describe <bundle folder> <factory presets file> <maker's name> <binary's file name> "
+                     "<GTK 3 UI binary's file name>\n";
         return 2;
     }
 
@@ -374,7 +384,7 @@ int main (int argc, char** argv)
 
         const auto presets = readFactoryPresets (presetsText.str());
         const auto starts = startValues (presetsText.str());
-        if (! writeFile (bundle + "/manifest.ttl", describeManifest (argv[4], presets))
+        if (! writeFile (bundle + "/manifest.ttl", describeManifest (argv[4], argv[5], presets))
             || ! writeFile (bundle + "/dsp.ttl", describePlugin (starts, argv[3]))
             || ! writeFile (bundle + "/ui.ttl", describeEditor())
             || ! writeFile (bundle + "/presets.ttl", describePresets (presets)))

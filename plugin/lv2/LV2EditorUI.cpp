@@ -48,7 +48,7 @@ std::unique_ptr<LV2EditorUI> LV2EditorUI::instantiate (LV2UI_Write_Function writ
 
 LV2EditorUI::LV2EditorUI (LV2Plugin& p, LV2UI_Write_Function w, LV2UI_Controller c, const LV2_URID_Map* m,
                           const LV2UI_Resize* r, const LV2UI_Touch* t, float scale)
-    : plugin (p), messageThread (p.getMessageThread()), write (w), controller (c), map (m), hostResize (r),
+    : messageThread (p.getMessageThread()), views (p.getViews()), write (w), controller (c), map (m), hostResize (r),
       touch (t), scaleFactor (scale), uiThread (std::this_thread::get_id())
 {
 }
@@ -58,10 +58,20 @@ void LV2EditorUI::open (void* parentWindow)
     const LV2MessageThread::Scope scope (*messageThread);
     messageThread->editorOpened();
 
-    auto& processor = plugin.getProcessor();
-    editor.reset (processor.createEditorIfNeeded());
-    if (editor == nullptr)
+    auto* instance = views->getInstance();
+    if (instance == nullptr)
         return;
+    // The view that holds the editor lets it go first: the processor's one editor is this view's.
+    views->takeEditor (*this);
+    auto& processor = instance->getProcessor();
+    // An editor that no view holds would have two owners here: none is taken over.
+    if (processor.getActiveEditor() == nullptr)
+        editor.reset (processor.createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        views->editorGivenUp (*this);
+        return;
+    }
 
     std::function<void (int, int)> resizeHost;
     if (hostResize != nullptr && hostResize->ui_resize != nullptr)
@@ -76,30 +86,97 @@ LV2EditorUI::~LV2EditorUI()
 {
     {
         const LV2MessageThread::Scope scope (*messageThread);
-        auto& processor = plugin.getProcessor();
-        processor.removeListener (this);
-        for (uint32_t p = 0; p < kNumParameters; ++p)
-            if (grabbed[p] && touch != nullptr)
-                touch->touch (touch->handle, LV2PortLayout::portOfParameter (p), false);
-
-        if (editor != nullptr)
-        {
-            processor.editorBeingDeleted (editor.get());
-            editor.reset();
-        }
+        views->editorGivenUp (*this);
+        if (auto* instance = instanceWithEditor())
+            releaseEditor (instance->getProcessor(), true);
+        // Without its instance the view has given its editor up already.
+        jassert (editor == nullptr);
         window.reset();
         messageThread->editorClosed();
+    }
+}
+
+LV2Plugin* LV2EditorUI::instanceWithEditor() const noexcept
+{
+    return editor != nullptr ? views->getInstance() : nullptr;
+}
+
+void LV2EditorUI::giveUpEditor (bool instanceGoing)
+{
+    // Called by the views' record before it forgets the instance: it is still there.
+    if (auto* instance = instanceWithEditor())
+        releaseEditor (instance->getProcessor(), ! instanceGoing);
+}
+
+void LV2EditorUI::releaseEditor (juce::AudioProcessor& processor, bool tellHost)
+{
+    // A drag under way ends as its release would end it, the host told of it where it is told
+    // of the gestures.
+    if (tellHost)
+        releasePointer();
+    processor.removeListener (this);
+    if (! tellHost)
+        releasePointer();
+    for (uint32_t p = 0; p < kNumParameters; ++p)
+    {
+        if (grabbed[p] && tellHost && touch != nullptr)
+            touch->touch (touch->handle, LV2PortLayout::portOfParameter (p), false);
+        grabbed[p] = false;
+    }
+
+    if (editor != nullptr)
+    {
+        processor.editorBeingDeleted (editor.get());
+        // Its window stays, empty, until the host cleans the view up.
+        editor.reset();
+    }
+}
+
+void LV2EditorUI::releasePointer()
+{
+    // A host that closes its window during a drag (Audacity's dialog closed from the keyboard
+    // with the button held) takes the window away before the button's release can reach it.
+    // JUCE's record of the pointer is the process's: it would take the button for held in the
+    // next editor, which then ignored its first click. The drag ends here, as a release would
+    // end it, so the control also ends its gesture. A press in another view's window is left
+    // alone.
+    auto* peer = window != nullptr ? window->getPeer() : nullptr;
+    if (peer == nullptr)
+        return;
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+    {
+        auto* pressed = source.getComponentUnderMouse();
+        if (! source.getCurrentModifiers().isAnyMouseButtonDown() || pressed == nullptr
+            || ! (pressed == window.get() || window->isParentOf (pressed)))
+            continue;
+        const auto modifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+        juce::ModifierKeys::currentModifiers = modifiers;
+        peer->handleMouseEvent (source.getType(), peer->globalToLocal (source.getScreenPosition()), modifiers,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
     }
 }
 
 //==============================================================================
 void LV2EditorUI::writeIfChanged (uint32_t p)
 {
-    auto& ports = plugin.getParameterPorts();
-    auto* parameter = plugin.getProcessor().parameters[p];
-    float legal = 0.0f;
-    if (! ports.needsWrite (p, [parameter] { return LV2ParameterPorts::legalOf (parameter->getIndex(), parameter->getPlainValue()); }, legal))
+    auto* instance = instanceWithEditor();
+    if (instance == nullptr)
         return;
+    auto& ports = instance->getParameterPorts();
+    auto* parameter = instance->getProcessor().parameters[p];
+    float legal = 0.0f;
+    switch (ports.checkWrite (p, [parameter] { return LV2ParameterPorts::legalOf (parameter->getIndex(), parameter->getPlainValue()); }, legal))
+    {
+        case LV2ParameterPorts::Write::none:
+            return;
+        case LV2ParameterPorts::Write::later:
+            // The audio thread was handing a change of the host's over: the next idle compares again.
+            valuesWaiting.store (true, std::memory_order_release);
+            return;
+        case LV2ParameterPorts::Write::now:
+            break;
+    }
     ports.noteWritten (p, legal);
     write (controller, LV2PortLayout::portOfParameter (p), sizeof (float), 0, &legal);
 }
@@ -156,36 +233,43 @@ void LV2EditorUI::portEvent (uint32_t port, uint32_t size, uint32_t format, cons
 
     float raw = 0.0f;
     std::memcpy (&raw, buffer, sizeof (float));
+
+    // Inside the scope: the instance may be freed on another thread meanwhile.
+    const LV2MessageThread::Scope scope (*messageThread);
+    auto* instance = instanceWithEditor();
     float legal = 0.0f;
-    if (! plugin.getParameterPorts().noteHostEvent (*parameter, raw, legal))
+    if (instance == nullptr || ! instance->getParameterPorts().noteHostEvent (*parameter, raw, legal))
         return;
 
     // The host's value, set as the host sets it in a run: no gesture, no undo step, no report.
-    const LV2MessageThread::Scope scope (*messageThread);
-    auto* p = plugin.getProcessor().parameters[*parameter];
+    auto* p = instance->getProcessor().parameters[*parameter];
     if (p->getLegalised (p->getPlainValue()) != legal)
         p->setValue (normaliseParameterValue (*parameter, legal));
-    plugin.getParameterPorts().noteHostValueApplied();
+    instance->getParameterPorts().noteHostValueApplied();
 }
 
 int LV2EditorUI::idle()
 {
     const LV2MessageThread::Scope scope (*messageThread);
-    auto& ports = plugin.getParameterPorts();
+    // A view without the editor, or whose instance is gone, only runs JUCE's messages.
+    if (auto* instance = instanceWithEditor())
+    {
+        auto& ports = instance->getParameterPorts();
 
-    // A host that does not run the plug-in after a restore (a dialog without preview) has set
-    // what it sets by now: the writes a restore held go.
-    idlesWithWritesHeld = ports.areWritesHeld() ? idlesWithWritesHeld + 1 : 0;
-    if (idlesWithWritesHeld > kIdlesHoldingWrites)
-        ports.releaseWrites();
-    if (ports.takeReleasedWrites())
-        valuesWaiting.store (true, std::memory_order_release);
+        // A host that does not run the plug-in after a restore (a dialog without preview) has
+        // set what it sets by now: the writes a restore held go.
+        idlesWithWritesHeld = ports.areWritesHeld() ? idlesWithWritesHeld + 1 : 0;
+        if (idlesWithWritesHeld > kIdlesHoldingWrites)
+            ports.releaseWrites();
+        if (ports.takeReleasedWrites())
+            valuesWaiting.store (true, std::memory_order_release);
 
-    // The host set values itself (its own presets and defaults are port values): the preset bar
-    // names the preset they are, or marks the current one modified.
-    if (ports.takeHostChanged())
-        if (auto& controller = plugin.getProcessor().presetController; controller != nullptr)
-            controller->followHostValues();
+        // The host set values itself (its own presets and defaults are port values): the preset
+        // bar names the preset they are, or marks the current one modified.
+        if (ports.takeHostChanged())
+            if (auto& controller = instance->getProcessor().presetController; controller != nullptr)
+                controller->followHostValues();
+    }
 
     if (valuesWaiting.load (std::memory_order_acquire))
         writeChangedValues();

@@ -23,15 +23,23 @@
     offers ui:touch, so that it records Touch automation), a preset, A/B, undo, a state restore
     and MIDI-mapped controllers. A value the host sent (port_event, or a port it changed) is
     never written back, nor a value of the state or preset the host is loading (it sets those
-    ports itself); the preset bar then follows the host's values. When the editor opens, every port whose value the host holds differs
-    from the processor's is written, so that the host's controls show the plug-in's values.
+    ports itself); the preset bar then follows the host's values. A port_event telling the
+    value the port held already changes nothing. When the editor opens, every port whose value
+    the host holds differs from the processor's is written, so that the host's controls show
+    the plug-in's values.
+
+    The processor has one editor, which the newest view of the instance holds (LV2InstanceViews):
+    a view the host opens while another is open, or before it cleans up the one it replaces,
+    takes the editor from it. A view without the editor (one that gave it up, or whose instance
+    the host has freed) keeps its window, empty, and every call of the host's on it stays safe
+    and does nothing more: it writes nothing and takes no value from the host.
 
     Threads: every function on the host's UI thread, which is JUCE's message thread while the
     UI exists (LV2MessageThread). The write function is called there only: a value that changes
     on another thread (a restore on the host's worker, the audio thread) is written at the next
     idle call.
 */
-class LV2EditorUI final : private juce::AudioProcessorListener
+class LV2EditorUI final : private juce::AudioProcessorListener, private LV2InstanceViews::View
 {
 public:
     /** Null without the plug-in's instance or the host's window. */
@@ -59,6 +67,14 @@ private:
                  const LV2UI_Resize* resize, const LV2UI_Touch* touch, float scale);
 
     void open (void* parentWindow);
+    /** The instance, while this view holds its editor; null otherwise. */
+    LV2Plugin* instanceWithEditor() const noexcept;
+    void giveUpEditor (bool instanceGoing) override;
+    /** Lets the processor's editor and the gestures in it go; `tellHost`: the host hears of
+        each gesture ended (ui:touch). */
+    void releaseEditor (juce::AudioProcessor& processor, bool tellHost);
+    /** Ends a press of the pointer's buttons that is under way in the editor. */
+    void releasePointer();
     void writeChangedValues();
     void writeIfChanged (uint32_t parameter);
     bool onUIThread() const noexcept { return std::this_thread::get_id() == uiThread; }
@@ -68,9 +84,10 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
 
-    LV2Plugin& plugin;
-    // Held for as long as the UI lives: the processor's message thread.
+    // Held for as long as the UI lives: the processor's message thread, and what tells whether
+    // the instance still exists.
     std::shared_ptr<LV2MessageThread> messageThread;
+    const std::shared_ptr<LV2InstanceViews> views;
     const LV2UI_Write_Function write;
     const LV2UI_Controller controller;
     const LV2_URID_Map* const map;

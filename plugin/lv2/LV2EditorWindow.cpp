@@ -67,8 +67,9 @@ void LV2EditorWindow::componentMovedOrResized (juce::Component&, bool, bool wasR
 
 void LV2EditorWindow::followEditor()
 {
-    // Without the host's resize the window keeps the size it has, as the host's does.
-    if (resizeHost == nullptr)
+    // Without the host's resize the window keeps the size it has, as the host's does; without
+    // the editor (another view of the instance took it) there is nothing to follow.
+    if (resizeHost == nullptr || editor == nullptr)
         return;
     const auto area = sizeHoldingEditor();
     {

@@ -17,6 +17,9 @@
     which had the same shape: a top-level component of the editor's process embedded in the
     host's window.
 
+    The editor may go before its window (another view of the instance takes it, or the host
+    frees the instance first): the window then stays as it is, empty, until it is deleted.
+
     Threads: the message thread (the host's UI thread while it exists).
 */
 class LV2EditorWindow final : public juce::Component, private juce::ComponentListener

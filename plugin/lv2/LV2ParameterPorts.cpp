@@ -65,6 +65,8 @@ bool LV2ParameterPorts::noteHostEvent (uint32_t parameter, float raw, float& leg
     const float echo = port.echo.load (std::memory_order_acquire);
     if (echo == echo && legal == echo)
         return false;   // the host tells of the editor's own write
+    if (legal == port.host.load (std::memory_order_acquire))
+        return false;   // the value the port held already: hosts tell a new UI every port's value
 
     // The host's own value, which replaces whatever the editor wrote before it.
     port.echo.store (kNone, std::memory_order_release);

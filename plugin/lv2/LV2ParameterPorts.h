@@ -33,6 +33,11 @@
       from the one the host holds; until the host's port shows the value written, for at most a
       quarter of a second of frames, a port showing anything else is a value from before the
       write (hosts hand writes to the audio thread in order), not a change of the host's.
+    - What the host tells the UI (port_event) is read as its ports are: a value other than the
+      one the binding knows the port holds is the host's change; that value itself is none.
+      Hosts tell a new UI every port's value (Ardour at its first screen update, which can come
+      before the UI's first idle and its writes), and an untouched port's value never overrides
+      what a restore or the editor set meanwhile.
     - Values are compared on the parameter's legal grid, so that a host's 5000.3 Hz, which the
       parameter holds as 5000 Hz, is no change to write back.
 
@@ -141,28 +146,39 @@ public:
     /** The legal value the host holds in the parameter's port, as far as the binding knows. */
     float hostValue (uint32_t parameter) const noexcept { return ports[parameter].host.load (std::memory_order_acquire); }
 
-    /** Whether `legal`, the parameter's value, is to be written to the host: it differs from the
-        host's, no restore holds the writes, and no change of the host's was being handed over
-        while that was compared (`readValue` reads the parameter's legal value). */
+    /** What the editor's side is to do with a parameter's value. */
+    enum class Write
+    {
+        none,   ///< the host holds it, or a restore holds the writes (their release compares all again)
+        now,    ///< it differs from the host's: `legal` is to be written
+        later   ///< a change of the host's was being handed over: compare again at the next idle
+    };
+
+    /** Whether `legal`, the parameter's value (`readValue` reads its legal value), is to be
+        written to the host. Where the audio thread hands a change of the host's over while the
+        two are compared, the comparison counts for nothing: the value may be the processor's
+        before the host's change. */
     template <typename ReadValue>
-    bool needsWrite (uint32_t parameter, ReadValue&& readValue, float& legal) const noexcept
+    Write checkWrite (uint32_t parameter, ReadValue&& readValue, float& legal) const noexcept
     {
         if (writesHeld.load (std::memory_order_acquire))
-            return false;
+            return Write::none;
         const auto before = sequence.load (std::memory_order_acquire);
         if ((before & 1) != 0)
-            return false;
+            return Write::later;
         legal = readValue();
         const bool differs = legal != hostValue (parameter);
-        return differs && sequence.load (std::memory_order_acquire) == before;
+        if (sequence.load (std::memory_order_acquire) != before)
+            return Write::later;
+        return differs ? Write::now : Write::none;
     }
 
     /** The value was written to the host. */
     void noteWritten (uint32_t parameter, float legal) noexcept;
 
     /** The host said that its port holds `raw` (port_event). True, with the legal value to hand
-        to the parameter, unless it tells of the editor's own write or of the value a restore
-        just gave the parameter. */
+        to the parameter, unless it tells of the editor's own write, of the value a restore just
+        gave the parameter, or of the value the port held already. */
     bool noteHostEvent (uint32_t parameter, float raw, float& legal) noexcept;
 
     /** Whether a restore holds the editor's writes. */

@@ -112,6 +112,13 @@ void LV2PlayHead::advance (uint32_t frames) noexcept
     }
 }
 
+std::optional<double> LV2PlayHead::getFramesPerBeat() const noexcept
+{
+    if (! known || ! hasTempo || ! (speed > 0.0) || ! (sampleRate > 0.0))
+        return std::nullopt;
+    return 60.0 * sampleRate / (beatsPerMinute * speed);
+}
+
 juce::Optional<juce::AudioPlayHead::PositionInfo> LV2PlayHead::getPosition() const
 {
     if (! known)
@@ -125,13 +132,13 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> LV2PlayHead::getPosition() con
         if (sampleRate > 0.0)
             info.setTimeInSeconds (static_cast<double> (frame) / sampleRate);
     }
+    // LV2 counts beats in the bar's unit; JUCE's positions and tempo are in quarter notes.
+    const auto quartersPerBeat = 4.0 / beatUnit;
     if (hasTempo)
-        info.setBpm (beatsPerMinute);
+        info.setBpm (beatsPerMinute * quartersPerBeat);
     info.setTimeSignature (TimeSignature { static_cast<int> (beatsPerBar), static_cast<int> (beatUnit) });
     if (hasBeat)
     {
-        // LV2 counts beats in the bar's unit; JUCE's positions are in quarter notes.
-        const auto quartersPerBeat = 4.0 / beatUnit;
         const auto barStart = bar * beatsPerBar * quartersPerBeat;
         info.setPpqPositionOfLastBarStart (barStart);
         info.setPpqPosition (barStart + barBeat * quartersPerBeat);

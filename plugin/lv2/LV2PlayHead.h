@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <lv2/atom/atom.h>
@@ -10,6 +11,10 @@
     input, each with what changed (frame, speed, bar, beat in the bar, tempo, beats per bar,
     beat unit). Between two of them the position moves on by the frames run at the speed the
     host gave, so that every piece of a block reads the position of its own first frame.
+
+    LV2 counts beats of the bar's unit (eighths in 6/8) in the position and in the tempo; JUCE's
+    position and tempo count quarter notes, and both are converted, so that a position the
+    processor moves on by a tempo moves at the host's rate.
 
     A host that sends no position leaves the processor without one, as a host without a play
     head does.
@@ -34,6 +39,10 @@ public:
     juce::Optional<PositionInfo> getPosition() const override;
 
     bool isPositionObject (const LV2_Atom& atom) const noexcept;
+
+    /** The frames one beat (of the bar's unit) lasts at the host's tempo and speed; nothing
+        while the transport stands or runs backwards, or before a tempo came. */
+    std::optional<double> getFramesPerBeat() const noexcept;
 
 private:
     LV2_URID atomBlank, atomObject, atomFloat, atomDouble, atomInt, atomLong;

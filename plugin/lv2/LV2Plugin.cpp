@@ -1,7 +1,9 @@
 #include "plugin/lv2/LV2Plugin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 // The header's own iteration macros draw GCC's warning about parentheses in declarations.
 #pragma GCC diagnostic push
@@ -11,6 +13,7 @@
 #include <lv2/log/log.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
+#include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
 #include "plugin/lv2/LV2HostOptions.h"
@@ -21,21 +24,13 @@
 
 namespace
 {
-const void* findFeature (const LV2_Feature* const* features, const char* uri) noexcept
+/** The data of a feature the host offers; null when it offers none, or one without data. */
+const void* findFeatureData (const LV2_Feature* const* features, const char* uri) noexcept
 {
     if (features != nullptr)
         for (auto* const* f = features; *f != nullptr; ++f)
-            if (std::strcmp ((*f)->URI, uri) == 0)
-                return (*f)->data != nullptr ? (*f)->data : *f;
-    return nullptr;
-}
-
-const LV2_Feature* findFeatureEntry (const LV2_Feature* const* features, const char* uri) noexcept
-{
-    if (features != nullptr)
-        for (auto* const* f = features; *f != nullptr; ++f)
-            if (std::strcmp ((*f)->URI, uri) == 0)
-                return *f;
+            if ((*f)->URI != nullptr && std::strcmp ((*f)->URI, uri) == 0)
+                return (*f)->data;
     return nullptr;
 }
 
@@ -63,6 +58,7 @@ LV2Plugin::Uris::Uris (const LV2_URID_Map& m)
       atomChunk (m.map (m.handle, LV2_ATOM__Chunk)), midiEvent (m.map (m.handle, LV2_MIDI__MidiEvent)),
       stateChanged (m.map (m.handle, LV2_STATE__StateChanged)), stateString (m.map (m.handle, stateStringKey())),
       preset (m.map (m.handle, presetKey())), program (m.map (m.handle, programKey())),
+      unitsBeat (m.map (m.handle, LV2_UNITS__beat)), atomBeatTime (m.map (m.handle, LV2_ATOM__beatTime)),
       logWarning (m.map (m.handle, LV2_LOG__Warning))
 {
 }
@@ -70,28 +66,29 @@ LV2Plugin::Uris::Uris (const LV2_URID_Map& m)
 //==============================================================================
 std::unique_ptr<LV2Plugin> LV2Plugin::instantiate (double sampleRate, const LV2_Feature* const* features)
 {
-    const auto* map = static_cast<const LV2_URID_Map*> (findFeature (features, LV2_URID__map));
+    const auto* map = static_cast<const LV2_URID_Map*> (findFeatureData (features, LV2_URID__map));
     if (map != nullptr && map->map == nullptr)
         map = nullptr;
 
     // The host's announced lengths, in whatever form it writes them; without any, a sound
-    // default. A larger block is handed over in pieces.
-    const auto options = map != nullptr ? LV2HostOptions::read (static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options)), *map)
+    // default. The processor takes the maximum as the host's (JUCE counts it in an int) and
+    // builds its engines for no more than its own block.
+    const auto options = map != nullptr ? LV2HostOptions::read (static_cast<const LV2_Options_Option*> (findFeatureData (features, LV2_OPTIONS__options)), *map)
                                         : LV2HostOptions {};
     const auto announced = options.maxBlockLength.has_value() ? options.maxBlockLength : options.nominalBlockLength;
-    const auto piece = static_cast<uint32_t> (std::clamp<int64_t> (announced.value_or (kPieceWithoutAnnouncedLength), 1, kLargestPiece));
+    const auto prepared = static_cast<uint32_t> (std::clamp<int64_t> (announced.value_or (kBlockWithoutAnnouncedLength), 1,
+                                                                      std::numeric_limits<int>::max()));
 
-    std::unique_ptr<LV2Plugin> plugin (new LV2Plugin (sampleRate, map, piece));
+    std::unique_ptr<LV2Plugin> plugin (new LV2Plugin (sampleRate, map, prepared));
     // The log's URIDs are the host's: without its map there is no log to write to.
-    if (const auto* log = static_cast<const LV2_Log_Log*> (findFeature (features, LV2_LOG__log));
-        map != nullptr && log != nullptr && log != static_cast<const void*> (findFeatureEntry (features, LV2_LOG__log)))
+    if (const auto* log = static_cast<const LV2_Log_Log*> (findFeatureData (features, LV2_LOG__log)); map != nullptr && log != nullptr)
         plugin->log = log;
     return plugin;
 }
 
-LV2Plugin::LV2Plugin (double rate, const LV2_URID_Map* hostMap, uint32_t piece)
-    : messageThread (LV2MessageThread::acquire()), map (hostMap != nullptr ? *hostMap : ownMap.getFeature()), uris (map),
-      sampleRate (rate), pieceLength (piece), parameterPorts (LV2PortLayout::startValues (factoryPresetsText())), playHead (map)
+LV2Plugin::LV2Plugin (double rate, const LV2_URID_Map* hostMap, uint32_t prepared)
+    : messageThread (LV2MessageThread::acquire()), views (std::make_shared<LV2InstanceViews> (*this)), map (hostMap != nullptr ? *hostMap : ownMap.getFeature()), uris (map),
+      sampleRate (rate), preparedBlockLength (prepared), pieceLength (std::min (prepared, kLongestPiece)), parameterPorts (LV2PortLayout::startValues (factoryPresetsText())), playHead (map)
 {
     const LV2MessageThread::Scope scope (*messageThread);
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
@@ -113,6 +110,8 @@ LV2Plugin::LV2Plugin (double rate, const LV2_URID_Map* hostMap, uint32_t piece)
 LV2Plugin::~LV2Plugin()
 {
     const LV2MessageThread::Scope scope (*messageThread);
+    // A view the host has not cleaned up yet gives its editor up while the processor exists.
+    views->instanceGoing();
     processor->removeListener (this);
     processor->setPlayHead (nullptr);
     processor.reset();
@@ -146,8 +145,8 @@ void LV2Plugin::connect (uint32_t port, void* data) noexcept
 void LV2Plugin::activate()
 {
     const LV2MessageThread::Scope scope (*messageThread);
-    processor->setRateAndBufferSizeDetails (sampleRate, static_cast<int> (pieceLength));
-    processor->prepareToPlay (sampleRate, static_cast<int> (pieceLength));
+    processor->setRateAndBufferSizeDetails (sampleRate, static_cast<int> (preparedBlockLength));
+    processor->prepareToPlay (sampleRate, static_cast<int> (preparedBlockLength));
     reportLatency();
 }
 
@@ -182,10 +181,29 @@ void LV2Plugin::readEvents (uint32_t frames) noexcept
     if (eventsIn == nullptr || eventsIn->atom.type != uris.atomSequence)
         return;
 
+    const auto lastFrame = static_cast<double> (frames > 0 ? frames - 1 : 0);
+
+    // A run's stamps are frames; a sequence that says it counts beats (from the run's start) is
+    // read in beats: at the tempo and speed of the transport, which positions earlier in the
+    // same sequence may change. Without a moving transport, beats name no frame: the frame of
+    // the latest position (the run's start before any).
+    const bool inBeats = eventsIn->body.unit != 0 && (eventsIn->body.unit == uris.unitsBeat || eventsIn->body.unit == uris.atomBeatTime);
+    LV2PlayHead clock = playHead;
+    double anchorBeat = 0.0;
+    double anchorFrame = 0.0;
+    const auto frameOfBeat = [&] (double beat)
+    {
+        const auto framesPerBeat = clock.getFramesPerBeat();
+        if (! std::isfinite (beat) || ! framesPerBeat.has_value())
+            return anchorFrame;
+        return std::clamp (anchorFrame + (beat - anchorBeat) * *framesPerBeat, 0.0, lastFrame);
+    };
+
     for (const auto* event = lv2_atom_sequence_begin (&eventsIn->body);
          ! lv2_atom_sequence_is_end (&eventsIn->body, eventsIn->atom.size, event); event = lv2_atom_sequence_next (event))
     {
-        const auto frame = static_cast<uint32_t> (std::clamp<int64_t> (event->time.frames, 0, frames > 0 ? frames - 1 : 0));
+        const auto frame = inBeats ? static_cast<uint32_t> (std::lround (frameOfBeat (event->time.beats)))
+                                   : static_cast<uint32_t> (std::clamp<int64_t> (event->time.frames, 0, static_cast<int64_t> (lastFrame)));
         if (event->body.type == uris.midiEvent)
         {
             // Only the channel messages the MIDI map reads; system exclusive and the like pass.
@@ -198,7 +216,15 @@ void LV2Plugin::readEvents (uint32_t frames) noexcept
         }
         else if (playHead.isPositionObject (event->body) && numPositions < positions.size())
         {
-            positions[numPositions++] = { frame, reinterpret_cast<const LV2_Atom_Object*> (&event->body) };
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+            positions[numPositions++] = { frame, object };
+            if (inBeats)
+            {
+                if (std::isfinite (event->time.beats))
+                    anchorBeat = event->time.beats;
+                anchorFrame = frame;
+                clock.read (*object);
+            }
         }
     }
 }
@@ -214,32 +240,33 @@ void LV2Plugin::run (uint32_t frames) noexcept
                 parameter->setValue (normaliseParameterValue (p, legal));
         });
 
-        const bool offline = freeWheeling != nullptr && *freeWheeling > 0.5f;
-        if (offline != lastFreeWheeling)
-        {
-            lastFreeWheeling = offline;
-            processor->setNonRealtime (offline);
-        }
+        // An atomic flag: the processor's next block hands it to the engines.
+        processor->setNonRealtime (freeWheeling != nullptr && *freeWheeling > 0.5f);
         const bool bypassed = enabled != nullptr && *enabled < 0.5f;
 
         readEvents (frames);
 
-        // Pieces end where the host gave a new transport position, and at kLargestPiece.
+        // Pieces end on the grid of the processor's block counted from the run's start, and
+        // where the host gave a new transport position: each piece lies inside one step of the
+        // grid, which the processor then does not cut again. A run of 0 frames is one piece of
+        // 0 (the processor still takes its queued work, MIDI and transport). Counted in 64 bits:
+        // a run may end within a piece of 2^32.
+        const uint64_t total = frames;
         size_t nextPosition = 0;
-        uint32_t start = 0;
-        while (start < frames || (frames == 0 && start == 0))
+        nextMidiEvent = 0;
+        uint64_t start = 0;
+        do
         {
             while (nextPosition < numPositions && positions[nextPosition].frame <= start)
                 playHead.read (*positions[nextPosition++].object);
-            uint32_t end = std::min (frames, start + pieceLength);
+            auto end = std::min (total, (start / pieceLength + 1) * pieceLength);
             if (nextPosition < numPositions)
-                end = std::min (end, positions[nextPosition].frame);
-            processPiece (start, end - start, bypassed);
-            playHead.advance (end - start);
-            if (frames == 0)
-                break;
+                end = std::min<uint64_t> (end, positions[nextPosition].frame);
+            processPiece (static_cast<uint32_t> (start), static_cast<uint32_t> (end - start), end == total, bypassed);
+            playHead.advance (static_cast<uint32_t> (end - start));
             start = end;
         }
+        while (start < total);
 
         reportLatency();
         writeNotifications();
@@ -250,7 +277,7 @@ void LV2Plugin::run (uint32_t frames) noexcept
     }
 }
 
-void LV2Plugin::processPiece (uint32_t start, uint32_t length, bool bypassed) noexcept
+void LV2Plugin::processPiece (uint32_t start, uint32_t length, bool last, bool bypassed) noexcept
 {
     pieceBuffer.setSize (2, static_cast<int> (length), false, false, true);
     for (int ch = 0; ch < 2; ++ch)
@@ -261,10 +288,15 @@ void LV2Plugin::processPiece (uint32_t start, uint32_t length, bool bypassed) no
             pieceBuffer.clear (ch, 0, static_cast<int> (length));
     }
 
+    // The events in time order, each in the piece it falls in; the last piece takes whatever is
+    // left (a host's sequence out of order puts an event at its piece's start).
     pieceMidi.clear();
-    for (size_t i = 0; i < numMidiEvents; ++i)
-        if (const auto& e = midiEvents[i]; e.frame >= start && (e.frame < start + length || length == 0))
-            pieceMidi.addEvent (e.bytes, e.size, static_cast<int> (e.frame - start));
+    const auto end = static_cast<uint64_t> (start) + length;
+    for (; nextMidiEvent < numMidiEvents && (last || midiEvents[nextMidiEvent].frame < end); ++nextMidiEvent)
+    {
+        const auto& e = midiEvents[nextMidiEvent];
+        pieceMidi.addEvent (e.bytes, e.size, static_cast<int> (std::max (e.frame, start) - start));
+    }
 
     if (bypassed)
         processor->processBlockBypassed (pieceBuffer, pieceMidi);

@@ -21,9 +21,12 @@
 namespace LV2PortLayout
 {
 /** The plug-in's URI, as the JUCE-wrapped builds named it (sessions and presets refer to it),
-    and its editor's. */
+    and its editor's: the X11 UI, and the same editor in a GTK 3 widget. lilv lists a plug-in's
+    UIs in the order of their URIs, and GTK 3 hosts take the first they can embed, which would
+    be the X11 UI where that comes first: the GTK 3 UI's URI sorts before the X11 UI's. */
 inline constexpr const char* kPluginURI = QVR_LV2_PLUGIN_URI;
 inline constexpr const char* kEditorURI = QVR_LV2_PLUGIN_URI ":UI";
+inline constexpr const char* kGtk3EditorURI = QVR_LV2_PLUGIN_URI ":Gtk3UI";
 
 inline constexpr uint32_t kAudioIn1 = 0;
 inline constexpr uint32_t kAudioIn2 = 1;

@@ -25,6 +25,7 @@ add_library(qvr_lv2 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LV2EditorUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2EditorWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2HostOptions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LV2InstanceViews.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2MessageThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2ParameterPorts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2PlayHead.cpp
@@ -55,11 +56,39 @@ set_target_properties(Fenwa_LV2 PROPERTIES
   VISIBILITY_INLINES_HIDDEN ON
   # Where the tests and the other build steps find the bundle, as JUCE named it on its targets.
   JUCE_PLUGIN_ARTEFACT_FILE ${bundle_dir})
+# The editor for GTK 3 hosts (LV2Gtk3Descriptors.h): a library of its own in the bundle, linked
+# to GTK 3 and to nothing of the plug-in; it reaches the X11 UI of the plug-in's library, loaded
+# beside it. Built with the plug-in's library, so that every build of the bundle holds both.
+pkg_check_modules(QVR_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0 x11)
+add_library(qvr_lv2_gtk3 STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/LV2Gtk3EditorWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LV2Gtk3EditorUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LV2HostOptions.cpp)
+target_include_directories(qvr_lv2_gtk3 BEFORE PUBLIC ${QVR_LV2_HEADERS})
+target_include_directories(qvr_lv2_gtk3 PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(qvr_lv2_gtk3 PUBLIC PkgConfig::QVR_GTK3 PRIVATE qvr_warnings)
+
+add_library(Fenwa_LV2_Gtk3 MODULE ${CMAKE_CURRENT_LIST_DIR}/LV2Gtk3Descriptors.cpp ${CMAKE_CURRENT_LIST_DIR}/LV2Gtk3Entry.cpp)
+target_compile_definitions(Fenwa_LV2_Gtk3 PRIVATE
+  QVR_LV2_PLUGIN_URI="${QVR_PLUGIN_LV2_URI}" QVR_LV2_PLUGIN_BINARY="$<TARGET_FILE_NAME:Fenwa_LV2>")
+target_link_libraries(Fenwa_LV2_Gtk3 PRIVATE qvr_lv2_gtk3 ${CMAKE_DL_LIBS} qvr_warnings)
+# Only lv2ui_descriptor leaves the library. It stays loaded once loaded: suil unloads a UI's
+# library with each UI, and the widget type it registers with GLib lives as long as the process.
+target_link_options(Fenwa_LV2_Gtk3 PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined" "LINKER:-z,nodelete")
+set_target_properties(Fenwa_LV2_Gtk3 PROPERTIES
+  PREFIX "lib"
+  OUTPUT_NAME Fenwa_gtk3
+  LIBRARY_OUTPUT_DIRECTORY ${bundle_dir}
+  C_VISIBILITY_PRESET hidden
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON)
+add_dependencies(Fenwa_LV2 Fenwa_LV2_Gtk3)
+
 # The description is written again whenever the program or the factory presets change.
 set(description ${bundle_dir}/manifest.ttl ${bundle_dir}/dsp.ttl ${bundle_dir}/ui.ttl ${bundle_dir}/presets.ttl)
 add_custom_command(OUTPUT ${description}
   COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle_dir}"
-  COMMAND qvr_lv2_describe "${bundle_dir}" "${QVR_FACTORY_PRESETS_FILE}" "${QVR_MAKER_NAME}" "$<TARGET_FILE_NAME:Fenwa_LV2>"
+  COMMAND qvr_lv2_describe "${bundle_dir}" "${QVR_FACTORY_PRESETS_FILE}" "${QVR_MAKER_NAME}" "$<TARGET_FILE_NAME:Fenwa_LV2>" "$<TARGET_FILE_NAME:Fenwa_LV2_Gtk3>"
   DEPENDS qvr_lv2_describe "${QVR_FACTORY_PRESETS_FILE}"
   VERBATIM)
 add_custom_target(Fenwa_LV2_description DEPENDS ${description})

@@ -1020,6 +1020,95 @@ INSTANTIATE_TEST_SUITE_P (Editor, EditorHostKeepsItsWindow,
                                              KeptSizeCase { "OpenedLargerShrunk", 140, 100, true }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+/** The zoom buttons' tooltip and notice where the host keeps its window's size. */
+const String kSizeKeptTip ("Zoom: the host keeps the window's size");
+
+/** A zoom the host refused by keeping its window's size is not asked of it again while the
+    window stays as it is: the zoom buttons look unavailable and say why, and a click on them
+    asks the host nothing and answers at the pointer. A window the host gives another size
+    offers the zooms again. */
+TEST_P (EditorHostKeepsItsWindow, AZoomItRefusedIsNotOfferedAgainUntilItsWindowChanges)
+{
+    const auto& c = GetParam();
+    open (c.openedAt, c.resizeFeature);
+    const auto kept = hostWindowSize();
+    const int32_t button = c.zoomTo > c.openedAt ? zoomInButton : zoomOutButton;
+    auto& banner = *editor->getBannerToolbar();
+    // The pointer rests on the button clicked, as the user's does, so that the tip JUCE shows
+    // stays up.
+    const auto at = banner.getButton (button).getScreenBounds().getCentre();
+    x.moveTo (at.x, at.y);
+    x.sync();
+
+    EXPECT_FALSE (editor->isSizeKeptByHost());
+    editor->handleToolbarElement (button, 1);
+    EXPECT_TRUE (editor->isWatchingHostWindow()) << "the first zoom is asked of the host";
+    EXPECT_FALSE (editor->isSizeKeptByHost()) << "nothing is known of the host before it answered";
+    waitForTheHostAndSettle();
+
+    EXPECT_EQ (std::make_pair (editor->getWidth(), editor->getHeight()), kept);
+    EXPECT_TRUE (editor->isSizeKeptByHost());
+    EXPECT_EQ (editor->getTooltipWindow().getShownNotice(), kSizeKeptTip) << "the user was not told";
+    for (const int32_t id : { zoomInButton, zoomOutButton })
+    {
+        EXPECT_EQ (banner.getButton (id).getState(), 0u) << id;
+        EXPECT_EQ (banner.getButton (id).getTooltipText(), kSizeKeptTip) << id;
+    }
+
+    // Clicked again: nothing is asked, the zoom and the preference stay, and the user is told
+    // again once the click is over.
+    editor->getTooltipWindow().hideTip();
+    editor->handleToolbarElement (button, 0);
+    EXPECT_FALSE (editor->isWatchingHostWindow()) << "the host was asked again";
+    EXPECT_EQ (std::make_pair (editor->getWidth(), editor->getHeight()), kept);
+    ticksFor (LMXAudioProcessorEditor::kFrameIntervalMs);
+    EXPECT_EQ (editor->getTooltipWindow().getShownNotice(), kSizeKeptTip);
+    EXPECT_FALSE (editor->setWindowScale (static_cast<float> (c.zoomTo))) << "the menu's zoom was asked of the host";
+    EXPECT_FALSE (editor->isWatchingHostWindow());
+    EXPECT_EQ (editor->getPreferences().uiScale.value, c.openedAt);
+    EXPECT_EQ (storedScale(), c.openedAt);
+    // The size the window has needs nothing of the host.
+    EXPECT_TRUE (editor->setWindowScale (static_cast<float> (c.openedAt)));
+    waitForTheHostAndSettle();
+    EXPECT_TRUE (editor->isSizeKeptByHost());
+    EXPECT_FALSE (editor->isWatchingHostWindow());
+
+    // The host gives its window another size: the zooms are offered again, and asked of it.
+    resizeHostWindow (kept.first + 40, kept.second + 28);
+    ticksFor (static_cast<int> (2 * LMXAudioProcessorEditor::kKeptSizeLookNs / 1'000'000));
+    EXPECT_FALSE (editor->isSizeKeptByHost());
+    EXPECT_FALSE (editor->isWatchingHostWindow());
+    EXPECT_NE (banner.getButton (zoomInButton).getTooltipText(), kSizeKeptTip);
+    EXPECT_TRUE (banner.getButton (zoomInButton).getTooltipText().startsWith ("Zoom: ")) << banner.getButton (zoomInButton).getTooltipText();
+    editor->handleToolbarElement (button, 1);
+    EXPECT_TRUE (editor->isWatchingHostWindow()) << "the zoom was not asked of the host's new window";
+}
+
+/** A host that moves the editor's window into another window of its own (of the same size)
+    is another host's window: what the first one kept says nothing of it. */
+TEST_F (EditorHostWindow, AKeptSizeIsForgottenWhenTheWindowMovesIntoAnotherHostWindow)
+{
+    open (100, false);
+    const auto kept = hostWindowSize();
+    editor->handleToolbarElement (zoomInButton, 1);
+    waitForTheHostAndSettle();
+    ASSERT_TRUE (editor->isSizeKeptByHost());
+
+    const auto other = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, static_cast<unsigned> (kept.first),
+                                            static_cast<unsigned> (kept.second), 0, 0, 0);
+    XMapWindow (display, other);
+    XReparentWindow (display, reinterpret_cast<Window> (wrapper->getPeer()->getNativeHandle()), other, 0, 0);
+    XSync (display, False);
+    ticksFor (static_cast<int> (2 * LMXAudioProcessorEditor::kKeptSizeLookNs / 1'000'000));
+    EXPECT_FALSE (editor->isSizeKeptByHost());
+    EXPECT_EQ (editor->getBannerToolbar()->getButton (zoomInButton).getState(), 1u);
+
+    wrapper.reset();
+    editor.reset();
+    qvr_test::dispatchPendingMessages();
+    XDestroyWindow (display, other);
+}
+
 /** A host closes the editor before it has followed a zoom (or refused it: jalv.qt5 keeps its
     size and is quit within the second): the zoom was never the user's window size, so no editor
     reads it meanwhile, nor after. */
@@ -1260,6 +1349,104 @@ TEST_P (EditorPaneInAKeptWindow, ClosedAgainItLeavesOneScaleAndTheFirstPicture)
         qvr_test::dispatchPendingMessages();
     }
 }
+
+/** The pane opened in a window its host keeps at the closed pane's size: the picture, fitted
+    to the window's width, lies in the middle of it, with the editor's background above and
+    below; so it does at once, without asking the host, once the host has refused a zoom. */
+class EditorPaneCentredInAKeptWindow : public EditorPaneInAKeptWindow
+{
+};
+
+TEST_P (EditorPaneCentredInAKeptWindow, OpenedThePictureLiesInTheMiddleOnTheBackground)
+{
+    const auto& c = GetParam();
+    for (const bool refusedBefore : { false, true })
+        for (const int theme : { 0, 1 })
+        {
+            SCOPED_TRACE (std::string (refusedBefore ? "after a refused zoom" : "first") + (theme == 1 ? ", dark" : ", light"));
+            open (c.openedAt, false, theme);
+            const auto kept = hostWindowSize();
+            ASSERT_TRUE (editor_test::waitUntilFramesReachedTheServer (*editor)) << "the render thread did not answer";
+            x.sync();
+            const auto closed = x.grab ({ 0, 0, kept.first, kept.second });
+            const auto toolbar = closed.at (4, kept.second - 3);
+            if (refusedBefore)
+            {
+                editor->handleToolbarElement (zoomInButton, 1);
+                waitForTheHost();
+                ASSERT_TRUE (editor->isSizeKeptByHost());
+            }
+
+            editor->setAdvancedPaneOpen (true, false);
+            EXPECT_EQ (editor->isWatchingHostWindow(), ! refusedBefore) << "the host is asked only until it refused";
+            if (! refusedBefore)
+                waitForTheHost();
+            ASSERT_EQ (std::make_pair (editor->getWidth(), editor->getHeight()), kept);
+            EXPECT_TRUE (editor->isAdvancedPaneOpen());
+
+            // The pane's picture at the window's width, 346 / 622 of it high, in the middle.
+            const float scale = static_cast<float> (kept.first) / 622.0f;
+            const float pictureHeight = 346.0f * scale;
+            const float top = std::floor ((static_cast<float> (kept.second) - pictureHeight) / 2.0f);
+            EXPECT_FLOAT_EQ (editor->getWindowScale(), scale);
+            EXPECT_EQ (editor->getPictureOrigin(), Point<float> (0.0f, top));
+            EXPECT_EQ (editor->getRootLayer().getTransform(), AffineTransform::scale (scale).translated (0.0f, top));
+
+            const auto background = editor->getMainLayout().getBaseColour();
+            const auto isBackground = [background] (qvr_test::Pixels::RGBA p) {
+                return std::abs (p.r - static_cast<int> ((background >> 16) & 0xFF)) <= 2
+                    && std::abs (p.g - static_cast<int> ((background >> 8) & 0xFF)) <= 2
+                    && std::abs (p.b - static_cast<int> (background & 0xFF)) <= 2;
+            };
+            const auto near = [] (qvr_test::Pixels::RGBA p, qvr_test::Pixels::RGBA q) {
+                return std::abs (p.r - q.r) <= 3 && std::abs (p.g - q.g) <= 3 && std::abs (p.b - q.b) <= 3;
+            };
+            // Rows the picture covers in part are left out.
+            const int bandAbove = static_cast<int> (top);
+            const int bandBelow = static_cast<int> (std::ceil (top + pictureHeight));
+            qvr_test::Pixels shot;
+            int notBackground = 0;
+            bool toolbarPlaced = false;
+            const bool settled = editor_e2e::waitFor (
+                [&] {
+                    if (! editor_test::framesRendered (*editor, clock, 1))
+                        return false;
+                    x.sync();
+                    shot = x.grab ({ 0, 0, kept.first, kept.second });
+                    notBackground = 0;
+                    for (int py = 0; py < kept.second; ++py)
+                        if (py < bandAbove || py >= bandBelow)
+                            for (int px = 0; px < kept.first; ++px)
+                                notBackground += isBackground (shot.at (px, py)) ? 0 : 1;
+                    // The toolbar at the bottom of the picture, not of the window.
+                    toolbarPlaced = near (shot.at (4, bandBelow - 3), toolbar) && ! near (shot.at (4, kept.second - 3), toolbar);
+                    return notBackground == 0 && toolbarPlaced;
+                },
+                20.0);
+            qvr_test::writeScreenshot (std::string ("editor_pane_centred_in_kept_window_") + c.name + (refusedBefore ? "_refused" : "")
+                                           + (theme == 1 ? "_dark" : "_light"),
+                                       shot);
+            EXPECT_TRUE (settled) << notBackground << " pixels above or below the picture are not its background";
+            EXPECT_TRUE (toolbarPlaced) << "the picture does not lie in the middle of the window";
+
+            // Closed again, the picture fills the window from its corner, as it opened (and the
+            // next editor of the processor opens with the pane closed).
+            editor->setAdvancedPaneOpen (false, false);
+            waitForTheHost();
+            EXPECT_FALSE (editor->isAdvancedPaneOpen());
+            EXPECT_EQ (editor->getPictureOrigin(), Point<float>());
+            EXPECT_EQ (editor->getRootLayer().getTransform(), AffineTransform::scale (static_cast<float> (kept.first) / 502.0f));
+
+            wrapper.reset();
+            editor.reset();
+            XDestroyWindow (display, std::exchange (hostWindow, 0));
+            qvr_test::dispatchPendingMessages();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorPaneCentredInAKeptWindow,
+                          ::testing::Values (PaneCase { "At100", 100, 0 }, PaneCase { "At140", 140, 0 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P (Editor, EditorPaneInAKeptWindow,
                           ::testing::Values (PaneCase { "At100", 100, 0 }, PaneCase { "At140", 140, 0 },

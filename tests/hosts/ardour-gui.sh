@@ -209,6 +209,7 @@ ardour_gui_checks() {
         ardour_gui_save_quit
     else
         shot ardour-editor-open >/dev/null
+        check ardour.ui-taken expect_ui "$ARDOUR_GUI_PID" "X11 UI" no-gtk3
         # A drag of the Frequency slider (no automation on it); the generic controls show its value.
         ardour_editor_drag "$EDITOR_FREQUENCY" 16 0 10
         sleep 1

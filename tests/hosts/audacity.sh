@@ -17,8 +17,13 @@
 #   dialog leaves the choice showing its old name, though Apply renders at the preset's value.
 # - It sets SUIL_MODULE_DIR at start-up to the folder it was configured with, which is empty in
 #   Debian's build, so suil looks for /libsuil_x11_in_gtk3.so and no X11 UI is embedded (the
-#   dialog shows the generic controls: DISTRHO's X11 UIs alike). A preload library
-#   (keep-suil-module-dir.c) keeps the folder the script gives, to try the editor in the dialog.
+#   dialog shows the generic controls: DISTRHO's X11 UIs alike). Its effect code takes the first
+#   of a plug-in's UIs, in lilv's order, that suil calls supported in a GTK 3 container, and suil
+#   calls an X11 UI supported there whether or not its module is found: the bundle's GTK 3 UI,
+#   which comes first, is embedded without any module.
+# - Its effect dialog has no Cancel button: the window's close (the window manager's, Alt+F4
+#   under openbox) closes it without applying. Escape does too, unless the editor has the
+#   keyboard.
 # - Its scripting pipe has a fixed name per user (/tmp/audacity_script_pipe.{to,from}.UID).
 #   mod-script-pipe's server thread unlinks and makes both FIFOs anew each time it waits for a
 #   client, and every Audacity process that loads the module runs one. A start that finds new
@@ -61,13 +66,11 @@ AUDACITY_WHY=""
 # dialog comes a moment after the main window) and, when scripting is on, the pipe is there. The
 # "New Plugins" dialog (which names the plug-ins that failed to load: "Incompatible plugin(s)
 # found") is photographed and closed, and so is the welcome window.
-audacity_start() { # "scan" (the first start, no scripting) or "scripted"; Audacity runs with
-    # LD_PRELOAD=$AUDACITY_PRELOAD where that is set
+audacity_start() { # "scan" (the first start, no scripting) or "scripted"
     local mode="$1"
     # Audacity makes the pipes when it starts; ones left by an earlier run would look ready.
     rm -f "$AUDACITY_PIPE_TO" "$AUDACITY_PIPE_FROM"
-    (cd "$WORK/audacity/cwd" && exec env ${AUDACITY_PRELOAD:+LD_PRELOAD="$AUDACITY_PRELOAD"} \
-        setsid audacity >>"$WORK/logs/audacity.log" 2>&1 </dev/null) &
+    (cd "$WORK/audacity/cwd" && exec setsid audacity >>"$WORK/logs/audacity.log" 2>&1 </dev/null) &
     AUDACITY_PID=$!
     PIDS+=("$AUDACITY_PID")
     local deadline=$((SECONDS + 90)) w quiet=0 scanned=0
@@ -288,8 +291,94 @@ audacity_preset_round() { # DIALOG_WINDOW SHOT_PREFIX PRESET_NAME (hosts-check, 
     shot "$2-preset" >/dev/null
 }
 
-# The effect dialog opened and closed again and again, as a user tries settings: Cancel and
-# Apply (then Undo) in turn. Audacity makes the plug-in's instance and its editor with every
+audacity_dialog_gone() { ! xdotool search --onlyvisible --name "^$NAME\$" >/dev/null 2>&1; }
+# The window manager's close of the dialog: no Apply.
+audacity_close_by_window() { # DIALOG_WINDOW
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    xdotool key alt+F4
+    wait_for 10 audacity_dialog_gone
+}
+# A click on the close button of the dialog's title bar (openbox's, at the right end), as a user
+# closes it while the editor's menu is open: the menu, a window of its own, holds the keyboard.
+# The windows on the screen (the root's children that are viewable).
+viewable_windows() {
+    local id n=0
+    for id in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && n=$((n + 1))
+    done
+    echo "$n"
+}
+# Whether a window on the screen has a corner at a place (within 3 pixels): the editor's menus
+# open with a corner at the click, on whichever side of it they fit.
+window_at() { # X Y
+    local id geometry
+    for id in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+        geometry="$(xwininfo -id "$id" 2>/dev/null)"
+        grep -q 'Map State: IsViewable' <<<"$geometry" || continue
+        awk -v x="$1" -v y="$2" '/Absolute upper-left X:/ {ax = $4} /Absolute upper-left Y:/ {ay = $4}
+            /^ *Width:/ {w = $2} /^ *Height:/ {h = $2}
+            function near(a, b) { return (a - b) * (a - b) <= 9 }
+            END { exit !((near(ax, x) || near(ax + w, x)) && (near(ay, y) || near(ay + h, y))) }' <<<"$geometry" && return 0
+    done
+    return 1
+}
+audacity_close_by_button() { # DIALOG_WINDOW
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + WIDTH - 10)) $((Y - 12)) click 1
+    wait_for 10 audacity_dialog_gone
+}
+
+# The dialog closed in the middle of something in the editor: a drag of the Frequency handle with
+# the button held (closed from the keyboard, Alt+F4), or its context menu open (closed by the
+# title bar's button). Audacity runs on, every window of the editor's goes, and the dialog opens
+# again with the editor, which takes the menu's click (after a drag JUCE once took the button
+# for held in the next editor).
+audacity_close_during() { # VENDOR drag|menu
+    local vendor="$1" mode="$2" dialog ex ey x y i windows_before
+    dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open"; return 1; }
+    wait_for 20 editor_place "$dialog" || { echo "no editor in the dialog"; return 1; }
+    sleep 1
+    read -r ex ey < <(editor_place "$dialog")
+    windows_before="$(viewable_windows)"
+    set -- $EDITOR_FREQUENCY
+    x=$((ex + $1)); y=$((ey + $2))
+    case "$mode" in
+        drag)
+            xdotool mousemove "$x" "$y"; sleep 0.2; xdotool mousedown 1
+            for ((i = 1; i <= 5; i++)); do xdotool mousemove $((x + 4 * i)) "$y"; sleep 0.05; done
+            shot "audacity-close-during-drag" >/dev/null ;;
+        menu)
+            xdotool mousemove "$x" "$y"; sleep 0.2; xdotool click 3
+            wait_for 5 window_at "$x" "$y"
+            local menu=$?
+            shot "audacity-close-during-menu" >/dev/null
+            [ $menu -eq 0 ] || { echo "no menu window came at the click ($x, $y)"; return 1; } ;;
+    esac
+    local closed=0
+    if [ "$mode" = drag ]; then
+        xdotool key alt+F4
+        wait_for 10 audacity_dialog_gone || closed=1
+        xdotool mouseup 1
+    else
+        audacity_close_by_button "$dialog" || closed=1
+    fi
+    sleep 1
+    kill -0 "$AUDACITY_PID" 2>/dev/null || { echo "Audacity ended"; return 1; }
+    [ $closed -eq 0 ] || { echo "the dialog did not close"; return 1; }
+    local windows_after
+    windows_after="$(viewable_windows)"
+    dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open again"; return 1; }
+    wait_for 20 editor_place "$dialog" || { echo "no editor in the dialog opened again"; return 1; }
+    sleep 1
+    shot "audacity-after-close-during-$mode" >/dev/null
+    audacity_close_by_window "$dialog"
+    echo "Audacity runs on; windows on the screen: $windows_before with the dialog, $windows_after after it closed; the dialog opened again with the editor"
+}
+
+# The effect dialog opened and closed again and again, as a user tries settings: closed without
+# applying (the window's close: Escape goes to the editor when it has the keyboard) and Apply
+# (then Undo) in turn. Audacity makes the plug-in's instance and its editor with every
 # dialog and frees both at close; its resident memory, read after every close, grows by at most
 # 1 MB a dialog once the first five have come and gone.
 audacity_views_memory() { # VENDOR VIEWS
@@ -303,7 +392,7 @@ audacity_views_memory() { # VENDOR VIEWS
             audacity_apply "$dialog"
             $AUDACITY_PIPE 'Undo:' >>"$WORK/logs/audacity-pipe.log" 2>&1
         else
-            audacity_close_dialog "$dialog"
+            audacity_close_by_window "$dialog"
         fi
         rss+=("$(awk '/^VmRSS:/{print $2}' "/proc/$AUDACITY_PID/status")")
     done
@@ -335,7 +424,7 @@ audacity_checks() {
     vendor="$(awk -v name="$NAME" '/^\[pluginregistry\/Effect/{v=""} /^Vendor=/{v=substr($0,8)} /^Name=/{n=substr($0,6)} /^EffectFamily=LV2/ && n==name {print v; exit}' "$cfg/pluginregistry.cfg")"
     audacity_stop
 
-    # Audacity as Debian ships it.
+    # Audacity as Debian ships it: no variable, no preload.
     audacity_enable_scripting
     if ! audacity_start scripted; then
         result FAIL audacity.start "a start with scripting: $AUDACITY_WHY"
@@ -351,69 +440,54 @@ audacity_checks() {
     fi
     audacity_tone
     if ! dialog="$(audacity_open_dialog "$vendor")"; then
-        result FAIL audacity.dialog-editor-as-shipped "the effect dialog did not open from the Effect menu"
+        result FAIL audacity.dialog-editor "the effect dialog did not open from the Effect menu"
         audacity_stop
         return
     fi
     sleep 2
-    shot audacity-dialog-as-shipped >/dev/null
+    shot audacity-dialog >/dev/null
+    check audacity.ui-taken expect_ui "$AUDACITY_PID" "GTK 3 UI"
     if audacity_dialog_has_editor "$dialog" >/dev/null; then
-        result PASS audacity.dialog-editor-as-shipped "$(audacity_dialog_has_editor "$dialog")"
+        result PASS audacity.dialog-editor "$(audacity_dialog_has_editor "$dialog")"
         audacity_editor_hi_5k "$dialog"
+        shot audacity-editor-hi-5k >/dev/null
         audacity_apply "$dialog"
         audacity_export "$WORK/audacity-hi-5k.wav"
     else
-        # Audacity sets SUIL_MODULE_DIR to the folder it was configured with, empty in Debian's
-        # build: suil finds no module to embed an X11 UI in GTK (DISTRHO's X11 UIs alike).
-        result HOST audacity.dialog-editor-as-shipped "the generic controls, no editor: Debian's Audacity 3.2.4 makes suil look for /libsuil_x11_in_gtk3.so, so it embeds no X11 UI (shots/audacity-dialog-as-shipped.png)"
+        result FAIL audacity.dialog-editor "the generic controls, no editor (shots/audacity-dialog.png)"
         audacity_generic_hi_5k "$dialog" "$WORK/audacity-hi-5k.wav" "$vendor"
     fi
     check audacity.hi-5k-cut audacity_measure "$WORK/audacity-hi-5k.wav" CurrentSettings
+
+    # The dialog opens at the settings of the last Apply (HI, 5 kHz), and the editor shows them;
+    # Audacity's "Defaults" puts the editor's Frequency handle back at 2 kHz, where the drag of
+    # audacity_editor_hi_5k takes it from, to 5 kHz again.
+    audacity_tone
+    if dialog="$(audacity_open_dialog "$vendor")"; then
+        sleep 2
+        shot audacity-editor-last-settings >/dev/null
+        audacity_dialog_menu "$dialog" Down Down Down Down Right Return   # "Factory Presets" > "Defaults"
+        shot audacity-editor-defaults >/dev/null
+        audacity_editor_hi_5k "$dialog"
+        check audacity.defaults-reach-editor audacity_apply_and_measure "$dialog" "$WORK/audacity-editor-hi-5k.wav" CurrentSettings
+    else
+        result FAIL audacity.defaults-reach-editor "the effect dialog did not open again"
+    fi
+    # A user preset saved from the editor's settings, Defaults, then the preset: the shots show
+    # the editor at each.
     audacity_tone
     if dialog="$(audacity_open_dialog "$vendor")"; then
         sleep 1
-        audacity_preset_round "$dialog" audacity-as-shipped hosts-check
+        audacity_preset_round "$dialog" audacity-editor hosts-check
         check audacity.preset-restores audacity_apply_and_measure "$dialog" "$WORK/audacity-preset.wav" UserPresets/hosts-check CurrentSettings
     else
         result FAIL audacity.preset-restores "the effect dialog did not open again"
     fi
-    audacity_stop
 
-    # With suil's modules found (a preload library keeps the SUIL_MODULE_DIR given): the
-    # editor in the dialog, as a user would use it.
-    AUDACITY_PRELOAD="$WORK/keep-suil-module-dir.so"
-    if ! gcc -shared -fPIC -O2 -o "$AUDACITY_PRELOAD" "$HERE/keep-suil-module-dir.c" -ldl 2>"$WORK/logs/preload-build.log"; then
-        result FAIL audacity.dialog-editor "the preload library did not build (logs/preload-build.log)"
-        AUDACITY_PRELOAD=""
-        return
-    fi
-    if audacity_start scripted; then
-        audacity_tone
-        if dialog="$(audacity_open_dialog "$vendor")"; then
-            sleep 2
-            # The dialog opens at the settings of the last Apply (HI, 5 kHz): the editor shows them.
-            shot audacity-dialog-editor >/dev/null
-            check audacity.dialog-editor audacity_dialog_has_editor "$dialog"
-            audacity_dialog_menu "$dialog" Down Down Down Down Right Return   # "Factory Presets" > "Defaults"
-            shot audacity-editor-defaults >/dev/null
-            audacity_editor_hi_5k "$dialog"
-            shot audacity-editor-hi-5k >/dev/null
-            check audacity.editor-hi-cut audacity_apply_and_measure "$dialog" "$WORK/audacity-editor-hi-5k.wav" CurrentSettings
-            audacity_tone
-            if dialog="$(audacity_open_dialog "$vendor")"; then
-                sleep 1
-                audacity_preset_round "$dialog" audacity-editor hosts-editor
-                check audacity.editor-preset-restores audacity_apply_and_measure "$dialog" "$WORK/audacity-editor-preset.wav" UserPresets/hosts-editor CurrentSettings
-            else
-                result FAIL audacity.editor-preset-restores "the effect dialog did not open again"
-            fi
-            check audacity.dialogs-memory audacity_views_memory "$vendor" 20
-        else
-            result FAIL audacity.dialog-editor "the effect dialog did not open from the Effect menu"
-        fi
-    else
-        result FAIL audacity.start "a start with suil's modules: $AUDACITY_WHY"
-    fi
+    audacity_tone
+    check audacity.dialogs-memory audacity_views_memory "$vendor" 20
+    check audacity.close-during-drag audacity_close_during "$vendor" drag
+    check audacity.close-with-menu-open audacity_close_during "$vendor" menu
+    check audacity.still-running bash -c "kill -0 $AUDACITY_PID && echo 'Audacity is running'"
     audacity_stop
-    AUDACITY_PRELOAD=""
 }

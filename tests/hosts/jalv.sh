@@ -71,6 +71,7 @@ PYEOF
     w="$(jalv_editor_window)"
     sleep 2
     shot jalv-gtk3-editor-host-value >/dev/null   # the editor's Frequency at 5.00 kHz
+    check jalv.gtk3-ui-taken bash -c "$(declare -f expect_ui); NAME=$NAME expect_ui $pid 'GTK 3 UI' && grep '^UI:' '$WORK/logs/jalv-gtk3-editor.txt'"
     read -r ex ey < <(editor_place "$w")
     set -- $EDITOR_HI
     xdotool mousemove $((ex + $1)) $((ey + $2)); sleep 0.5; xdotool click 1; sleep 1
@@ -85,5 +86,51 @@ PYEOF
     fi
     check jalv.gtk3-editor-to-host $PY ports-are "$state/state.ttl" filter_type=1,filter_freq=5000
     check jalv.gtk3-host-to-plugin $PY state-is "$state/state.ttl" filter_type=1,filter_freq=5000
+    kill "$pid" 2>/dev/null
+    wait_for 10 bash -c "! kill -0 $pid 2>/dev/null"
+
+    # jalv.gtk3's window destroyed by another client, as a session manager or a crashed window
+    # manager may: the X errors reaching jalv's handler (x-errors-by-connection.c logs each with
+    # the library that opened its connection) are GTK's own about its window, none is of the
+    # plug-in's connection. (The same comes of the X11 UI, embedded by suil.)
+    if gcc -shared -fPIC -O2 -o "$WORK/x-errors-by-connection.so" "$HERE/x-errors-by-connection.c" -ldl -lX11 -lpthread \
+        2>>"$WORK/logs/preload-build.log"; then
+        LD_PRELOAD="$WORK/x-errors-by-connection.so" jalv.gtk3 --jack-name fenwa-check-destroy "$URI" >"$WORK/logs/jalv-gtk3-destroyed.txt" 2>&1 &
+        pid=$!
+        PIDS+=("$pid")
+        if wait_for 40 jalv_editor_window; then
+            w="$(jalv_editor_window)"
+            sleep 2
+            xdotool windowclose "$w"
+            wait_for 10 bash -c "! kill -0 $pid 2>/dev/null"
+            check jalv.gtk3-window-destroyed python3 - "$WORK/logs/jalv-gtk3-destroyed.txt" <<'PYEOF'
+import re, sys
+errors = re.findall(r"^XERR code=(\d+) request=(\S+) resource=(\S+) connection=(\S+)$", open(sys.argv[1], errors="replace").read(), re.M)
+# JUCE opens the plug-in's connection through a libX11 of its own loading, which the preload
+# does not see open: every connection but GDK's is the plug-in's.
+ours = [e for e in errors if not e[3].startswith("libgdk")]
+print("%d X errors reached jalv's handler (%s), %d of them on the plug-in's connection" % (
+    len(errors), ", ".join(sorted({e[3] for e in errors})) or "none", len(ours)))
+sys.exit(1 if ours else 0)
+PYEOF
+        else
+            result FAIL jalv.gtk3-window-destroyed "no editor in jalv.gtk3 within 40 s (logs/jalv-gtk3-destroyed.txt)"
+        fi
+        kill "$pid" 2>/dev/null
+    else
+        result SKIP jalv.gtk3-window-destroyed "x-errors-by-connection.c did not build (logs/preload-build.log)"
+    fi
+
+    # jalv.qt5 takes the X11 UI, which suil embeds with its X11-in-Qt5 module (libqt5x11extras5).
+    jalv.qt5 --jack-name fenwa-check-qt "$URI" >"$WORK/logs/jalv-qt5.txt" 2>&1 &
+    pid=$!
+    PIDS+=("$pid")
+    if wait_for 40 jalv_editor_window; then
+        sleep 2
+        shot jalv-qt5-editor >/dev/null
+        check jalv.qt5-ui-taken bash -c "$(declare -f expect_ui); NAME=$NAME expect_ui $pid 'X11 UI' && grep '^UI:' '$WORK/logs/jalv-qt5.txt'"
+    else
+        result FAIL jalv.qt5-ui-taken "no editor in jalv.qt5 within 40 s (logs/jalv-qt5.txt; suil's X11-in-Qt5 module needs libqt5x11extras5)"
+    fi
     kill "$pid" 2>/dev/null
 }

@@ -12,6 +12,8 @@ Subcommands (each prints one line of figures and exits 0 when the check holds, 1
   state-is TTL WHAT            the saved state holds the table's "default" or "away" values, or
                                SYMBOL=VALUE,... given as WHAT
   tone-cut IN_WAV OUT_WAV DB   the output's RMS is at least DB below the input's (middle second)
+  exports-equal DIR            the WAV files of DIR/1, DIR/2, ... (one each: a host's exports of one
+                               session) hold the same samples, and sound (not silent)
   audacity-registry CFG NAME   Audacity's plug-in registry marks the LV2 plug-in NAME valid and enabled
   playback LOG STATE_TTL SYMBOL
                                an automation lane played back (ardour_session.lua's PLAY and HELD
@@ -28,6 +30,7 @@ Subcommands (each prints one line of figures and exits 0 when the check holds, 1
                                sets keys of a wxWidgets config file (Audacity's audacity.cfg) in
                                place: a key of the section replaced, a missing key or section added
 """
+import array
 import base64
 import math
 import os
@@ -207,6 +210,45 @@ def cmd_tone_cut(inp, outp, wanted):
     return 0 if cut >= float(wanted) else 1
 
 
+def float_samples(path):
+    raw = subprocess.run(["sox", path, "-t", "f32", "-"], capture_output=True).stdout
+    samples = array.array("f")
+    samples.frombytes(raw[: len(raw) // 4 * 4])
+    return samples
+
+
+def cmd_exports_equal(folder):
+    renders = sorted((d for d in os.listdir(folder) if d.isdigit()), key=int)
+    files = []
+    for d in renders:
+        wavs = [f for f in os.listdir(os.path.join(folder, d)) if f.endswith(".wav")]
+        if len(wavs) != 1:
+            print("export %s: %d WAV files" % (d, len(wavs)))
+            return 1
+        files.append(os.path.join(folder, d, wavs[0]))
+    if len(files) < 2:
+        print("%d exports; two at least are needed" % len(files))
+        return 1
+    first = float_samples(files[0])
+    longest = run = 0
+    for i in range(0, len(first), 2):
+        run = run + 1 if first[i] == 0.0 else 0
+        longest = max(longest, run)
+    differing = []
+    for f in files[1:]:
+        other = float_samples(f)
+        if len(other) != len(first):
+            print("%s: %d samples, the first export %d" % (f, len(other), len(first)))
+            return 1
+        diff = [abs(a - b) for a, b in zip(first, other) if a != b]
+        differing.append((len(diff), max(diff) if diff else 0.0))
+    peak = max((abs(x) for x in first), default=0.0)
+    figures = "%d exports of %d frames, peak %.3f; samples differing from the first: %s; longest silence %d frames" % (
+        len(files), len(first) // 2, peak, ", ".join("%d (at most %.4f)" % d for d in differing), longest)
+    print(figures)
+    return 0 if peak > 0.01 and all(n == 0 for n, _ in differing) else 1
+
+
 def audacity_sections(text):
     """Audacity's config keeps section names base64-encoded: yields (decoded name, start, end)."""
     matches = list(re.finditer(r"^\[(pluginsettings|pluginregistry/Effect)/base64\\:(.*)\]$", text, re.M))
@@ -347,6 +389,8 @@ def main(argv):
             return cmd_state_is(*args)
         if cmd == "tone-cut":
             return cmd_tone_cut(*args)
+        if cmd == "exports-equal":
+            return cmd_exports_equal(*args)
         if cmd == "audacity-registry":
             return cmd_audacity_registry(*args)
         if cmd == "playback":

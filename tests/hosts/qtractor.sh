@@ -119,6 +119,7 @@ qtractor_checks() {
     xdotool windowactivate --sync "$(qtractor_plugin_window custom)" >/dev/null 2>&1
     xdotool windowactivate --sync "$(qtractor_plugin_window generic)" >/dev/null 2>&1; sleep 1
     shot qtractor-from-start >/dev/null
+    check qtractor.ui-taken expect_ui "$QTRACTOR_PID" "X11 UI"
     qtractor_save hosts || { result FAIL qtractor.plain-values "the session was not saved"; qtractor_stop; return; }
     check qtractor.plain-values $PY qtractor-params "$session" default
 

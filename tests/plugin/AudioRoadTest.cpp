@@ -97,30 +97,49 @@ TEST_F (AudioRoadTest, BeforePrepareABlockOnlyRunsTheQueuedWork)
 
 TEST_F (AudioRoadTest, MappedMessagesCutTheBlockIntoSegmentsWithTheirOwnTimes)
 {
+    // A playing transport's time moves on with each segment's offset; a stopped one stays
+    // where the host put it, in every segment (and so does its position in beats).
+    struct Case
+    {
+        bool playing;
+        double times[3];
+        double ppqs[3];
+    };
+    const Case cases[] = {
+        { true, { 10.0, 10.0 + 100.0 / 48000.0, 10.0 + 200.0 / 48000.0 }, { 20.0, 20.0 + 100.0 / 24000.0, 20.0 + 200.0 / 24000.0 } },
+        { false, { 10.0, 10.0, 10.0 }, { 20.0, 20.0, 20.0 } },
+    };
+
     processor->prepareToPlay (48000.0, 512);
     mapController (kFilterFreqController, static_cast<int> (kFilterFreq));
-
-    playHead.reporting = true;
-    playHead.position.setTimeInSeconds (10.0);
-
-    juce::MidiBuffer midi;
-    addController (midi, 0, kFilterFreqController, 10);
-    addController (midi, 100, kFilterFreqController, 64);
-    addController (midi, 200, kFilterFreqController, 127);
-    const auto calls = processBlock (512, midi);
-
-    ASSERT_EQ (calls.size(), 3u);
-    const uint32_t lengths[] = { 100, 100, 312 };
-    const double times[] = { 10.0, 10.0 + 100.0 / 48000.0, 10.0 + 200.0 / 48000.0 };
-    const int values[] = { 10, 64, 127 };
-    for (std::size_t s = 0; s < 3; ++s)
+    for (const auto& c : cases)
     {
-        EXPECT_EQ (calls[s].numSamples, lengths[s]) << s;
-        EXPECT_DOUBLE_EQ (calls[s].timeInSeconds, times[s]) << s;
-        const auto expected = legalPlain (kFilterFreq, static_cast<float> (values[s]) / 127.0f);
-        EXPECT_FLOAT_EQ (calls[s].parameters[kFilterFreq].value, expected) << s;
+        playHead.reporting = true;
+        playHead.position.setIsPlaying (c.playing);
+        playHead.position.setTimeInSeconds (10.0);
+        playHead.position.setBpm (120.0);
+        playHead.position.setPpqPosition (20.0);
+
+        juce::MidiBuffer midi;
+        addController (midi, 0, kFilterFreqController, 10);
+        addController (midi, 100, kFilterFreqController, 64);
+        addController (midi, 200, kFilterFreqController, 127);
+        const auto calls = processBlock (512, midi);
+
+        ASSERT_EQ (calls.size(), 3u);
+        const uint32_t lengths[] = { 100, 100, 312 };
+        const int values[] = { 10, 64, 127 };
+        for (std::size_t s = 0; s < 3; ++s)
+        {
+            EXPECT_EQ (calls[s].numSamples, lengths[s]) << s;
+            EXPECT_DOUBLE_EQ (calls[s].timeInSeconds, c.times[s]) << "playing " << c.playing << ", segment " << s;
+            // 120 beats a minute are a beat every 24,000 samples.
+            EXPECT_DOUBLE_EQ (calls[s].ppq, c.ppqs[s]) << "playing " << c.playing << ", segment " << s;
+            const auto expected = legalPlain (kFilterFreq, static_cast<float> (values[s]) / 127.0f);
+            EXPECT_FLOAT_EQ (calls[s].parameters[kFilterFreq].value, expected) << s;
+        }
+        EXPECT_FLOAT_EQ (processor->parameters[kFilterFreq]->getPlainValue(), 20000.0f);
     }
-    EXPECT_FLOAT_EQ (processor->parameters[kFilterFreq]->getPlainValue(), 20000.0f);
 }
 
 TEST_F (AudioRoadTest, ABlockWithoutMappedMessagesIsOneSegment)
@@ -456,6 +475,7 @@ TEST_F (AudioRoadTest, ABlockLargerThanPreparedRunsInPiecesOfThePreparedSize)
     processor->prepareToPlay (48000.0, 256);
     processor->log->gain = 0.5f;
     playHead.reporting = true;
+    playHead.position.setIsPlaying (true);
     playHead.position.setTimeInSeconds (1.0);
 
     auto buffer = makeRampBuffer (2, 600);
@@ -485,6 +505,7 @@ TEST_F (AudioRoadTest, ALongHostBlockRunsInPiecesOnTheGridOfTheProcessorsBlockAn
     processor->prepareToPlay (48000.0, 65536);
     mapController (kFilterFreqController, static_cast<int> (kFilterFreq));
     playHead.reporting = true;
+    playHead.position.setIsPlaying (true);
     playHead.position.setTimeInSeconds (2.0);
 
     juce::MidiBuffer midi;
@@ -656,6 +677,41 @@ TEST_F (AudioRoadTest, SwitchingHQModeWhilePlayingReportsTheNewLatencyAndConfigu
     EXPECT_EQ (record->internalSampleRate, 96000.0);
     EXPECT_EQ (record->internalBlockSize, 512u);
     EXPECT_EQ (record->latencySamples, 40 / 2 + 84);
+}
+
+TEST_F (AudioRoadTest, TheEnginesFollowTheHostsRenderModeFromTheNextBlockOnWithoutAPrepare)
+{
+    // Hosts switch offline rendering on a prepared plug-in: LV2's free-wheeling port, VST3's
+    // process mode of each block. Every piece of the next block runs offline, an engine swapped
+    // in offline stays offline, and back in real time the next block is real time again.
+    processor->prepareToPlay (48000.0, 256);
+    EXPECT_FALSE (processBlock (256)[0].nonRealtime);
+
+    processor->setNonRealtime (true);
+    auto calls = processBlock (600);
+    ASSERT_EQ (calls.size(), 3u);
+    for (const auto& call : calls)
+        EXPECT_TRUE (call.nonRealtime);
+
+    processor->parameters[13]->setValue (1.0f);
+    const auto& holder = *processor->getEngineHolder();
+    // Offline the switch waits for its engine, whatever the worker's speed: the fade-out's 2400
+    // samples end in the tenth block, and the eleventh swaps.
+    for (int b = 0; b < 11; ++b)
+        processBlock (256);
+    ASSERT_TRUE (holder.isHqActive());
+    processor->log->calls.clear();
+    processBlock (256);
+    ASSERT_FALSE (processor->log->calls.empty());
+    EXPECT_TRUE (processor->log->calls.back().oversampled);
+    EXPECT_TRUE (processor->log->calls.back().nonRealtime);
+
+    processor->setNonRealtime (false);
+    processor->log->calls.clear();
+    processBlock (256);
+    ASSERT_FALSE (processor->log->calls.empty());
+    EXPECT_FALSE (processor->log->calls.back().nonRealtime);
+    EXPECT_FALSE (holder.isNonRealtime());
 }
 
 TEST (OfflineRender, AnHQSwitchGivesTheSameOutputOnEveryRenderWithoutSilentBlocks)

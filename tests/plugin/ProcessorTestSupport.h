@@ -108,6 +108,7 @@ struct ProcessCall
     double bpm = 0.0;
     uint32_t frameRate = 0;
     bool playing = false;
+    bool nonRealtime = false;
     std::array<QVRAbstractDSP::ParameterState, kNumParameters> parameters {};
 };
 
@@ -159,6 +160,7 @@ public:
         call.bpm = bpm;
         call.frameRate = frameRate;
         call.playing = playing.value;
+        call.nonRealtime = nonRealtime;
         std::copy_n (parameters.begin(), kNumParameters, call.parameters.begin());
         log->calls.push_back (call);
 

@@ -1,6 +1,8 @@
 // Offline rendering (the host's non-realtime mode): an "HQ Mode" switch must sound the same on
 // every render, however long the worker takes to build or release an engine. The block path
-// waits for the standby there, so the switch takes exactly its two fades.
+// waits for the standby there, so the switch takes exactly its two fades. Hosts change the mode
+// on a running holder, also in the middle of a switch: back in real time nothing waits, and
+// offline from the middle of a switch on the rest of it is the same on every render.
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,161 @@ TEST (QVRPublicDSPOffline, EachSwitchTakesExactlyItsFadesAndNoSilentBlocksBetwee
         EXPECT_GT (render.fadeAfterBlock[swapBlock], 0.0f) << changeBlock << ": fading back in at once";
         EXPECT_EQ (render.fadeAfterBlock[swapBlock + fadeBlocks], 1.0f) << changeBlock;
     }
+}
+
+/** Opens a log's gates after a deadline of seconds unless the test has finished first: a holder
+    that waits for a held worker on the audio thread then fails its test instead of hanging it. */
+class GateDeadline
+{
+public:
+    explicit GateDeadline (std::shared_ptr<ProbeLog> gates) : log (std::move (gates))
+    {
+        thread = std::thread ([this]
+        {
+            std::unique_lock lock (mutex);
+            if (! condition.wait_for (lock, std::chrono::seconds (10), [this] { return finished; }))
+            {
+                expired = true;
+                log->openGate();
+                log->openReleaseGate();
+            }
+        });
+    }
+
+    ~GateDeadline() { finish(); }
+
+    /** Whether the deadline passed; stops the clock. */
+    bool finish()
+    {
+        {
+            std::lock_guard lock (mutex);
+            finished = true;
+        }
+        condition.notify_all();
+        if (thread.joinable())
+            thread.join();
+        return expired;
+    }
+
+private:
+    std::shared_ptr<ProbeLog> log;
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool finished = false;
+    bool expired = false;
+    std::thread thread;
+};
+
+TEST (QVRPublicDSPOffline, BackInRealTimeInTheMiddleOfASwitchNothingWaitsForTheWorker)
+{
+    // Offline the block path would wait at the silent fade for the standby, and a change of
+    // "HQ Mode" for the release the worker is in; once the host is back in real time, the same
+    // blocks and change run on at once while the worker is held, and the switch ends when it is
+    // let go.
+    auto log = std::make_shared<ProbeLog>();
+    QVRPublicDSP holder (makeConfig (rate, blockSize), false, probeFactory (log));
+    HostRunner runner (holder);
+    const Channels input { tone (blockSize * 400, 0.01) };
+    size_t position = 0;
+    const auto block = [&]
+    {
+        runner.block (input, position, blockSize);
+        position += blockSize;
+    };
+
+    holder.setNonRealtime (true);
+    holder.setParameter (QVRPublicDSP::hqModeIndex, 0.0f);   // releases the standby built at construction
+    log->closeGate();
+    holder.setParameter (QVRPublicDSP::hqModeIndex, 1.0f);   // waits for that release, then starts a build
+    ASSERT_TRUE (holder.isSwapPending());
+    while (holder.getSwapFade().getValue() > 0.0f)
+        block();   // a block that starts above 0 waits for nothing
+
+    GateDeadline deadline (log);
+    holder.setNonRealtime (false);
+    EXPECT_FALSE (holder.isNonRealtime());
+    for (int b = 0; b < 40; ++b)
+    {
+        block();
+        for (uint32_t i = 0; i < blockSize; ++i)
+            ASSERT_EQ (runner.getOutput().getChannel (0)[i], 0.0f) << "block " << b;
+    }
+    EXPECT_FALSE (holder.isHqActive());
+    EXPECT_EQ (log->built.load(), 2) << "the build is still held";
+
+    log->closeReleaseGate();
+    log->openGate();
+    ASSERT_TRUE (waitFor ([&] { return holder.isUpcomingReady(); }));
+    block();
+    ASSERT_TRUE (holder.isHqActive());
+    // The worker now releases the host-rate engine and is held there; in real time a change
+    // finds the switch under way and is not acted on, without waiting for the release.
+    holder.setParameter (QVRPublicDSP::hqModeIndex, 0.0f);
+    for (int b = 0; b < 4; ++b)
+        block();
+    EXPECT_TRUE (holder.isHqWanted());
+    EXPECT_FALSE (deadline.finish()) << "a block or a change waited for the held worker";
+
+    log->openReleaseGate();
+    ASSERT_TRUE (waitFor ([&] { return ! holder.isSwapPending(); }));
+}
+
+TEST (QVRPublicDSPOffline, OfflineFromTheMiddleOfASwitchTheRestIsTheSameHoweverLongTheBuildTakes)
+{
+    // A switch starts in real time and its fade-out reaches silence while the worker is held;
+    // then the host renders offline. Whether the build was done by then, or ends 50 ms into the
+    // first offline block, the render from there on is the same.
+    const auto render = [] (bool buildDoneFirst)
+    {
+        auto log = std::make_shared<ProbeLog>();
+        QVRPublicDSP holder (makeConfig (rate, blockSize), false, probeFactory (log));
+        HostRunner runner (holder);
+        const Channels input { tone (blockSize * 200, 0.01), tone (blockSize * 200, 0.013) };
+        size_t position = 0;
+
+        holder.setParameter (QVRPublicDSP::hqModeIndex, 0.0f);
+        EXPECT_TRUE (waitFor ([&] { return ! holder.isSwapPending(); }));
+        log->closeGate();
+        holder.setParameter (QVRPublicDSP::hqModeIndex, 1.0f);
+        for (int b = 0; b < 14; ++b, position += blockSize)   // past the fade's 2400 samples
+            runner.block (input, position, blockSize);
+        EXPECT_EQ (holder.getSwapFade().getValue(), 0.0f);
+
+        std::thread opener;
+        if (buildDoneFirst)
+        {
+            log->openGate();
+            EXPECT_TRUE (waitFor ([&] { return holder.isUpcomingReady(); }));
+        }
+        else
+        {
+            opener = std::thread ([log]
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));   // a slow build
+                log->openGate();
+            });
+        }
+
+        holder.setNonRealtime (true);
+        Signal output;
+        for (int b = 0; b < 40; ++b, position += blockSize)
+        {
+            holder.setParameter (QVRPublicDSP::hqModeIndex, 1.0f);
+            runner.block (input, position, blockSize);
+            const float* out = runner.getOutput().getChannel (0);
+            output.insert (output.end(), out, out + blockSize);
+            if (b == 0)
+                EXPECT_TRUE (holder.isHqActive()) << "the first offline block takes the standby";
+        }
+        if (opener.joinable())
+            opener.join();
+        return output;
+    };
+
+    const auto ready = render (true);
+    EXPECT_EQ (render (false), ready);
+    // The fade back in started with the first offline block and ended inside the render.
+    EXPECT_GT (std::abs (ready.back()), 0.0f);
 }
 
 TEST (QVRPublicDSPOffline, AChangeWhileTheWorkerReleasesTheUnneededStandbyIsActedOn)

@@ -380,6 +380,48 @@ TEST_F (ToolbarTest, ZoomButtonsNameTheirNextSteps)
     EXPECT_EQ (run (banner->getButton (18), 0).style.colour, 0x3FFFFFFFu);
 }
 
+/** Where the host keeps its window's size no step can show: both buttons look unavailable
+    whatever the steps around the zoom, and still take the pointer, which their tooltip answers
+    with the reason; a restyle keeps that, and a host that changed its window gets the steps
+    back, with the buttons as inert as the steps make them. */
+TEST_F (ToolbarTest, WhereTheHostKeepsTheSizeTheZoomButtonsSayWhy)
+{
+    auto banner = makeBanner();
+    const String why ("Zoom: the host keeps the window's size");
+    for (const int32_t current : { 80, 100, 200 })
+    {
+        banner->updateZoomButtons (current, 100, 2000, 502, true);
+        for (const int32_t id : { 17, 18 })
+        {
+            SCOPED_TRACE (std::to_string (current) + " %, button " + std::to_string (id));
+            auto& b = banner->getButton (id);
+            EXPECT_EQ (b.getState(), 0u);
+            EXPECT_TRUE (takesClicks (b)) << "a click on it would go unanswered";
+            EXPECT_EQ (b.getTooltipText(), why);
+            EXPECT_EQ (run (b, 0).style.colour, 0x3FFFFFFFu) << "not the unavailable look";
+        }
+    }
+    EXPECT_EQ (banner->sizeKeptByHostTip(), why.toStdString());
+
+    for (const int scheme : { 1, 0 })
+    {
+        lookAndFeel->lookAndFeel.setColourScheme (scheme);
+        banner->sendLookAndFeelChange();
+        EXPECT_EQ (banner->getButton (17).getTooltipText(), why) << scheme;
+        EXPECT_EQ (banner->getButton (18).getState(), 0u) << scheme;
+        EXPECT_TRUE (takesClicks (banner->getButton (18))) << scheme;
+    }
+
+    // The window changed: at 200 % zoom in is at its last step again, inert; zoom out leads on.
+    banner->updateZoomButtons (200, 100, 2000, 502, false);
+    EXPECT_EQ (banner->getButton (17).getState(), 0u);
+    EXPECT_FALSE (takesClicks (banner->getButton (17)));
+    EXPECT_EQ (banner->getButton (17).getTooltipText(), "Zoom: 2.0x");
+    EXPECT_EQ (banner->getButton (18).getState(), 1u);
+    EXPECT_TRUE (takesClicks (banner->getButton (18)));
+    EXPECT_EQ (banner->getButton (18).getTooltipText(), "Zoom: 1.4x");
+}
+
 TEST_F (ToolbarTest, ARestyleKeepsTheZoomButtonsNextSteps)
 {
     auto banner = makeBanner();

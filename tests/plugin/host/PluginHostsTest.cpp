@@ -290,9 +290,10 @@ TEST (PluginBundles, TheLV2DescriptionNamesTheMakersSiteAndAddress)
 namespace
 {
 /** Whether lilv, with the LV2 bundle loaded, finds ui:noUserResize among the optional features
-    of the plug-in's editor; nothing when the bundle names no single editor. Without the editor's
-    own description the world holds what Ardour 7 and jalv have loaded when they ask: the
-    manifest and the plug-in's description (dsp.ttl), not ui.ttl. */
+    of every one of the plug-in's editors (the X11 UI and the GTK 3 UI that embeds it); nothing
+    when the bundle names no editor. Without the editors' own description the world holds what
+    Ardour 7 and jalv have loaded when they ask: the manifest and the plug-in's description
+    (dsp.ttl), not ui.ttl. */
 std::optional<bool> editorRefusesUserResize (bool loadEditorDescription)
 {
     LilvWorld* world = lilv_world_new();
@@ -307,12 +308,12 @@ std::optional<bool> editorRefusesUserResize (bool loadEditorDescription)
     if (const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), pluginUri))
     {
         LilvUIs* uis = lilv_plugin_get_uis (plugin);
-        if (lilv_uis_size (uis) == 1)
+        LILV_FOREACH (uis, i, uis)
         {
-            const LilvNode* editor = lilv_ui_get_uri (lilv_uis_get (uis, lilv_uis_begin (uis)));
+            const LilvNode* editor = lilv_ui_get_uri (lilv_uis_get (uis, i));
             if (loadEditorDescription)
                 lilv_world_load_resource (world, editor);
-            refuses = lilv_world_ask (world, editor, optionalFeature, noUserResize);
+            refuses = refuses.value_or (true) && lilv_world_ask (world, editor, optionalFeature, noUserResize);
         }
         lilv_uis_free (uis);
     }

@@ -83,6 +83,7 @@ struct OptionsCase
 {
     const char* name;
     HostConfig config;
+    uint32_t expectedPrepared;   ///< the maximum the processor is prepared for, and the diagnostics show
     uint32_t expectedPiece;
     uint32_t runLength;
 };
@@ -94,7 +95,14 @@ TEST_P (LV2HostOptionsTest, EveryFormOfBlockLengthIsTakenAndAnyRunIsProcessed)
     const auto& c = GetParam();
     Host host (c.config);
     ASSERT_TRUE (host.isValid()) << c.name;
+    EXPECT_EQ (host.plugin().getPreparedBlockLength(), c.expectedPrepared);
     EXPECT_EQ (host.plugin().getPieceLength(), c.expectedPiece);
+    // The diagnostics' "host block size" is what the host announced; the engines are built for
+    // no more than the processor's own block.
+    const auto* shown = host.processor().timerAudioParams.read();
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->hostBlockSize, c.expectedPrepared);
+    EXPECT_EQ (host.processor().getEngineHolder()->getHostConfig().maxBlockSize, c.expectedPiece);
 
     // HI at 5 kHz: a 440 Hz tone comes out far below where it went in.
     host.parameters[kParamFilterType] = 1.0f;
@@ -112,12 +120,13 @@ TEST_P (LV2HostOptionsTest, EveryFormOfBlockLengthIsTakenAndAnyRunIsProcessed)
 
 INSTANTIATE_TEST_SUITE_P (
     Hosts, LV2HostOptionsTest,
-    ::testing::Values (OptionsCase { "Int4", { LengthForm::int4, 512, true, true, 4096 }, 512, 512 },
-                       OptionsCase { "Int8AsAudacity", { LengthForm::int8, 1048576, true, true, 4096 }, LV2Plugin::kLargestPiece, 1024 },
-                       OptionsCase { "Long", { LengthForm::atomLong, 256, true, true, 4096 }, 256, 256 },
-                       OptionsCase { "NoLengthNoBound", { LengthForm::none, 0, false, true, 4096 }, LV2Plugin::kPieceWithoutAnnouncedLength, 1024 },
-                       OptionsCase { "LargerRunsThanAnnounced", { LengthForm::int4, 64, false, true, 4096 }, 64, 1000 },
-                       OptionsCase { "NoFeaturesAsLv2apply", { LengthForm::none, 0, false, false, 4096 }, LV2Plugin::kPieceWithoutAnnouncedLength, 1 }),
+    ::testing::Values (OptionsCase { "Int4", { LengthForm::int4, 512, true, true, 4096 }, 512, 512, 512 },
+                       OptionsCase { "Int8AsAudacity", { LengthForm::int8, 1048576, true, true, 4096 }, 1048576, 2048, 1024 },
+                       OptionsCase { "Long", { LengthForm::atomLong, 256, true, true, 4096 }, 256, 256, 256 },
+                       OptionsCase { "AboveTheProcessorsBlock", { LengthForm::int4, 3000, true, true, 4096 }, 3000, 2048, 3000 },
+                       OptionsCase { "NoLengthNoBound", { LengthForm::none, 0, false, true, 4096 }, 4096, 2048, 1024 },
+                       OptionsCase { "LargerRunsThanAnnounced", { LengthForm::int4, 64, false, true, 4096 }, 64, 64, 1000 },
+                       OptionsCase { "NoFeaturesAsLv2apply", { LengthForm::none, 0, false, false, 4096 }, 4096, 2048, 1 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (LV2HostOptions, NumbersAreReadInEveryWidthAndNonsenseIsNone)
@@ -147,6 +156,38 @@ TEST (LV2HostOptions, NumbersAreReadInEveryWidthAndNonsenseIsNone)
                                          { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
     EXPECT_FALSE (LV2HostOptions::read (wrong, uris.map).maxBlockLength.has_value());
     EXPECT_FALSE (LV2HostOptions::read (nullptr, uris.map).maxBlockLength.has_value());
+}
+
+TEST (LV2HostOptions, AFeatureWithoutDataIsNoFeature)
+{
+    // A host that lists the options (or the URID map) without data offers nothing there: the
+    // instance starts with its own map or its default length, and reads nothing from the
+    // feature record itself. Each feature its own allocation, so that a read past one is caught
+    // under AddressSanitizer.
+    UridMap uris;
+    const auto map = std::make_unique<LV2_Feature> (LV2_Feature { LV2_URID__map, &uris.map });
+    const auto noMap = std::make_unique<LV2_Feature> (LV2_Feature { LV2_URID__map, nullptr });
+    const auto noOptions = std::make_unique<LV2_Feature> (LV2_Feature { LV2_OPTIONS__options, nullptr });
+    const LV2_Feature* withMap[] = { map.get(), noOptions.get(), nullptr };
+    const LV2_Feature* withoutMap[] = { noMap.get(), noOptions.get(), nullptr };
+
+    const auto& descriptor = LV2Descriptors::plugin();
+    for (const auto* features : { withMap, withoutMap })
+    {
+        auto* handle = descriptor.instantiate (&descriptor, 48000.0, "", features);
+        ASSERT_NE (handle, nullptr);
+        EXPECT_EQ (static_cast<LV2Plugin*> (handle)->getPreparedBlockLength(), LV2Plugin::kBlockWithoutAnnouncedLength);
+        std::vector<float> in (256, 0.1f), out (256, 0.0f);
+        for (auto port : { LV2PortLayout::kAudioIn1, LV2PortLayout::kAudioIn2 })
+            descriptor.connect_port (handle, port, in.data());
+        for (auto port : { LV2PortLayout::kAudioOut1, LV2PortLayout::kAudioOut2 })
+            descriptor.connect_port (handle, port, out.data());
+        descriptor.activate (handle);
+        descriptor.run (handle, 256);
+        EXPECT_TRUE (std::isfinite (out[255]));
+        descriptor.deactivate (handle);
+        descriptor.cleanup (handle);
+    }
 }
 
 //==============================================================================

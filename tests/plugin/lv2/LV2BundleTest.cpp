@@ -4,14 +4,18 @@
 // release version; lv2_validate finds no error; a 440 Hz tone comes through at the defaults and is cut by a
 // high-pass at 5 kHz in our lilv host (also as Audacity configures a plug-in: block lengths as
 // 8-byte Ints, no bounded block length, a maximum of 1,048,576 in runs of 1024), in lv2apply
-// and in lv2file.
+// and in lv2file. Of the two UIs, lilv lists the GTK 3 UI first, in a binary of its own that
+// needs GTK 3 and holds nothing of the plug-in, while the plug-in's binary needs no GTK; a GTK 3
+// host choosing as Audacity does takes it and shows the editor in every order of closing.
 
 #include <gtest/gtest.h>
 
 #include <lilv/lilv.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/options/options.h>
+#include <lv2/ui/ui.h>
 #include <lv2/port-props/port-props.h>
 #include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
@@ -23,6 +27,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
 
 namespace
 {
@@ -391,3 +397,127 @@ TEST (LV2Bundle, Lv2applyAndLv2fileProcessAFileAtTheSettingsGiven)
     ASSERT_EQ (file.exitCode, 0) << file.output;
     EXPECT_LT (gainOfFile (filed), -kCutAtLeastDb);
 }
+
+TEST (LV2Bundle, LilvListsTheGtk3UIFirstEachInABinaryOfItsOwn)
+{
+    LilvWorld* world = lilv_world_new();
+    LilvNode* bundle = lilv_new_file_uri (world, nullptr, (juce::String (QVR_LV2_BUNDLE) + "/").toRawUTF8());
+    lilv_world_load_bundle (world, bundle);
+    LilvNode* uri = lilv_new_uri (world, QVR_LV2_URI);
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+    ASSERT_NE (plugin, nullptr);
+
+    // GTK 3 hosts take the first UI they can embed, and would embed the X11 UI too (through
+    // suil, which Debian's Audacity cannot find): the GTK 3 UI has to come first.
+    struct Listed
+    {
+        std::string uri, type, binary;
+    };
+    std::vector<Listed> listed;
+    LilvUIs* uis = lilv_plugin_get_uis (plugin);
+    LILV_FOREACH (uis, i, uis)
+    {
+        const LilvUI* ui = lilv_uis_get (uis, i);
+        const auto* type = lilv_nodes_get_first (lilv_ui_get_classes (ui));
+        const juce::String binary = lilv_node_as_uri (lilv_ui_get_binary_uri (ui));
+        listed.push_back ({ lilv_node_as_uri (lilv_ui_get_uri (ui)), lilv_node_as_uri (type),
+                            binary.fromLastOccurrenceOf ("/", false, false).toStdString() });
+    }
+    lilv_uis_free (uis);
+    lilv_node_free (uri);
+    lilv_node_free (bundle);
+    lilv_world_free (world);
+    ASSERT_EQ (listed.size(), 2u);
+    EXPECT_EQ (listed[0].uri, QVR_LV2_URI ":Gtk3UI");
+    EXPECT_EQ (listed[0].type, LV2_UI__Gtk3UI);
+    EXPECT_EQ (listed[0].binary, QVR_LV2_GTK3_BINARY);
+    EXPECT_EQ (listed[1].uri, QVR_LV2_URI ":UI");
+    EXPECT_EQ (listed[1].type, LV2_UI__X11UI);
+    EXPECT_EQ (listed[1].binary, QVR_LV2_BINARY);
+
+    // What each binary needs: GTK 3 for the GTK 3 UI only, so that GTK 2 and Qt hosts, which
+    // load the plug-in's binary alone, never load GTK 3; and the GTK 3 UI needs nothing of ours.
+    const auto gtk3 = juce::File (QVR_LV2_BUNDLE).getChildFile (QVR_LV2_GTK3_BINARY).getFullPathName();
+    const auto plug = juce::File (QVR_LV2_BUNDLE).getChildFile (QVR_LV2_BINARY).getFullPathName();
+    const auto gtk3Needs = runProgram ({ "readelf", "-d", gtk3 }).output;
+    const auto plugNeeds = runProgram ({ "readelf", "-d", plug }).output;
+    EXPECT_TRUE (gtk3Needs.contains ("[libgtk-3.so.0]")) << gtk3Needs;
+    EXPECT_FALSE (gtk3Needs.contains (QVR_LV2_BINARY)) << gtk3Needs;
+    EXPECT_TRUE (plugNeeds.contains ("[libX11.so.6]")) << plugNeeds;
+    EXPECT_FALSE (plugNeeds.contains ("gtk")) << plugNeeds;
+    EXPECT_FALSE (plugNeeds.contains ("gdk")) << plugNeeds;
+    // The product is in the plug-in's binary alone: its parameter names and JUCE are not in the UI's.
+    juce::MemoryBlock gtk3Bytes, plugBytes;
+    ASSERT_TRUE (juce::File (gtk3).loadFileAsData (gtk3Bytes));
+    ASSERT_TRUE (juce::File (plug).loadFileAsData (plugBytes));
+    const auto holds = [] (const juce::MemoryBlock& bytes, const std::string& text)
+    {
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        return std::search (begin, begin + bytes.getSize(), text.begin(), text.end()) != begin + bytes.getSize();
+    };
+    for (const std::string text : { "Lim/Sat Threshold", "JUCE" })
+    {
+        EXPECT_TRUE (holds (plugBytes, text)) << text;
+        EXPECT_FALSE (holds (gtk3Bytes, text)) << text;
+    }
+    // Only the UI's entry point leaves the GTK 3 UI's binary.
+    const auto exported = runProgram ({ "nm", "-D", "--defined-only", gtk3 }).output;
+    juce::StringArray functions;
+    for (const auto& line : juce::StringArray::fromLines (exported))
+        if (line.contains (" T "))
+            functions.add (line.fromLastOccurrenceOf (" ", false, false));
+    EXPECT_EQ (functions.joinIntoString (","), "lv2ui_descriptor") << exported;
+}
+
+TEST (LV2Bundle, TheGtk3UIIsNoUIWhereThePluginsBinaryIsNotLoaded)
+{
+#if QVR_SANITIZED
+    GTEST_SKIP() << "a sanitized binary loads only into a program built with the same sanitizer";
+#endif
+    // A host that gives the GTK 3 UI an instance without having loaded the plug-in's binary from
+    // the same bundle gets no UI, and the binary is not loaded for it.
+    const auto bundle = juce::File (QVR_LV2_BUNDLE);
+    const auto plug = bundle.getChildFile (QVR_LV2_BINARY).getFullPathName();
+    ASSERT_EQ (dlopen (plug.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    void* library = dlopen (bundle.getChildFile (QVR_LV2_GTK3_BINARY).getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (library, nullptr) << dlerror();
+    const auto descriptorOf = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor"));
+    ASSERT_NE (descriptorOf, nullptr);
+    const auto* descriptor = descriptorOf (0);
+    ASSERT_NE (descriptor, nullptr);
+    EXPECT_STREQ (descriptor->URI, QVR_LV2_URI ":Gtk3UI");
+    EXPECT_EQ (descriptorOf (1), nullptr);
+
+    int notAnInstance = 0;
+    const LV2_Feature instance { LV2_INSTANCE_ACCESS_URI, &notAnInstance };
+    const LV2_Feature* features[] = { &instance, nullptr };
+    LV2UI_Widget widget = nullptr;
+    EXPECT_EQ (descriptor->instantiate (descriptor, QVR_LV2_URI, (bundle.getFullPathName() + "/").toRawUTF8(), nullptr, nullptr, &widget, features),
+               nullptr);
+    EXPECT_EQ (widget, nullptr);
+    EXPECT_EQ (dlopen (plug.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    dlclose (library);
+}
+
+class LV2BundleInGtk3Host : public ::testing::TestWithParam<const char*> {};
+
+TEST_P (LV2BundleInGtk3Host, AudacitysChoiceIsTheGtk3UIWhichShowsTheEditorEveryTime)
+{
+    // GTK without the accessibility bus and the desktop's settings, which a test machine has not;
+    // under the sanitizers, what fontconfig keeps for the process is no leak of ours.
+    const auto run = runProgram ({ "env", "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory", "LSAN_OPTIONS=suppressions=" QVR_GUI_LSAN_SUPPRESSIONS,
+                                   QVR_RUN_ON_OWN_DISPLAY, QVR_LV2_GTK3_HOST, "--close", GetParam(), "--opens", "3",
+                                   juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName(), QVR_LV2_URI });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("ui=" QVR_LV2_URI ":Gtk3UI type=" LV2_UI__Gtk3UI " binary=" QVR_LV2_GTK3_BINARY)) << run.output;
+    EXPECT_TRUE (run.output.contains ("refused=1")) << run.output;
+    // Three openings, each showing the editor whole and asking for its size at 100 %.
+    int shown = 0;
+    for (const auto& line : juce::StringArray::fromLines (run.output))
+        if (line.startsWith ("opened=1 ") && line.endsWith (" asked=502x346"))
+            ++shown;
+    EXPECT_EQ (shown, 3) << run.output;
+    EXPECT_TRUE (run.output.contains ("x_errors=0 gtk_warnings=0")) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P (Closing, LV2BundleInGtk3Host, ::testing::Values ("window-first", "ui-first"));

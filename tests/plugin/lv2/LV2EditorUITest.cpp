@@ -5,6 +5,12 @@
 // What JUCE's OpenGL asked of GLX as an editor opened is freed as it closes.
 
 #include "LV2TestHost.h"
+// Before X11's headers, whose macros (KeyPress) collide with JUCE's names.
+#include "editor/LMXAudioProcessorEditor.h"
+#include "editor/LMXJuceDisplay.h"
+#include "gui/toolkit/LMTaskButtonId.h"
+#include "gui/toolkit/LMXToolbar.h"
+#include "plugin/lv2/LV2EditorUI.h"
 
 // Before Xlib, whose macros (KeyPress, None) would meet JUCE's names.
 #include "editor/LMXAudioProcessorEditor.h"
@@ -13,8 +19,10 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -153,6 +161,41 @@ public:
         LV2Descriptors::editor().port_event (ui, port, sizeof (float), 0, &value);
     }
 
+    /** The host gives the view's window a size of its own (the UI's resize interface). */
+    int hostResize (int width, int height)
+    {
+        const auto* r = static_cast<const LV2UI_Resize*> (LV2Descriptors::editor().extension_data (LV2_UI__resize));
+        return r->ui_resize (ui, width, height);
+    }
+
+    /** The host asks for the view's scale factor, then sets another (the options interface). */
+    void askAndSetScale (float scale)
+    {
+        const auto* o = static_cast<const LV2_Options_Interface*> (LV2Descriptors::editor().extension_data (LV2_OPTIONS__interface));
+        const auto key = host.uris ("http://lv2plug.in/ns/extensions/ui#scaleFactor");
+        LV2_Options_Option asked[] = { { LV2_OPTIONS_INSTANCE, 0, key, 0, 0, nullptr }, { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+        o->get (ui, asked);
+        scaleFactor = scale;
+        const LV2_Options_Option set[] = { { LV2_OPTIONS_INSTANCE, 0, key, sizeof (float), host.uris (LV2_ATOM__Float), &scaleFactor },
+                                           { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+        o->set (ui, set);
+    }
+
+    /** Every function a host may call on an open view, each once: a value from the host, idle,
+        a size, the scale factor asked for and set. */
+    void callEveryFunction()
+    {
+        portEvent (gainPortOf(), -3.0f);
+        idle();
+        hostResize (640, 400);
+        askAndSetScale (1.5f);
+        idle();
+    }
+
+    /** The view as the plug-in made it (the test is in the plug-in's process). */
+    LV2EditorUI& view() const { return *static_cast<LV2EditorUI*> (ui); }
+    bool holdsEditor() const { return ui != nullptr && view().getEditor() != nullptr; }
+
     std::vector<Heard> writesTo (uint32_t port) const
     {
         std::vector<Heard> found;
@@ -161,6 +204,13 @@ public:
                 found.push_back (h);
         return found;
     }
+
+    /** The product's editor in the UI. */
+    juce::LMXAudioProcessorEditor* productEditor() const
+    {
+        return ui != nullptr ? dynamic_cast<juce::LMXAudioProcessorEditor*> (static_cast<LV2EditorUI*> (ui)->getEditor()) : nullptr;
+    }
+    static uint32_t gainPortOf() { return LV2PortLayout::portOfParameter (kParamOutputGain); }
 
     Host& host;
     std::vector<Heard> heard;
@@ -214,6 +264,58 @@ protected:
     Host host;
     std::optional<EditorHost> editor;
 };
+
+/** A session of the JUCE-wrapped build restored: its state holds the values, the session no
+    port values, so the host's ports stay at the description's defaults through the restore and
+    the runs. Then the plug-in's UI opened, before its first idle. */
+class LV2EditorUIAfterOldSession : public ::testing::Test
+{
+protected:
+    struct Restored
+    {
+        uint32_t parameter;
+        float value;
+    };
+    static constexpr std::array<Restored, 5> restored { { { kParamMasterOnOff, 0.0f }, { kParamFilterType, 2.0f },
+                                                          { kParamFilterFreq, 5000.0f }, { kParamHQMode, 1.0f },
+                                                          { kParamOutputGain, -3.0f } } };
+
+    void SetUp() override
+    {
+        SavedState saved;
+        {
+            Host other;
+            for (const auto& r : restored)
+                other.parameters[r.parameter] = r.value;
+            other.run (256);
+            saved = other.save();
+        }
+        host.run (256);
+        ASSERT_EQ (host.restore (saved), LV2_STATE_SUCCESS);
+        host.run (256);
+        host.run (256);
+        editor.emplace (host);
+        if (! editor->hasDisplay())
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE (editor->open());
+    }
+
+    bool allRestoredWritten() const
+    {
+        return std::all_of (restored.begin(), restored.end(),
+                            [&] (const Restored& r) { return ! editor->writesTo (LV2PortLayout::portOfParameter (r.parameter)).empty(); });
+    }
+
+    /** The plug-in holds the state's values. */
+    void expectRestoredValues (const char* when)
+    {
+        for (const auto& r : restored)
+            EXPECT_EQ (plainOf (host, r.parameter), r.value) << kParameterInfoTable[r.parameter].name << ", " << when;
+    }
+
+    Host host;
+    std::optional<EditorHost> editor;
+};
 } // namespace
 
 TEST (LV2EditorUI, TheHostsControlsShowThePluginsValuesFromTheStart)
@@ -243,6 +345,53 @@ TEST (LV2EditorUI, TheHostsControlsShowThePluginsValuesFromTheStart)
     EXPECT_EQ (writes.front().value, -4.0f);
     EXPECT_TRUE (writes.front().onUIThread);
     EXPECT_EQ (editor.writesTo (LV2PortLayout::portOfParameter (kParamFilterFreq)).size(), 0u) << "values the host holds are not written";
+}
+
+TEST_F (LV2EditorUIAfterOldSession, TheHostTellingTheNewEditorItsUntouchedPortsChangesNothing)
+{
+    // Hosts tell a new UI every input port's value; Ardour does so at its first screen update,
+    // which can come before the UI's first idle. Those are no changes of the host's.
+    for (uint32_t p = 0; p < kNumParameters; ++p)
+        editor->portEvent (LV2PortLayout::portOfParameter (p), host.parameters[p]);
+    host.run (256);
+    expectRestoredValues ("before the UI's first idle");
+
+    // The first idle writes the state's values; the host takes them into its ports and tells the
+    // UI of them again.
+    ASSERT_TRUE (editor->idleUntil ([&] { return allRestoredWritten(); }));
+    for (const auto& r : restored)
+    {
+        const auto port = LV2PortLayout::portOfParameter (r.parameter);
+        EXPECT_EQ (editor->writesTo (port).back().value, r.value) << kParameterInfoTable[r.parameter].name;
+        editor->portEvent (port, host.parameters[r.parameter]);
+    }
+    EXPECT_TRUE (editor->writesTo (LV2PortLayout::portOfParameter (kParamFilterSlope)).empty()) << "a value the host holds is not written";
+    host.run (256);
+    expectRestoredValues ("after the writes");
+}
+
+TEST_F (LV2EditorUIAfterOldSession, AnIdleWhileTheAudioThreadHandsOverAHostsChangeWritesEverythingLater)
+{
+    // The UI's first idle falls while the audio thread hands a change of the host's to the
+    // processor (here the host's Filter Slope; in Ardour the echo of the UI's first writes): no
+    // value can be compared then, and every one is written at a later idle.
+    host.parameters[kParamFilterSlope] = 30.0f;
+    int idlesDuringHandOver = 0;
+    host.plugin().getParameterPorts().readHostChanges (256, [&] (uint32_t p, float legal)
+    {
+        host.processor().parameters[p]->setValue (normaliseParameterValue (p, legal));
+        editor->idle();
+        ++idlesDuringHandOver;
+    });
+    ASSERT_EQ (idlesDuringHandOver, 1);
+    EXPECT_EQ (plainOf (host, kParamFilterSlope), 30.0f);
+
+    ASSERT_TRUE (editor->idleUntil ([&] { return allRestoredWritten(); }));
+    for (const auto& r : restored)
+        EXPECT_EQ (editor->writesTo (LV2PortLayout::portOfParameter (r.parameter)).back().value, r.value) << kParameterInfoTable[r.parameter].name;
+    EXPECT_TRUE (editor->writesTo (LV2PortLayout::portOfParameter (kParamFilterSlope)).empty()) << "the host's own value is not written back";
+    host.run (256);
+    expectRestoredValues ("after the writes");
 }
 
 TEST_F (LV2EditorUIOpen, AnEditorGestureIsATouchedWriteInPlainUnits)
@@ -594,4 +743,329 @@ TEST (LV2EditorUI, TheVisualDescriptionJucesContextAskedForIsFreedWhenTheEditorC
         EXPECT_EQ (LMXGLXVisualInfos::countHeld(), 0u) << round;
     }
     EXPECT_EQ (LMXGLXVisualInfos::countTaken(), takenBefore + 3);
+}
+
+/** The host hears of every size the editor asks for and leaves its window as it is (800 x 600),
+    as jalv.qt5 and Audacity's effect dialog do: the zoom from the editor's "+" is refused, the
+    buttons say why, and the next click asks the host nothing. */
+TEST_F (LV2EditorUIOpen, AZoomTheHostsWindowDidNotFollowIsNotAskedOfItAgain)
+{
+    auto* e = editor->productEditor();
+    ASSERT_NE (e, nullptr);
+    // The first look at the host's window: the editor takes its size.
+    ASSERT_TRUE (editor->idleUntil ([&] { return e->getWidth() == 800 && ! e->isWatchingHostWindow(); }))
+        << "the editor did not take the host's window";
+
+    editor->asked = { 0, 0 };
+    e->handleToolbarElement (zoomInButton, 1);
+    EXPECT_NE (editor->asked, std::make_pair (0, 0)) << "the first zoom is asked of the host";
+    ASSERT_TRUE (editor->idleUntil ([&] { return e->isSizeKeptByHost(); })) << "the refusal was not noted";
+    EXPECT_EQ (e->getWidth(), 800);
+    EXPECT_EQ (e->getPreferences().uiScale.value, 100);
+    const auto& zoomIn = e->getBannerToolbar()->getButton (zoomInButton);
+    EXPECT_EQ (zoomIn.getState(), 0u);
+    EXPECT_EQ (zoomIn.getTooltipText(), "Zoom: the host keeps the window's size");
+
+    editor->asked = { 0, 0 };
+    e->handleToolbarElement (zoomInButton, 0);
+    editor->idle();
+    EXPECT_EQ (editor->asked, std::make_pair (0, 0)) << "the host was asked again";
+    EXPECT_EQ (e->getWidth(), 800);
+}
+
+//==============================================================================
+// Several views of one instance, and an instance freed before its views. The processor has one
+// editor: the newest view holds it, and a view that gave it up keeps an empty window that every
+// call of the host's leaves safe. Cleaned up in any order, and after the instance, no view
+// touches an editor or a processor that is gone (the address sanitizer's build and valgrind
+// catch it where the count checks cannot).
+
+namespace
+{
+/** The processor takes a value of the editor's (a gesture), as the user sets one. */
+void userSetsGain (Host& host, float decibels)
+{
+    onMessageThread (host, [&]
+    {
+        auto* p = host.processor().parameters[kParamOutputGain];
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (normaliseParameterValue (kParamOutputGain, decibels));
+        p->endChangeGesture();
+        return 0;
+    });
+}
+
+/** Whether `view`'s host heard the editor's value `decibels` written to the gain port. */
+bool heardGain (const EditorHost& view, float decibels)
+{
+    for (const auto& h : view.writesTo (gainPort()))
+        if (h.kind == Heard::write && h.value == decibels)
+            return true;
+    return false;
+}
+
+juce::AudioProcessorEditor* activeEditorOf (Host& host)
+{
+    return onMessageThread (host, [&] { return host.processor().getActiveEditor(); });
+}
+} // namespace
+
+TEST_F (LV2EditorUIOpen, ASecondViewTakesTheEditorAndTheFirstKeepsAnEmptyWindowSafeForEveryCall)
+{
+    EditorHost second (host);
+    ASSERT_TRUE (second.open());
+    ASSERT_TRUE (second.holdsEditor());
+    EXPECT_FALSE (editor->holdsEditor()) << "two views own one editor";
+    EXPECT_EQ (activeEditorOf (host), second.view().getEditor());
+    EXPECT_NE (editor->view().getWindow(), nullptr) << "the first view's window is gone under its host";
+
+    // The editor's values reach the host of the view that shows it.
+    editor->heard.clear();
+    userSetsGain (host, 2.0f);
+    EXPECT_TRUE (heardGain (second, 2.0f));
+    EXPECT_TRUE (editor->heard.empty());
+
+    // The first view does nothing more: it writes nothing, takes no value from its host, and
+    // each call returns.
+    editor->callEveryFunction();
+    EXPECT_TRUE (editor->heard.empty());
+    EXPECT_EQ (plainOf (host, kParamOutputGain), 2.0f) << "a value of the empty view's host reached the processor";
+    EXPECT_TRUE (second.holdsEditor());
+}
+
+/** Which view the host cleans up first. */
+enum class FirstCleanedUp { older, newer };
+
+class LV2EditorUITwoViews : public ::testing::TestWithParam<FirstCleanedUp>
+{
+};
+
+TEST_P (LV2EditorUITwoViews, EitherCleanupOrderLeavesTheOtherViewAndTheInstanceSafe)
+{
+    // The older view cleaned up last is a host that opens a second view; cleaned up first, a
+    // host that reopens its view and makes the new one before it cleans up the old one.
+    Host host;
+    host.run (256);
+    std::optional<EditorHost> older, newer;
+    older.emplace (host);
+    if (! older->hasDisplay())
+        GTEST_SKIP() << "no X display";
+    ASSERT_TRUE (older->open());
+    older->idle();
+    newer.emplace (host);
+    ASSERT_TRUE (newer->open());
+    ASSERT_TRUE (newer->holdsEditor());
+
+    if (GetParam() == FirstCleanedUp::older)
+    {
+        older.reset();
+        // The reopened view goes on as a view opened alone does.
+        EXPECT_EQ (activeEditorOf (host), newer->view().getEditor());
+        userSetsGain (host, 4.5f);
+        EXPECT_TRUE (heardGain (*newer, 4.5f));
+        newer->callEveryFunction();
+        EXPECT_TRUE (newer->holdsEditor());
+        newer.reset();
+    }
+    else
+    {
+        newer.reset();
+        EXPECT_EQ (activeEditorOf (host), nullptr) << "the editor outlived the view that held it";
+        older->heard.clear();
+        older->callEveryFunction();
+        EXPECT_TRUE (older->heard.empty());
+        older.reset();
+    }
+    EXPECT_EQ (activeEditorOf (host), nullptr);
+
+    // The instance goes on, and a view opened now has the editor.
+    host.run (256);
+    EditorHost again (host);
+    ASSERT_TRUE (again.open());
+    EXPECT_TRUE (again.holdsEditor());
+    userSetsGain (host, -2.0f);
+    EXPECT_TRUE (heardGain (again, -2.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P (LV2EditorUI, LV2EditorUITwoViews, ::testing::Values (FirstCleanedUp::older, FirstCleanedUp::newer),
+                          [] (const auto& info) { return info.param == FirstCleanedUp::older ? std::string ("OlderFirst") : std::string ("NewerFirst"); });
+
+/** A host that frees the instance before its views: the views it has open, the thread it frees
+    the instance on, and the order it cleans the views up in afterwards. */
+struct InstanceFreedFirst
+{
+    const char* name;
+    int views;
+    bool onAnotherThread;
+    FirstCleanedUp firstCleanedUp;
+
+    friend void PrintTo (const InstanceFreedFirst& c, std::ostream* out) { *out << c.name; }
+};
+
+class LV2EditorUIInstanceFreedFirst : public ::testing::TestWithParam<InstanceFreedFirst>
+{
+};
+
+TEST_P (LV2EditorUIInstanceFreedFirst, TheViewsLetTheEditorGoWithTheInstanceAndNeverReachIt)
+{
+    const auto& c = GetParam();
+    Host host;
+    host.run (256);
+    std::vector<std::unique_ptr<EditorHost>> views;
+    for (int i = 0; i < c.views; ++i)
+    {
+        views.push_back (std::make_unique<EditorHost> (host));
+        if (! views.back()->hasDisplay())
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE (views.back()->open()) << i;
+        views.back()->idle();
+    }
+    ASSERT_TRUE (views.back()->holdsEditor());
+
+    // A value taken on another thread, which the next idle would write.
+    SavedState saved;
+    {
+        Host other;
+        other.parameters[kParamOutputGain] = 7.0f;
+        other.run (256);
+        saved = other.save();
+    }
+    std::thread ([&] { host.restore (saved); }).join();
+    for (auto& v : views)
+        v->heard.clear();
+
+    if (c.onAnotherThread)
+        std::thread ([&] { host.freeInstance(); }).join();
+    else
+        host.freeInstance();
+
+    for (size_t i = 0; i < views.size(); ++i)
+    {
+        EXPECT_FALSE (views[i]->holdsEditor()) << i;
+        EXPECT_NE (views[i]->view().getWindow(), nullptr) << i;
+        views[i]->callEveryFunction();
+        EXPECT_TRUE (views[i]->heard.empty()) << "a view of a freed instance wrote to its host: " << i;
+    }
+    if (c.firstCleanedUp == FirstCleanedUp::older)
+        views.erase (views.begin());
+    else
+        views.pop_back();
+    for (auto& v : views)
+        v->callEveryFunction();
+    views.clear();
+
+    // The plug-in serves the next instance and view as ever.
+    Host next;
+    next.run (256);
+    EditorHost view (next);
+    ASSERT_TRUE (view.open());
+    EXPECT_TRUE (view.holdsEditor());
+}
+
+INSTANTIATE_TEST_SUITE_P (LV2EditorUI, LV2EditorUIInstanceFreedFirst,
+                          ::testing::Values (InstanceFreedFirst { "OneView", 1, false, FirstCleanedUp::older },
+                                             InstanceFreedFirst { "OneViewFreedOnAnotherThread", 1, true, FirstCleanedUp::older },
+                                             InstanceFreedFirst { "TwoViewsOlderCleanedUpFirst", 2, false, FirstCleanedUp::older },
+                                             InstanceFreedFirst { "TwoViewsNewerCleanedUpFirst", 2, false, FirstCleanedUp::newer },
+                                             InstanceFreedFirst { "TwoViewsFreedOnAnotherThread", 2, true, FirstCleanedUp::newer }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// An X server with no window manager (the test's own Xvfb), so none of the atoms one defines:
+// JUCE's requests on the editor's windows name None in their place, and no error of theirs may
+// reach the host's X error handler, which Xlib's default one ends the process at.
+
+namespace
+{
+/** Whether the server lacks the atoms JUCE reads on its windows (WM_PROTOCOLS, WM_STATE,
+    _NET_WM_STATE), asked on a connection of the test's own. */
+bool serverHasNoWindowManagersAtoms()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    bool none = true;
+    for (const char* name : { "WM_PROTOCOLS", "WM_STATE", "_NET_WM_STATE" })
+        none = none && XInternAtom (display, name, True) == None;
+    XCloseDisplay (display);
+    return none;
+}
+
+/** Everything JUCE's connection sent meanwhile has been answered, and its errors handled. */
+void syncJucesConnection (Host& host)
+{
+    onMessageThread (host, []
+    {
+        if (auto* display = static_cast<Display*> (LMXJuceDisplay::get()))
+            XSync (display, False);
+        return 0;
+    });
+}
+
+/** A host's life with the editor: it opens, draws, takes a size and a scale factor from the
+    host, shows its context menu, gives way to a second view, and both close. */
+void liveWithTheEditor (Host& host)
+{
+    EditorHost first (host);
+    ASSERT_TRUE (first.open());
+    ASSERT_TRUE (first.idleUntil ([&] { return first.asked.first > 0; }));
+    first.hostResize (700, 400);
+    first.askAndSetScale (2.0f);
+    first.idle();
+
+    auto* editor = dynamic_cast<juce::LMXAudioProcessorEditor*> (first.view().getEditor());
+    ASSERT_NE (editor, nullptr);
+    const auto windows = onMessageThread (host, [] { return juce::Desktop::getInstance().getNumComponents(); });
+    onMessageThread (host, [&] { editor->showContextMenu ({ 470, 150 }, &editor->getRootLayer()); return 0; });
+    ASSERT_TRUE (first.idleUntil ([&] {
+        return onMessageThread (host, [] { return juce::Desktop::getInstance().getNumComponents(); }) > windows;
+    })) << "the context menu did not open";
+    for (int i = 0; i < 3; ++i)
+        first.idle();
+
+    EditorHost second (host);
+    ASSERT_TRUE (second.open());
+    ASSERT_TRUE (second.idleUntil ([&] { return second.asked.first > 0; }));
+    second.close();
+    first.close();
+    syncJucesConnection (host);
+}
+} // namespace
+
+TEST (LV2EditorUIWithoutAWindowManager, NoXErrorReachesTheHostsHandler)
+{
+    Host host;
+    host.run (256);
+    if (! EditorHost (host).hasDisplay())
+        GTEST_SKIP() << "no X display";
+    if (! serverHasNoWindowManagersAtoms())
+        GTEST_SKIP() << "the X server has a window manager's atoms (the test needs a server of its own)";
+
+    const qvr_test::CountedXErrors errors;
+    liveWithTheEditor (host);
+    EXPECT_EQ (errors.seen(), 0) << "an X error reached the host's handler: " << errors.last();
+}
+
+TEST (LV2EditorUIWithoutAWindowManager, AHostKeepingXlibsDefaultHandlerLivesThroughTheEditor)
+{
+    {
+        Host host;
+        if (! EditorHost (host).hasDisplay())
+            GTEST_SKIP() << "no X display";
+    }
+    if (! serverHasNoWindowManagersAtoms())
+        GTEST_SKIP() << "the X server has a window manager's atoms (the test needs a server of its own)";
+
+    // A process of its own, started afresh: Xlib's default handler ends the process at the first
+    // error with status 1, and this process's threads cannot be forked.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            XSetErrorHandler (nullptr);
+            Host host;
+            host.run (256);
+            liveWithTheEditor (host);
+            std::_Exit (::testing::Test::HasFailure() ? 2 : 0);
+        },
+        ::testing::ExitedWithCode (0), "");
 }

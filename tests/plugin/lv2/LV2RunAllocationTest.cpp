@@ -1,6 +1,7 @@
 // The LV2 binding's run() calls the heap not once in steady processing, whatever a host sends:
 // port changes, MIDI for the MIDI map, transport positions, runs longer than the processor's
-// pieces and as short as a frame, bypass and free-wheeling, and reports of the user's changes.
+// pieces (and than the host announced) and as short as a frame, bypass, free-wheeling turned on
+// and off, and reports of the user's changes.
 // Every heap call of this program goes through CountingHeap.h's functions; the count runs on
 // the test's thread while it runs the plug-in only.
 
@@ -67,6 +68,7 @@ TEST_P (LV2RunAllocationTest, RunCallsTheHeapNever)
         // The events are laid into the host's buffers before the count starts.
         host.parameters[kParamOutputGain] = static_cast<float> (b % 7) * -1.0f;
         host.enabled = b % 5 == 4 ? 0.0f : 1.0f;
+        host.freeWheeling = b % 11 >= 9 ? 1.0f : 0.0f;
         host.addMidi (0, { 0xB0, 20, static_cast<uint8_t> (b % 128) });
         host.addPosition (c.frames / 2, 1.0f, b, 0.5f, 120.0f, static_cast<int64_t> (b) * c.frames);
         host.prepareRun (c.frames, true);
@@ -85,5 +87,6 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (RunCase { "Int4At512", { LengthForm::int4, 512, true, true, 8192 }, 512 },
                        RunCase { "Int8AtAMillionInRunsOf1024", { LengthForm::int8, 1048576, false, true, 8192 }, 1024 },
                        RunCase { "NoLengthRunsLongerThanAPiece", { LengthForm::none, 0, false, true, 8192 }, 6000 },
+                       RunCase { "Maximum3000InRunsOfTwiceThat", { LengthForm::int4, 3000, false, true, 8192 }, 6000 },
                        RunCase { "SingleFrames", { LengthForm::int4, 64, true, true, 8192 }, 1 }),
     [] (const auto& info) { return std::string (info.param.name); });

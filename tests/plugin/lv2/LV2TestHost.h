@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <lv2/atom/atom.h>
@@ -22,6 +23,7 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
+#include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
 #include "plugin/lv2/LV2Descriptors.h"
@@ -80,16 +82,30 @@ private:
     std::vector<std::string> uris;
 };
 
-/** How the host announces block lengths. */
-enum class LengthForm { int4, int8, atomLong, none };
+/** How the host announces block lengths: a maximum in one of the forms hosts write, only a
+    nominal length (an atom:Int of 4 bytes), or nothing. */
+enum class LengthForm { int4, int8, atomLong, nominalOnly, none };
 
 struct HostConfig
 {
     LengthForm form = LengthForm::int4;
-    int64_t maxBlock = 512;
+    int64_t maxBlock = 512;   ///< the maximum announced, or the nominal length for nominalOnly
     bool boundedBlockLength = true;
     bool urids = true;
     uint32_t bufferFrames = 4096;
+    double sampleRate = 48000.0;
+};
+
+/** What a time:Position says (LV2 counts its beats and its tempo in the bar's unit). */
+struct PositionSpec
+{
+    float speed = 1.0f;
+    int64_t bar = 0;
+    float barBeat = 0.0f;
+    float beatsPerMinute = 120.0f;
+    int64_t hostFrame = 0;
+    float beatsPerBar = 4.0f;
+    int32_t beatUnit = 4;
 };
 
 /** A saved state: key -> {type, bytes}. */
@@ -116,6 +132,9 @@ public:
             case LengthForm::int4: options.push_back ({ LV2_OPTIONS_INSTANCE, 0, key, sizeof (int32_t), uris (LV2_ATOM__Int), &maxBlock32 }); break;
             case LengthForm::int8: options.push_back ({ LV2_OPTIONS_INSTANCE, 0, key, sizeof (int64_t), uris (LV2_ATOM__Int), &maxBlock64 }); break;
             case LengthForm::atomLong: options.push_back ({ LV2_OPTIONS_INSTANCE, 0, key, sizeof (int64_t), uris (LV2_ATOM__Long), &maxBlock64 }); break;
+            case LengthForm::nominalOnly:
+                options.push_back ({ LV2_OPTIONS_INSTANCE, 0, uris (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), uris (LV2_ATOM__Int), &maxBlock32 });
+                break;
             case LengthForm::none: break;
         }
         options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
@@ -133,7 +152,7 @@ public:
         }
         features.push_back (nullptr);
 
-        handle = descriptor.instantiate (&descriptor, 48000.0, "", features.data());
+        handle = descriptor.instantiate (&descriptor, config.sampleRate, "", features.data());
         if (handle == nullptr)
             return;
 
@@ -146,12 +165,16 @@ public:
         descriptor.activate (handle);
     }
 
-    ~Host()
+    ~Host() { freeInstance(); }
+
+    /** Deactivates and frees the instance, as the host's cleanup does; the host's buffers and
+        map stay. */
+    void freeInstance()
     {
         if (handle != nullptr)
         {
             descriptor.deactivate (handle);
-            descriptor.cleanup (handle);
+            descriptor.cleanup (std::exchange (handle, nullptr));
         }
     }
 
@@ -179,6 +202,22 @@ public:
 
     void connect (uint32_t port, void* data) { descriptor.connect_port (handle, port, data); }
 
+    /** Deactivates and activates the instance again, as hosts do around an export. */
+    void reactivate()
+    {
+        descriptor.deactivate (handle);
+        descriptor.activate (handle);
+    }
+
+    /** Whether the next run's events are stamped in beats (units:beat) rather than frames. */
+    void stampInBeats (bool beats) { beatStamps = beats; }
+
+    /** A MIDI message for the next run, stamped in beats from the run's start. */
+    void addMidiAtBeat (double beat, std::initializer_list<uint8_t> bytes)
+    {
+        pending.push_back ({ 0, uris (LV2_MIDI__MidiEvent), std::vector<uint8_t> (bytes), beat });
+    }
+
     /** A MIDI message for the next run. */
     void addMidi (uint32_t frame, std::initializer_list<uint8_t> bytes)
     {
@@ -188,6 +227,19 @@ public:
 
     /** A time:Position for the next run: speed, bar, beat in the bar, tempo, frame. */
     void addPosition (uint32_t frame, float speed, int64_t bar, float barBeat, float bpm, int64_t hostFrame)
+    {
+        addPosition (frame, PositionSpec { speed, bar, barBeat, bpm, hostFrame });
+    }
+
+    /** A time:Position for the next run, stamped in beats from the run's start. */
+    void addPositionAtBeat (double beat, const PositionSpec& spec)
+    {
+        addPosition (0, spec);
+        pending.back().beat = beat;
+    }
+
+    /** A time:Position for the next run with its meter. */
+    void addPosition (uint32_t frame, const PositionSpec& spec)
     {
         // The object's body and its properties, each a key, a type and a value padded to 8 bytes.
         std::array<uint8_t, 256> body {};
@@ -201,11 +253,16 @@ public:
             std::memcpy (body.data() + used + sizeof (p), value, size);
             used += sizeof (p) + lv2_atom_pad_size (size);
         };
-        property (LV2_TIME__speed, uris (LV2_ATOM__Float), &speed, sizeof (float));
-        property (LV2_TIME__bar, uris (LV2_ATOM__Long), &bar, sizeof (int64_t));
-        property (LV2_TIME__barBeat, uris (LV2_ATOM__Float), &barBeat, sizeof (float));
-        property (LV2_TIME__beatsPerMinute, uris (LV2_ATOM__Float), &bpm, sizeof (float));
-        property (LV2_TIME__frame, uris (LV2_ATOM__Long), &hostFrame, sizeof (int64_t));
+        property (LV2_TIME__speed, uris (LV2_ATOM__Float), &spec.speed, sizeof (float));
+        property (LV2_TIME__bar, uris (LV2_ATOM__Long), &spec.bar, sizeof (int64_t));
+        property (LV2_TIME__barBeat, uris (LV2_ATOM__Float), &spec.barBeat, sizeof (float));
+        property (LV2_TIME__beatsPerMinute, uris (LV2_ATOM__Float), &spec.beatsPerMinute, sizeof (float));
+        property (LV2_TIME__frame, uris (LV2_ATOM__Long), &spec.hostFrame, sizeof (int64_t));
+        if (spec.beatsPerBar != 4.0f || spec.beatUnit != 4)
+        {
+            property (LV2_TIME__beatsPerBar, uris (LV2_ATOM__Float), &spec.beatsPerBar, sizeof (float));
+            property (LV2_TIME__beatUnit, uris (LV2_ATOM__Int), &spec.beatUnit, sizeof (int32_t));
+        }
         pending.push_back ({ frame, uris (LV2_ATOM__Object), std::vector<uint8_t> (body.begin(), body.begin() + static_cast<std::ptrdiff_t> (used)) });
     }
 
@@ -227,12 +284,15 @@ public:
         auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (eventsIn.data());
         sequence->atom.type = sequenceType;
         sequence->atom.size = sizeof (LV2_Atom_Sequence_Body);
-        sequence->body = { 0, 0 };
+        sequence->body = { beatStamps ? uris (LV2_UNITS__beat) : 0, 0 };
         for (const auto& event : pending)
         {
             auto* at = reinterpret_cast<uint8_t*> (sequence) + sizeof (LV2_Atom) + lv2_atom_pad_size (sequence->atom.size);
             auto* e = reinterpret_cast<LV2_Atom_Event*> (at);
-            e->time.frames = event.frame;
+            if (beatStamps)
+                e->time.beats = event.beat;
+            else
+                e->time.frames = event.frame;
             e->body.type = event.type;
             e->body.size = static_cast<uint32_t> (event.body.size());
             std::memcpy (e + 1, event.body.data(), event.body.size());
@@ -350,6 +410,7 @@ private:
         uint32_t frame;
         uint32_t type;
         std::vector<uint8_t> body;
+        double beat = 0.0;
     };
 
     HostConfig config;
@@ -363,6 +424,7 @@ private:
     LV2_Handle handle = nullptr;
     std::vector<PendingEvent> pending;
     uint64_t sineFrame = 0;
+    bool beatStamps = false;
 };
 
 /** Runs `fn` as the message thread, as the plug-in's UI and state functions do. */

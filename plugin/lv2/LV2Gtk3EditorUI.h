@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/ui/ui.h>
+
+#include "plugin/lv2/LV2Gtk3EditorWidget.h"
+
+/** The plug-in's LV2 UI for GTK 3 hosts (ui:Gtk3UI): the plug-in's own X11 UI, embedded in a
+    GTK 3 widget (LV2Gtk3EditorWidget) that the host places as it places widgets of its own.
+
+    Hosts built on GTK 3 embed a UI of their toolkit without any suil module; this UI makes
+    such hosts show the editor where an X11 UI would need suil's X11-in-GTK module (Debian's
+    Audacity has none it can find). It adds nothing of the editor's own: the X11 UI of the
+    plug-in's library, already loaded in the process with the plug-in's instance, does the
+    work, with the host's features passed through (instance access, touch, options with the
+    host's scale factor, the write function) and these in place of the host's:
+
+    - ui:parent: the X window the widget holds the editor in, whatever the host gave (a GTK
+      host gives a widget of its own);
+    - ui:resize: the editor's requests set the widget's size and go on to the host's ui:resize
+      where it has one; a size the host imposes (this UI's resize) goes on to the editor;
+    - ui:idleInterface: this UI calls the editor's idle from the GTK main loop, at the host's
+      ui:updateRate or 60 times a second, so the editor runs whether or not the host calls an
+      idle function (Audacity calls one only when its own events leave it idle).
+
+    The host's port events and options go to the editor as they come.
+
+    Threads: every function on the host's GTK thread, which is the UI thread.
+*/
+class LV2Gtk3EditorUI
+{
+public:
+    /** The UI, with the editor made from `editor` (the plug-in's X11 UI descriptor); null when
+        that editor cannot be made (no instance access, no X display under GTK). */
+    static std::unique_ptr<LV2Gtk3EditorUI> instantiate (const LV2UI_Descriptor& editor, const char* pluginURI,
+                                                         const char* bundlePath, LV2UI_Write_Function write,
+                                                         LV2UI_Controller controller, LV2UI_Widget* widget,
+                                                         const LV2_Feature* const* features);
+    /** Ends the editor, then takes its window's parent away. */
+    ~LV2Gtk3EditorUI();
+
+    void portEvent (uint32_t port, uint32_t size, uint32_t format, const void* buffer);
+    /** The host imposes a size. */
+    int resize (int width, int height);
+    uint32_t getOptions (LV2_Options_Option* options);
+    uint32_t setOptions (const LV2_Options_Option* options);
+
+    GtkWidget* getWidget() const noexcept { return editorWidget.getWidget(); }
+    const LV2Gtk3EditorWidget& getEditorWidget() const noexcept { return editorWidget; }
+    /** The editor's own UI handle (for tests). */
+    LV2UI_Handle getEditorHandle() const noexcept { return editorHandle; }
+    /** Milliseconds between two idle calls of the editor. */
+    unsigned int getIdleInterval() const noexcept { return idleInterval; }
+
+    LV2Gtk3EditorUI (const LV2Gtk3EditorUI&) = delete;
+    LV2Gtk3EditorUI& operator= (const LV2Gtk3EditorUI&) = delete;
+
+private:
+    LV2Gtk3EditorUI (const LV2UI_Descriptor& editor, const LV2_Feature* const* features);
+
+    bool open (const char* pluginURI, const char* bundlePath, LV2UI_Write_Function write, LV2UI_Controller controller,
+               const LV2_Feature* const* features);
+    static int editorAsksForSize (LV2UI_Feature_Handle self, int width, int height);
+    static gboolean idle (gpointer self);
+
+    const LV2UI_Descriptor& editor;
+    const LV2UI_Resize* hostResize = nullptr;
+    LV2Gtk3EditorWidget editorWidget;
+    LV2UI_Resize resizeForEditor {};
+    std::vector<LV2_Feature> featuresForEditor;
+    LV2UI_Handle editorHandle = nullptr;
+    const LV2UI_Idle_Interface* editorIdle = nullptr;
+    unsigned int idleInterval = 16;
+    guint idleSource = 0;
+};

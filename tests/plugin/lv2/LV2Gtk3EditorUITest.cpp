@@ -1,0 +1,689 @@
+// The GTK 3 UI in a GTK 3 window of the test's own, the test being a GTK 3 host as Audacity and
+// jalv.gtk3 are: it gives the UI a widget as ui:parent, places the UI's widget in its window,
+// runs GTK's main loop and never calls an idle function, and closes the window and the UI in
+// either order. The editor shows whole in the window, takes the host's port events, reaches
+// the host through the write function and ui:touch, asks the host for its sizes both through
+// ui:resize and the widget's size, takes a size the host imposes and the host's scale factor,
+// and no order of closing brings an X error or a GTK warning to the host.
+
+#include "LV2TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <lv2/instance-access/instance-access.h>
+
+#include "editor/LMXAudioProcessorEditor.h"
+#include "plugin/lv2/LV2EditorUI.h"
+#include "plugin/lv2/LV2Gtk3EditorUI.h"
+#include "product/QVRParameterValues.h"
+#include "support/GuiTestSupport.h"
+#include "support/Screenshot.h"
+
+// Xlib's names (KeyPress, Window) after JUCE's, which has names of its own like them.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace lv2_test;
+
+namespace
+{
+::testing::Environment* const home = ::testing::AddGlobalTestEnvironment (new TemporaryHomeEnvironment);
+
+/** What GTK and GLib report as warnings or worse, as a host's terminal would show them. */
+std::mutex reportedMutex;
+std::vector<std::string> reported;
+
+GLogWriterOutput recordWarnings (GLogLevelFlags level, const GLogField* fields, gsize count, gpointer)
+{
+    if ((level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) != 0)
+        for (gsize i = 0; i < count; ++i)
+            if (std::string (fields[i].key) == "MESSAGE" && fields[i].length < 0)
+            {
+                const std::lock_guard lock (reportedMutex);
+                reported.emplace_back (static_cast<const char*> (fields[i].value));
+            }
+    return G_LOG_WRITER_HANDLED;
+}
+
+std::vector<std::string> takeReported()
+{
+    const std::lock_guard lock (reportedMutex);
+    auto taken = std::move (reported);
+    reported.clear();
+    return taken;
+}
+
+bool haveGtk()
+{
+    static const bool initialised = []
+    {
+        // Xlib's thread support first (the test support's display), as the editor needs it.
+        if (! qvr_test::hasDisplay())
+            return false;
+        g_log_set_writer_func (recordWarnings, nullptr, nullptr);
+        return gtk_init_check (nullptr, nullptr) != FALSE;
+    }();
+    return initialised;
+}
+
+/** Runs GTK's main loop until the condition holds or 20 seconds have passed. */
+bool runUntil (const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (g_main_context_iteration (nullptr, FALSE) == FALSE)
+            std::this_thread::yield();
+    }
+    return true;
+}
+
+/** Runs what GTK's main loop has waiting now. */
+void runPending()
+{
+    while (g_main_context_iteration (nullptr, FALSE) != FALSE)
+    {
+    }
+}
+
+struct WindowState
+{
+    bool exists = false;
+    bool viewable = false;
+    int width = 0, height = 0;
+    unsigned long parent = 0;
+};
+
+/** The window as the X server sees it, asked on a connection of the test's own. */
+WindowState stateOf (unsigned long window)
+{
+    auto* display = static_cast<Display*> (qvr_test::sharedDisplay());
+    WindowState state;
+    XWindowAttributes attributes {};
+    const qvr_test::CountedXErrors ignored;
+    if (window == 0 || XGetWindowAttributes (display, window, &attributes) == 0)
+        return state;
+    state.exists = true;
+    state.viewable = attributes.map_state == IsViewable;
+    state.width = attributes.width;
+    state.height = attributes.height;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) != 0)
+    {
+        state.parent = parent;
+        if (children != nullptr)
+            XFree (children);
+    }
+    return state;
+}
+
+/** Whether `window` lies inside `ancestor` in the X server's tree. */
+bool isInside (unsigned long window, unsigned long ancestor)
+{
+    for (auto w = window; w != 0; w = stateOf (w).parent)
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
+/** The screen's pixels over a window, as the user sees them. */
+qvr_test::Pixels pixelsOver (unsigned long window)
+{
+    auto* display = static_cast<Display*> (qvr_test::sharedDisplay());
+    qvr_test::Pixels pixels;
+    const auto state = stateOf (window);
+    Window child = 0;
+    int x = 0, y = 0;
+    if (! state.exists || XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) == 0)
+        return pixels;
+    auto* image = XGetImage (display, DefaultRootWindow (display), x, y, static_cast<unsigned int> (state.width),
+                             static_cast<unsigned int> (state.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    pixels.width = state.width;
+    pixels.height = state.height;
+    pixels.rgba.resize (static_cast<size_t> (state.width * state.height * 4));
+    for (int row = 0; row < state.height; ++row)
+        for (int column = 0; column < state.width; ++column)
+        {
+            const auto p = XGetPixel (image, column, row);
+            auto* out = &pixels.rgba[static_cast<size_t> ((row * state.width + column) * 4)];
+            out[0] = static_cast<uint8_t> ((p >> 16) & 0xff);
+            out[1] = static_cast<uint8_t> ((p >> 8) & 0xff);
+            out[2] = static_cast<uint8_t> (p & 0xff);
+            out[3] = 255;
+        }
+    XDestroyImage (image);
+    return pixels;
+}
+
+/** The X errors that reach the process's handler, which is the host's, while it lives: those
+    of the host's own connection (GDK's, on which the UI makes its requests) and those of any
+    other (the editor's JUCE connection). On a server without a window manager JUCE's requests
+    that name the atom None (BadAtom) are the editor's own matter, handled where it opens its
+    connection; they are counted apart. */
+class HostXErrors
+{
+public:
+    HostXErrors() : previous (XSetErrorHandler (&count))
+    {
+        onHostConnection = otherErrors = missingAtoms = 0;
+    }
+    ~HostXErrors() { XSetErrorHandler (previous); }
+
+    /** Every error but JUCE's that name no atom. */
+    int seen() const { return onHostConnection.load() + otherErrors.load(); }
+    std::string last() const { return lastError; }
+
+    HostXErrors (const HostXErrors&) = delete;
+    HostXErrors& operator= (const HostXErrors&) = delete;
+
+private:
+    static int count (Display* display, XErrorEvent* error)
+    {
+        const bool host = display == GDK_DISPLAY_XDISPLAY (gdk_display_get_default());
+        if (host)
+            ++onHostConnection;
+        else if (error->error_code == BadAtom && error->resourceid == None)
+            ++missingAtoms;
+        else
+            ++otherErrors;
+        lastError = std::string (host ? "host's connection: " : "editor's connection: ") + "error " + std::to_string (error->error_code)
+                  + " of request " + std::to_string (error->request_code) + " on resource " + std::to_string (error->resourceid);
+        return 0;
+    }
+
+    XErrorHandler previous;
+    static inline std::atomic<int> onHostConnection { 0 }, otherErrors { 0 }, missingAtoms { 0 };
+    static inline std::string lastError;
+};
+
+/** What the host heard from the UI, in order. */
+struct Heard
+{
+    enum Kind { write, grab, release };
+    Kind kind;
+    uint32_t port;
+    float value;
+};
+
+/** What the host offers the UI. */
+struct GtkHostSettings
+{
+    float scaleFactor = 1.0f;
+    /** ui:updateRate in Hz; 0 gives none. */
+    float updateRate = 0.0f;
+    bool hostResize = true;
+};
+
+/** A GTK 3 host of the plug-in's GTK 3 UI. */
+class GtkHost
+{
+public:
+    using Settings = GtkHostSettings;
+
+    explicit GtkHost (Host& h, Settings s = {}) : host (h), settings (s) {}
+    ~GtkHost()
+    {
+        cleanup();
+        destroyWindow();
+    }
+
+    /** Instantiates the UI, as the host's window is not there yet. */
+    bool open()
+    {
+        options.clear();
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, host.uris (LV2_UI__scaleFactor), sizeof (float), host.uris (LV2_ATOM__Float),
+                             &settings.scaleFactor });
+        if (settings.updateRate != 0.0f)
+            options.push_back ({ LV2_OPTIONS_INSTANCE, 0, host.uris (LV2_UI__updateRate), sizeof (float), host.uris (LV2_ATOM__Float),
+                                 &settings.updateRate });
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
+        resize = { this, [] (LV2UI_Feature_Handle h, int width, int height)
+                   {
+                       static_cast<GtkHost*> (h)->asked.emplace_back (width, height);
+                       return 0;
+                   } };
+        touch = { this, [] (LV2UI_Feature_Handle h, uint32_t port, bool grabbed)
+                  { static_cast<GtkHost*> (h)->heard.push_back ({ grabbed ? Heard::grab : Heard::release, port, 0.0f }); } };
+        // A GTK host's parent is a widget of its own, which the UI must not take for an X window.
+        parentWidget = gtk_box_new (GTK_ORIENTATION_VERTICAL, 0);
+        g_object_ref_sink (parentWidget);
+        std::vector<LV2_Feature> store { { LV2_INSTANCE_ACCESS_URI, host.getHandle() },
+                                         { LV2_UI__parent, parentWidget },
+                                         { LV2_UI__touch, &touch },
+                                         { LV2_UI__idleInterface, nullptr },
+                                         { LV2_URID__map, &host.uris.map },
+                                         { LV2_OPTIONS__options, options.data() } };
+        if (settings.hostResize)
+            store.push_back ({ LV2_UI__resize, &resize });
+        std::vector<const LV2_Feature*> features;
+        for (auto& f : store)
+            features.push_back (&f);
+        features.push_back (nullptr);
+
+        LV2UI_Widget widget = nullptr;
+        ui = LV2Gtk3EditorUI::instantiate (LV2Descriptors::editor(), LV2PortLayout::kPluginURI, "", &GtkHost::writeFunction, this,
+                                           &widget, features.data());
+        return ui != nullptr && widget == ui->getWidget();
+    }
+
+    /** The host's window with the UI's widget in it, shown. */
+    void show()
+    {
+        window = gtk_window_new (GTK_WINDOW_TOPLEVEL);
+        g_signal_connect (window, "destroy", G_CALLBACK (+[] (GtkWidget*, gpointer self) { static_cast<GtkHost*> (self)->window = nullptr; }), this);
+        gtk_container_add (GTK_CONTAINER (parentWidget), ui->getWidget());
+        gtk_container_add (GTK_CONTAINER (window), parentWidget);
+        gtk_widget_show_all (window);
+    }
+
+    /** The UI's widget moved into another window of the host's. */
+    void moveToNewWindow()
+    {
+        auto* widget = ui->getWidget();
+        g_object_ref (widget);
+        gtk_container_remove (GTK_CONTAINER (parentWidget), widget);
+        destroyWindow();
+        window = gtk_window_new (GTK_WINDOW_TOPLEVEL);
+        g_signal_connect (window, "destroy", G_CALLBACK (+[] (GtkWidget*, gpointer self) { static_cast<GtkHost*> (self)->window = nullptr; }), this);
+        gtk_container_add (GTK_CONTAINER (window), widget);
+        g_object_unref (widget);
+        gtk_widget_show_all (window);
+    }
+
+    void destroyWindow()
+    {
+        if (window != nullptr)
+            gtk_widget_destroy (window);
+        window = nullptr;
+        if (parentWidget != nullptr)
+            g_object_unref (parentWidget);
+        parentWidget = nullptr;
+        runPending();
+    }
+
+    void cleanup()
+    {
+        if (ui != nullptr)
+            qvr_test::keepGLDriverLoaded();
+        ui.reset();
+        runPending();
+    }
+
+    juce::LMXAudioProcessorEditor* editor() const
+    {
+        auto* x11 = static_cast<LV2EditorUI*> (ui->getEditorHandle());
+        return dynamic_cast<juce::LMXAudioProcessorEditor*> (x11->getEditor());
+    }
+
+    unsigned long editorWindow() const { return ui->getEditorWidget().getEditorWindow(); }
+    unsigned long hostWindow() const { return window != nullptr ? GDK_WINDOW_XID (gtk_widget_get_window (window)) : 0; }
+
+    /** Whether the editor's window shows in the host's window at the size given. */
+    bool showsEditorAt (int width, int height) const
+    {
+        const auto state = stateOf (editorWindow());
+        return state.viewable && state.width == width && state.height == height && isInside (editorWindow(), hostWindow());
+    }
+
+    GtkRequisition widgetMinimum() const
+    {
+        GtkRequisition minimum {}, natural {};
+        gtk_widget_get_preferred_size (ui->getWidget(), &minimum, &natural);
+        return minimum;
+    }
+
+    std::vector<Heard> writesTo (uint32_t port) const
+    {
+        std::vector<Heard> found;
+        for (const auto& h : heard)
+            if (h.port == port)
+                found.push_back (h);
+        return found;
+    }
+
+    Host& host;
+    Settings settings;
+    std::unique_ptr<LV2Gtk3EditorUI> ui;
+    GtkWidget* window = nullptr;
+    std::vector<Heard> heard;
+    std::vector<std::pair<int, int>> asked;
+
+private:
+    static void writeFunction (LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
+    {
+        auto& self = *static_cast<GtkHost*> (const_cast<void*> (controller));
+        float value = 0.0f;
+        if (size == sizeof (float) && protocol == 0)
+            std::memcpy (&value, buffer, sizeof (float));
+        self.heard.push_back ({ Heard::write, port, value });
+        if (const auto p = LV2PortLayout::parameterOfPort (port))
+            self.host.parameters[*p] = value;
+    }
+
+    std::vector<LV2_Options_Option> options;
+    LV2UI_Resize resize {};
+    LV2UI_Touch touch {};
+    GtkWidget* parentWidget = nullptr;
+};
+
+uint32_t gainPort() { return LV2PortLayout::portOfParameter (kParamOutputGain); }
+float plainOf (Host& host, uint32_t p) { return LV2ParameterPorts::legalOf (p, host.processor().parameters[p]->getPlainValue()); }
+
+/** Light pixels of the editor's main area and dark ones of its right strip: its picture. */
+bool looksLikeTheEditor (const qvr_test::Pixels& pixels, float scale)
+{
+    if (pixels.width == 0)
+        return false;
+    const auto at = [&] (float x, float y) { return pixels.at (static_cast<int> (x * scale), static_cast<int> (y * scale)); };
+    const auto light = [] (qvr_test::Pixels::RGBA c) { return c.r > 170 && c.g > 170 && c.b > 170; };
+    const auto dark = [] (qvr_test::Pixels::RGBA c) { return c.r < 120 && c.g < 160 && c.r + c.g + c.b > 30; };
+    // Main area near both corners, the right strip top and bottom.
+    return light (at (20, 60)) && light (at (420, 280)) && dark (at (495, 10)) && dark (at (495, 335));
+}
+
+class LV2Gtk3EditorUITest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! haveGtk())
+            GTEST_SKIP() << "no X display";
+        takeReported();
+        host.run (256);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ (errors.seen(), 0) << errors.last();
+        const auto warnings = takeReported();
+        for (const auto& w : warnings)
+            ADD_FAILURE() << "GTK or GLib reported: " << w;
+    }
+
+    HostXErrors errors;
+    Host host;
+};
+} // namespace
+
+TEST_F (LV2Gtk3EditorUITest, TheEditorShowsWholeInTheHostsWindow)
+{
+    GtkHost gtk (host);
+    ASSERT_TRUE (gtk.open());
+    // Before the host's window exists the editor is made and has asked for its size.
+    ASSERT_FALSE (gtk.asked.empty());
+    EXPECT_EQ (gtk.asked.back(), std::make_pair (502, 346));
+    gtk.show();
+
+    ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346); })) << stateOf (gtk.editorWindow()).width;
+    EXPECT_TRUE (gtk.ui->getEditorWidget().isEmbedded());
+    // The window is at least the editor's size, and the editor's window in it whole.
+    const auto host_ = stateOf (gtk.hostWindow());
+    EXPECT_GE (host_.width, 502);
+    EXPECT_GE (host_.height, 346);
+    EXPECT_EQ (gtk.widgetMinimum().width, 502);
+    EXPECT_EQ (gtk.widgetMinimum().height, 346);
+
+    // The editor's picture, drawn by its render thread while the host runs GTK's loop only.
+    qvr_test::Pixels pixels;
+    EXPECT_TRUE (runUntil ([&]
+                           {
+                               pixels = pixelsOver (gtk.editorWindow());
+                               return looksLikeTheEditor (pixels, 1.0f);
+                           }));
+    qvr_test::writeScreenshot ("lv2-gtk3-editor-in-window", pixelsOver (gtk.hostWindow()));
+}
+
+TEST_F (LV2Gtk3EditorUITest, PortEventsReachTheEditorAndItsChangesReachTheHostWithoutAnIdleCall)
+{
+    GtkHost gtk (host);
+    ASSERT_TRUE (gtk.open());
+    gtk.show();
+    ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346); }));
+    gtk.heard.clear();
+
+    // The host's value, set in the editor and never written back.
+    host.parameters[kParamOutputGain] = -6.0f;
+    const float gain = -6.0f;
+    LV2Gtk3EditorUI& ui = *gtk.ui;
+    ui.portEvent (gainPort(), sizeof (float), 0, &gain);
+    EXPECT_EQ (plainOf (host, kParamOutputGain), -6.0f);
+
+    // An editor gesture: touched writes in plain units.
+    onMessageThread (host, [&]
+    {
+        auto* p = host.processor().parameters[kParamOutputGain];
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (normaliseParameterValue (kParamOutputGain, 3.5f));
+        p->endChangeGesture();
+        return 0;
+    });
+    auto heard = gtk.writesTo (gainPort());
+    ASSERT_GE (heard.size(), 3u);
+    EXPECT_EQ (heard.front().kind, Heard::grab);
+    EXPECT_EQ (heard.back().kind, Heard::release);
+    EXPECT_EQ (heard[heard.size() - 2].value, 3.5f);
+
+    // A state the host restores on a thread of its own: written by the editor's idle, which
+    // only GTK's main loop calls here.
+    SavedState saved;
+    {
+        Host other;
+        other.parameters[kParamOutputGain] = 9.5f;
+        other.run (256);
+        saved = other.save();
+    }
+    host.run (256);
+    gtk.heard.clear();
+    std::thread ([&] { host.restore (saved); }).join();
+    ASSERT_TRUE (runUntil ([&] { return ! gtk.writesTo (gainPort()).empty(); }));
+    EXPECT_EQ (gtk.writesTo (gainPort()).back().value, 9.5f);
+}
+
+TEST_F (LV2Gtk3EditorUITest, TheEditorsSizeReachesTheHostAndAHostsSizeReachesTheEditor)
+{
+    GtkHost gtk (host);
+    ASSERT_TRUE (gtk.open());
+    gtk.show();
+    ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346); }));
+
+    // A zoom of 120 %: 602 = floor (1.2 x 502) units wide, floor (346 x 602 / 502) = 414 high,
+    // asked of the host's ui:resize and as the widget's size, which the window grows to.
+    gtk.asked.clear();
+    ASSERT_TRUE (gtk.editor()->setWindowScale (120.0f));
+    ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (602, 414); }));
+    ASSERT_FALSE (gtk.asked.empty());
+    EXPECT_EQ (gtk.asked.back(), std::make_pair (602, 414));
+    EXPECT_EQ (gtk.widgetMinimum().width, 602);
+    EXPECT_EQ (gtk.widgetMinimum().height, 414);
+    EXPECT_TRUE (runUntil ([&] { return stateOf (gtk.hostWindow()).width >= 602 && stateOf (gtk.hostWindow()).height >= 414; }));
+
+    // Back to 100 %: the widget asks for the smaller size again.
+    ASSERT_TRUE (gtk.editor()->setWindowScale (100.0f));
+    ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346); }));
+    EXPECT_EQ (gtk.asked.back(), std::make_pair (502, 346));
+    EXPECT_EQ (gtk.widgetMinimum().width, 502);
+    EXPECT_EQ (gtk.widgetMinimum().height, 346);
+
+    // A size the host imposes through the UI's resize reaches the editor's window.
+    EXPECT_EQ (gtk.ui->resize (700, 500), 0);
+    EXPECT_TRUE (runUntil ([&] { return stateOf (gtk.editorWindow()).width == 700 && stateOf (gtk.editorWindow()).height == 500; }));
+}
+
+TEST_F (LV2Gtk3EditorUITest, TheHostsScaleFactorReachesTheEditorWhenMadeAndLater)
+{
+    GtkHost gtk (host, { 2.0f, 0.0f, true });
+    ASSERT_TRUE (gtk.open());
+    ASSERT_FALSE (gtk.asked.empty());
+    EXPECT_EQ (gtk.asked.back(), std::make_pair (1004, 692));
+    gtk.show();
+    ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (1004, 692); }));
+    qvr_test::Pixels pixels;
+    EXPECT_TRUE (runUntil ([&]
+                           {
+                               pixels = pixelsOver (gtk.editorWindow());
+                               return looksLikeTheEditor (pixels, 2.0f);
+                           }));
+    qvr_test::writeScreenshot ("lv2-gtk3-editor-host-scale-2", pixels);
+
+    // The host's options interface: a factor of 1.5 while open.
+    float scale = 1.5f;
+    const LV2_Options_Option options[] = { { LV2_OPTIONS_INSTANCE, 0, host.uris (LV2_UI__scaleFactor), sizeof (float),
+                                             host.uris (LV2_ATOM__Float), &scale },
+                                           { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+    EXPECT_EQ (gtk.ui->setOptions (options), static_cast<uint32_t> (LV2_OPTIONS_SUCCESS));
+    EXPECT_TRUE (runUntil ([&] { return gtk.showsEditorAt (753, 519); })) << stateOf (gtk.editorWindow()).width;
+}
+
+TEST_F (LV2Gtk3EditorUITest, TheEditorIsIdledAtTheHostsUpdateRateOrSixtyTimesASecond)
+{
+    // Milliseconds between idle calls: 1000 / rate, rounded; a rate that is no rate is none.
+    const std::pair<float, unsigned int> cases[] = { { 0.0f, 16 }, { 30.0f, 33 }, { 60.0f, 17 }, { 144.0f, 7 },
+                                                     { -5.0f, 16 }, { NAN, 16 }, { 1.0e9f, 16 } };
+    for (const auto& [rate, interval] : cases)
+    {
+        GtkHost gtk (host, { 1.0f, rate, true });
+        ASSERT_TRUE (gtk.open()) << rate;
+        EXPECT_EQ (gtk.ui->getIdleInterval(), interval) << rate;
+        gtk.cleanup();
+    }
+}
+
+/** The orders in which a host ends the UI and its window. */
+enum class Closing
+{
+    uiFirst,          ///< cleanup, then the window (jalv.qt-like hosts, Ardour)
+    windowFirst,      ///< the window, then cleanup (jalv.gtk3, Audacity)
+    neverShown,       ///< cleanup of a UI whose widget was never placed
+    movedThenClosed,  ///< the widget moved into another window, then cleanup first
+};
+
+class LV2Gtk3EditorUIClosing : public LV2Gtk3EditorUITest, public ::testing::WithParamInterface<Closing>
+{
+};
+
+TEST_P (LV2Gtk3EditorUIClosing, EveryOrderEndsCleanlyAndTheEditorOpensAgain)
+{
+    {
+        GtkHost gtk (host);
+        ASSERT_TRUE (gtk.open());
+        const auto editorWindow = gtk.editorWindow();
+        const auto parent = stateOf (editorWindow).parent;
+        ASSERT_NE (parent, 0u);
+        if (GetParam() != Closing::neverShown)
+        {
+            gtk.show();
+            ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346); }));
+        }
+        if (GetParam() == Closing::movedThenClosed)
+        {
+            gtk.moveToNewWindow();
+            ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346); }));
+            EXPECT_TRUE (looksLikeTheEditor (pixelsOver (editorWindow), 1.0f) || runUntil ([&] { return looksLikeTheEditor (pixelsOver (editorWindow), 1.0f); }));
+        }
+
+        if (GetParam() == Closing::windowFirst)
+        {
+            gtk.destroyWindow();
+            // The editor's window outlives the host's until the UI ends; its parent is the UI's.
+            EXPECT_TRUE (stateOf (editorWindow).exists);
+            EXPECT_EQ (stateOf (editorWindow).parent, parent);
+            for (int i = 0; i < 5; ++i)
+                runPending();
+            gtk.cleanup();
+        }
+        else
+        {
+            gtk.cleanup();
+            EXPECT_TRUE (runUntil ([&] { return ! stateOf (editorWindow).exists; }));
+            // The host's window goes on, with the empty widget in it.
+            runPending();
+            gtk.destroyWindow();
+        }
+        EXPECT_TRUE (runUntil ([&] { return ! stateOf (editorWindow).exists && ! stateOf (parent).exists; }));
+    }
+
+    // The plug-in runs on, and a new UI on the same instance shows whole.
+    host.run (256);
+    GtkHost again (host);
+    ASSERT_TRUE (again.open());
+    again.show();
+    EXPECT_TRUE (runUntil ([&] { return again.showsEditorAt (502, 346); }));
+}
+
+INSTANTIATE_TEST_SUITE_P (Orders, LV2Gtk3EditorUIClosing,
+                          ::testing::Values (Closing::uiFirst, Closing::windowFirst, Closing::neverShown, Closing::movedThenClosed));
+
+TEST_F (LV2Gtk3EditorUITest, TwoInstancesShowTheirEditorsSideBySide)
+{
+    Host second;
+    second.run (256);
+    GtkHost first (host), other (second);
+    ASSERT_TRUE (first.open());
+    ASSERT_TRUE (other.open());
+    first.show();
+    other.show();
+    EXPECT_TRUE (runUntil ([&] { return first.showsEditorAt (502, 346) && other.showsEditorAt (502, 346); }));
+    EXPECT_NE (first.editorWindow(), other.editorWindow());
+    other.cleanup();
+    other.destroyWindow();
+    EXPECT_TRUE (runUntil ([&] { return first.showsEditorAt (502, 346); }));
+}
+
+namespace
+{
+/** A press or release of the left button at a place in the editor (units at 100 %), as JUCE's X
+    event handling gives it to the editor's window: the process's button state first. */
+void pointerButton (Host& host, juce::Component& editor, juce::Point<int> at, bool down)
+{
+    onMessageThread (host, [&]
+    {
+        auto& mods = juce::ModifierKeys::currentModifiers;
+        mods = down ? mods.withFlags (juce::ModifierKeys::leftButtonModifier) : mods.withoutMouseButtons();
+        if (auto* peer = editor.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+        return 0;
+    });
+}
+} // namespace
+
+TEST_F (LV2Gtk3EditorUITest, TheNextEditorTakesClicksAfterOneClosedDuringADrag)
+{
+    // Audacity's dialog closed with the button held on the Frequency handle: the window goes
+    // before any release reaches it.
+    {
+        GtkHost gtk (host);
+        ASSERT_TRUE (gtk.open());
+        gtk.show();
+        ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346); }));
+        pointerButton (host, *gtk.editor(), { 121, 71 }, true);
+        gtk.cleanup();
+    }
+    EXPECT_FALSE (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
+
+    // The next dialog: a click on "HI" sets the filter type.
+    GtkHost gtk (host);
+    ASSERT_TRUE (gtk.open());
+    gtk.show();
+    ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346); }));
+    ASSERT_EQ (plainOf (host, kParamFilterType), 0.0f);
+    pointerButton (host, *gtk.editor(), { 92, 16 }, true);
+    pointerButton (host, *gtk.editor(), { 92, 16 }, false);
+    EXPECT_TRUE (runUntil ([&] { return plainOf (host, kParamFilterType) == 1.0f; })) << plainOf (host, kParamFilterType);
+}

@@ -1,0 +1,328 @@
+// qvr_lv2_gtk3_host: a GTK 3 host of the built bundle on Debian's lilv, choosing and opening the
+// plug-in's UI as Audacity 3.2.4 does (no JUCE in this program, whose lilv would meet Debian's):
+// of the plug-in's UIs in lilv's order it takes the first that suil calls supported in a GTK 3
+// container (suil's own UI type, or an X11 UI that suil would wrap), loads its binary, and gives
+// it the plug-in's instance and data access, a widget of its own as ui:parent and ui:resize; it
+// places the UI's widget in a window and runs GTK's main loop, never calling an idle function.
+// Like suil, it unloads the UI's binary with each UI.
+//
+// Usage: qvr_lv2_gtk3_host [--close window-first|ui-first] [--opens N] <folder holding Fenwa.lv2> <plug-in URI>
+//
+// For each of N openings (default 2) it waits up to 20 s for an X window of at least 502 x 346
+// inside the host's window (the editor, whole), then closes the host's window and the UI in
+// the order given (default: the window first, as jalv.gtk3 and Audacity do), and runs the
+// plug-in once more. Prints "ui=<URI> type=<type URI> binary=<file name>", then per opening
+// "opened=<0|1> editor=<W>x<H> asked=<W>x<H>", then "x_errors=<n> gtk_warnings=<n>": the X
+// errors that reached the process's handler (but those of requests naming the atom None, which
+// JUCE makes on a server without a window manager) and what GLib and GTK reported as warnings.
+// Before the first opening it offers the UI data access that reaches another library's
+// extension data (an instance the UI cannot edit) and prints "refused=<0|1>".
+// Exit status 0 when the UI chosen is a GTK 3 UI, it refused that instance, every opening
+// showed the editor and asked for its size, and no error or warning came.
+
+#include <lilv/lilv.h>
+#include <lv2/data-access/data-access.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+
+#include <dlfcn.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> uris;
+
+LV2_URID map (LV2_URID_Map_Handle, const char* uri)
+{
+    for (size_t i = 0; i < uris.size(); ++i)
+        if (uris[i] == uri)
+            return static_cast<LV2_URID> (i + 1);
+    uris.emplace_back (uri);
+    return static_cast<LV2_URID> (uris.size());
+}
+
+const char* unmap (LV2_URID_Unmap_Handle, LV2_URID urid)
+{
+    return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
+}
+
+/** suil 0.10's answer for a host's container type and a UI's type: 1 native, 2 wrapped. */
+unsigned suilSupported (const char* container, const char* ui)
+{
+    if (std::strcmp (container, ui) == 0)
+        return 1;
+    return std::strcmp (container, LV2_UI__Gtk3UI) == 0 && std::strcmp (ui, LV2_UI__X11UI) == 0 ? 2 : 0;
+}
+
+int xErrors = 0;
+int gtkWarnings = 0;
+
+int countXError (Display*, XErrorEvent* error)
+{
+    if (! (error->error_code == BadAtom && error->resourceid == None))
+        ++xErrors;
+    return 0;
+}
+
+GLogWriterOutput countWarnings (GLogLevelFlags level, const GLogField* fields, gsize count, gpointer)
+{
+    if ((level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) != 0)
+    {
+        ++gtkWarnings;
+        for (gsize i = 0; i < count; ++i)
+            if (std::strcmp (fields[i].key, "MESSAGE") == 0 && fields[i].length < 0)
+                std::fprintf (stderr, "GTK: %s\n", static_cast<const char*> (fields[i].value));
+    }
+    return G_LOG_WRITER_HANDLED;
+}
+
+/** The largest viewable window inside `window`, as "W x H". */
+std::pair<int, int> largestInside (Display* display, Window window)
+{
+    std::pair<int, int> largest { 0, 0 };
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return largest;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+            && attributes.width * attributes.height > largest.first * largest.second)
+            largest = { attributes.width, attributes.height };
+        const auto inner = largestInside (display, children[i]);
+        if (inner.first * inner.second > largest.first * largest.second)
+            largest = inner;
+    }
+    if (children != nullptr)
+        XFree (children);
+    return largest;
+}
+
+template <typename Condition>
+bool runUntil (Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (g_main_context_iteration (nullptr, FALSE) == FALSE)
+            g_usleep (1000);
+    }
+    return true;
+}
+
+void runPending()
+{
+    while (g_main_context_iteration (nullptr, FALSE) != FALSE)
+    {
+    }
+}
+
+int usage()
+{
+    std::fprintf (stderr, "usage: qvr_lv2_gtk3_host [--close window-first|ui-first] [--opens N] <folder> <uri>\n");
+    return 2;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    bool windowFirst = true;
+    int opens = 2;
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        if (a == "--close" && i + 1 < argc)
+            windowFirst = std::string (argv[++i]) != "ui-first";
+        else if (a == "--opens" && i + 1 < argc)
+            opens = std::atoi (argv[++i]);
+        else
+            rest.push_back (a);
+    }
+    if (rest.size() != 2 || opens < 1)
+        return usage();
+
+    // As jalv does before anything opens a display, for the plug-in's threads.
+    XInitThreads();
+    XSetErrorHandler (countXError);
+    g_log_set_writer_func (countWarnings, nullptr, nullptr);
+    if (! gtk_init_check (&argc, &argv))
+        return std::fprintf (stderr, "no display\n"), 1;
+    Display* const display = GDK_DISPLAY_XDISPLAY (gdk_display_get_default());
+
+    LilvWorld* world = lilv_world_new();
+    const std::string bundlePath = rest[0] + "/Fenwa.lv2/";
+    LilvNode* bundle = lilv_new_file_uri (world, nullptr, bundlePath.c_str());
+    lilv_world_load_bundle (world, bundle);
+    LilvNode* uri = lilv_new_uri (world, rest[1].c_str());
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+    if (plugin == nullptr)
+        return std::fprintf (stderr, "no plug-in <%s> in %s\n", rest[1].c_str(), bundlePath.c_str()), 1;
+
+    LV2_URID_Map mapFeature { nullptr, map };
+    LV2_URID_Unmap unmapFeature { nullptr, unmap };
+    LV2_Feature mapF { LV2_URID__map, &mapFeature }, unmapF { LV2_URID__unmap, &unmapFeature };
+    const LV2_Feature* pluginFeatures[] = { &mapF, &unmapF, nullptr };
+    LilvInstance* instance = lilv_plugin_instantiate (plugin, 48000.0, pluginFeatures);
+    if (instance == nullptr)
+        return std::fprintf (stderr, "the plug-in did not instantiate\n"), 1;
+
+    // Control ports at their defaults, audio through buffers of one block.
+    const uint32_t numPorts = lilv_plugin_get_num_ports (plugin);
+    std::vector<float> controls (numPorts, 0.0f);
+    lilv_plugin_get_port_ranges_float (plugin, nullptr, nullptr, controls.data());
+    LilvNode* audioClass = lilv_new_uri (world, LILV_URI_AUDIO_PORT);
+    LilvNode* controlClass = lilv_new_uri (world, LILV_URI_CONTROL_PORT);
+    std::vector<std::vector<float>> audio;
+    audio.reserve (numPorts);
+    for (uint32_t p = 0; p < numPorts; ++p)
+    {
+        const LilvPort* port = lilv_plugin_get_port_by_index (plugin, p);
+        if (std::isnan (controls[p]))
+            controls[p] = 0.0f;
+        if (lilv_port_is_a (plugin, port, controlClass))
+            lilv_instance_connect_port (instance, p, &controls[p]);
+        else if (lilv_port_is_a (plugin, port, audioClass))
+            lilv_instance_connect_port (instance, p, audio.emplace_back (256, 0.0f).data());
+        else
+            lilv_instance_connect_port (instance, p, nullptr);
+    }
+    lilv_instance_activate (instance);
+    lilv_instance_run (instance, 256);
+
+    // The UI, as Audacity chooses it.
+    LilvUIs* uis = lilv_plugin_get_uis (plugin);
+    LilvNode* container = lilv_new_uri (world, LV2_UI__Gtk3UI);
+    const LilvUI* chosen = nullptr;
+    const LilvNode* chosenType = nullptr;
+    LILV_FOREACH (uis, i, uis)
+    {
+        const LilvUI* ui = lilv_uis_get (uis, i);
+        if (lilv_ui_is_supported (ui, suilSupported, container, &chosenType))
+        {
+            chosen = ui;
+            break;
+        }
+    }
+    if (chosen == nullptr)
+        return std::fprintf (stderr, "no UI that a GTK 3 host embeds\n"), 1;
+    const std::string uiURI = lilv_node_as_uri (lilv_ui_get_uri (chosen));
+    char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (chosen)), nullptr);
+    char* uiBundle = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (chosen)), nullptr);
+    const std::string type = lilv_node_as_uri (chosenType);
+    std::printf ("ui=%s type=%s binary=%s\n", uiURI.c_str(), type.c_str(), std::strrchr (binary, '/') + 1);
+
+    bool allOpened = type == LV2_UI__Gtk3UI;
+    for (int opening = -1; opening < opens; ++opening)
+    {
+        const bool foreign = opening < 0;
+        void* library = dlopen (binary, RTLD_NOW | RTLD_LOCAL);
+        const auto descriptorOf = library != nullptr ? reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor")) : nullptr;
+        const LV2UI_Descriptor* descriptor = nullptr;
+        for (uint32_t d = 0; descriptorOf != nullptr && (descriptor = descriptorOf (d)) != nullptr; ++d)
+            if (uiURI == descriptor->URI)
+                break;
+        if (descriptor == nullptr)
+            return std::fprintf (stderr, "no descriptor <%s> in %s\n", uiURI.c_str(), binary), 1;
+
+        std::pair<int, int> asked { 0, 0 };
+        LV2UI_Resize resize { &asked, [] (LV2UI_Feature_Handle h, int width, int height)
+                              {
+                                  *static_cast<std::pair<int, int>*> (h) = { width, height };
+                                  return 0;
+                              } };
+        LV2_Extension_Data_Feature dataAccess { lilv_instance_get_descriptor (instance)->extension_data };
+        if (foreign)
+            dataAccess.data_access = [] (const char*) -> const void* { return &uris; };
+        GtkWidget* window = gtk_window_new (GTK_WINDOW_TOPLEVEL);
+        GtkWidget* box = gtk_box_new (GTK_ORIENTATION_VERTICAL, 0);
+        gtk_container_add (GTK_CONTAINER (window), box);
+        gtk_widget_realize (box);
+        const LV2_Feature instanceF { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (instance) };
+        const LV2_Feature dataF { LV2_DATA_ACCESS_URI, &dataAccess };
+        const LV2_Feature parentF { LV2_UI__parent, box };
+        const LV2_Feature resizeF { LV2_UI__resize, &resize };
+        const LV2_Feature idleF { LV2_UI__idleInterface, nullptr };
+        const LV2_Feature noResizeF { LV2_UI__noUserResize, nullptr };
+        const LV2_Feature* uiFeatures[] = { &mapF, &unmapF, &instanceF, &dataF, &parentF, &resizeF, &idleF, &noResizeF, nullptr };
+        LV2UI_Widget widget = nullptr;
+        LV2UI_Handle handle = descriptor->instantiate (descriptor, rest[1].c_str(), uiBundle, [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
+                                                       nullptr, &widget, uiFeatures);
+        if (foreign)
+        {
+            std::printf ("refused=%d\n", handle == nullptr ? 1 : 0);
+            allOpened = allOpened && handle == nullptr;
+            if (handle != nullptr)
+                descriptor->cleanup (handle);
+            gtk_widget_destroy (window);
+            runPending();
+            dlclose (library);
+            continue;
+        }
+        std::pair<int, int> editor { 0, 0 };
+        bool opened = false;
+        if (handle != nullptr && widget != nullptr)
+        {
+            gtk_box_pack_start (GTK_BOX (box), static_cast<GtkWidget*> (widget), TRUE, TRUE, 0);
+            gtk_widget_show_all (window);
+            const Window hostWindow = GDK_WINDOW_XID (gtk_widget_get_window (window));
+            opened = runUntil ([&]
+                               {
+                                   editor = largestInside (display, hostWindow);
+                                   return editor.first >= 502 && editor.second >= 346;
+                               });
+        }
+        std::printf ("opened=%d editor=%dx%d asked=%dx%d\n", opened ? 1 : 0, editor.first, editor.second, asked.first, asked.second);
+        allOpened = allOpened && opened && asked == std::make_pair (502, 346);
+
+        if (windowFirst)
+        {
+            gtk_widget_destroy (window);
+            runPending();
+        }
+        if (handle != nullptr)
+            descriptor->cleanup (handle);
+        runPending();
+        if (! windowFirst)
+        {
+            gtk_widget_destroy (window);
+            runPending();
+        }
+        dlclose (library);
+        lilv_instance_run (instance, 256);
+    }
+
+    runPending();
+    XSync (display, False);
+    runPending();
+    std::printf ("x_errors=%d gtk_warnings=%d\n", xErrors, gtkWarnings);
+
+    lilv_instance_deactivate (instance);
+    lilv_instance_free (instance);
+    lilv_uis_free (uis);
+    lilv_free (binary);
+    lilv_free (uiBundle);
+    lilv_node_free (container);
+    lilv_node_free (audioClass);
+    lilv_node_free (controlClass);
+    lilv_node_free (uri);
+    lilv_node_free (bundle);
+    lilv_world_free (world);
+    return allOpened && xErrors == 0 && gtkWarnings == 0 ? 0 : 1;
+}
