@@ -41,6 +41,7 @@ void LV2ParameterPorts::noteRestored (const std::array<float, kNumParameters>& r
     {
         ports[p].held.store (held[p], std::memory_order_release);
         ports[p].restored.store (restored[p], std::memory_order_release);
+        ports[p].restoredTold.store (restored[p], std::memory_order_release);
     }
     restoreNoted = true;
     restoreSerial.fetch_add (1, std::memory_order_acq_rel);
@@ -59,7 +60,7 @@ bool LV2ParameterPorts::noteHostEvent (uint32_t parameter, float raw, float& leg
         return false;
     legal = legalOf (parameter, raw);
     auto& port = ports[parameter];
-    if (restoreMarksLive() && takeRestoreMark (port, legal))
+    if (restoreMarksLive() && takeRestoreMark (port, &Port::restoredTold, legal))
         return false;   // the host tells of the value of the state or preset just restored
     const float echo = port.echo.load (std::memory_order_acquire);
     if (echo == echo && legal == echo)

@@ -20,7 +20,9 @@
       in a run or a port event within a quarter of a second of frames of the restore (or before
       any run), is the host setting the ports of that state or preset, as hosts do around the
       restore (lilv after it, Ardour before it): it is not handed on, so that a lock holds, and
-      the host counts as holding what the parameter holds. Any other change is the host's own
+      the host counts as holding what the parameter holds. A host may do both for one setting,
+      the port for the run and a port event for its UI, in either order (Ardour tells its UI
+      from its GUI loop): each is recognised on its own. Any other change is the host's own
       and applies.
     - A restore holds the editor's writes from its start until the next run has read the ports
       (or the UI lets them go, for a host that does not run meanwhile): what the host sets from
@@ -87,7 +89,7 @@ public:
                 continue;   // unchanged, or not a number at all
 
             const float legal = legalOf (p, raw);
-            if (restoreRecent && takeRestoreMark (port, legal))
+            if (restoreRecent && takeRestoreMark (port, &Port::restored, legal))
             {
                 // The host setting the port from the state or preset just restored.
                 port.seen = raw;
@@ -217,18 +219,21 @@ private:
         std::atomic<float> echo { kNone };
         std::atomic<uint64_t> echoSince { 0 };
         /** The legal value the latest restore gave the parameter, until the host sets the port
-            to it; NaN for none. */
+            to it (a run sees it); NaN for none. */
         std::atomic<float> restored { kNone };
+        /** The same, until the host tells the UI that the port holds it (a port event). */
+        std::atomic<float> restoredTold { kNone };
         /** What the parameter held after that restore: what the host then holds. */
         std::atomic<float> held { kNone };
     };
 
-    /** Takes the port's restore mark when `legal` is its value: the host holds what the
-        parameter holds. Either thread. */
-    static bool takeRestoreMark (Port& port, float legal) noexcept
+    /** Takes one of the port's restore marks (`restored` for the run, `restoredTold` for a port
+        event) when `legal` is its value: the host holds what the parameter holds. */
+    static bool takeRestoreMark (Port& port, std::atomic<float> Port::* which, float legal) noexcept
     {
-        float mark = port.restored.load (std::memory_order_acquire);
-        if (mark != legal || ! port.restored.compare_exchange_strong (mark, kNone, std::memory_order_acq_rel))
+        auto& restoreMark = port.*which;
+        float mark = restoreMark.load (std::memory_order_acquire);
+        if (mark != legal || ! restoreMark.compare_exchange_strong (mark, kNone, std::memory_order_acq_rel))
             return false;
         port.echo.store (kNone, std::memory_order_release);
         port.host.store (port.held.load (std::memory_order_acquire), std::memory_order_release);

@@ -12,6 +12,9 @@
 #include "gui/toolkit/LMXToolbar.h"
 #include "plugin/lv2/LV2EditorUI.h"
 
+// Before Xlib, whose macros (KeyPress, None) would meet JUCE's names.
+#include "editor/LMXAudioProcessorEditor.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -514,44 +517,90 @@ struct PresetBar
     juce::String name;
 };
 
+/** One frame of the editor the UI opened, as its timer runs it: the values changed since the
+    last reach its controls and the preset bar's modified test. */
+void tickEditor (Host& host)
+{
+    onMessageThread (host, [&]
+    {
+        if (auto* editor = dynamic_cast<juce::LMXAudioProcessorEditor*> (host.processor().getActiveEditor()))
+            editor->timerCallback();
+        return 0;
+    });
+}
+
 const juce::String hotDrive ("6da8a2b0-dc1a-42c8-ab44-dedc6d912f0f");
 const juce::String tapeGlue ("1e265f13-aa76-4ac3-ba41-407602861f35");
 const juce::String loudnessMaximiser ("dc296672-def8-46e7-863a-09457cd6213c");
 } // namespace
 
-TEST_F (LV2EditorUIOpen, AFactoryPresetLoadedAsArdourLoadsItWritesNothingBack)
+TEST (LV2EditorUI, AFactoryPresetLoadedAsArdourLoadsItWritesNothingBack)
 {
     // Ardour's preset menu: lilv's restore of the preset's state on the UI thread, then the
     // preset's port values, then runs. Any write after it marks the preset modified in Ardour.
-    PresetBar bar (host);
-    onMessageThread (host, [&]
-    {
-        auto locks = readParameterLockStates (host.processor().pluginState);
-        locks[kParamMasterMix] = true;
-        host.processor().pluginState.setParameterLockStates (locks);
-        host.processor().parameters[kParamMasterMix]->setValueNotifyingHost (normaliseParameterValue (kParamMasterMix, 37.0f));
-        return 0;
-    });
-    host.run (256);
-    for (int i = 0; i < 3; ++i)
-        editor->idle();
-    host.run (256);
-    editor->heard.clear();
+    // Ardour tells its UI of the ports it set (port_event) from its GUI loop, before or after
+    // the next run; the editor's frames come where they may: one before the first run reads the
+    // ports, one after each run. A lock keeps Master Mix at 37 where Hot Drive has 100: the
+    // values then differ from the preset, which the preset bar marks, as after a pick from its
+    // own list.
+    enum class Told { never, beforeTheRun, afterTheRun };
+    for (const bool mixLocked : { false, true })
+        for (const auto told : { Told::never, Told::beforeTheRun, Told::afterTheRun })
+        {
+            SCOPED_TRACE (std::string (mixLocked ? "Master Mix locked at 37" : "no lock") + ", the UI told of the ports "
+                          + (told == Told::never ? "never" : told == Told::beforeTheRun ? "before the run" : "after the run"));
+            Host host;
+            host.run (256);
+            EditorHost editor (host);
+            if (! editor.hasDisplay())
+                GTEST_SKIP() << "no X display";
+            ASSERT_TRUE (editor.open());
+            PresetBar bar (host);
+            if (mixLocked)
+                onMessageThread (host, [&]
+                {
+                    auto locks = readParameterLockStates (host.processor().pluginState);
+                    locks[kParamMasterMix] = true;
+                    host.processor().pluginState.setParameterLockStates (locks);
+                    host.processor().parameters[kParamMasterMix]->setValueNotifyingHost (normaliseParameterValue (kParamMasterMix, 37.0f));
+                    return 0;
+                });
+            host.run (256);
+            for (int i = 0; i < 3; ++i)
+                editor.idle();
+            host.run (256);
+            tickEditor (host);
+            editor.heard.clear();
 
-    const auto ports = presetPortValues (host, hotDrive);
-    ASSERT_EQ (host.restore (host.stringState (LV2Plugin::presetKey(), hotDrive.toStdString())), LV2_STATE_SUCCESS);
-    host.parameters = ports;
-    for (int round = 0; round < 4; ++round)
-    {
-        host.run (256);
-        editor->idle();
-    }
-    EXPECT_TRUE (editor->heard.empty()) << editor->heard.size() << " writes, the first to port " << editor->heard.front().port;
-    EXPECT_FALSE (host.reportedStateChanged());
-    EXPECT_EQ (plainOf (host, kParamMasterMix), 37.0f) << "the lock holds";
-    EXPECT_EQ (plainOf (host, kParamOutputGain), LV2ParameterPorts::legalOf (kParamOutputGain, ports[kParamOutputGain]));
-    EXPECT_EQ (bar.name, bar.nameOf (hotDrive));
-    EXPECT_FALSE (bar.modified());
+            const auto before = host.parameters;
+            const auto ports = presetPortValues (host, hotDrive);
+            const auto tellPorts = [&]
+            {
+                for (uint32_t p = 0; p < kNumParameters; ++p)
+                    if (ports[p] != before[p])
+                        editor.portEvent (LV2PortLayout::portOfParameter (p), ports[p]);
+            };
+            ASSERT_EQ (host.restore (host.stringState (LV2Plugin::presetKey(), hotDrive.toStdString())), LV2_STATE_SUCCESS);
+            host.parameters = ports;
+            if (told == Told::beforeTheRun)
+                tellPorts();
+            editor.idle();
+            tickEditor (host);
+            for (int round = 0; round < 4; ++round)
+            {
+                host.run (256);
+                if (round == 0 && told == Told::afterTheRun)
+                    tellPorts();
+                editor.idle();
+                tickEditor (host);
+            }
+            EXPECT_TRUE (editor.heard.empty()) << editor.heard.size() << " writes, the first to port " << editor.heard.front().port;
+            EXPECT_FALSE (host.reportedStateChanged());
+            EXPECT_EQ (plainOf (host, kParamMasterMix), mixLocked ? 37.0f : 100.0f);
+            EXPECT_EQ (plainOf (host, kParamOutputGain), LV2ParameterPorts::legalOf (kParamOutputGain, ports[kParamOutputGain]));
+            EXPECT_EQ (bar.name, bar.nameOf (hotDrive));
+            EXPECT_EQ (bar.modified(), mixLocked);
+        }
 }
 
 TEST_F (LV2EditorUIOpen, AUserPresetOfTheHostsNamesThePresetItsStateRecords)
