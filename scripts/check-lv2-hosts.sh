@@ -7,8 +7,8 @@
 # Usage: scripts/check-lv2-hosts.sh [--hosts "ardour audacity jalv qtractor"] [--work DIR]
 #                                  [--display N] [--jack NAME] [--keep] [BUNDLE]
 #   BUNDLE    the .lv2 folder to check; default build/plugin/Fenwa_artefacts/Release/LV2/Fenwa.lv2.
-#             It is copied into a private LV2_PATH (WORK/plugins, before /usr/lib/lv2), so no
-#             user's ~/.lv2 is read or written.
+#             It is copied into a private LV2_PATH (WORK/plugins, before WORK/home/.lv2, where
+#             hosts keep user presets, and /usr/lib/lv2), so no user's ~/.lv2 is read or written.
 #   --hosts   which hosts to try (default: all four).
 #   --work    where sessions, settings, renders and screenshots go (default: a new folder under
 #             /tmp, named at the end). Every host runs with HOME=WORK/home.
@@ -33,6 +33,8 @@
 #     and the plug-in's own state), and so does the session in tests/hosts/fixtures/
 #     ardour-jucewrapper that the build with JUCE's LV2 wrapper saved: the plug-in at once, the
 #     host's controls once the editor has opened; its GUI takes the X11 UI and never loads GTK 3.
+#     A user preset saved from the reopened session is listed and loaded in a new session at a
+#     later start, with every value.
 #     A session with "HQ Mode" automated on and off exported three times (Ardour free-wheels):
 #     the exports are the same sample for sample.
 #   jalv 1.6.6: the console's "controls" shows plain defaults and a value set by symbol reads back;
@@ -100,7 +102,9 @@ export HOME="$WORK/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export LV2_PATH="$WORK/plugins:/usr/lib/lv2"
+# The private HOME's .lv2 as well: hosts save user presets there (Ardour) and find them there
+# at the next start, as with the default path.
+export LV2_PATH="$WORK/plugins:$HOME/.lv2:/usr/lib/lv2"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # Hosts run as installed: suil finds its modules where Debian put them. (Debian's Audacity points
 # suil at an empty folder; audacity.sh tries it with a preload that keeps suil's folder too.)
@@ -207,6 +211,11 @@ ardour_lua() { # LOG, then VAR=VALUE... for ardour_session.lua
     env "$@" PLUGIN_URI="$URI" PARAM_NAMES="$($PY params name)" PLAIN_MAX="$($PY params max)" \
         timeout 180 ardour7-lua "$HERE/ardour_session.lua" >"$log" 2>&1 </dev/null
 }
+ardour_user_preset_check() { # SAVE_LOG LOAD_LOG
+    grep -q '^PRESET saved ' "$1" || { echo "not saved: $(grep -m1 '^ERROR' "$1" || echo "no PRESET line in ${1#$WORK/}")"; return 1; }
+    grep -q '^PRESET loaded ' "$2" || { echo "saved in $(find "$HOME/.lv2" -maxdepth 1 -name '*.lv2' -printf '%f ' 2>/dev/null), not loaded: $(grep -m1 '^ERROR' "$2" || echo "no PRESET line in ${2#$WORK/}")"; return 1; }
+    $PY controls "$2" away
+}
 latest_state() { # SESSION_DIR: the plug-in state Ardour wrote last
     find "$1/plugins" -name state.ttl -printf '%T@ %p\n' 2>/dev/null | sort -n | tail -1 | cut -d' ' -f2-
 }
@@ -240,6 +249,11 @@ if want ardour; then
     ardour_lua "$WORK/logs/ardour-reopen.log" SESSION_DIR="$S/roundtrip" SESSION_NAME=roundtrip MODE=load SAVE=1
     check ardour.reopen-host-controls $PY controls "$WORK/logs/ardour-reopen.log" away
     check ardour.reopen-plugin-state $PY states-equal "$WORK/ardour-roundtrip-first-state.ttl" "$(latest_state "$S/roundtrip")"
+    # A user preset saved from the reopened session, found and loaded by a new session of a
+    # later start: Ardour writes it under $HOME/.lv2, which the later start reads through LV2_PATH.
+    ardour_lua "$WORK/logs/ardour-preset-save.log" SESSION_DIR="$S/roundtrip" SESSION_NAME=roundtrip MODE=load PRESET_SAVE=hosts-user
+    ardour_lua "$WORK/logs/ardour-preset-load.log" SESSION_DIR="$S/preset" SESSION_NAME=preset MODE=new PRESET_LOAD=hosts-user
+    check ardour.user-preset-after-restart ardour_user_preset_check "$WORK/logs/ardour-preset-save.log" "$WORK/logs/ardour-preset-load.log"
     # The session the build with JUCE's LV2 wrapper saved.
     cp -r "$HERE/fixtures/ardour-jucewrapper" "$S/old"
     mkdir -p "$S/old/interchange/old/audiofiles" "$S/old/peaks" "$S/old/analysis" "$S/old/dead" "$S/old/export"

@@ -9,9 +9,11 @@
 -- on a control whose range is 0..1 while the parameter's is not), PLAIN_MAX (each parameter's
 -- plain maximum, same order), AUTO_TOUCH (a parameter name whose control is put in Touch
 -- automation mode), PLAY_PARAM (a parameter name whose recorded automation is played: below),
--- SAVE.
+-- PRESET_SAVE (a user preset of that name saved from the plug-in's settings, as Ardour's "Save
+-- Preset" does: into $HOME/.lv2), PRESET_LOAD (the user preset of that name found among the
+-- plug-in's presets and loaded before the controls are printed), SAVE.
 --
--- Output lines: "CTRL <kind> <id>|<label>|<value>|<lower>|<upper>|<toggled>|<enum>" and
+-- Output lines: "PRESET saved|loaded <label> <uri>", "CTRL <kind> <id>|<label>|<value>|<lower>|<upper>|<toggled>|<enum>" and
 -- "SCALE <label>|<point label>=<value>;...". With PLAY_PARAM: "PLAY <sample> <host value>
 -- <lane value> <lane value a process cycle before>" while the transport rolls over the lane in
 -- Play mode, then "HELD <sample> <host value> <lane value a process cycle before> <and after>"
@@ -109,6 +111,23 @@ for i, pname in ipairs (names) do
 	end
 end
 if #set_plain > 0 then ARDOUR.LuaAPI.usleep (300000) end
+
+local preset_save = os.getenv ("PRESET_SAVE") or ""
+if preset_save ~= "" then
+	local record = insert:plugin (0):save_preset (preset_save)
+	if record.uri == "" then print ("ERROR preset " .. preset_save .. " not saved") close_session () return end
+	print ("PRESET saved " .. preset_save .. " " .. record.uri)
+end
+-- A new session finds a user preset only where its LV2_PATH reaches the folder it was saved in.
+local preset_load = os.getenv ("PRESET_LOAD") or ""
+if preset_load ~= "" then
+	local plug = insert:plugin (0)
+	local record = plug:preset_by_label (preset_load)
+	if record == nil then print ("ERROR no preset " .. preset_load .. " among the plug-in's presets") close_session () return end
+	if not plug:load_preset (record) then print ("ERROR preset " .. preset_load .. " did not load") close_session () return end
+	print ("PRESET loaded " .. preset_load .. " " .. record.uri)
+	ARDOUR.LuaAPI.usleep (300000)
+end
 
 for _, c in ipairs (list) do
 	local d = c.ac:desc ()
