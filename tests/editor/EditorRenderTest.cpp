@@ -453,8 +453,10 @@ protected:
 
     LMXControl& control (uint32_t index) { return *editor->getControls()[index]; }
 
-    /** Ticks, each after a block played, until 60 ticks in a row asked for no frame; the
-        frames asked for on the way, or -1 when the editor still asked after 1200 ticks. */
+    /** Ticks, each after a block played, until 60 ticks in a row asked for no frame, and a tick
+        after every frame asked for has ended (editor_test::requestedFramesEnded) asks for none
+        either; the frames asked for on the way, or -1 when the editor still asked after 1200
+        ticks. */
     int framesUntilStillWhilePlaying()
     {
         int asked = 0, quiet = 0;
@@ -468,7 +470,12 @@ protected:
             }
             else if (++quiet == 60)
             {
-                return asked;
+                EXPECT_TRUE (editor_test::requestedFramesEnded (*editor)) << "a frame never finished";
+                prepareAndPlay (1);
+                if (! tickAndDraw())
+                    return asked;
+                ++asked;
+                quiet = 0;
             }
         }
         return -1;

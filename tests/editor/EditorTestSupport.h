@@ -4,6 +4,8 @@
 // program), the user preferences the editor starts from, and an editor on a clock the test
 // steps by hand.
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -202,11 +204,41 @@ bool tickAndDraw (juce::LMXAudioProcessorEditor& editor, StepClock& clock)
     return true;
 }
 
-/** Ticks until 30 ticks in a row asked for no frame and saw none begin, then lets a frame still
-    under way finish: the editor's picture is then complete, whatever the frames took (a sketch
-    element that sat frames out over its time budget on a busy machine still asks for one). The
-    number of frames asked for on the way, or -1 when the editor still asked after `limit`
-    ticks. */
+/** Waits (up to 20 s) until every frame the context has been asked for so far has ended;
+    false when they had not.
+
+    The counts do not show them all: the context takes a request before the editor's frame
+    begins and counts itself, so a request that comes meanwhile (a second tick at the same time,
+    a slow render thread) is taken by no frame yet counted, and the context draws one more frame
+    after that one, whenever its thread next runs: on a busy machine after any number of ticks
+    that saw no frame begin. A task of the context's runs in a frame after the context took its
+    requests, and asks for a frame from there: that next frame takes every request made before,
+    and once it has ended, none is left. */
+inline bool requestedFramesEnded (juce::LMXAudioProcessorEditor& editor)
+{
+    auto askedFrom = std::make_shared<std::atomic<int64_t>> (-1);
+    editor.getOpenGLContext().executeOnGLThread (
+        [askedFrom, &editor] (juce::OpenGLContext& context) {
+            // Before the frame running the task counts itself.
+            context.triggerRepaint();
+            askedFrom->store (editor.getBegunFrameCount() + 1);
+        },
+        false);
+    return qvr_test::waitUntil (
+        [&] {
+            const auto frame = askedFrom->load();
+            const auto finished = editor.getLastFinishedFrame();
+            return frame >= 0 && finished > frame && finished == editor.getBegunFrameCount();
+        },
+        20.0);
+}
+
+/** Ticks until 30 ticks in a row asked for no frame and saw none begin, then lets every frame
+    asked for finish (requestedFramesEnded), and ticks on while a tick after them still asks:
+    the editor's picture is then complete, whatever the frames took (a sketch element that sat
+    frames out over its time budget on a busy machine still asks for one), and no frame runs
+    until something changes. The number of frames asked for on the way, or -1 when the editor
+    still asked after `limit` ticks. */
 template <typename StepClock>
 int framesUntilStill (juce::LMXAudioProcessorEditor& editor, StepClock& clock, int limit = 900)
 {
@@ -220,10 +252,15 @@ int framesUntilStill (juce::LMXAudioProcessorEditor& editor, StepClock& clock, i
             quiet = 0;
         else if (++quiet == 30)
         {
-            // A frame begun before the quiet ticks may still be under way.
-            EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor.getLastFinishedFrame() == editor.getBegunFrameCount(); }, 20.0))
-                << "a frame never finished";
-            return asked;
+            EXPECT_TRUE (requestedFramesEnded (editor)) << "a frame never finished";
+            // What those frames found (a sketch element still to draw) is asked for at the next
+            // tick.
+            const auto ended = editor.getBegunFrameCount();
+            const bool askedAfter = tickAndDraw (editor, clock);
+            asked += askedAfter ? 1 : 0;
+            if (! askedAfter && editor.getBegunFrameCount() == ended)
+                return asked;
+            quiet = 0;
         }
     }
     return -1;
