@@ -8,6 +8,8 @@
 // needs GTK 3 and holds nothing of the plug-in, while the plug-in's binary needs no GTK; a GTK 3
 // host choosing as Audacity does takes it and shows the editor in every order of closing.
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <lilv/lilv.h>
@@ -33,39 +35,18 @@
 namespace
 {
 /** The search path lilv's tools get: the built bundle's folder and /usr/lib/lv2, where lv2-dev
-    installs LV2's specification bundles (the core specification and its extensions, which
-    describe the vocabulary lv2_validate checks against), and nothing of the user's (an installed
-    copy of the plug-in in ~/.lv2 would answer too). */
+    installs LV2's own bundles (lv2core and its extensions, which describe the vocabulary
+    lv2_validate checks against), and nothing of the user's (an installed copy of the plug-in
+    in ~/.lv2 would answer too). */
 juce::String searchPath()
 {
     return juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName() + ":/usr/lib/lv2";
 }
 
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runProgram (const juce::StringArray& command)
+lv2_test::ProgramRun runProgram (const juce::StringArray& command)
 {
     ::setenv ("LV2_PATH", searchPath().toRawUTF8(), 1);
-    Run run;
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-    {
-        run.output = "cannot start " + command.joinIntoString (" ");
-        return run;
-    }
-    run.output = child.readAllProcessOutput();
-    if (! child.waitForProcessToFinish (120000))
-    {
-        child.kill();
-        run.output << "\n(timed out)";
-        return run;
-    }
-    run.exitCode = static_cast<int> (child.getExitCode());
-    return run;
+    return lv2_test::runProgram (command);
 }
 
 bool installed (const char* program)

@@ -4,18 +4,14 @@
 // in either order and frees the instance before them, as hosts do; every run ends with status 0,
 // no X error and no crash.
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
 class TemporaryHome
 {
 public:
@@ -31,28 +27,13 @@ private:
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qvr-lv2-views-home", "");
 };
 
-Run runHost (const juce::StringArray& steps)
+lv2_test::ProgramRun runHost (const juce::StringArray& steps)
 {
     // The plug-in's preferences and presets go to a home of the run's own.
     const TemporaryHome home;
     juce::StringArray command { QVR_LV2_LILV_VIEW_HOST, juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName(), QVR_LV2_URI };
     command.addArray (steps);
-    Run run;
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-    {
-        run.output = "cannot start " + command.joinIntoString (" ");
-        return run;
-    }
-    run.output = child.readAllProcessOutput();
-    if (! child.waitForProcessToFinish (120000))
-    {
-        child.kill();
-        run.output << "\n(timed out)";
-        return run;
-    }
-    run.exitCode = static_cast<int> (child.getExitCode());
-    return run;
+    return lv2_test::runProgram (command);
 }
 
 /** What a host does with its views and the instance, in order (qvr_lv2_lilv_view_host's steps). */

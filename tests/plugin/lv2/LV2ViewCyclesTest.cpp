@@ -5,6 +5,8 @@
 // tens of megabytes that each view's OpenGL start-up makes and frees, with every view of its
 // own instance.
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -32,19 +34,9 @@ Cycles runViewCycles (const juce::StringArray& options)
     command.addArray (options);
     command.add (juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName());
     command.add (QVR_LV2_URI);
-    Cycles cycles;
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-    {
-        cycles.output = "cannot start " + command.joinIntoString (" ");
-        return cycles;
-    }
-    cycles.output = child.readAllProcessOutput();
-    if (child.waitForProcessToFinish (600000))
-        cycles.exitCode = static_cast<int> (child.getExitCode());
-    else
-        child.kill();
+    const auto run = lv2_test::runProgram (command, 600000);
     home.deleteRecursively();
+    Cycles cycles { run.exitCode, run.output, {} };
 
     for (const auto& line : juce::StringArray::fromLines (cycles.output))
         if (line.startsWith ("cycle="))

@@ -20,6 +20,8 @@
 // Exit status 0 when the UI chosen is a GTK 3 UI, it refused that instance, every opening
 // showed the editor and asked for its size, and no error or warning came.
 
+#include "LilvHostURIDs.h"
+
 #include <lilv/lilv.h>
 #include <lv2/data-access/data-access.h>
 #include <lv2/instance-access/instance-access.h>
@@ -43,21 +45,8 @@
 
 namespace
 {
-std::vector<std::string> uris;
-
-LV2_URID map (LV2_URID_Map_Handle, const char* uri)
-{
-    for (size_t i = 0; i < uris.size(); ++i)
-        if (uris[i] == uri)
-            return static_cast<LV2_URID> (i + 1);
-    uris.emplace_back (uri);
-    return static_cast<LV2_URID> (uris.size());
-}
-
-const char* unmap (LV2_URID_Unmap_Handle, LV2_URID urid)
-{
-    return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
-}
+using lilv_test_host::map;
+using lilv_test_host::unmap;
 
 /** suil 0.10's answer for a host's container type and a UI's type: 1 native, 2 wrapped. */
 unsigned suilSupported (const char* container, const char* ui)
@@ -249,7 +238,7 @@ int main (int argc, char** argv)
                               } };
         LV2_Extension_Data_Feature dataAccess { lilv_instance_get_descriptor (instance)->extension_data };
         if (foreign)
-            dataAccess.data_access = [] (const char*) -> const void* { return &uris; };
+            dataAccess.data_access = [] (const char*) -> const void* { return &lilv_test_host::mappedURIs(); };
         GtkWidget* window = gtk_window_new (GTK_WINDOW_TOPLEVEL);
         GtkWidget* box = gtk_box_new (GTK_ORIENTATION_VERTICAL, 0);
         gtk_container_add (GTK_CONTAINER (window), box);

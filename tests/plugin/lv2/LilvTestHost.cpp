@@ -15,6 +15,8 @@
 // of the input and of the output (per channel, the larger), then "controls" lines with each
 // input control port's value after the runs. Exit status 0 on success.
 
+#include "LilvHostURIDs.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -31,21 +33,8 @@
 
 namespace
 {
-std::vector<std::string> uris;
-
-LV2_URID map (LV2_URID_Map_Handle, const char* uri)
-{
-    for (size_t i = 0; i < uris.size(); ++i)
-        if (uris[i] == uri)
-            return static_cast<LV2_URID> (i + 1);
-    uris.emplace_back (uri);
-    return static_cast<LV2_URID> (uris.size());
-}
-
-const char* unmap (LV2_URID_Unmap_Handle, LV2_URID urid)
-{
-    return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
-}
+using lilv_test_host::map;
+using lilv_test_host::unmap;
 
 double toDb (double rms) { return 20.0 * std::log10 (std::max (rms, 1.0e-12)); }
 

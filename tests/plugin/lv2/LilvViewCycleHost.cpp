@@ -18,6 +18,8 @@
 //   cycle=<n> rss_kb=<resident memory> heap_used_kb=<allocated> heap_free_kb=<free in the heap>
 // Exit status 0 when every view showed its picture, 1 otherwise (the lines say which).
 
+#include "LilvHostURIDs.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -45,21 +47,8 @@
 
 namespace
 {
-std::vector<std::string> uris;
-
-LV2_URID map (LV2_URID_Map_Handle, const char* uri)
-{
-    for (size_t i = 0; i < uris.size(); ++i)
-        if (uris[i] == uri)
-            return static_cast<LV2_URID> (i + 1);
-    uris.emplace_back (uri);
-    return static_cast<LV2_URID> (uris.size());
-}
-
-const char* unmap (LV2_URID_Unmap_Handle, LV2_URID urid)
-{
-    return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr;
-}
+using lilv_test_host::map;
+using lilv_test_host::unmap;
 
 long residentKb()
 {

@@ -16,6 +16,8 @@
 // "view N: open" or "view N: refused" for each open, and "x_errors=<count>" at the end. Exit
 // status 0 when every step ran.
 
+#include "LilvHostURIDs.h"
+
 #include <lilv/lilv.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
@@ -37,16 +39,7 @@
 
 namespace
 {
-std::vector<std::string> uris;
-
-LV2_URID map (LV2_URID_Map_Handle, const char* uri)
-{
-    for (size_t i = 0; i < uris.size(); ++i)
-        if (uris[i] == uri)
-            return static_cast<LV2_URID> (i + 1);
-    uris.emplace_back (uri);
-    return static_cast<LV2_URID> (uris.size());
-}
+using lilv_test_host::map;
 
 int errorsSeen = 0;
 
