@@ -1,25 +1,12 @@
 #include "plugin/lv2/LV2EditorUI.h"
 
-#include <cstring>
-
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
 
+#include "plugin/lv2/LV2Features.h"
 #include "plugin/lv2/LV2HostOptions.h"
 #include "presets/LMXPresetController.h"
 #include "product/QVRParameterValues.h"
-
-namespace
-{
-const void* findFeatureData (const LV2_Feature* const* features, const char* uri) noexcept
-{
-    if (features != nullptr)
-        for (auto* const* f = features; *f != nullptr; ++f)
-            if (std::strcmp ((*f)->URI, uri) == 0)
-                return (*f)->data;
-    return nullptr;
-}
-} // namespace
 
 std::unique_ptr<LV2EditorUI> LV2EditorUI::instantiate (LV2UI_Write_Function write, LV2UI_Controller controller,
                                                       LV2UI_Widget* widget, const LV2_Feature* const* features)

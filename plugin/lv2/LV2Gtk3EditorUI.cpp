@@ -6,19 +6,11 @@
 #include <gdk/gdkx.h>
 #include <lv2/urid/urid.h>
 
+#include "plugin/lv2/LV2Features.h"
 #include "plugin/lv2/LV2HostOptions.h"
 
 namespace
 {
-const void* findFeatureData (const LV2_Feature* const* features, const char* uri) noexcept
-{
-    if (features != nullptr)
-        for (auto* const* f = features; *f != nullptr; ++f)
-            if (std::strcmp ((*f)->URI, uri) == 0)
-                return (*f)->data;
-    return nullptr;
-}
-
 constexpr unsigned int kDefaultIdleInterval = 16;
 
 /** Milliseconds between idle calls at the host's ui:updateRate, where it gives one. */
@@ -66,8 +58,8 @@ bool LV2Gtk3EditorUI::open (const char* pluginURI, const char* bundlePath, LV2UI
     // The host's features, but the three this UI provides for the editor in their place.
     if (features != nullptr)
         for (auto* const* f = features; *f != nullptr; ++f)
-            if (std::strcmp ((*f)->URI, LV2_UI__parent) != 0 && std::strcmp ((*f)->URI, LV2_UI__resize) != 0
-                && std::strcmp ((*f)->URI, LV2_UI__idleInterface) != 0)
+            if ((*f)->URI != nullptr && std::strcmp ((*f)->URI, LV2_UI__parent) != 0
+                && std::strcmp ((*f)->URI, LV2_UI__resize) != 0 && std::strcmp ((*f)->URI, LV2_UI__idleInterface) != 0)
                 featuresForEditor.push_back (**f);
     resizeForEditor = { this, editorAsksForSize };
     featuresForEditor.push_back ({ LV2_UI__parent, reinterpret_cast<void*> (editorWidget.getParentWindow()) });

@@ -16,6 +16,7 @@
 #include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
+#include "plugin/lv2/LV2Features.h"
 #include "plugin/lv2/LV2HostOptions.h"
 #include "presets/LMXPresetController.h"
 #include "presets/LMXPresetLocations.h"
@@ -24,16 +25,6 @@
 
 namespace
 {
-/** The data of a feature the host offers; null when it offers none, or one without data. */
-const void* findFeatureData (const LV2_Feature* const* features, const char* uri) noexcept
-{
-    if (features != nullptr)
-        for (auto* const* f = features; *f != nullptr; ++f)
-            if ((*f)->URI != nullptr && std::strcmp ((*f)->URI, uri) == 0)
-                return (*f)->data;
-    return nullptr;
-}
-
 std::string keyOf (const char* name)
 {
     return std::string (LV2PortLayout::kPluginURI) + ":" + name;
