@@ -162,6 +162,12 @@ void LV2MessageThread::dispatchWhileNoEditor()
         }
 
         const Scope scope (*this);
+        {
+            // An editor opened between the wait and the baton: its UI thread dispatches now.
+            const std::lock_guard state (stateMutex);
+            if (editors > 0)
+                continue;
+        }
         try
         {
             // Messages of the moment, or a millisecond's wait for them; then the baton is free

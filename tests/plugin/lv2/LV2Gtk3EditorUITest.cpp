@@ -504,7 +504,7 @@ TEST_F (LV2Gtk3EditorUITest, TheEditorsSizeReachesTheHostAndAHostsSizeReachesThe
     // A zoom of 120 %: 602 = floor (1.2 x 502) units wide, floor (346 x 602 / 502) = 414 high,
     // asked of the host's ui:resize and as the widget's size, which the window grows to.
     gtk.asked.clear();
-    ASSERT_TRUE (gtk.editor()->setWindowScale (120.0f));
+    ASSERT_TRUE (onMessageThread (host, [&] { return gtk.editor()->setWindowScale (120.0f); }));
     ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (602, 414); }));
     ASSERT_FALSE (gtk.asked.empty());
     EXPECT_EQ (gtk.asked.back(), std::make_pair (602, 414));
@@ -513,7 +513,7 @@ TEST_F (LV2Gtk3EditorUITest, TheEditorsSizeReachesTheHostAndAHostsSizeReachesThe
     EXPECT_TRUE (runUntil ([&] { return stateOf (gtk.hostWindow()).width >= 602 && stateOf (gtk.hostWindow()).height >= 414; }));
 
     // Back to 100 %: the widget asks for the smaller size again.
-    ASSERT_TRUE (gtk.editor()->setWindowScale (100.0f));
+    ASSERT_TRUE (onMessageThread (host, [&] { return gtk.editor()->setWindowScale (100.0f); }));
     ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346); }));
     EXPECT_EQ (gtk.asked.back(), std::make_pair (502, 346));
     EXPECT_EQ (gtk.widgetMinimum().width, 502);
