@@ -229,6 +229,8 @@ audacity_dialog_menu() { # DIALOG_WINDOW, then keys: "Presets & settings" opened
     xdotool mousemove --window "$dialog" 70 22 click 1; sleep 0.8
     local key
     for key in "$@"; do xdotool key "$key"; sleep 0.3; done
+    # Off the button, between it and "Preview": its tooltip would cover the editor's filter type.
+    xdotool mousemove --window "$dialog" 225 22
     sleep 0.7
 }
 # "Factory Presets" > "Defaults". The menu's keys pass over the items it has greyed out: "User
