@@ -4,13 +4,13 @@
 #
 # Each run starts the host on a virtual display of its own, with a dummy JACK server of its own
 # and fresh home folders, waits until the editor's window shows, waits 6 s, clicks the
-# filter-type row at (240, 25), waits 0.5 s and clicks the zoom "+" button at (424, 335) (editor
-# pixels at 100 %), all through XTEST, and then leaves the pointer still. It watches the editor's
-# window grow from 502 x 346 to 602 x 414 by asking the X server for its size, which is no input
-# to the process: grown within 1 s is a pass; grown later is "late" (on a machine that is not
-# overloaded, a waiting click that some other event on the connection let through); not grown
-# after 8 s is "waiting", and then the pointer moves by one pixel to show whether the click was
-# waiting (the window grows at once) or lost. With --target pane the second click opens the advanced
+# "OUTPUT" heading at (408, 18), which is no control, waits 0.5 s and clicks the zoom "+" button
+# at (424, 335) (editor pixels at 100 %), all through XTEST, and then leaves the pointer still.
+# It watches the editor's window grow from 502 x 346 to 602 x 414 by asking the X server for its
+# size, which is no input to the process: grown within 1 s is a pass; grown later is "late" (on
+# a machine that is not overloaded, a waiting click that some other event on the connection let
+# through); not grown after 8 s is "waiting", and then the pointer moves by one pixel to show
+# whether the click was waiting (the window grows at once) or lost. With --target pane the second click opens the advanced
 # pane instead, and the window is expected to grow to 622 x 346. With --scale S the host gives the
 # editor ui:scaleFactor S (jalv gives none: a preload adds it, tests/hosts/lv2-ui-scale.c), and the
 # sizes and the points clicked are those times S.
@@ -73,7 +73,14 @@ case "$host" in jalv.gtk3|jalv.qt5) ;; *) usage ;; esac
 
 # The editor at 100 %, the two clicks (editor pixels) and the size the second one leads to.
 editor_size="502x346"
-first_click=(240 25)          # the filter-type row
+# The first click gives the editor the pointer's focus and must act on nothing: the "OUTPUT"
+# heading lies outside every control's bounds in the product's tables (the Lim/Sat switch's row
+# ends at 376, the sidebar's logo starts at 440, the output fader 36 down). The place is the
+# editor's own, times the zoom the editor has when it is clicked (its size is checked first):
+# no place of the editor at 100 % is free of controls at 120 % too. The filter-type row's right
+# end (240, 25) took the click for that control (its focus ring came), and at 120 % the same
+# pixels are its "Off" button.
+first_click=(408 18)
 case "$target" in
   zoom) second_click=(424 335); grown_size="602x414" ;;   # zoom "+", to 120 %
   pane) second_click=(471 244); grown_size="622x346" ;;   # the advanced-pane toggle

@@ -24,8 +24,10 @@
 #     reach the editor and "HI" at 5 kHz made in it, applied to a 440 Hz tone, cuts it by at least
 #     30 dB; a user preset saved in the dialog brings those settings back; 20 dialogs opened and
 #     closed (without applying and with Apply in turn) grow its resident memory by at most 1 MB a
-#     dialog after the fifth; the dialog closed during a drag in the editor and with its menu
-#     open leaves Audacity running, and opens again.
+#     dialog after the fifth; every close without Apply leaves Audacity's history (its Edit
+#     menu's Undo and Redo) and the track's audio as they were; the dialog closed during a drag
+#     in the editor and with its menu open (by the title bar's close button, found from the
+#     window manager's frame) leaves Audacity running, applies nothing, and opens again.
 #   Ardour 7.3 (headless through ardour7-lua, and its GUI for the editor): the host controls show
 #     the plain defaults, ranges and value names from the start; they follow a drag in the editor;
 #     Touch automation from the editor records and plays back (the host's control and the

@@ -229,6 +229,8 @@ audacity_dialog_menu() { # DIALOG_WINDOW, then keys: "Presets & settings" opened
     xdotool mousemove --window "$dialog" 70 22 click 1; sleep 0.8
     local key
     for key in "$@"; do xdotool key "$key"; sleep 0.3; done
+    # Off the button, between it and "Preview": its tooltip would cover the editor's filter type.
+    xdotool mousemove --window "$dialog" 225 22
     sleep 0.7
 }
 # "Factory Presets" > "Defaults". The menu's keys pass over the items it has greyed out: "User
@@ -337,8 +339,6 @@ audacity_close_by_window() { # DIALOG_WINDOW
     xdotool key alt+F4
     wait_for 10 audacity_dialog_gone
 }
-# A click on the close button of the dialog's title bar (openbox's, at the right end), as a user
-# closes it while the editor's menu is open: the menu, a window of its own, holds the keyboard.
 # The windows on the screen (the root's children that are viewable).
 viewable_windows() {
     local id n=0
@@ -361,11 +361,60 @@ window_at() { # X Y
     done
     return 1
 }
+# The window manager's frame around a window as it is on the screen: "X Y WIDTH HEIGHT TOP", TOP
+# the height of the frame's part above the window (the title bar and its border). The frame is
+# openbox's window that holds the dialog's, the root's child: xdotool's geometry of the dialog is
+# neither the frame's nor the dialog's own (1 px right of the frame and 22 px below its top on
+# this layout), and a place reckoned from it lands in the dialog.
+wm_frame() { # WINDOW
+    local root id="$1" parent frame inner
+    root="$(xwininfo -root | awk '/Window id:/ {print $4; exit}')"
+    while parent="$(xwininfo -children -id "$id" 2>/dev/null | awk '/Parent window id:/ {print $4; exit}')" &&
+        [ -n "$parent" ] && [ $((parent)) -ne $((root)) ]; do
+        id="$parent"
+    done
+    [ -n "$parent" ] || return 1
+    frame="$(screen_geometry "$id")" && inner="$(screen_geometry "$1")" || return 1
+    set -- $frame $inner
+    echo "$1 $2 $3 $4 $(($6 - $2))"
+}
+screen_geometry() { # WINDOW: "X Y WIDTH HEIGHT" on the screen
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+        /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END { if (w == "") exit 1; print x, y, w, h }'
+}
+# A click on the close button of the dialog's title bar, as a user closes it while the editor's
+# menu is open: the menu, a window of its own, holds the keyboard. openbox's close button is the
+# title bar's last (its titleLayout NLIMC), a square as tall as the bar less its padding: its
+# middle lies half the bar's height in from the frame's right and top edges. The click must land
+# above the dialog, in the title bar: in the dialog it meets "Apply".
 audacity_close_by_button() { # DIALOG_WINDOW
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    xdotool mousemove $((X + WIDTH - 10)) $((Y - 12)) click 1
-    wait_for 10 audacity_dialog_gone
+    local fx fy fw fh top x y
+    read -r fx fy fw fh top < <(wm_frame "$1") || { echo "no window manager's frame around the dialog"; return 1; }
+    [ "$top" -ge 12 ] || { echo "the dialog's frame has no title bar (${top} px above the dialog)"; return 1; }
+    x=$((fx + fw - top / 2)); y=$((fy + top / 2))
+    xdotool mousemove "$x" "$y" click 1
+    wait_for 10 audacity_dialog_gone || { echo "the dialog did not close at a click on ($x, $y), its title bar's close button"; return 1; }
+}
+
+# Audacity's history as its Edit menu names it: "Undo <the last action>|Redo <the one undone>"
+# (no name where there is none). A dialog closed without Apply leaves it as it was; an Apply adds
+# the effect ("Undo Fenwa"), and Undo takes it back ("Redo Fenwa").
+audacity_history() {
+    $AUDACITY_PIPE 'GetInfo: Type=Menus Format=Brief' 2>>"$WORK/logs/audacity-pipe.log" |
+        awk -F'"' '$6 == "Undo" {undo = $2} $6 == "Redo" {redo = $2} END { if (undo == "") exit 1; print undo "|" redo }'
+}
+# Nothing was applied since the history read before: the history as it was and the track's
+# audio as imported, within the dither of Audacity's 16-bit export of its float track (shaped:
+# 75 dB below the tone, 9 LSB at most; an effect applied to it is tens of dB nearer).
+audacity_nothing_applied() { # HISTORY_BEFORE TAG
+    local now audio status=0
+    now="$(audacity_history)" || { echo "no history from Audacity's Edit menu"; return 1; }
+    audacity_export "$WORK/audacity-$2.wav"
+    audio="$($PY same-audio "$WORK/tone-440.wav" "$WORK/audacity-$2.wav" 60)" || status=1
+    [ "$now" = "$1" ] || status=1
+    if [ "$now" = "$1" ]; then echo "history as before (\"${now%%|*}\"), the track's audio against the tone imported: $audio"
+    else echo "history \"${1//|/\", \"}\" before, \"${now//|/\", \"}\" after; the track's audio against the tone imported: $audio"; fi
+    return $status
 }
 
 # The dialog closed in the middle of something in the editor: a drag of the Frequency handle with
@@ -374,7 +423,9 @@ audacity_close_by_button() { # DIALOG_WINDOW
 # again with the editor, which takes the menu's click (after a drag JUCE once took the button
 # for held in the next editor).
 audacity_close_during() { # VENDOR drag|menu
-    local vendor="$1" mode="$2" dialog ex ey x y i windows_before
+    local vendor="$1" mode="$2" dialog ex ey x y i windows_idle windows_before history applied
+    history="$(audacity_history)" || { echo "no history from Audacity's Edit menu"; return 1; }
+    windows_idle="$(viewable_windows)"
     dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open"; return 1; }
     wait_for 20 editor_place "$dialog" || { echo "no editor in the dialog"; return 1; }
     sleep 1
@@ -394,34 +445,44 @@ audacity_close_during() { # VENDOR drag|menu
             shot "audacity-close-during-menu" >/dev/null
             [ $menu -eq 0 ] || { echo "no menu window came at the click ($x, $y)"; return 1; } ;;
     esac
-    local closed=0
+    local why=""
     if [ "$mode" = drag ]; then
         xdotool key alt+F4
-        wait_for 10 audacity_dialog_gone || closed=1
+        wait_for 10 audacity_dialog_gone || why="the dialog did not close on Alt+F4"
         xdotool mouseup 1
     else
-        audacity_close_by_button "$dialog" || closed=1
+        why="$(audacity_close_by_button "$dialog")"
     fi
     sleep 1
     kill -0 "$AUDACITY_PID" 2>/dev/null || { echo "Audacity ended"; return 1; }
-    [ $closed -eq 0 ] || { echo "the dialog did not close"; return 1; }
+    [ -z "$why" ] || { echo "$why"; return 1; }
     local windows_after
     windows_after="$(viewable_windows)"
+    applied="$(audacity_nothing_applied "$history" "after-close-during-$mode")" ||
+        { echo "closed without Apply, yet applied: $applied"; return 1; }
+    # The dialog's frame goes, and every window of the editor's (its menu, its tooltip).
+    [ "$windows_after" -le "$windows_idle" ] ||
+        { echo "windows on the screen: $windows_idle before the dialog, $windows_before with it, $windows_after after it closed"; return 1; }
     dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open again"; return 1; }
     wait_for 20 editor_place "$dialog" || { echo "no editor in the dialog opened again"; return 1; }
     sleep 1
     shot "audacity-after-close-during-$mode" >/dev/null
-    audacity_close_by_window "$dialog"
-    echo "Audacity runs on; windows on the screen: $windows_before with the dialog, $windows_after after it closed; the dialog opened again with the editor"
+    audacity_close_by_window "$dialog" || { echo "the dialog opened again did not close on Alt+F4"; return 1; }
+    audacity_nothing_applied "$history" "after-close-again-$mode" >/dev/null ||
+        { echo "the dialog opened again and closed without Apply, yet applied: $(audacity_nothing_applied "$history" "after-close-again-$mode")"; return 1; }
+    echo "Audacity runs on; windows on the screen: $windows_idle before the dialog, $windows_before with it, $windows_after after it closed; nothing applied: $applied; the dialog opened again with the editor, and closed again applied nothing"
 }
 
 # The effect dialog opened and closed again and again, as a user tries settings: closed without
 # applying (the window's close: Escape goes to the editor when it has the keyboard) and Apply
 # (then Undo) in turn. Audacity makes the plug-in's instance and its editor with every
 # dialog and frees both at close; its resident memory, read after every close, grows by at most
-# 1 MB a dialog once the first five have come and gone.
+# 1 MB a dialog once the first five have come and gone. The history, read after every close
+# once the memory is read, goes to WORK/audacity-dialogs-history.txt for audacity_views_history.
 audacity_views_memory() { # VENDOR VIEWS
-    local vendor="$1" views="$2" view dialog rss=() has=1
+    local vendor="$1" views="$2" view dialog rss=() has=1 before after kind log="$WORK/audacity-dialogs-history.txt"
+    : >"$log"
+    before="$(audacity_history)" || { echo "no history from Audacity's Edit menu"; return 1; }
     for ((view = 1; view <= views; view++)); do
         dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open the ${view}th time"; return 1; }
         sleep 1
@@ -430,10 +491,15 @@ audacity_views_memory() { # VENDOR VIEWS
         if [ $((view % 2)) -eq 0 ]; then
             audacity_apply "$dialog"
             $AUDACITY_PIPE 'Undo:' >>"$WORK/logs/audacity-pipe.log" 2>&1
+            kind=apply
         else
             audacity_close_by_window "$dialog"
+            kind=close
         fi
         rss+=("$(awk '/^VmRSS:/{print $2}' "/proc/$AUDACITY_PID/status")")
+        after="$(audacity_history)"
+        printf '%s\t%s\t%s\n' "$kind" "$before" "$after" >>"$log"
+        before="$after"
     done
     python3 - "$has" "${rss[@]}" <<'EOF2'
 import sys
@@ -443,6 +509,35 @@ print("resident %.0f MB after the 1st dialog, %.0f after the 5th, %.0f after the
       % (rss[0], rss[4], rss[-1], len(rss), per_view, "" if has else "; a dialog showed no editor"))
 sys.exit(0 if has and per_view <= 1.0 else 1)
 EOF2
+}
+
+# What the dialogs of audacity_views_memory did to Audacity's history: every close without
+# Apply left it as it was; every Apply added the effect, which Undo took back (the history as
+# before, and the effect to redo); and the track's audio after them all is the tone as imported.
+audacity_views_history() {
+    local log="$WORK/audacity-dialogs-history.txt" out status=0 audio
+    [ -s "$log" ] || { echo "no history was read (the dialogs' memory check ended early)"; return 1; }
+    out="$(python3 - "$log" "$NAME" <<'EOF'
+import sys
+rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[1]) if l.strip()]
+redo_effect = "Redo " + sys.argv[2]
+undo = lambda history: history.split("|")[0]
+redo = lambda history: history.split("|")[1]
+closes = [(n, r) for n, r in enumerate(rows, 1) if r[0] == "close"]
+applies = [(n, r) for n, r in enumerate(rows, 1) if r[0] == "apply"]
+bad = ["dialog %d, closed without Apply: %s, then %s" % (n, r[1], r[2]) for n, r in closes if r[2] != r[1]]
+bad_applies = ["dialog %d, Apply and Undo: %s, then %s" % (n, r[1], r[2]) for n, r in applies
+               if undo(r[2]) != undo(r[1]) or redo(r[2]) != redo_effect]
+print("%d/%d closes without Apply left the history as it was (\"%s\"); after %d/%d Applies and their Undo, the history as before with \"%s\"%s"
+      % (len(closes) - len(bad), len(closes), rows[0][1].replace("|", "\", \""), len(applies) - len(bad_applies),
+         len(applies), redo_effect, ("; " + "; ".join((bad + bad_applies)[:2])) if bad or bad_applies else ""))
+sys.exit(1 if bad or bad_applies else 0)
+EOF
+)" || status=1
+    audacity_export "$WORK/audacity-after-dialogs.wav"
+    audio="$($PY same-audio "$WORK/tone-440.wav" "$WORK/audacity-after-dialogs.wav" 60)" || status=1
+    echo "$out; the track's audio after them against the tone imported: $audio"
+    return $status
 }
 
 # One Audacity at a time for the user: every run of it on the machine holds /tmp/audacity.lock
@@ -552,7 +647,7 @@ audacity_checks_locked() {
     audacity_tone
     if dialog="$(audacity_open_dialog "$vendor")"; then
         sleep 1
-        audacity_preset_round "$dialog" audacity-editor hosts-check
+        audacity_preset_round "$dialog" audacity-user-preset hosts-check
         check audacity.preset-restores audacity_apply_and_measure "$dialog" "$WORK/audacity-preset.wav" UserPresets/hosts-check CurrentSettings
     else
         result FAIL audacity.preset-restores "the effect dialog did not open again"
@@ -560,6 +655,7 @@ audacity_checks_locked() {
 
     audacity_tone
     check audacity.dialogs-memory audacity_views_memory "$vendor" 20
+    check audacity.dialogs-history audacity_views_history
     check audacity.close-during-drag audacity_close_during "$vendor" drag
     check audacity.close-with-menu-open audacity_close_during "$vendor" menu
     check audacity.still-running bash -c "kill -0 $AUDACITY_PID && echo 'Audacity is running'"

@@ -12,6 +12,8 @@ Subcommands (each prints one line of figures and exits 0 when the check holds, 1
   state-is TTL WHAT            the saved state holds the table's "default" or "away" values, or
                                SYMBOL=VALUE,... given as WHAT
   tone-cut IN_WAV OUT_WAV DB   the output's RMS is at least DB below the input's (middle second)
+  same-audio IN_WAV OUT_WAV DB the output holds the input's samples: the difference's RMS at least DB
+                               below the input's (a host's export may dither), the same length
   exports-equal DIR            the WAV files of DIR/1, DIR/2, ... (one each: a host's exports of one
                                session) hold the same samples, and sound (not silent)
   audacity-registry CFG NAME   Audacity's plug-in registry marks the LV2 plug-in NAME valid and enabled
@@ -217,6 +219,20 @@ def float_samples(path):
     return samples
 
 
+def cmd_same_audio(inp, outp, wanted):
+    a, b = float_samples(inp), float_samples(outp)
+    signal = sum(x * x for x in a)
+    if len(a) != len(b) or signal == 0:
+        print("%d samples, the input %d%s" % (len(b), len(a), "" if signal else ", silent"))
+        return 1
+    noise = sum((x - y) * (x - y) for x, y in zip(a, b))
+    apart = -math.inf if noise == 0 else 10 * math.log10(noise / signal)
+    largest = max(abs(x - y) for x, y in zip(a, b))
+    print("%d samples, differing from the input's by %s dB of its level (at most %.1f LSB of 16 bits)"
+          % (len(b), "-inf" if apart == -math.inf else "%.1f" % apart, largest * 32768))
+    return 0 if apart <= -float(wanted) else 1
+
+
 def cmd_exports_equal(folder):
     renders = sorted((d for d in os.listdir(folder) if d.isdigit()), key=int)
     files = []
@@ -389,6 +405,8 @@ def main(argv):
             return cmd_state_is(*args)
         if cmd == "tone-cut":
             return cmd_tone_cut(*args)
+        if cmd == "same-audio":
+            return cmd_same_audio(*args)
         if cmd == "exports-equal":
             return cmd_exports_equal(*args)
         if cmd == "audacity-registry":
