@@ -31,12 +31,16 @@ lv2_test::ProgramRun runHost (const juce::StringArray& steps)
 {
     // The plug-in's preferences and presets go to a home of the run's own.
     const TemporaryHome home;
-    juce::StringArray command { QVR_LV2_LILV_VIEW_HOST, juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName(), QVR_LV2_URI };
-    command.addArray (steps);
+    juce::StringArray command { QVR_LV2_LILV_VIEW_HOST };
+    juce::StringArray rest { juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName(), QVR_LV2_URI };
+    for (const auto& step : steps)
+        (step.startsWith ("--") ? command : rest).add (step);
+    command.addArray (rest);
     return lv2_test::runProgram (command);
 }
 
-/** What a host does with its views and the instance, in order (qvr_lv2_lilv_view_host's steps). */
+/** What a host does with its views and the instance, in order (qvr_lv2_lilv_view_host's steps,
+    and its options first). */
 struct Scenario
 {
     const char* name;
@@ -71,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P (
                        // A host that opens a second view while the first is open.
                        Scenario { "SecondViewNewerCleanedUpFirst", { "open:1", "shown:1", "open:2", "shown:2", "close:2", "idle:10", "close:1" } },
                        Scenario { "InstanceFreedBeforeItsView", { "open:1", "shown:1", "free", "idle:10", "close:1" } },
+                       // A host that gives the plug-in and the UI a feature without a URI.
+                       Scenario { "FeatureWithoutAURI", { "--feature-without-uri", "open:1", "shown:1", "idle:10", "close:1" } },
                        Scenario { "InstanceFreedBeforeTwoViews",
                                   { "open:1", "shown:1", "open:2", "shown:2", "free", "idle:10", "close:1", "idle:5", "close:2" } }),
     [] (const auto& info) { return std::string (info.param.name); });
