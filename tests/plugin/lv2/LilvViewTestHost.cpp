@@ -239,7 +239,9 @@ int main (int argc, char** argv)
         if (verb == "open")
         {
             View view;
-            view.window = XCreateSimpleWindow (display, DefaultRootWindow (display), (n - 1) * 640, 0, 620, 400, 0, 0, 0);
+            // Two a row, all on the test's screen (1280 x 1024), where its pixels can be read.
+            view.window = XCreateSimpleWindow (display, DefaultRootWindow (display), ((n - 1) % 2) * 640, ((n - 1) / 2 % 2) * 420, 620,
+                                               400, 0, 0, 0);
             XMapWindow (display, view.window);
             XSync (display, False);
             LV2_Feature instanceF { LV2_INSTANCE_ACCESS_URI, instance != nullptr ? lilv_instance_get_handle (instance) : nullptr };
