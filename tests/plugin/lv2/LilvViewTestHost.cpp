@@ -204,6 +204,9 @@ int main (int argc, char** argv)
                            ? static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface))
                            : nullptr;
 
+    // What a UI keeps of its features lives as long as the UI: the editor asks for sizes when it
+    // takes the editor back from a view cleaned up after this one was opened.
+    LV2UI_Resize resize { nullptr, acceptSize };
     std::map<int, View> views;
     const auto round = [&]
     {
@@ -246,7 +249,6 @@ int main (int argc, char** argv)
             XSync (display, False);
             LV2_Feature instanceF { LV2_INSTANCE_ACCESS_URI, instance != nullptr ? lilv_instance_get_handle (instance) : nullptr };
             LV2_Feature parentF { LV2_UI__parent, reinterpret_cast<void*> (view.window) };
-            LV2UI_Resize resize { nullptr, acceptSize };
             LV2_Feature resizeF { LV2_UI__resize, &resize };
             const LV2_Feature* features[] = { featureWithoutURI ? &withoutURI : &mapF, &instanceF, &parentF, &resizeF, &mapF, nullptr };
             view.ui = descriptor->instantiate (descriptor, pluginUri.c_str(), binary, ignoreWrite, nullptr, &view.widget, features);
