@@ -69,15 +69,36 @@ void LV2EditorUI::open (void* parentWindow)
     processor.addListener (this);
 }
 
+bool LV2EditorUI::takeEditorBack()
+{
+    auto* instance = views->getInstance();
+    if (instance == nullptr || window == nullptr || editor != nullptr)
+        return false;
+    auto& processor = instance->getProcessor();
+    if (processor.getActiveEditor() != nullptr)
+        return false;
+    editor.reset (processor.createEditorIfNeeded());
+    if (editor == nullptr)
+        return false;
+    editor->setScaleFactor (scaleFactor);
+    window->holdEditor (*editor);
+    processor.addListener (this);
+    // As at opening: the host hears of every value of the processor's its ports do not hold.
+    idlesWithWritesHeld = 0;
+    valuesWaiting.store (true, std::memory_order_release);
+    return true;
+}
+
 LV2EditorUI::~LV2EditorUI()
 {
     {
         const LV2MessageThread::Scope scope (*messageThread);
-        views->editorGivenUp (*this);
         if (auto* instance = instanceWithEditor())
             releaseEditor (instance->getProcessor(), true);
         // Without its instance the view has given its editor up already.
         jassert (editor == nullptr);
+        // With the processor's editor gone, an older view still open makes it again.
+        views->viewClosing (*this);
         window.reset();
         messageThread->editorClosed();
     }
@@ -91,8 +112,14 @@ LV2Plugin* LV2EditorUI::instanceWithEditor() const noexcept
 void LV2EditorUI::giveUpEditor (bool instanceGoing)
 {
     // Called by the views' record before it forgets the instance: it is still there.
-    if (auto* instance = instanceWithEditor())
-        releaseEditor (instance->getProcessor(), ! instanceGoing);
+    auto* instance = instanceWithEditor();
+    if (instance == nullptr)
+        return;
+    // Another view takes the editor on the host's UI thread: the window says so, in the
+    // editor's colours, which it takes before the editor goes.
+    if (! instanceGoing && window != nullptr)
+        window->showEditorOpenElsewhere();
+    releaseEditor (instance->getProcessor(), ! instanceGoing);
 }
 
 void LV2EditorUI::releaseEditor (juce::AudioProcessor& processor, bool tellHost)

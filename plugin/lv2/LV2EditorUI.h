@@ -30,9 +30,11 @@
 
     The processor has one editor, which the newest view of the instance holds (LV2InstanceViews):
     a view the host opens while another is open, or before it cleans up the one it replaces,
-    takes the editor from it. A view without the editor (one that gave it up, or whose instance
-    the host has freed) keeps its window, empty, and every call of the host's on it stays safe
-    and does nothing more: it writes nothing and takes no value from the host.
+    takes the editor from it, and gives it back to the newest view still open when the host
+    cleans it up. A view without the editor (one that gave it up, or whose instance the host has
+    freed) keeps its window, which says the editor is open in another window while another view
+    holds it, and every call of the host's on it stays safe and does nothing more: it writes
+    nothing and takes no value from the host.
 
     Threads: every function on the host's UI thread, which is JUCE's message thread while the
     UI exists (LV2MessageThread). The write function is called there only: a value that changes
@@ -70,6 +72,7 @@ private:
     /** The instance, while this view holds its editor; null otherwise. */
     LV2Plugin* instanceWithEditor() const noexcept;
     void giveUpEditor (bool instanceGoing) override;
+    bool takeEditorBack() override;
     /** Lets the processor's editor and the gestures in it go; `tellHost`: the host hears of
         each gesture ended (ui:touch). */
     void releaseEditor (juce::AudioProcessor& processor, bool tellHost);

@@ -1,7 +1,26 @@
 #include "plugin/lv2/LV2EditorWindow.h"
 
+#include <cmath>
+
+#include "gui/toolkit/LMXColourIds.h"
+#include "gui/toolkit/LMXDrawWithSkia.h"
+#include "gui/toolkit/LMXFontId.h"
+#include "gui/toolkit/LMXLookAndFeel.h"
+#include "gui/toolkit/LMXParagraph.h"
+#include "gui/toolkit/LMXSharedInstance.h"
+#include "gui/toolkit/LMXTextStyle.h"
+
+namespace
+{
+constexpr const char* kOpenElsewhere = "The editor is open in another window.";
+/** The line's size in the editor's units, which the host's scale factor scales. */
+constexpr float kOpenElsewhereTextSize = 15.0f;
+} // namespace
+
 LV2EditorWindow::LV2EditorWindow (juce::AudioProcessorEditor& e, void* hostWindow, std::function<void (int, int)> resize)
-    : editor (&e), resizeHost (std::move (resize))
+    : editor (&e), resizeHost (std::move (resize)), hostScale (static_cast<float> (e.getTransform().getDeterminant() > 0.0f
+                                                                                   ? std::sqrt (e.getTransform().getDeterminant())
+                                                                                   : 1.0f))
 {
     setOpaque (true);
     addAndMakeVisible (e);
@@ -39,9 +58,32 @@ void LV2EditorWindow::takeHostSize (int width, int height)
 
 void LV2EditorWindow::setHostScale (float scale)
 {
+    hostScale = scale;
     if (auto* e = editor.getComponent())
         e->setScaleFactor (scale);
     followEditor();
+    repaint();
+}
+
+void LV2EditorWindow::showEditorOpenElsewhere()
+{
+    // Taken while the editor holds it: the editor of the other view shares it, with its scheme.
+    elsewhereLookAndFeel = LMXSharedInstance<juce::LMXLookAndFeelWrapper>::get();
+    repaint();
+}
+
+void LV2EditorWindow::holdEditor (juce::AudioProcessorEditor& e)
+{
+    elsewhereLookAndFeel.reset();
+    editor = &e;
+    addAndMakeVisible (e);
+    e.addComponentListener (this);
+    // The window takes the editor's size where the host takes sizes, else the editor its own.
+    if (resizeHost != nullptr)
+        followEditor();
+    else
+        resized();
+    repaint();
 }
 
 void LV2EditorWindow::resized()
@@ -56,7 +98,27 @@ void LV2EditorWindow::resized()
 
 void LV2EditorWindow::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    if (elsewhereLookAndFeel == nullptr || editor != nullptr)
+    {
+        g.fillAll (juce::Colours::black);
+        return;
+    }
+    const auto& lookAndFeel = elsewhereLookAndFeel->lookAndFeel;
+    const auto background = lookAndFeel.getPaletteColour (juce::panelColourId);
+    const auto ink = lookAndFeel.getPaletteColour (juce::mainTextColourId);
+    const auto area = getLocalBounds().toFloat();
+    g.fillAll (juce::Colour (background));
+    juce::LMXHelpers::drawWithSkia (
+        g,
+        [&] (SkCanvas* canvas)
+        {
+            juce::LMXParagraph line;
+            line.reset (true);
+            line.addText (kOpenElsewhere, juce::LMXTextStyle (juce::LMXFontIds::textRegular, ink, 1, 0, 0, kOpenElsewhereTextSize * hostScale));
+            line.layout (area.getWidth());
+            line.drawIfLaidOut (canvas, 1, 1, SkRect::MakeWH (area.getWidth(), area.getHeight()));
+        },
+        area);
 }
 
 void LV2EditorWindow::componentMovedOrResized (juce::Component&, bool, bool wasResized)

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+namespace juce
+{
+class LMXLookAndFeelWrapper;
+}
 
 /** The window the editor lives in inside the host's window (ui:parent): a component on the
     desktop whose native parent is the host's window, holding the editor.
@@ -18,7 +24,10 @@
     host's window.
 
     The editor may go before its window (another view of the instance takes it, or the host
-    frees the instance first): the window then stays as it is, empty, until it is deleted.
+    frees the instance first): the window then stays, empty, until it is deleted or holds the
+    editor again; while another view holds it, the window says in a line that the editor is
+    open in another window, in the editor's colours (its light or dark scheme, which the
+    look-and-feel it shares with the editor has).
 
     Threads: the message thread (the host's UI thread while it exists).
 */
@@ -36,6 +45,13 @@ public:
     /** The host's scale factor (ui:scaleFactor). */
     void setHostScale (float scale);
 
+    /** The editor is about to go to another view's window: this one says so until it holds an
+        editor again. Called while the editor still exists. */
+    void showEditorOpenElsewhere();
+
+    /** Holds the editor (owned by the caller) again, after another view had it. */
+    void holdEditor (juce::AudioProcessorEditor& editor);
+
     void resized() override;
     void paint (juce::Graphics& g) override;
 
@@ -47,6 +63,9 @@ private:
     juce::Component::SafePointer<juce::AudioProcessorEditor> editor;
     const std::function<void (int, int)> resizeHost;
     bool hostResizing = false;
+    float hostScale = 1.0f;
+    /** The editor's look-and-feel, held while the window says the editor is elsewhere. */
+    std::shared_ptr<juce::LMXLookAndFeelWrapper> elsewhereLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE (LV2EditorWindow)
 };

@@ -10,6 +10,7 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 
+#include "plugin/lv2/LV2Features.h"
 #include "plugin/lv2/LV2Gtk3EditorUI.h"
 #include "plugin/lv2/LV2PortLayout.h"
 
@@ -52,11 +53,7 @@ public:
         through data-access is this library's. A host without data-access is taken at its word. */
     bool madeInstanceOf (const LV2_Feature* const* features) const
     {
-        const LV2_Extension_Data_Feature* access = nullptr;
-        if (features != nullptr)
-            for (auto* const* f = features; *f != nullptr; ++f)
-                if (std::strcmp ((*f)->URI, LV2_DATA_ACCESS_URI) == 0)
-                    access = static_cast<const LV2_Extension_Data_Feature*> ((*f)->data);
+        const auto* access = static_cast<const LV2_Extension_Data_Feature*> (findFeatureData (features, LV2_DATA_ACCESS_URI));
         if (access == nullptr || access->data_access == nullptr)
             return true;
         const auto descriptor = function<LV2_Descriptor_Function> ("lv2_descriptor");

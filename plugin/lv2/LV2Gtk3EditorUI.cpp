@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <gdk/gdkx.h>
+#include <lv2/atom/atom.h>
 #include <lv2/urid/urid.h>
 
 #include "plugin/lv2/LV2Features.h"
@@ -55,12 +56,17 @@ LV2Gtk3EditorUI::LV2Gtk3EditorUI (const LV2UI_Descriptor& e, const LV2_Feature* 
 bool LV2Gtk3EditorUI::open (const char* pluginURI, const char* bundlePath, LV2UI_Write_Function write,
                             LV2UI_Controller controller, const LV2_Feature* const* features)
 {
-    // The host's features, but the three this UI provides for the editor in their place.
+    // The host's features, but the three this UI provides for the editor in their place, and
+    // the options where the host gives no scale factor.
+    const bool scaleGiven = takeHostOptions (features);
     if (features != nullptr)
         for (auto* const* f = features; *f != nullptr; ++f)
             if ((*f)->URI != nullptr && std::strcmp ((*f)->URI, LV2_UI__parent) != 0
-                && std::strcmp ((*f)->URI, LV2_UI__resize) != 0 && std::strcmp ((*f)->URI, LV2_UI__idleInterface) != 0)
+                && std::strcmp ((*f)->URI, LV2_UI__resize) != 0 && std::strcmp ((*f)->URI, LV2_UI__idleInterface) != 0
+                && (scaleGiven || std::strcmp ((*f)->URI, LV2_OPTIONS__options) != 0))
                 featuresForEditor.push_back (**f);
+    if (! scaleGiven)
+        featuresForEditor.push_back ({ LV2_OPTIONS__options, optionsForEditor.data() });
     resizeForEditor = { this, editorAsksForSize };
     featuresForEditor.push_back ({ LV2_UI__parent, reinterpret_cast<void*> (editorWidget.getParentWindow()) });
     featuresForEditor.push_back ({ LV2_UI__resize, &resizeForEditor });
@@ -84,6 +90,25 @@ bool LV2Gtk3EditorUI::open (const char* pluginURI, const char* bundlePath, LV2UI
     return true;
 }
 
+bool LV2Gtk3EditorUI::takeHostOptions (const LV2_Feature* const* features)
+{
+    const auto* map = static_cast<const LV2_URID_Map*> (findFeatureData (features, LV2_URID__map));
+    const auto* options = static_cast<const LV2_Options_Option*> (findFeatureData (features, LV2_OPTIONS__options));
+    // Without a map no option can be named: the editor is at a factor of 1, as it would be.
+    if (map == nullptr || map->map == nullptr || LV2HostOptions::read (options, *map).scaleFactor.has_value())
+        return true;
+
+    // GTK's scale factor is the host's where it tells the editor of none: the host's widgets
+    // are that many pixels a unit, and the editor as large as they are.
+    gtkScaleFactor = static_cast<float> (editorWidget.getScaleFactor());
+    for (const auto* option = options; option != nullptr && option->key != 0; ++option)
+        optionsForEditor.push_back (*option);
+    optionsForEditor.push_back ({ LV2_OPTIONS_INSTANCE, 0, map->map (map->handle, LV2_UI__scaleFactor), sizeof (float),
+                                  map->map (map->handle, LV2_ATOM__Float), &gtkScaleFactor });
+    optionsForEditor.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
+    return false;
+}
+
 LV2Gtk3EditorUI::~LV2Gtk3EditorUI()
 {
     if (idleSource != 0)
@@ -105,8 +130,10 @@ int LV2Gtk3EditorUI::editorAsksForSize (LV2UI_Feature_Handle data, int width, in
         return 1;
     auto& self = *static_cast<LV2Gtk3EditorUI*> (data);
     self.editorWidget.requestSize (width, height);
+    // The host sizes a widget of GTK's: in its units, as many as hold the editor's pixels.
+    const auto scale = self.editorWidget.getScaleFactor();
     if (self.hostResize != nullptr && self.hostResize->ui_resize != nullptr)
-        return self.hostResize->ui_resize (self.hostResize->handle, width, height);
+        return self.hostResize->ui_resize (self.hostResize->handle, (width + scale - 1) / scale, (height + scale - 1) / scale);
     return 0;
 }
 
@@ -121,9 +148,11 @@ int LV2Gtk3EditorUI::resize (int width, int height)
     const auto* resize = editor.extension_data != nullptr
                              ? static_cast<const LV2UI_Resize*> (editor.extension_data (LV2_UI__resize))
                              : nullptr;
-    if (resize == nullptr || resize->ui_resize == nullptr)
+    if (resize == nullptr || resize->ui_resize == nullptr || width <= 0 || height <= 0)
         return 1;
-    return resize->ui_resize (editorHandle, width, height);
+    // The host's size is in GTK's units, the editor's in its window's pixels.
+    const auto scale = editorWidget.getScaleFactor();
+    return resize->ui_resize (editorHandle, width * scale, height * scale);
 }
 
 uint32_t LV2Gtk3EditorUI::getOptions (LV2_Options_Option* options)

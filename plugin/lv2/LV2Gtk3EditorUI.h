@@ -22,7 +22,10 @@
     - ui:parent: the X window the widget holds the editor in, whatever the host gave (a GTK
       host gives a widget of its own);
     - ui:resize: the editor's requests set the widget's size and go on to the host's ui:resize
-      where it has one; a size the host imposes (this UI's resize) goes on to the editor;
+      where it has one, in GTK's units; a size the host imposes (this UI's resize, in GTK's
+      units) goes on to the editor in its window's pixels;
+    - options: where the host gives no ui:scaleFactor, GTK's scale factor is the editor's, so
+      that on a desktop at 200 % the editor is as large as the host's own widgets;
     - ui:idleInterface: this UI calls the editor's idle from the GTK main loop, at the host's
       ui:updateRate or 60 times a second, so the editor runs whether or not the host calls an
       idle function (Audacity calls one only when its own events leave it idle).
@@ -64,6 +67,9 @@ private:
 
     bool open (const char* pluginURI, const char* bundlePath, LV2UI_Write_Function write, LV2UI_Controller controller,
                const LV2_Feature* const* features);
+    /** Whether the host's options give the editor a scale factor; where they give none (and
+        the host has a URID map), they are copied with GTK's into optionsForEditor. */
+    bool takeHostOptions (const LV2_Feature* const* features);
     static int editorAsksForSize (LV2UI_Feature_Handle self, int width, int height);
     static gboolean idle (gpointer self);
 
@@ -72,6 +78,8 @@ private:
     LV2Gtk3EditorWidget editorWidget;
     LV2UI_Resize resizeForEditor {};
     std::vector<LV2_Feature> featuresForEditor;
+    std::vector<LV2_Options_Option> optionsForEditor;
+    float gtkScaleFactor = 1.0f;
     LV2UI_Handle editorHandle = nullptr;
     const LV2UI_Idle_Interface* editorIdle = nullptr;
     unsigned int idleInterval = 16;

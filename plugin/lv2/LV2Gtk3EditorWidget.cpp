@@ -30,6 +30,13 @@ private:
 };
 
 void noteDestroyed (GtkWidget*, gpointer destroyed) { *static_cast<bool*> (destroyed) = true; }
+
+/** The GTK units that hold `pixels` at GTK's scale: the widget asks for no less than the
+    editor's window needs. */
+int unitsHolding (int pixels, int scale) noexcept
+{
+    return pixels > 0 ? (pixels + scale - 1) / scale : pixels;
+}
 } // namespace
 
 /** The GObject of the widget (a drawing area, which has an X window of its own), and the
@@ -214,30 +221,40 @@ LV2Gtk3EditorWidget::Hints LV2Gtk3EditorWidget::readHints() const
     return hints;
 }
 
+int LV2Gtk3EditorWidget::getScaleFactor() const noexcept
+{
+    return std::max (1, gtk_widget_get_scale_factor (widget));
+}
+
 void LV2Gtk3EditorWidget::preferredWidth (int& minimum, int& natural) const
 {
+    // The editor's sizes are its window's pixels; GTK asks in its units.
     const auto hints = readHints();
+    const auto scale = getScaleFactor();
     if (! hints.valid)
     {
-        minimum = natural = requested.width;
+        minimum = natural = unitsHolding (requested.width, scale);
         return;
     }
     natural = hints.hasBase ? hints.base.width : initial.width;
     minimum = hints.hasMinimum ? hints.minimum.width : requested.width;
-    natural = std::max (natural, minimum);
+    natural = unitsHolding (std::max (natural, minimum), scale);
+    minimum = unitsHolding (minimum, scale);
 }
 
 void LV2Gtk3EditorWidget::preferredHeight (int& minimum, int& natural) const
 {
     const auto hints = readHints();
+    const auto scale = getScaleFactor();
     if (! hints.valid)
     {
-        minimum = natural = requested.height;
+        minimum = natural = unitsHolding (requested.height, scale);
         return;
     }
     natural = hints.hasBase ? hints.base.height : initial.height;
     minimum = hints.hasMinimum ? hints.minimum.height : requested.height;
-    natural = std::max (natural, minimum);
+    natural = unitsHolding (std::max (natural, minimum), scale);
+    minimum = unitsHolding (minimum, scale);
 }
 
 void LV2Gtk3EditorWidget::realized()
@@ -247,7 +264,7 @@ void LV2Gtk3EditorWidget::realized()
         return;
     GtkAllocation allocation {};
     gtk_widget_get_allocation (widget, &allocation);
-    const auto scale = gtk_widget_get_scale_factor (widget);
+    const auto scale = getScaleFactor();
 
     const ErrorTrap trap;
     XReparentWindow (trap.x(), holder, GDK_WINDOW_XID (window), 0, 0);
@@ -281,12 +298,14 @@ void LV2Gtk3EditorWidget::allocated (const GtkAllocation& allocation)
 {
     if (! embedded)
         return;
-    const auto scale = gtk_widget_get_scale_factor (widget);
+    // The allocation is in GTK's units, the holder and the editor's window in the widget
+    // window's pixels, which the size hints count in too.
+    const auto scale = getScaleFactor();
+    const int areaWidth = std::max (1, allocation.width * scale), areaHeight = std::max (1, allocation.height * scale);
     {
-        // The holder fills the widget's window, in its pixels.
+        // The holder fills the widget's window.
         const ErrorTrap trap;
-        XResizeWindow (trap.x(), holder, static_cast<unsigned int> (std::max (1, allocation.width * scale)),
-                       static_cast<unsigned int> (std::max (1, allocation.height * scale)));
+        XResizeWindow (trap.x(), holder, static_cast<unsigned int> (areaWidth), static_cast<unsigned int> (areaHeight));
     }
 
     const auto hints = readHints();
@@ -298,7 +317,7 @@ void LV2Gtk3EditorWidget::allocated (const GtkAllocation& allocation)
         return;
     }
 
-    int width = allocation.width, height = allocation.height;
+    int width = areaWidth, height = areaHeight;
     if (hints.hasMaximum)
     {
         width = std::min (width, hints.maximum.width);
@@ -319,8 +338,7 @@ void LV2Gtk3EditorWidget::allocated (const GtkAllocation& allocation)
     unsigned int actualWidth = 0, actualHeight = 0, border = 0, depth = 0;
     if (XGetGeometry (trap.x(), editorWindow, &root, &x, &y, &actualWidth, &actualHeight, &border, &depth) == 0)
         return;
-    XMoveWindow (trap.x(), editorWindow, (allocation.width - static_cast<int> (actualWidth)) / 2,
-                 (allocation.height - static_cast<int> (actualHeight)) / 2);
+    XMoveWindow (trap.x(), editorWindow, (areaWidth - static_cast<int> (actualWidth)) / 2, (areaHeight - static_cast<int> (actualHeight)) / 2);
     XFlush (trap.x());
 }
 

@@ -17,8 +17,11 @@
     Sizes, as GTK hosts have met them from X11 editors embedded by suil: the widget's natural
     size is the base size in the editor window's size hints, or the size the window had when it
     was set; its minimum size is the minimum size in the hints, or the last size the editor
-    asked for. The holder takes the widget's allocation in the window's pixels; an allocation
-    reaches the editor's window within its minimum and maximum size hints, centred in it.
+    asked for. The editor's sizes are its window's pixels, GTK's are its units, of which GTK's
+    scale factor (2 on a desktop at 200 %) makes as many pixels each way: the widget asks for
+    the units that hold the editor's pixels. The holder takes the widget's allocation in the
+    window's pixels; that area reaches the editor's window within its minimum and maximum size
+    hints, centred in it.
 
     Keys that reach the widget (it takes GTK's keyboard focus, and a click on it outside the
     editor gives it) go to the editor's window.
@@ -47,8 +50,11 @@ public:
     void setEditorWindow (unsigned long window);
     unsigned long getEditorWindow() const noexcept { return editorWindow; }
 
-    /** The size the editor asks for (its ui:resize call). */
+    /** The size the editor asks for (its ui:resize call), in its window's pixels. */
     void requestSize (int width, int height);
+
+    /** GTK's scale factor for the widget: pixels of its window per unit of GTK's, each way. */
+    int getScaleFactor() const noexcept;
 
     /** Whether the holder is in the widget's window now. */
     bool isEmbedded() const noexcept { return embedded; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 class LV2Plugin;
 
 /** What one instance of the plug-in shares with its views (its LV2 UIs): whether the instance
@@ -10,7 +12,9 @@ class LV2Plugin;
     active editor. A host may open a second view of an instance while the first is open, and a
     host that reopens its view may make the new one before it cleans up the old one. The newest
     view takes the editor: the view holding it gives it up first, as it would at its cleanup, and
-    keeps an empty window that stays safe for every call of the host's until its own cleanup.
+    keeps a window that says the editor is open in another one and stays safe for every call of
+    the host's until its own cleanup. When the view holding the editor is cleaned up, the newest
+    of the views still open takes it back.
 
     A host may also free the instance before its views. The instance says so here first: the
     view holding the editor gives it up while the processor still exists, and from then on no
@@ -32,6 +36,11 @@ public:
             is being freed (true: on whichever thread the host frees it; the processor still
             exists, and the view calls none of the host's functions). */
         virtual void giveUpEditor (bool instanceGoing) = 0;
+
+        /** The view that held the editor is being cleaned up, the processor has no editor, and
+            this one, the newest still open, is to make it again; false when it cannot. On the
+            host's UI thread. */
+        virtual bool takeEditorBack() = 0;
     };
 
     explicit LV2InstanceViews (LV2Plugin& instance) noexcept : instance (&instance) {}
@@ -42,8 +51,12 @@ public:
     /** `view` is to hold the editor: the view that holds it gives it up first. */
     void takeEditor (View& view);
 
-    /** `view` holds the editor no more (it failed to make one, or is being cleaned up). */
+    /** `view` failed to make the editor: it holds none. */
     void editorGivenUp (View& view) noexcept;
+
+    /** `view` is being cleaned up, its editor given up: it is forgotten, and where it held the
+        editor, the newest view still open takes it back (or, failing, the one before it). */
+    void viewClosing (View& view);
 
     /** The instance is being freed, its processor still there: the view holding the editor gives
         it up, and no view reaches the instance after this. */
@@ -55,4 +68,6 @@ public:
 private:
     LV2Plugin* instance;
     View* holder = nullptr;
+    /** The views open on the instance that asked for the editor, oldest first. */
+    std::vector<View*> open;
 };

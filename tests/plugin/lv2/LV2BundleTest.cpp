@@ -502,3 +502,38 @@ TEST_P (LV2BundleInGtk3Host, AudacitysChoiceIsTheGtk3UIWhichShowsTheEditorEveryT
 }
 
 INSTANTIATE_TEST_SUITE_P (Closing, LV2BundleInGtk3Host, ::testing::Values ("window-first", "ui-first"));
+
+/** The GTK 3 host given GTK's scale factor (a desktop at 200 % gives hosts 2) and a feature
+    without a URI, its window then made larger twice. */
+struct Gtk3HostRun
+{
+    const char* name;
+    const char* gdkScale;
+    /** What the editor asks of the host, in GTK's units: the editor's pixels at GTK's scale. */
+    const char* asked;
+};
+
+class LV2BundleInResizedGtk3Host : public ::testing::TestWithParam<Gtk3HostRun> {};
+
+TEST_P (LV2BundleInResizedGtk3Host, TheEditorFillsTheWindowWholeAndAFeatureWithoutAURIIsSkipped)
+{
+    const auto& run = GetParam();
+    const auto result = runProgram ({ "env", "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory", "LSAN_OPTIONS=suppressions=" QVR_GUI_LSAN_SUPPRESSIONS,
+                                      juce::String ("GDK_SCALE=") + run.gdkScale, "QVR_TEST_SCREEN=2048x1536", QVR_RUN_ON_OWN_DISPLAY,
+                                      QVR_LV2_GTK3_HOST, "--opens", "1", "--feature-without-uri", "--resize", "800x600,620x420",
+                                      juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName(), QVR_LV2_URI });
+    // The plug-in and the UI instantiated (a host's feature without a URI crashed the GTK 3 UI),
+    // and the editor filled the window, whole, at each size.
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains (juce::String ("opened=1 ")) && result.output.contains (juce::String ("asked=") + run.asked)) << result.output;
+    int settled = 0;
+    for (const auto& line : juce::StringArray::fromLines (result.output))
+        if (line.startsWith ("resized=") && line.contains (juce::String (" scale=") + run.gdkScale + " ") && line.endsWith (" settled=1"))
+            ++settled;
+    EXPECT_EQ (settled, 2) << result.output;
+    EXPECT_TRUE (result.output.contains ("x_errors=0 gtk_warnings=0")) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P (GtkScales, LV2BundleInResizedGtk3Host,
+                          ::testing::Values (Gtk3HostRun { "GtkScale1", "1", "502x346" }, Gtk3HostRun { "GtkScale2", "2", "502x346" }),
+                          [] (const auto& info) { return std::string (info.param.name); });

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +35,7 @@
 #include "presets/LMXPresetController.h"
 #include "product/QVRParameterValues.h"
 #include "support/GuiTestSupport.h"
+#include "support/Screenshot.h"
 
 using namespace lv2_test;
 
@@ -195,6 +197,41 @@ public:
     /** The view as the plug-in made it (the test is in the plug-in's process). */
     LV2EditorUI& view() const { return *static_cast<LV2EditorUI*> (ui); }
     bool holdsEditor() const { return ui != nullptr && view().getEditor() != nullptr; }
+
+    /** The host's window moves on the screen (two views side by side show each other whole). */
+    void moveWindow (int x, int y)
+    {
+        XMoveWindow (display, parent, x, y);
+        XSync (display, False);
+    }
+
+    /** The host's window as the screen shows it, with the view's window in its top-left corner. */
+    qvr_test::Pixels pixels() const
+    {
+        qvr_test::Pixels read;
+        XWindowAttributes attributes {};
+        if (display == nullptr || XGetWindowAttributes (display, parent, &attributes) == 0)
+            return read;
+        auto* image = XGetImage (display, parent, 0, 0, static_cast<unsigned> (attributes.width), static_cast<unsigned> (attributes.height),
+                                 AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return read;
+        read.width = attributes.width;
+        read.height = attributes.height;
+        read.rgba.resize (static_cast<size_t> (read.width * read.height * 4));
+        for (int y = 0; y < read.height; ++y)
+            for (int x = 0; x < read.width; ++x)
+            {
+                const auto p = XGetPixel (image, x, y);
+                auto* out = &read.rgba[static_cast<size_t> ((y * read.width + x) * 4)];
+                out[0] = static_cast<uint8_t> ((p >> 16) & 0xff);
+                out[1] = static_cast<uint8_t> ((p >> 8) & 0xff);
+                out[2] = static_cast<uint8_t> (p & 0xff);
+                out[3] = 255;
+            }
+        XDestroyImage (image);
+        return read;
+    }
 
     std::vector<Heard> writesTo (uint32_t port) const
     {
@@ -870,10 +907,14 @@ TEST_P (LV2EditorUITwoViews, EitherCleanupOrderLeavesTheOtherViewAndTheInstanceS
     else
     {
         newer.reset();
-        EXPECT_EQ (activeEditorOf (host), nullptr) << "the editor outlived the view that held it";
+        // The older view, still open, takes the editor back, and its host hears it again.
+        ASSERT_TRUE (older->holdsEditor());
+        EXPECT_EQ (activeEditorOf (host), older->view().getEditor());
         older->heard.clear();
+        userSetsGain (host, 1.5f);
+        EXPECT_TRUE (heardGain (*older, 1.5f));
         older->callEveryFunction();
-        EXPECT_TRUE (older->heard.empty());
+        EXPECT_TRUE (older->holdsEditor());
         older.reset();
     }
     EXPECT_EQ (activeEditorOf (host), nullptr);
@@ -889,6 +930,115 @@ TEST_P (LV2EditorUITwoViews, EitherCleanupOrderLeavesTheOtherViewAndTheInstanceS
 
 INSTANTIATE_TEST_SUITE_P (LV2EditorUI, LV2EditorUITwoViews, ::testing::Values (FirstCleanedUp::older, FirstCleanedUp::newer),
                           [] (const auto& info) { return info.param == FirstCleanedUp::older ? std::string ("OlderFirst") : std::string ("NewerFirst"); });
+
+namespace
+{
+/** The colours the view's window says the editor is elsewhere in: the look-and-feel's panel
+    colour, grey (0.225) dark and grey (0.95) light, and its text colour, white or black at an
+    alpha of 0xD9 over that panel. */
+struct NoticeColours
+{
+    int panel;
+    int ink;
+};
+
+NoticeColours noticeColoursOf (int scheme)
+{
+    const double alpha = 0xD9 / 255.0;
+    const int panel = static_cast<int> (std::lround ((scheme == 1 ? 0.225 : 0.95) * 255.0));
+    return { panel, static_cast<int> (std::lround ((scheme == 1 ? 255.0 : 0.0) * alpha + panel * (1.0 - alpha))) };
+}
+
+/** The editor's area (502 x 346) at the panel's colour but for a line of text in its middle
+    band: ink near the centre, and nothing of the ink above or below the band. */
+bool showsNotice (const qvr_test::Pixels& pixels, NoticeColours colours)
+{
+    if (pixels.width < 502 || pixels.height < 346)
+        return false;
+    const auto grey = [] (qvr_test::Pixels::RGBA c, int level, int tolerance)
+    { return std::abs (c.r - level) <= tolerance && std::abs (c.g - level) <= tolerance && std::abs (c.b - level) <= tolerance; };
+    int inked = 0;
+    for (int y = 0; y < 346; y += 2)
+        for (int x = 0; x < 502; x += 2)
+        {
+            const auto c = pixels.at (x, y);
+            const bool inBand = y > 173 - 20 && y < 173 + 20 && x > 60 && x < 442;
+            if (! inBand && ! grey (c, colours.panel, 3))
+                return false;
+            if (inBand && grey (c, colours.ink, 40))
+                ++inked;
+        }
+    return inked > 30;
+}
+
+/** The editor's picture: its right strip, dark teal in either scheme, not a grey. */
+bool showsEditorPicture (const qvr_test::Pixels& pixels)
+{
+    if (pixels.width < 502 || pixels.height < 346)
+        return false;
+    const auto teal = [] (qvr_test::Pixels::RGBA c) { return c.r < 120 && c.g > c.r + 15; };
+    return teal (pixels.at (495, 10)) && teal (pixels.at (495, 335));
+}
+
+class LV2EditorUIOlderView : public ::testing::TestWithParam<int>
+{
+};
+} // namespace
+
+/** The older view, whose editor a second view took, says in its window that the editor is open
+    in another window, in the editor's colours of either scheme; once the newer view is cleaned
+    up it shows the editor again. */
+TEST_P (LV2EditorUIOlderView, SaysTheEditorIsOpenElsewhereAndTakesItBack)
+{
+    const int scheme = GetParam();
+    Host host;
+    host.run (256);
+    std::optional<EditorHost> older, newer;
+    older.emplace (host);
+    if (! older->hasDisplay())
+        GTEST_SKIP() << "no X display";
+    ASSERT_TRUE (older->open());
+    ASSERT_TRUE (older->idleUntil ([&] { return showsEditorPicture (older->pixels()); }));
+    const auto setScheme = [&] (EditorHost& view, int mode)
+    {
+        onMessageThread (host, [&]
+        {
+            dynamic_cast<juce::LMXAudioProcessorEditor&> (*view.view().getEditor()).setDarkMode (mode);
+            return 0;
+        });
+    };
+    // The user's preference, which the next editor takes too.
+    setScheme (*older, scheme);
+
+    newer.emplace (host);
+    newer->moveWindow (0, 600);
+    ASSERT_TRUE (newer->open());
+    ASSERT_FALSE (older->holdsEditor());
+    qvr_test::Pixels pixels;
+    EXPECT_TRUE (older->idleUntil ([&]
+                                   {
+                                       pixels = older->pixels();
+                                       return showsNotice (pixels, noticeColoursOf (scheme));
+                                   }));
+    qvr_test::writeScreenshot (std::string ("lv2-editor-open-elsewhere-") + (scheme == 1 ? "dark" : "light"), pixels);
+
+    // The newer view goes: the older shows the editor and takes its values again.
+    newer.reset();
+    ASSERT_TRUE (older->holdsEditor());
+    EXPECT_TRUE (older->idleUntil ([&]
+                                   {
+                                       pixels = older->pixels();
+                                       return showsEditorPicture (pixels);
+                                   }));
+    qvr_test::writeScreenshot (std::string ("lv2-editor-taken-back-") + (scheme == 1 ? "dark" : "light"), pixels);
+    older->heard.clear();
+    userSetsGain (host, 3.0f);
+    EXPECT_TRUE (heardGain (*older, 3.0f));
+    setScheme (*older, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Schemes, LV2EditorUIOlderView, ::testing::Values (0, 1),
+                          [] (const auto& info) { return info.param == 1 ? std::string ("Dark") : std::string ("Light"); });
 
 /** A host that frees the instance before its views: the views it has open, the thread it frees
     the instance on, and the order it cleans the views up in afterwards. */

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -223,6 +224,7 @@ struct Heard
 /** What the host offers the UI. */
 struct GtkHostSettings
 {
+    /** ui:scaleFactor; 0 gives none. */
     float scaleFactor = 1.0f;
     /** ui:updateRate in Hz; 0 gives none. */
     float updateRate = 0.0f;
@@ -246,8 +248,9 @@ public:
     bool open()
     {
         options.clear();
-        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, host.uris (LV2_UI__scaleFactor), sizeof (float), host.uris (LV2_ATOM__Float),
-                             &settings.scaleFactor });
+        if (settings.scaleFactor != 0.0f)
+            options.push_back ({ LV2_OPTIONS_INSTANCE, 0, host.uris (LV2_UI__scaleFactor), sizeof (float), host.uris (LV2_ATOM__Float),
+                                 &settings.scaleFactor });
         if (settings.updateRate != 0.0f)
             options.push_back ({ LV2_OPTIONS_INSTANCE, 0, host.uris (LV2_UI__updateRate), sizeof (float), host.uris (LV2_ATOM__Float),
                                  &settings.updateRate });
@@ -331,6 +334,13 @@ public:
     }
 
     unsigned long editorWindow() const { return ui->getEditorWidget().getEditorWindow(); }
+    /** The X window of the UI's widget, which the holder of the editor's window fills. */
+    unsigned long widgetWindow() const
+    {
+        auto* window = gtk_widget_get_window (ui->getWidget());
+        return window != nullptr ? GDK_WINDOW_XID (window) : 0;
+    }
+    void resizeWindow (int width, int height) { gtk_window_resize (GTK_WINDOW (window), width, height); }
     unsigned long hostWindow() const { return window != nullptr ? GDK_WINDOW_XID (gtk_widget_get_window (window)) : 0; }
 
     /** Whether the editor's window shows in the host's window at the size given. */
@@ -687,3 +697,131 @@ TEST_F (LV2Gtk3EditorUITest, TheNextEditorTakesClicksAfterOneClosedDuringADrag)
     pointerButton (host, *gtk.editor(), { 92, 16 }, false);
     EXPECT_TRUE (runUntil ([&] { return plainOf (host, kParamFilterType) == 1.0f; })) << plainOf (host, kParamFilterType);
 }
+
+namespace
+{
+/** Where a window lies in another that holds it, in the X server's pixels. */
+struct Placement
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::optional<Placement> placementIn (unsigned long window, unsigned long ancestor)
+{
+    auto* display = static_cast<Display*> (qvr_test::sharedDisplay());
+    const qvr_test::CountedXErrors ignored;
+    const auto state = stateOf (window);
+    Window child = 0;
+    int x = 0, y = 0;
+    if (! state.exists || ! state.viewable || ! isInside (window, ancestor) || XTranslateCoordinates (display, window, ancestor, 0, 0, &x, &y, &child) == 0)
+        return std::nullopt;
+    return Placement { x, y, state.width, state.height };
+}
+
+/** The scale at which the editor fits its picture (502 x 346 units) into a window of its
+    host's: the width's, unless the picture would then be taller than the window. */
+float pictureScaleIn (int width, int height)
+{
+    const float byWidth = static_cast<float> (width) / 502.0f;
+    return std::floor (346.0f * byWidth) <= static_cast<float> (height) ? byWidth : static_cast<float> (height) / 346.0f;
+}
+
+/** Grid points of the picture that are pure black, the holder's colour: the editor draws none. */
+int blackPointsIn (const qvr_test::Pixels& pixels)
+{
+    int black = 0;
+    for (int y = 4; y < pixels.height; y += 16)
+        for (int x = 4; x < pixels.width; x += 16)
+            if (const auto c = pixels.at (x, y); c.r == 0 && c.g == 0 && c.b == 0)
+                ++black;
+    return black;
+}
+
+/** A host's scale factor (0: none) and the size its window is given, in GTK's units. */
+struct ResizedWindow
+{
+    float hostScale;
+    int width, height;
+
+    friend void PrintTo (const ResizedWindow& r, std::ostream* out)
+    {
+        *out << "host scale " << r.hostScale << ", window " << r.width << " x " << r.height;
+    }
+};
+
+class LV2Gtk3EditorUIResized : public LV2Gtk3EditorUITest, public ::testing::WithParamInterface<ResizedWindow>
+{
+};
+} // namespace
+
+/** At GTK's scale factor (the process's: 1, or 2 under GDK_SCALE=2) the widget asks for the GTK
+    units that hold the editor's pixels, and the editor's window fills the widget's window, in its
+    pixels, when the host makes it larger: whole, centred, the editor's picture over all of it. */
+TEST_P (LV2Gtk3EditorUIResized, TheEditorFillsTheWidgetWholeAndCentred)
+{
+    const auto [hostScale, width, height] = GetParam();
+    GtkHost gtk (host, { hostScale, 0.0f, true });
+    ASSERT_TRUE (gtk.open());
+    gtk.show();
+    const int gtkScale = gtk_widget_get_scale_factor (gtk.ui->getWidget());
+    // Without a factor of the host's, GTK's is the editor's.
+    const float editorScale = hostScale != 0.0f ? hostScale : static_cast<float> (gtkScale);
+    // The editor's window at its size, in pixels: each side the floor of the scaled size, as
+    // at 1.5 (753 x 519).
+    const int editorWidth = static_cast<int> (std::floor (502.0f * editorScale));
+    const int editorHeight = static_cast<int> (std::floor (346.0f * editorScale));
+    // Shown at that size, or the pixel more that whole units of GTK's hold.
+    const auto shown = [&]
+    {
+        const auto state = stateOf (gtk.editorWindow());
+        return state.viewable && isInside (gtk.editorWindow(), gtk.hostWindow()) && state.width >= editorWidth
+               && state.width < editorWidth + gtkScale && state.height >= editorHeight && state.height < editorHeight + gtkScale;
+    };
+    ASSERT_TRUE (runUntil (shown)) << stateOf (gtk.editorWindow()).width << " x " << stateOf (gtk.editorWindow()).height;
+    // The units that hold those pixels, asked of the host and as the widget's size.
+    const int unitsWide = (editorWidth + gtkScale - 1) / gtkScale, unitsHigh = (editorHeight + gtkScale - 1) / gtkScale;
+    EXPECT_EQ (gtk.asked.back(), std::make_pair (unitsWide, unitsHigh));
+    EXPECT_EQ (gtk.widgetMinimum().width, unitsWide);
+    EXPECT_EQ (gtk.widgetMinimum().height, unitsHigh);
+    // The editor at rest first: one just opened holds its size while it watches its host's window.
+    ASSERT_TRUE (runUntil ([&] { return ! onMessageThread (host, [&] { return gtk.editor()->isWatchingHostWindow(); }); }));
+
+    // The widget takes all the window's height too, as a host's dialog gives it.
+    gtk_widget_set_vexpand (gtk.ui->getWidget(), TRUE);
+    gtk.resizeWindow (width, height);
+    std::optional<Placement> editor;
+    WindowState widget;
+    const auto placed = [&]
+    {
+        widget = stateOf (gtk.widgetWindow());
+        editor = placementIn (gtk.editorWindow(), gtk.widgetWindow());
+        GtkAllocation allocation {};
+        gtk_widget_get_allocation (gtk.ui->getWidget(), &allocation);
+        return allocation.width == width && allocation.height == height && widget.width == width * gtkScale
+               && widget.height == height * gtkScale && editor.has_value() && editor->width == widget.width && editor->height == widget.height;
+    };
+    ASSERT_TRUE (runUntil (placed)) << "widget " << widget.width << " x " << widget.height << ", editor "
+                                     << (editor.has_value() ? std::to_string (editor->width) + " x " + std::to_string (editor->height) + " at "
+                                                                  + std::to_string (editor->x) + ", " + std::to_string (editor->y)
+                                                            : "not in it");
+    EXPECT_EQ (editor->x, 0);
+    EXPECT_EQ (editor->y, 0);
+
+    // The picture fitted into the window, drawn over all of it: nothing of the holder shows.
+    qvr_test::Pixels pixels;
+    const float pictureScale = pictureScaleIn (widget.width, widget.height);
+    EXPECT_TRUE (runUntil ([&]
+                           {
+                               pixels = pixelsOver (gtk.widgetWindow());
+                               return pixels.width == widget.width && looksLikeTheEditor (pixels, pictureScale) && blackPointsIn (pixels) == 0;
+                           }))
+        << blackPointsIn (pixels) << " black points";
+    qvr_test::writeScreenshot ("lv2-gtk3-editor-gtk-scale-" + std::to_string (gtkScale) + "-host-" + std::to_string (static_cast<int> (hostScale * 10))
+                                   + "-" + std::to_string (width) + "x" + std::to_string (height),
+                               pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, LV2Gtk3EditorUIResized,
+                          ::testing::Values (ResizedWindow { 0.0f, 800, 600 }, ResizedWindow { 1.0f, 800, 600 },
+                                             ResizedWindow { 1.5f, 900, 620 }, ResizedWindow { 2.0f, 1100, 760 },
+                                             ResizedWindow { 1.0f, 640, 360 }));

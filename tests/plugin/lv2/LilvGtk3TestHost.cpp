@@ -6,7 +6,8 @@
 // places the UI's widget in a window and runs GTK's main loop, never calling an idle function.
 // Like suil, it unloads the UI's binary with each UI.
 //
-// Usage: qvr_lv2_gtk3_host [--close window-first|ui-first] [--opens N] <folder holding Fenwa.lv2> <plug-in URI>
+// Usage: qvr_lv2_gtk3_host [--close window-first|ui-first] [--opens N] [--resize WxH[,WxH...]] [--feature-without-uri]
+//                          <folder holding Fenwa.lv2> <plug-in URI>
 //
 // For each of N openings (default 2) it waits up to 20 s for an X window of at least 502 x 346
 // inside the host's window (the editor, whole), then closes the host's window and the UI in
@@ -17,8 +18,17 @@
 // JUCE makes on a server without a window manager) and what GLib and GTK reported as warnings.
 // Before the first opening it offers the UI data access that reaches another library's
 // extension data (an instance the UI cannot edit) and prints "refused=<0|1>".
+// With --resize, once the editor shows, the host's window is resized to each W x H (GTK's
+// units) in turn, and it waits up to 20 s for the UI's widget to take it and the editor's window
+// to lie whole and centred in the widget's with no black left in it, then prints "resized=<W>x<H>
+// scale=<GTK's scale> widget=<W>x<H> editor=<W>x<H>+<X>+<Y> black=<n>/<grid points>
+// settled=<0|1>", as the X server has the widget's window and the editor's window in it
+// (pixels) and the screen shows the widget's area.
+// With --feature-without-uri, the plug-in and the UI are given a feature whose URI is null
+// among the others, as a careless host may.
 // Exit status 0 when the UI chosen is a GTK 3 UI, it refused that instance, every opening
-// showed the editor and asked for its size, and no error or warning came.
+// showed the editor and asked for its size (and settled whole and centred at each size), and no
+// error or warning came.
 
 #include "LilvHostURIDs.h"
 
@@ -101,6 +111,89 @@ std::pair<int, int> largestInside (Display* display, Window window)
     return largest;
 }
 
+/** Where the UI's widget has its window, and the editor's window in it, as the X server has
+    them, and how much of the widget's area the screen shows black. */
+struct Placement
+{
+    int widgetWidth = 0, widgetHeight = 0;
+    int editorX = 0, editorY = 0, editorWidth = 0, editorHeight = 0;
+    int black = 0, points = 0;
+
+    /** The editor's window whole in the widget's and centred in it (to a pixel) each way. */
+    bool wholeAndCentred() const
+    {
+        const auto centred = [] (int offset, int extent, int outer) { return std::abs (2 * offset + extent - outer) <= 1; };
+        return editorWidth > 0 && editorHeight > 0 && editorX >= 0 && editorY >= 0 && editorX + editorWidth <= widgetWidth
+               && editorY + editorHeight <= widgetHeight && centred (editorX, editorWidth, widgetWidth)
+               && centred (editorY, editorHeight, widgetHeight);
+    }
+
+    /** The screen shows the editor's colours over the whole widget. */
+    bool nothingBlack() const { return points > 0 && black == 0; }
+};
+
+Placement placementIn (Display* display, Window widgetWindow)
+{
+    Placement placement;
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, widgetWindow, &attributes) == 0)
+        return placement;
+    placement.widgetWidth = attributes.width;
+    placement.widgetHeight = attributes.height;
+    // A holder as large as the widget, and the editor's window in it, which may be as large too.
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, widgetWindow, &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes holder {};
+            if (XGetWindowAttributes (display, children[i], &holder) == 0 || holder.map_state != IsViewable)
+                continue;
+            Window* inner = nullptr;
+            unsigned int innerCount = 0;
+            if (XQueryTree (display, children[i], &root, &parent, &inner, &innerCount) == 0)
+                continue;
+            for (unsigned int j = 0; j < innerCount; ++j)
+            {
+                XWindowAttributes editor {};
+                if (XGetWindowAttributes (display, inner[j], &editor) != 0 && editor.map_state == IsViewable
+                    && editor.width * editor.height > placement.editorWidth * placement.editorHeight)
+                    placement = { placement.widgetWidth, placement.widgetHeight, holder.x + editor.x, holder.y + editor.y,
+                                  editor.width, editor.height, 0, 0 };
+            }
+            if (inner != nullptr)
+                XFree (inner);
+        }
+        if (children != nullptr)
+            XFree (children);
+    }
+
+    // The screen over the widget: the holder's background is black, the editor draws none. An
+    // area that is not all on the screen yet (the window on its way) is read another time.
+    int x = 0, y = 0;
+    Window child = 0;
+    if (XTranslateCoordinates (display, widgetWindow, DefaultRootWindow (display), 0, 0, &x, &y, &child) == 0 || x < 0 || y < 0
+        || x + placement.widgetWidth > DisplayWidth (display, DefaultScreen (display))
+        || y + placement.widgetHeight > DisplayHeight (display, DefaultScreen (display)))
+        return placement;
+    gdk_x11_display_error_trap_push (gdk_display_get_default());
+    XImage* image = XGetImage (display, DefaultRootWindow (display), x, y, static_cast<unsigned> (placement.widgetWidth),
+                               static_cast<unsigned> (placement.widgetHeight), AllPlanes, ZPixmap);
+    gdk_x11_display_error_trap_pop_ignored (gdk_display_get_default());
+    if (image == nullptr)
+        return placement;
+    for (int row = 4; row < placement.widgetHeight; row += 16)
+        for (int column = 4; column < placement.widgetWidth; column += 16)
+        {
+            ++placement.points;
+            if ((XGetPixel (image, column, row) & 0xffffff) == 0)
+                ++placement.black;
+        }
+    XDestroyImage (image);
+    return placement;
+}
+
 template <typename Condition>
 bool runUntil (Condition condition)
 {
@@ -124,7 +217,8 @@ void runPending()
 
 int usage()
 {
-    std::fprintf (stderr, "usage: qvr_lv2_gtk3_host [--close window-first|ui-first] [--opens N] <folder> <uri>\n");
+    std::fprintf (stderr, "usage: qvr_lv2_gtk3_host [--close window-first|ui-first] [--opens N] [--resize WxH[,WxH...]] "
+                          "[--feature-without-uri] <folder> <uri>\n");
     return 2;
 }
 } // namespace
@@ -132,7 +226,9 @@ int usage()
 int main (int argc, char** argv)
 {
     bool windowFirst = true;
+    bool featureWithoutURI = false;
     int opens = 2;
+    std::vector<std::pair<int, int>> resizes;
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i)
     {
@@ -141,6 +237,20 @@ int main (int argc, char** argv)
             windowFirst = std::string (argv[++i]) != "ui-first";
         else if (a == "--opens" && i + 1 < argc)
             opens = std::atoi (argv[++i]);
+        else if (a == "--resize" && i + 1 < argc)
+        {
+            int width = 0, height = 0, taken = 0;
+            for (const char* sizes = argv[++i]; std::sscanf (sizes, "%dx%d%n", &width, &height, &taken) == 2; sizes += taken)
+            {
+                resizes.emplace_back (width, height);
+                if (sizes[taken] == ',')
+                    ++taken;
+            }
+            if (resizes.empty())
+                return usage();
+        }
+        else if (a == "--feature-without-uri")
+            featureWithoutURI = true;
         else
             rest.push_back (a);
     }
@@ -167,8 +277,11 @@ int main (int argc, char** argv)
     LV2_URID_Map mapFeature { nullptr, map };
     LV2_URID_Unmap unmapFeature { nullptr, unmap };
     LV2_Feature mapF { LV2_URID__map, &mapFeature }, unmapF { LV2_URID__unmap, &unmapFeature };
-    const LV2_Feature* pluginFeatures[] = { &mapF, &unmapF, nullptr };
-    LilvInstance* instance = lilv_plugin_instantiate (plugin, 48000.0, pluginFeatures);
+    LV2_Feature withoutURI { nullptr, nullptr };
+    std::vector<const LV2_Feature*> pluginFeatures { &mapF, &unmapF, nullptr };
+    if (featureWithoutURI)
+        pluginFeatures.insert (pluginFeatures.begin(), &withoutURI);
+    LilvInstance* instance = lilv_plugin_instantiate (plugin, 48000.0, pluginFeatures.data());
     if (instance == nullptr)
         return std::fprintf (stderr, "the plug-in did not instantiate\n"), 1;
 
@@ -249,10 +362,12 @@ int main (int argc, char** argv)
         const LV2_Feature resizeF { LV2_UI__resize, &resize };
         const LV2_Feature idleF { LV2_UI__idleInterface, nullptr };
         const LV2_Feature noResizeF { LV2_UI__noUserResize, nullptr };
-        const LV2_Feature* uiFeatures[] = { &mapF, &unmapF, &instanceF, &dataF, &parentF, &resizeF, &idleF, &noResizeF, nullptr };
+        std::vector<const LV2_Feature*> uiFeatures { &mapF, &unmapF, &instanceF, &dataF, &parentF, &resizeF, &idleF, &noResizeF, nullptr };
+        if (featureWithoutURI)
+            uiFeatures.insert (uiFeatures.begin(), &withoutURI);
         LV2UI_Widget widget = nullptr;
         LV2UI_Handle handle = descriptor->instantiate (descriptor, rest[1].c_str(), uiBundle, [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
-                                                       nullptr, &widget, uiFeatures);
+                                                       nullptr, &widget, uiFeatures.data());
         if (foreign)
         {
             std::printf ("refused=%d\n", handle == nullptr ? 1 : 0);
@@ -279,6 +394,31 @@ int main (int argc, char** argv)
         }
         std::printf ("opened=%d editor=%dx%d asked=%dx%d\n", opened ? 1 : 0, editor.first, editor.second, asked.first, asked.second);
         allOpened = allOpened && opened && asked == std::make_pair (502, 346);
+
+        for (const auto& [resizeWidth, resizeHeight] : opened ? resizes : std::vector<std::pair<int, int>> {})
+        {
+            // The widget's window takes the new size, and the editor's lies whole and centred in
+            // it, its picture over all of it, once it has settled (an editor that has just
+            // opened holds its own size for a while).
+            auto* uiWidget = static_cast<GtkWidget*> (widget);
+            gtk_window_resize (GTK_WINDOW (window), resizeWidth, resizeHeight);
+            Placement placement;
+            const int scale = gtk_widget_get_scale_factor (uiWidget);
+            const bool settled = runUntil ([&]
+                                           {
+                                               GtkAllocation allocation {};
+                                               gtk_widget_get_allocation (uiWidget, &allocation);
+                                               placement = placementIn (display, GDK_WINDOW_XID (gtk_widget_get_window (uiWidget)));
+                                               return std::abs (allocation.width - resizeWidth) <= 16 && std::abs (allocation.height - resizeHeight) <= 16
+                                                      && placement.widgetWidth == allocation.width * scale
+                                                      && placement.widgetHeight == allocation.height * scale && placement.wholeAndCentred()
+                                                      && placement.nothingBlack();
+                                           });
+            std::printf ("resized=%dx%d scale=%d widget=%dx%d editor=%dx%d+%d+%d black=%d/%d settled=%d\n", resizeWidth, resizeHeight, scale,
+                         placement.widgetWidth, placement.widgetHeight, placement.editorWidth, placement.editorHeight, placement.editorX,
+                         placement.editorY, placement.black, placement.points, settled ? 1 : 0);
+            allOpened = allOpened && settled;
+        }
 
         if (windowFirst)
         {

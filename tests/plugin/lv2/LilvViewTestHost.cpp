@@ -3,9 +3,10 @@
 // its views up and frees the instance in the order its command line gives. It keeps Xlib's
 // default error handler, which ends the process (status 1) at the first X error that reaches it,
 // unless asked to count them; a toolkit would have made the window manager's atoms, which it
-// does not.
+// does not. With --feature-without-uri the plug-in and every view are given a feature whose URI
+// is null before the others, as a careless host may.
 //
-// Usage: qvr_lv2_lilv_view_host [--count-errors] <folder holding Fenwa.lv2> <plug-in URI> <step>...
+// Usage: qvr_lv2_lilv_view_host [--count-errors] [--feature-without-uri] <folder holding Fenwa.lv2> <plug-in URI> <step>...
 //   open:N    opens view N (1, 2, ...) in a host window of its own
 //   shown:N   runs the instance and idles every view until view N's window shows a picture
 //             (exit status 3 when it has not within 30 s)
@@ -100,7 +101,7 @@ void keepGLDriverLoaded()
 
 int usage()
 {
-    std::fprintf (stderr, "usage: qvr_lv2_lilv_view_host [--count-errors] <folder> <uri> open:N|shown:N|idle:K|close:N|free...\n");
+    std::fprintf (stderr, "usage: qvr_lv2_lilv_view_host [--count-errors] [--feature-without-uri] <folder> <uri> open:N|shown:N|idle:K|close:N|free...\n");
     return 2;
 }
 } // namespace
@@ -108,9 +109,16 @@ int usage()
 int main (int argc, char** argv)
 {
     int first = 1;
-    const bool countErrors = argc > 1 && std::strcmp (argv[1], "--count-errors") == 0;
-    if (countErrors)
-        ++first;
+    bool countErrors = false, featureWithoutURI = false;
+    for (; first < argc && std::strncmp (argv[first], "--", 2) == 0; ++first)
+    {
+        if (std::strcmp (argv[first], "--count-errors") == 0)
+            countErrors = true;
+        else if (std::strcmp (argv[first], "--feature-without-uri") == 0)
+            featureWithoutURI = true;
+        else
+            return usage();
+    }
     if (argc - first < 2)
         return usage();
     const std::string folder = argv[first], pluginUri = argv[first + 1];
@@ -136,7 +144,8 @@ int main (int argc, char** argv)
 
     LV2_URID_Map mapFeature { nullptr, map };
     LV2_Feature mapF { LV2_URID__map, &mapFeature };
-    const LV2_Feature* pluginFeatures[] = { &mapF, nullptr };
+    LV2_Feature withoutURI { nullptr, nullptr };
+    const LV2_Feature* pluginFeatures[] = { featureWithoutURI ? &withoutURI : &mapF, &mapF, nullptr };
     LilvInstance* instance = lilv_plugin_instantiate (plugin, 48000.0, pluginFeatures);
     if (instance == nullptr)
         return std::fprintf (stderr, "the plug-in did not instantiate\n"), 1;
@@ -195,6 +204,9 @@ int main (int argc, char** argv)
                            ? static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface))
                            : nullptr;
 
+    // What a UI keeps of its features lives as long as the UI: the editor asks for sizes when it
+    // takes the editor back from a view cleaned up after this one was opened.
+    LV2UI_Resize resize { nullptr, acceptSize };
     std::map<int, View> views;
     const auto round = [&]
     {
@@ -230,14 +242,15 @@ int main (int argc, char** argv)
         if (verb == "open")
         {
             View view;
-            view.window = XCreateSimpleWindow (display, DefaultRootWindow (display), (n - 1) * 640, 0, 620, 400, 0, 0, 0);
+            // Two a row, all on the test's screen (1280 x 1024), where its pixels can be read.
+            view.window = XCreateSimpleWindow (display, DefaultRootWindow (display), ((n - 1) % 2) * 640, ((n - 1) / 2 % 2) * 420, 620,
+                                               400, 0, 0, 0);
             XMapWindow (display, view.window);
             XSync (display, False);
             LV2_Feature instanceF { LV2_INSTANCE_ACCESS_URI, instance != nullptr ? lilv_instance_get_handle (instance) : nullptr };
             LV2_Feature parentF { LV2_UI__parent, reinterpret_cast<void*> (view.window) };
-            LV2UI_Resize resize { nullptr, acceptSize };
             LV2_Feature resizeF { LV2_UI__resize, &resize };
-            const LV2_Feature* features[] = { &instanceF, &parentF, &resizeF, &mapF, nullptr };
+            const LV2_Feature* features[] = { featureWithoutURI ? &withoutURI : &mapF, &instanceF, &parentF, &resizeF, &mapF, nullptr };
             view.ui = descriptor->instantiate (descriptor, pluginUri.c_str(), binary, ignoreWrite, nullptr, &view.widget, features);
             std::printf ("view %d: %s\n", n, view.ui != nullptr ? "open" : "refused");
             if (view.ui != nullptr)
