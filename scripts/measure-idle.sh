@@ -115,6 +115,21 @@ for label, pid in procs:
     for name, tid, c, w in sorted(rows, key=lambda r: (-r[3], -r[2])):
         if c >= 0.05 or w >= 0.5:
             print("    %-16s %8s %6.2f %% %8.1f /s" % (name, tid, c, w))
+# The same per thread name (numbers as N: a host's process threads, a driver's workers), side by
+# side: what differs between the processes, and in which of their threads.
+groups = {}
+for column, (label, pid) in enumerate(procs):
+    (t0, _), (t1, _) = before[pid], after[pid]
+    for tid, (name, ticks, switches) in t1.items():
+        _, ticks0, switches0 = t0.get(tid, (name, 0, 0))
+        cell = groups.setdefault(re.sub(r"\d+", "N", name), [[0, 0.0, 0.0] for _ in procs])[column]
+        cell[0] += 1
+        cell[1] += 100.0 * (ticks - ticks0) / hz / wall
+        cell[2] += (switches - switches0) / wall
+print("by thread name, threads: CPU %% of a core, wakeups/s, for %s" % ", ".join(l.split(" (")[0] for l, _ in procs))
+for name, cells in sorted(groups.items(), key=lambda g: -max(c[2] for c in g[1])):
+    if any(c[1] >= 0.05 or c[2] >= 0.5 for c in cells):
+        print("    %-16s" % name + "".join("  %3d: %6.2f %% %7.1f /s" % tuple(c) for c in cells))
 label, cpu, wakeups = totals[0]
 for other, other_cpu, other_wakeups in totals[1:]:
     print("%s over %s: %+.2f %% of a core, %+.1f wakeups/s" % (label.split(" (")[0], other.split(" (")[0], cpu - other_cpu, wakeups - other_wakeups))
