@@ -147,7 +147,7 @@ measure_lv2_jalv() {
   export JACK_DEFAULT_SERVER="${JACK_NAME:-measure-idle-$$}" JACK_NO_AUDIO_RESERVATION=1
   jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$lv2_work/jackd.log" 2>&1 &
   lv2_pids+=($!)
-  lv2_wait_for 20 jack_lsp || { echo "jackd did not start ($lv2_work/jackd.log)" >&2; exit 1; }
+  lv2_wait_for 20 jack_lsp || { echo "jackd did not start:" >&2; grep -v -i "copyright\|warranty\|free software\|conditions" "$lv2_work/jackd.log" >&2; exit 1; }
   # jalv's console reads commands until its input ends: the script holds a pipe to each open.
   mkfifo "$lv2_work/fenwa-in" "$lv2_work/peer-in"
   exec {fenwa_in}<>"$lv2_work/fenwa-in" {peer_in}<>"$lv2_work/peer-in"
