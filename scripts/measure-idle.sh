@@ -52,9 +52,14 @@ lv2_setup() {
   unset DISPLAY WAYLAND_DISPLAY
 }
 lv2_cleanup() {
-  local pid
-  for pid in "${lv2_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${lv2_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # The last started first, each ended before the next: a JACK server ended while its clients
+  # are still connected (and ending) stays in JACK's registry of servers, which holds eight on
+  # a machine, and no later server of another name can start once it is full.
+  local i
+  for ((i = ${#lv2_pids[@]} - 1; i >= 0; i--)); do
+    kill "${lv2_pids[i]}" 2>/dev/null || true
+    wait "${lv2_pids[i]}" 2>/dev/null || true
+  done
   rm -rf "$lv2_work"
 }
 lv2_wait_for() { # SECONDS COMMAND...: until the command succeeds
