@@ -32,8 +32,8 @@ lv2_uri="https://www.example.com/plugins/fenwa"
 lv2_peer_uri="http://distrho.sf.net/plugins/3BandEQ"
 lv2_peer_bundle="/usr/lib/lv2/3BandEQ.lv2"
 
-# A temporary folder with fresh home folders, the two bundles alone on LV2_PATH (beside the LV2
-# specifications lilv reads) and no display, as a headless host runs. Every process the
+# A temporary folder with fresh home folders, the two bundles alone on LV2_PATH (beside LV2's own
+# bundles, which lilv reads) and no display, as a headless host runs. Every process the
 # measurement starts is put in lv2_pids and ended on exit.
 lv2_setup() {
   local f
