@@ -18,13 +18,12 @@ LMXParameterManager::LMXParameterManager (juce::AudioProcessor& p, LMXUndoManage
     : processor (&p), undoManager (&u)
 {
     processor->addListener (this);
-    parkedValueTimer.startTimer (kParkedValueIntervalMs);
 }
 
 LMXParameterManager::~LMXParameterManager()
 {
-    parkedValueTimer.stopTimer();
     processor->removeListener (this);
+    parkedValueTimer.stopTimer();
 }
 
 void LMXParameterManager::setPresetController (std::weak_ptr<LMXUndoablePresetState> controller)
@@ -42,6 +41,8 @@ void LMXParameterManager::audioProcessorParameterChanged (juce::AudioProcessor*,
 
     if (juce::MessageManager::existsAndIsCurrentThread())
         deliverParkedValues();
+    else
+        askForDelivery();
 
     // Parameters in gesturesWithLinks would make their followers follow here; no record of
     // this product defines a follow link, so there is nothing to do.
@@ -55,11 +56,67 @@ void LMXParameterManager::parkValue (int index, float normalised) noexcept
 
 void LMXParameterManager::deliverParkedValues()
 {
-    auto mask = parkedMask.exchange (0, std::memory_order_acq_rel);
+    emitParkedValues();
+}
+
+bool LMXParameterManager::emitParkedValues()
+{
+    auto mask = parkedMask.exchange (0);
+    const bool any = mask != 0;
 
     for (int index = 0; mask != 0; ++index, mask >>= 1)
         if ((mask & 1) != 0)
             valueChanged.emit (index, parkedValues[static_cast<std::size_t> (index)].load (std::memory_order_relaxed));
+    return any;
+}
+
+/*  The flags and the mask are read and written sequentially consistent: every argument below
+    about which of two threads sees the other's write rests on one order of all of them.
+
+    A value parked while the timer runs (delivering, read after the value was parked) is left
+    to the timer. The timer clears delivering before it looks at the mask one last time, so a
+    value that finds delivering cleared was parked after that look, and asks; one parked
+    before it keeps the timer running. Of the threads that ask, the one that sets deliveryAsked
+    posts; the others' values are parked before the message thread clears deliveryAsked, and
+    its delivery after that takes them. */
+void LMXParameterManager::askForDelivery() noexcept
+{
+    if (delivering.load() || deliveryAsked.exchange (true))
+        return;
+
+    // The callable holds one pointer: no allocation. The worker posts JUCE's message.
+    deliveryRequests.post ([this] (LockFreeAsyncUpdateQueue*) { startDelivering(); });
+}
+
+void LMXParameterManager::startDelivering()
+{
+    // Delivering is set before the request is cleared: a thread that parks between the two
+    // finds the timer running, one that parks later too.
+    delivering.store (true);
+    parkedValueTimer.startTimer (kParkedValueIntervalMs);
+    deliveryAsked.store (false);
+    emitParkedValues();
+}
+
+void LMXParameterManager::deliverWhileValuesArrive()
+{
+    if (emitParkedValues())
+        return;
+
+    delivering.store (false);
+    if (parkedMask.load() != 0)
+    {
+        // Parked after the delivery above and before delivering was cleared: its thread may
+        // have left it to the timer, which ticks once more.
+        delivering.store (true);
+        return;
+    }
+    parkedValueTimer.stopTimer();
+}
+
+bool LMXParameterManager::isDeliveringParkedValues() const noexcept
+{
+    return delivering.load() || deliveryAsked.load();
 }
 
 //==============================================================================

@@ -16,6 +16,7 @@
 #include "processor/ChangeAction.h"
 #include "processor/LMXUndoManager.h"
 #include "processor/LMXUndoablePresetState.h"
+#include "processor/LockFreeAsyncUpdateQueue.h"
 #include "processor/StateSnapshot.h"
 #include "product/QVRParameterSpec.h"
 #include "util/LMXSignals.h"
@@ -39,8 +40,15 @@
     itself notified). Consecutive values of one parameter from another thread may thus
     arrive as only the newest.
 
-    Threads: `audioProcessorParameterChanged` any thread (lock-free, no allocation off the
-    message thread); everything else on the message thread.
+    Nothing runs for parked values while none arrive. The first value parked by another
+    thread asks the message thread, through a worker (LockFreeAsyncUpdateQueue), to deliver
+    it at once and then every 10 ms for as long as values keep coming; the first delivery
+    that finds none stops that, and the next parked value asks again. A stream of automation
+    thus costs the message thread at most a hundred deliveries a second, and one request.
+
+    Threads: `audioProcessorParameterChanged` any thread (no allocation off the message
+    thread, and no lock but the worker's hand-off for the first value after a pause);
+    everything else on the message thread.
 */
 class LMXParameterManager : public juce::AudioProcessorListener,
                             public LMXSignals::Trackable
@@ -95,6 +103,10 @@ public:
         runs on its own shortly after each parked value. */
     void deliverParkedValues();
 
+    /** Whether the message thread is delivering parked values on its own now (a delivery is
+        asked for, or its 10 ms timer runs). For checks. Any thread. */
+    bool isDeliveringParkedValues() const noexcept;
+
     //==============================================================================
     /** (parameter index, normalised value), for every value change. Message thread only. */
     LMXSignals::Signal<void (int, float)> valueChanged;
@@ -104,12 +116,12 @@ public:
     LMXSignals::Signal<void()> abSwitched;
 
 private:
-    /** Emits parked values from the message thread while another thread notifies. */
+    /** Emits parked values from the message thread while another thread keeps parking them. */
     class ParkedValueTimer : public juce::Timer
     {
     public:
         explicit ParkedValueTimer (LMXParameterManager& m) : manager (m) {}
-        void timerCallback() override { manager.deliverParkedValues(); }
+        void timerCallback() override { manager.deliverWhileValuesArrive(); }
 
     private:
         LMXParameterManager& manager;
@@ -118,6 +130,14 @@ private:
     float normalisedValueOf (int index) const;
     std::unique_ptr<ChangeAction> makeChange() const;
     void parkValue (int index, float normalised) noexcept;
+    /** From another thread: makes sure the message thread delivers what was parked. */
+    void askForDelivery() noexcept;
+    /** Message thread: the request arrived. Delivers, and starts the timer. */
+    void startDelivering();
+    /** Message thread, every 10 ms while delivering: delivers, or stops when nothing came. */
+    void deliverWhileValuesArrive();
+    /** Emits the parked values; returns whether there were any. */
+    bool emitParkedValues();
 
     juce::AudioProcessor* processor;
     LMXUndoManager* undoManager;
@@ -132,7 +152,14 @@ private:
 
     std::array<std::atomic<float>, kNumParameters> parkedValues {};
     std::atomic<uint32_t> parkedMask { 0 };
+    /** A request to deliver is on its way to the message thread. Only the thread that set it
+        posts the request, which keeps the queue's producers one at a time; the message thread
+        clears it once the request arrived. */
+    std::atomic<bool> deliveryAsked { false };
+    /** The timer runs: values parked now are delivered without asking. */
+    std::atomic<bool> delivering { false };
     ParkedValueTimer parkedValueTimer { *this };
+    LockFreeAsyncUpdateQueue deliveryRequests;
 
     JUCE_DECLARE_NON_COPYABLE (LMXParameterManager)
 };

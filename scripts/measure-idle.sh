@@ -7,13 +7,196 @@
 # machine disturbs less than wall-clock rates) and the updates its window received (the frames
 # drawn, counted by tools/qvr_frame_watch), with the load average beside them.
 #
+# With no editor, against a plain plug-in (DPF's 3BandEQ) in the same host over the same seconds:
+# CPU time (% of a core) and voluntary context switches (wakeups) a second, of the whole process
+# and of each of its threads (/proc/<pid>/task/*/stat and status).
+#   lv2-jalv     jalv's console host (no UI) on a dummy JACK server of its own (48 kHz, 256
+#                frames; JACK_NAME names it), one with the LV2 build and one with 3BandEQ.
+#   lv2-ardour   Ardour 7.3 headless (ardour7-lua, Dummy backend, 48 kHz, 256 frames, transport
+#                stopped): COUNT tracks holding one instance each of the LV2 build, of 3BandEQ,
+#                or nothing, the three sessions at once; for each COUNT given (default 1 and 16).
+#
 # Usage: scripts/measure-idle.sh [standalone|vst3|vst3-swell] [seconds]   (build first: scripts/build.sh)
+#        scripts/measure-idle.sh lv2-jalv [seconds]
+#        scripts/measure-idle.sh lv2-ardour [seconds [COUNT ...]]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QVR_BUILD_DIR:-$root/build}"
 mode="${1:-standalone}"
 seconds="${2:-20}"
 settle=5
+
+# --- No editor: LV2 (lv2-jalv, lv2-ardour) ------------------------------------------------------
+lv2_bundle="$build/plugin/Fenwa_artefacts/Release/LV2/Fenwa.lv2"
+lv2_uri="https://www.example.com/plugins/fenwa"
+lv2_peer_uri="http://distrho.sf.net/plugins/3BandEQ"
+lv2_peer_bundle="/usr/lib/lv2/3BandEQ.lv2"
+
+# A temporary folder with fresh home folders, the two bundles alone on LV2_PATH (beside the LV2
+# specifications lilv reads) and no display, as a headless host runs. Every process the
+# measurement starts is put in lv2_pids and ended on exit.
+lv2_setup() {
+  local f
+  for f in "$lv2_bundle/libFenwa.so" "$lv2_peer_bundle/manifest.ttl"; do
+    [ -e "$f" ] || { echo "missing $f (build first; DPF's plug-ins: apt-get install dpf-plugins-lv2)" >&2; exit 1; }
+  done
+  lv2_work="$(mktemp -d)"
+  lv2_pids=()
+  trap lv2_cleanup EXIT
+  mkdir -p "$lv2_work/home" "$lv2_work/config" "$lv2_work/data" "$lv2_work/cache" "$lv2_work/runtime"
+  chmod 700 "$lv2_work/runtime"
+  export HOME="$lv2_work/home" XDG_CONFIG_HOME="$lv2_work/config" XDG_DATA_HOME="$lv2_work/data" \
+         XDG_CACHE_HOME="$lv2_work/cache" XDG_RUNTIME_DIR="$lv2_work/runtime"
+  LV2_PATH="$(dirname "$lv2_bundle"):/usr/lib/lv2"
+  export LV2_PATH LANG=C.UTF-8 LC_ALL=C.UTF-8
+  unset DISPLAY WAYLAND_DISPLAY
+}
+lv2_cleanup() {
+  local pid
+  for pid in "${lv2_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${lv2_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$lv2_work"
+}
+lv2_wait_for() { # SECONDS COMMAND...: until the command succeeds
+  local end=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
+# CPU % of a core and voluntary context switches (wakeups) a second of each process named, and of
+# each of its threads, over the same seconds; then what the first costs over each of the others.
+# A thread that ends within the seconds is not counted; one that starts is counted from its start.
+thread_costs() { # SECONDS LABEL PID [LABEL PID ...]
+  python3 - "$@" <<'PYEOF'
+import os, re, sys, time
+seconds = float(sys.argv[1])
+procs = list(zip(sys.argv[2::2], (int(p) for p in sys.argv[3::2])))
+hz = os.sysconf("SC_CLK_TCK")
+
+def fields(path):
+    text = open(path).read()
+    return text[text.rindex(")") + 2:].split()   # after the name, which may hold spaces
+
+def sample(pid):
+    threads = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        base = "/proc/%d/task/%s/" % (pid, tid)
+        try:
+            f = fields(base + "stat")
+            switches = int(re.search(r"^voluntary_ctxt_switches:\s*(\d+)", open(base + "status").read(), re.M).group(1))
+            name = open(base + "comm").read().strip()
+        except (OSError, AttributeError):
+            continue
+        threads[tid] = (name, int(f[11]) + int(f[12]), switches)
+    f = fields("/proc/%d/stat" % pid)
+    return threads, int(f[11]) + int(f[12])
+
+load_before = open("/proc/loadavg").read().split()[:3]
+before = {pid: sample(pid) for _, pid in procs}
+start = time.monotonic()
+time.sleep(seconds)
+after = {pid: sample(pid) for _, pid in procs}
+wall = time.monotonic() - start
+load_after = open("/proc/loadavg").read().split()[:3]
+
+totals = []
+for label, pid in procs:
+    (t0, c0), (t1, c1) = before[pid], after[pid]
+    rows = []
+    for tid, (name, ticks, switches) in t1.items():
+        _, ticks0, switches0 = t0.get(tid, (name, 0, 0))
+        rows.append((name, tid, 100.0 * (ticks - ticks0) / hz / wall, (switches - switches0) / wall))
+    cpu = 100.0 * (c1 - c0) / hz / wall
+    wakeups = sum(r[3] for r in rows)
+    totals.append((label, cpu, wakeups))
+    print("%-36s CPU %6.2f %% of a core %8.1f wakeups/s (%d threads)" % (label, cpu, wakeups, len(rows)))
+    for name, tid, c, w in sorted(rows, key=lambda r: (-r[3], -r[2])):
+        if c >= 0.05 or w >= 0.5:
+            print("    %-16s %8s %6.2f %% %8.1f /s" % (name, tid, c, w))
+label, cpu, wakeups = totals[0]
+for other, other_cpu, other_wakeups in totals[1:]:
+    print("%s over %s: %+.2f %% of a core, %+.1f wakeups/s" % (label.split(" (")[0], other.split(" (")[0], cpu - other_cpu, wakeups - other_wakeups))
+print("over %.1f s; load average %s before, %s after" % (wall, " ".join(load_before), " ".join(load_after)))
+PYEOF
+}
+
+# jalv's console host (no UI) on a dummy JACK server, with the plug-in and with the plain peer at once.
+measure_lv2_jalv() {
+  lv2_setup
+  local f
+  for f in jackd jalv jack_lsp; do
+    command -v "$f" >/dev/null || { echo "missing $f (apt-get install jackd2 jalv)" >&2; exit 1; }
+  done
+  export JACK_DEFAULT_SERVER="${JACK_NAME:-measure-idle-$$}" JACK_NO_AUDIO_RESERVATION=1
+  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$lv2_work/jackd.log" 2>&1 &
+  lv2_pids+=($!)
+  lv2_wait_for 20 jack_lsp || { echo "jackd did not start ($lv2_work/jackd.log)" >&2; exit 1; }
+  # jalv's console reads commands until its input ends: the script holds a pipe to each open.
+  mkfifo "$lv2_work/fenwa-in" "$lv2_work/peer-in"
+  exec {fenwa_in}<>"$lv2_work/fenwa-in" {peer_in}<>"$lv2_work/peer-in"
+  jalv -n measure-fenwa "$lv2_uri" <"$lv2_work/fenwa-in" >"$lv2_work/fenwa.log" 2>&1 &
+  local fenwa_pid=$!
+  jalv -n measure-peer "$lv2_peer_uri" <"$lv2_work/peer-in" >"$lv2_work/peer.log" 2>&1 &
+  local peer_pid=$!
+  lv2_pids+=("$fenwa_pid" "$peer_pid")
+  lv2_wait_for 30 bash -c 'jack_lsp | grep -q "^measure-fenwa:" && jack_lsp | grep -q "^measure-peer:"' \
+    || { echo "jalv did not run both plug-ins:" >&2; tail -n 3 "$lv2_work/fenwa.log" "$lv2_work/peer.log" >&2; exit 1; }
+  sleep "$settle"
+  echo "lv2-jalv: jalv's console, dummy JACK at 48 kHz / 256 frames, no UI"
+  thread_costs "$seconds" "Fenwa (jalv $fenwa_pid)" "$fenwa_pid" "3BandEQ (jalv $peer_pid)" "$peer_pid"
+}
+
+# Ardour headless with COUNT tracks of the plug-in, of the peer and of nothing, the three at once.
+measure_lv2_ardour() { # COUNT...
+  lv2_setup
+  command -v ardour7-lua >/dev/null || { echo "missing ardour7-lua (apt-get install ardour)" >&2; exit 1; }
+  local script="$root/tests/hosts/ardour_idle.lua" count kind uri
+  local -A pid
+  mkdir -p "$XDG_CONFIG_HOME/ardour7"
+  # Debian hides Ardour's Dummy backend.
+  cat >"$XDG_CONFIG_HOME/ardour7/config" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+  </Config>
+</Ardour>
+EOF
+  for count in "$@"; do
+    for kind in fenwa peer none; do
+      case "$kind" in fenwa) uri="$lv2_uri" ;; peer) uri="$lv2_peer_uri" ;; none) uri="" ;; esac
+      env PLUGIN_URI="$uri" COUNT="$count" SESSION_DIR="$lv2_work/session-$kind-$count" STOP_FILE="$lv2_work/stop-$count" \
+        ardour7-lua "$script" >"$lv2_work/ardour-$kind-$count.log" 2>&1 </dev/null &
+      pid[$kind]=$!
+      lv2_pids+=("$!")
+    done
+    for kind in fenwa peer none; do
+      lv2_wait_for 180 grep -q '^READY' "$lv2_work/ardour-$kind-$count.log" || {
+        echo "Ardour with $kind did not come up:" >&2
+        grep -m 3 'ERROR' "$lv2_work/ardour-$kind-$count.log" >&2 || tail -n 3 "$lv2_work/ardour-$kind-$count.log" >&2
+        exit 1
+      }
+    done
+    sleep "$settle"
+    echo "lv2-ardour: ardour7-lua, Dummy backend at 48 kHz / 256 frames, $count tracks, transport stopped, no plug-in window"
+    thread_costs "$seconds" "$count x Fenwa (Ardour ${pid[fenwa]})" "${pid[fenwa]}" \
+                 "$count x 3BandEQ (Ardour ${pid[peer]})" "${pid[peer]}" "no plug-in (Ardour ${pid[none]})" "${pid[none]}"
+    touch "$lv2_work/stop-$count"
+    for kind in fenwa peer none; do
+      timeout 60 tail --pid="${pid[$kind]}" -f /dev/null || kill "${pid[$kind]}" 2>/dev/null || true
+    done
+  done
+}
+
+case "$mode" in
+  lv2-jalv) measure_lv2_jalv; exit 0 ;;
+  lv2-ardour)
+    shift $(( $# < 2 ? $# : 2 ))
+    [ $# -gt 0 ] || set -- 1 16
+    measure_lv2_ardour "$@"; exit 0 ;;
+esac
 
 watch="$build/tools/qvr_frame_watch"
 case "$mode" in

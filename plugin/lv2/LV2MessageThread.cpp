@@ -2,9 +2,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <pthread.h>
+#include <utility>
+
 #if defined(__GLIBC__)
     #include <malloc.h>
 #endif
+
+namespace juce
+{
+// JUCE's run loop on Linux (juce_linux_Messaging.cpp), which JUCE's message loops and its
+// plug-in message thread (juce_LinuxMessageThread.h) drive, declared as they declare it: that
+// header also needs JUCE's X11 declarations.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -61,11 +72,15 @@ LV2MessageThread::LV2MessageThread()
 
 LV2MessageThread::~LV2MessageThread()
 {
+    bool wake = false;
     {
         const std::lock_guard state (stateMutex);
         stopping = true;
+        wake = std::exchange (dispatcherAsleep, false);
     }
     stateChanged.notify_all();
+    if (wake)
+        wakeDispatcher();
     if (dispatcher.joinable())
         dispatcher.join();
 
@@ -82,10 +97,17 @@ void LV2MessageThread::lock()
 {
     if (holder.load() != std::this_thread::get_id())
     {
+        bool wake = false;
         {
+            // Counted and checked under one lock with the dispatcher's own check before it
+            // sleeps: either it sees this thread waiting and does not sleep, or this thread
+            // sees it asleep and wakes it.
             const std::lock_guard state (stateMutex);
             ++waiting;
+            wake = std::exchange (dispatcherAsleep, false);
         }
+        if (wake)
+            wakeDispatcher();
         baton.lock();
         {
             const std::lock_guard state (stateMutex);
@@ -150,8 +172,35 @@ void LV2MessageThread::dispatchWaitingMessages()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
 }
 
+void LV2MessageThread::wakeDispatcher()
+{
+    // Any message ends JUCE's wait; an empty one is enough. Posting is safe from any thread, and
+    // JUCE's queue exists while the dispatcher can sleep (JUCE shuts down after it ended).
+    [[maybe_unused]] const bool posted = juce::MessageManager::callAsync ([] {});
+    jassert (posted);
+}
+
+/*  How the plug-in's thread waits for work.
+
+    It sleeps in JUCE's own wait, dispatchNextMessageOnSystemQueue (false), the call JUCE's
+    run loop makes on Linux: a poll over every file JUCE's event loop watches (its message
+    queue, which posts and due timers write to, and the X connection once an editor has used
+    one), which returns once it has dispatched what arrived. The files JUCE watches, and any
+    it starts to watch, are JUCE's to know: nothing of ours keeps a copy of that list.
+
+    That call must never run on two threads at once, and it holds JUCE's event-loop lock while
+    it sleeps: another thread dispatching beside it, or registering a file to watch, would race
+    with it or wait for its poll to end (two seconds at most, then it polls again). So the
+    dispatcher sleeps holding the baton, as JUCE's message thread, and whoever needs the baton
+    wakes it with a message (lock(), the destructor); it gives the baton up as soon as the
+    dispatch it woke for has ended. JUCE's own plug-in message thread, which asks with
+    dispatchNextMessageOnSystemQueue (true) and sleeps a millisecond between empty asks (as
+    runDispatchLoopUntil does), wakes a thousand times a second for nothing. */
 void LV2MessageThread::dispatchWhileNoEditor()
 {
+    // A name of its own among the host's threads, for whoever looks at them.
+    pthread_setname_np (pthread_self(), "Fenwa messages");
+
     for (;;)
     {
         {
@@ -163,20 +212,22 @@ void LV2MessageThread::dispatchWhileNoEditor()
 
         const Scope scope (*this);
         {
-            // An editor opened between the wait and the baton: its UI thread dispatches now.
+            // An editor opened (its UI thread dispatches now), a thread asked for the baton or
+            // the thread is told to stop, between the wait and the baton.
             const std::lock_guard state (stateMutex);
-            if (editors > 0)
+            if (editors > 0 || waiting > 0 || stopping)
                 continue;
+            dispatcherAsleep = true;
         }
         try
         {
-            // Messages of the moment, or a millisecond's wait for them; then the baton is free
-            // for any thread that asked meanwhile.
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            juce::dispatchNextMessageOnSystemQueue (false);
         }
         catch (...)
         {
             // A message that failed is dropped; the host goes on.
         }
+        const std::lock_guard state (stateMutex);
+        dispatcherAsleep = false;
     }
 }

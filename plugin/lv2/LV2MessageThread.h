@@ -16,8 +16,11 @@
     thread or on another one, run on its audio thread, and every function of a UI on its UI
     thread. So the message thread is whoever holds a baton, one per process:
 
-    - While no editor exists, a thread of the plug-in's dispatches JUCE's messages, handing the
-      baton on between short dispatches whenever another thread asks for it.
+    - While no editor exists, a thread of the plug-in's dispatches JUCE's messages. Between them
+      it sleeps, holding the baton, in JUCE's own wait for its events (a message posted, which
+      is also how JUCE's timer thread calls a timer that is due, or any file JUCE's event loop
+      watches): without work it does not wake. A thread that asks for the baton wakes it, and
+      it hands the baton on at once.
     - While an editor exists, that thread waits, and the host's UI thread is JUCE's message
       thread: it takes the baton for every UI call and dispatches the messages in the UI's idle
       call. The editor's windows, timers and menus run there, and the UI calls the host's
@@ -81,6 +84,8 @@ private:
     void dispatchWhileNoEditor();
     void lock();
     void unlock();
+    /** Ends the dispatcher's sleep in JUCE's wait, where it sleeps. */
+    static void wakeDispatcher();
 
     std::recursive_mutex baton;
     std::atomic<std::thread::id> holder {};
@@ -91,6 +96,9 @@ private:
     int editors = 0;
     int waiting = 0;
     bool stopping = false;
+    /** The dispatcher holds the baton and sleeps, or is about to, in JUCE's wait for events,
+        and nobody has woken it yet. */
+    bool dispatcherAsleep = false;
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
     std::thread dispatcher;

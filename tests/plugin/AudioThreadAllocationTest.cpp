@@ -9,6 +9,8 @@
 
 #include "CountingHeap.h"
 
+#include <thread>
+
 using namespace plugin_test;
 
 namespace
@@ -118,4 +120,31 @@ TEST (CountingAllocator, SeesTheHeapCallsOfItsThread)
     auto* p = new std::vector<int> (100);
     delete p;
     EXPECT_GE (counter.calls(), 4);
+}
+
+TEST (AudioThreadHostValues, AHostsValueToldOnTheAudioThreadMakesNoHeapCall)
+{
+#if ! QVR_COUNTING_ALLOCATOR
+    GTEST_SKIP() << "the sanitizers replace the heap functions";
+#endif
+    // JUCE's VST3 wrapper sets the host's automation and tells the processor's listeners on the
+    // audio thread. The first value after a pause asks the message thread, through a worker, to
+    // deliver it; every round here is such a first value (the deliveries stop between rounds).
+    ScopedTemporaryHome home;
+    juce::LMXAudioProcessor processor;
+    auto& mix = *processor.parameters[kParamFilterMix];
+    for (int round = 1; round <= 20; ++round)
+    {
+        long calls = -1;
+        std::thread audio ([&]
+        {
+            ScopedHeapCount counter;
+            mix.setValueNotifyingHost (static_cast<float> (round) / 100.0f);
+            mix.setValueNotifyingHost (static_cast<float> (round) / 50.0f);
+            calls = counter.calls();
+        });
+        audio.join();
+        EXPECT_EQ (calls, 0) << "round " << round;
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! processor.parameterManager.isDeliveringParkedValues(); })) << "round " << round;
+    }
 }

@@ -379,4 +379,89 @@ TEST_F (ParameterManagerTest, ValuesFromAnotherThreadWhileTheMessageThreadRuns)
     EXPECT_FALSE (valueLog.offMessageThread);
     EXPECT_EQ (valueLog.values.back().second, 0.42f);
 }
+//==============================================================================
+// Nothing runs for parked values while none arrive: the message thread delivers them while
+// another thread keeps parking them, and stops once they stop.
+
+TEST_F (ParameterManagerTest, NothingRunsForParkedValuesWhileNoneArrive)
+{
+    EXPECT_FALSE (manager.isDeliveringParkedValues()) << "after construction";
+
+    // A value the message thread changes itself is delivered at once and starts nothing.
+    parameter (kParamFilterMix).setValueNotifyingHost (0.25f);
+    ASSERT_EQ (valueLog.values.size(), 1u);
+    EXPECT_FALSE (manager.isDeliveringParkedValues()) << "after a value of the message thread's";
+}
+
+TEST_F (ParameterManagerTest, EachValueFromAnotherThreadIsDeliveredAndTheDeliveriesStopAfterIt)
+{
+    // Again and again: a value parked after the deliveries stopped asks for them anew.
+    auto& mix = parameter (kParamFilterMix);
+    for (int round = 1; round <= 20; ++round)
+    {
+        const float value = static_cast<float> (round) / 100.0f;
+        std::thread ([&] { mix.setValueNotifyingHost (value); }).join();
+
+        ASSERT_TRUE (dispatchUntil ([&] { return ! valueLog.values.empty() && valueLog.values.back().second == value; }))
+            << "round " << round << ": the value never arrived";
+        ASSERT_TRUE (dispatchUntil ([&] { return ! manager.isDeliveringParkedValues(); }))
+            << "round " << round << ": the deliveries went on after the last value";
+    }
+    EXPECT_FALSE (valueLog.offMessageThread);
+}
+
+TEST_F (ParameterManagerTest, ValuesParkedAsTheDeliveriesStopAreNeverLeftBehind)
+{
+    // Threads that park just as the deliveries stop (each waits until they have, then parks
+    // at once), several at a time, while the message thread runs: every thread's newest value
+    // arrives in the end, and the deliveries stop after it.
+    constexpr std::array<uint32_t, 4> kParameters { kParamFilterMix, kParamFilterFreq, kParamOutputGain, kParamFilterResonance };
+    constexpr int kRounds = 40;
+    const auto valueOf = [] (std::size_t thread, int round)
+    { return static_cast<float> ((static_cast<int> (thread) * 37 + round * 11) % 100 + 1) / 128.0f; };
+
+    std::atomic<int> running { static_cast<int> (kParameters.size()) };
+    std::atomic<bool> stuck { false };
+    std::vector<std::thread> hosts;
+    for (std::size_t t = 0; t < kParameters.size(); ++t)
+        hosts.emplace_back ([&, t]
+        {
+            auto& p = parameter (kParameters[t]);
+            for (int round = 1; round <= kRounds && ! stuck; ++round)
+            {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+                while (manager.isDeliveringParkedValues() && ! stuck)
+                    if (std::chrono::steady_clock::now() > deadline)
+                        stuck = true;
+                    else
+                        std::this_thread::yield();
+                p.setValueNotifyingHost (valueOf (t, round));
+            }
+            --running;
+        });
+
+    while (running.load() > 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    for (auto& h : hosts)
+        h.join();
+    ASSERT_FALSE (stuck) << "the deliveries never stopped";
+
+    const auto newestOf = [&] (uint32_t index)
+    {
+        for (auto v = valueLog.values.rbegin(); v != valueLog.values.rend(); ++v)
+            if (v->first == static_cast<int> (index))
+                return v->second;
+        return -1.0f;
+    };
+    ASSERT_TRUE (dispatchUntil ([&]
+    {
+        for (std::size_t t = 0; t < kParameters.size(); ++t)
+            if (newestOf (kParameters[t]) != valueOf (t, kRounds))
+                return false;
+        return ! manager.isDeliveringParkedValues();
+    }));
+    for (std::size_t t = 0; t < kParameters.size(); ++t)
+        EXPECT_EQ (newestOf (kParameters[t]), valueOf (t, kRounds)) << kParameterInfoTable[kParameters[t]].name;
+    EXPECT_FALSE (valueLog.offMessageThread);
+}
 } // namespace
