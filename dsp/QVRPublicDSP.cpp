@@ -452,11 +452,16 @@ void QVRPublicDSP::processBlock (uint32_t numSamples, bool flag)
     if (silent && restVerified && isUnchangedSinceLastBlock())
     {
         active->beginBlock();
-        active->advanceSilentBlock (numSamples);
-        for (uint32_t ch = 0; ch < hostConfig.numOutputs; ++ch)
-            std::fill_n (hostOutput.getChannel (ch), numSamples, 0.0f);
-        active->endBlock();
-        return;
+        // An editor's meters that came in since the check take this block: it is processed (a
+        // second beginBlock changes nothing more).
+        if (! active->metersActive.value)
+        {
+            active->advanceSilentBlock (numSamples);
+            for (uint32_t ch = 0; ch < hostConfig.numOutputs; ++ch)
+                std::fill_n (hostOutput.getChannel (ch), numSamples, 0.0f);
+            active->endBlock();
+            return;
+        }
     }
 
     applyHolderParameters (*active);
