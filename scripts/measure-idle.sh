@@ -20,6 +20,8 @@
 #                the private home's ~/.vst3 and indexed by Ardour's own scanner. Each process also
 #                gets a line for the threads that started with its plug-ins (Ardour adds them only
 #                once the session runs), which for the build are JUCE's and the plug-in's own.
+#                The hosts get a virtual display of their own (QVR_DISPLAY=<number> picks it):
+#                JUCE's wrapper opens one even with no editor, ":0.0" when DISPLAY is unset.
 #
 # Usage: scripts/measure-idle.sh [standalone|vst3|vst3-swell] [seconds]   (build first: scripts/build.sh)
 #        scripts/measure-idle.sh lv2-jalv [seconds]
@@ -235,6 +237,21 @@ measure_vst3_ardour() { # COUNT...
   </Config>
 </Ardour>
 EOF
+  # JUCE's message thread connects to the display at its start, to ":0.0" without DISPLAY: the
+  # one of whoever runs it (and when that server goes, Xlib ends the host). One of our own.
+  if [ -n "${QVR_DISPLAY:-}" ]; then
+    Xvfb ":$QVR_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$lv2_work/xvfb.log" 2>&1 &
+    lv2_pids+=($!)
+    export DISPLAY=":$QVR_DISPLAY"
+  else
+    local number displayfd
+    exec {displayfd}<> <(:)
+    Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$lv2_work/xvfb.log" 2>&1 &
+    lv2_pids+=($!)
+    read -r -t 20 number <&"$displayfd" || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$number"
+  fi
+  lv2_wait_for 20 xdpyinfo || { echo "Xvfb did not start on $DISPLAY ($lv2_work/xvfb.log)" >&2; exit 1; }
   # ardour7-lua reads VST3 plug-ins only from the index its scanner writes into the cache folder.
   for f in "$HOME/.vst3/Fenwa.vst3" "$HOME/.vst3/PlainPeer.vst3"; do
     LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q -f "$f" >>"$lv2_work/scan.log" 2>&1 \
