@@ -79,7 +79,7 @@ bool LMXParameterManager::emitParkedValues()
     before it keeps the timer running. Of the threads that ask, the one that sets deliveryAsked
     posts; the others' values are parked before the message thread clears deliveryAsked, and
     its delivery after that takes them. */
-void LMXParameterManager::askForDelivery() noexcept
+void LMXParameterManager::askForDelivery()
 {
     if (delivering.load() || deliveryAsked.exchange (true))
         return;

@@ -131,7 +131,7 @@ private:
     std::unique_ptr<ChangeAction> makeChange() const;
     void parkValue (int index, float normalised) noexcept;
     /** From another thread: makes sure the message thread delivers what was parked. */
-    void askForDelivery() noexcept;
+    void askForDelivery();
     /** Message thread: the request arrived. Delivers, and starts the timer. */
     void startDelivering();
     /** Message thread, every 10 ms while delivering: delivers, or stops when nothing came. */

@@ -40,8 +40,8 @@ lv2_uri="https://www.example.com/plugins/fenwa"
 lv2_peer_uri="http://distrho.sf.net/plugins/3BandEQ"
 lv2_peer_bundle="/usr/lib/lv2/3BandEQ.lv2"
 
-# A temporary folder with fresh home folders, the two bundles alone on LV2_PATH (beside the LV2
-# specifications lilv reads) and no display, as a headless host runs. Every process the
+# A temporary folder with fresh home folders, the two bundles alone on LV2_PATH (beside LV2's own
+# bundles, which lilv reads) and no display, as a headless host runs. Every process the
 # measurement starts is put in lv2_pids and ended on exit.
 lv2_setup() {
   local f
@@ -60,9 +60,14 @@ lv2_setup() {
   unset DISPLAY WAYLAND_DISPLAY
 }
 lv2_cleanup() {
-  local pid
-  for pid in "${lv2_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${lv2_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # The last started first, each ended before the next: a JACK server ended while its clients
+  # are still connected (and ending) stays in JACK's registry of servers, which holds eight on
+  # a machine, and no later server of another name can start once it is full.
+  local i
+  for ((i = ${#lv2_pids[@]} - 1; i >= 0; i--)); do
+    kill "${lv2_pids[i]}" 2>/dev/null || true
+    wait "${lv2_pids[i]}" 2>/dev/null || true
+  done
   rm -rf "$lv2_work"
 }
 lv2_wait_for() { # SECONDS COMMAND...: until the command succeeds
@@ -131,6 +136,21 @@ for label, pid in procs:
         new = [r for r in rows if r[1] not in old]
         print("    threads started with the plug-ins: %d, CPU %.2f %% of a core, %.1f wakeups/s" %
               (len(new), sum(r[2] for r in new), sum(r[3] for r in new)))
+# The same per thread name (numbers as N: a host's process threads, a driver's workers), side by
+# side: what differs between the processes, and in which of their threads.
+groups = {}
+for column, (label, pid) in enumerate(procs):
+    (t0, _), (t1, _) = before[pid], after[pid]
+    for tid, (name, ticks, switches) in t1.items():
+        _, ticks0, switches0 = t0.get(tid, (name, 0, 0))
+        cell = groups.setdefault(re.sub(r"\d+", "N", name), [[0, 0.0, 0.0] for _ in procs])[column]
+        cell[0] += 1
+        cell[1] += 100.0 * (ticks - ticks0) / hz / wall
+        cell[2] += (switches - switches0) / wall
+print("by thread name, threads: CPU %% of a core, wakeups/s, for %s" % ", ".join(l.split(" (")[0] for l, _ in procs))
+for name, cells in sorted(groups.items(), key=lambda g: -max(c[2] for c in g[1])):
+    if any(c[1] >= 0.05 or c[2] >= 0.5 for c in cells):
+        print("    %-16s" % name + "".join("  %3d: %6.2f %% %7.1f /s" % tuple(c) for c in cells))
 label, cpu, wakeups = totals[0]
 for other, other_cpu, other_wakeups in totals[1:]:
     print("%s over %s: %+.2f %% of a core, %+.1f wakeups/s" % (label.split(" (")[0], other.split(" (")[0], cpu - other_cpu, wakeups - other_wakeups))
@@ -148,7 +168,7 @@ measure_lv2_jalv() {
   export JACK_DEFAULT_SERVER="${JACK_NAME:-measure-idle-$$}" JACK_NO_AUDIO_RESERVATION=1
   jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$lv2_work/jackd.log" 2>&1 &
   lv2_pids+=($!)
-  lv2_wait_for 20 jack_lsp || { echo "jackd did not start ($lv2_work/jackd.log)" >&2; exit 1; }
+  lv2_wait_for 20 jack_lsp || { echo "jackd did not start:" >&2; grep -v -i "copyright\|warranty\|free software\|conditions" "$lv2_work/jackd.log" >&2; exit 1; }
   # jalv's console reads commands until its input ends: the script holds a pipe to each open.
   mkfifo "$lv2_work/fenwa-in" "$lv2_work/peer-in"
   exec {fenwa_in}<>"$lv2_work/fenwa-in" {peer_in}<>"$lv2_work/peer-in"

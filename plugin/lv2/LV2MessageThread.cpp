@@ -109,11 +109,15 @@ void LV2MessageThread::lock()
         if (wake)
             wakeDispatcher();
         baton.lock();
+        bool dispatcherMayRun = false;
         {
             const std::lock_guard state (stateMutex);
-            --waiting;
+            dispatcherMayRun = --waiting == 0 && editors == 0;
         }
-        stateChanged.notify_all();
+        // Only the dispatcher waits for this, and it runs only with no waiter and no editor:
+        // with an editor open, every UI call would wake it for nothing.
+        if (dispatcherMayRun)
+            stateChanged.notify_all();
         holder.store (std::this_thread::get_id());
     }
     else

@@ -20,7 +20,7 @@
       it sleeps, holding the baton, in JUCE's own wait for its events (a message posted, which
       is also how JUCE's timer thread calls a timer that is due, or any file JUCE's event loop
       watches): without work it does not wake. A thread that asks for the baton wakes it, and
-      it hands the baton on at once.
+      gets the baton as soon as what was being dispatched has run.
     - While an editor exists, that thread waits, and the host's UI thread is JUCE's message
       thread: it takes the baton for every UI call and dispatches the messages in the UI's idle
       call. The editor's windows, timers and menus run there, and the UI calls the host's

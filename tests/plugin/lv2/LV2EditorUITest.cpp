@@ -725,6 +725,44 @@ TEST (LV2EditorUI, TheEditorOpensAndClosesAgainAndAgainAndTheStateStaysReachable
     }
 }
 
+TEST (LV2EditorUI, JucesMessagesRunInTheHostsIdleWhileTheEditorIsOpenAndOnThePluginsThreadOnceItCloses)
+{
+    // A message posted from another thread (as JUCE's timer thread posts a timer's call): run by
+    // the UI's idle while the view holds the editor, and at once after the view is cleaned up
+    // (the instance kept) by the plug-in's own thread, with no call of the host's.
+    Host host;
+    host.run (256);
+    struct Ran
+    {
+        std::atomic<bool> done { false };
+        std::atomic<std::thread::id> on {};
+    };
+    const auto post = [] (Ran& ran)
+    {
+        std::thread ([&ran] { juce::MessageManager::callAsync ([&ran] { ran.on = std::this_thread::get_id(); ran.done = true; }); }).join();
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        EditorHost editor (host);
+        if (! editor.hasDisplay())
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE (editor.open()) << round;
+        Ran whileOpen;
+        post (whileOpen);
+        ASSERT_TRUE (editor.idleUntil ([&] { return whileOpen.done.load(); })) << round;
+        EXPECT_EQ (whileOpen.on.load(), std::this_thread::get_id()) << round;
+
+        editor.close();
+        Ran afterClose;
+        post (afterClose);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (! afterClose.done.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        ASSERT_TRUE (afterClose.done.load()) << round << ": a message after the view was cleaned up never ran";
+        EXPECT_NE (afterClose.on.load(), std::this_thread::get_id()) << round;
+    }
+}
+
 TEST (LV2EditorUI, TheVisualDescriptionJucesContextAskedForIsFreedWhenTheEditorCloses)
 {
     // JUCE asks GLX for one as it attaches the editor's context, and never frees it.
