@@ -190,6 +190,107 @@ void QVR0031DSP::reset()
     QVRAbstractDSP::reset();
 }
 
+bool QVR0031DSP::isSilentAtRest() const
+{
+    if (! children.empty() || meterMessaging->isRegistered() || metersActive.value)
+        return false;
+
+    for (const auto* smoother : { &lowPassEnable, &highPassEnable, &drive, &limiterOn, &linkReleaseBoost, &preShaperAmount,
+                                  &harmonicAmount, &clipMix, &hostClipMix, &outputGain })
+        if (smoother->isEasing())
+            return false;
+
+    // A stage at work must have primed its running maxima for the link as it is, and they must
+    // carry nothing but zeros; its envelopes may still be releasing. A stage at rest unprimed
+    // them and zeroed its envelopes in its last block.
+    const uint32_t channels = mainBuffer.getNumChannels();
+    const bool limiting = limiterStageActive();
+    for (uint32_t stage = 0; stage < 2; ++stage)
+    {
+        const StagePeaks& peaks = stagePeaks[stage];
+        if (! limiting)
+        {
+            if (peaks.primed)
+                return false;
+            continue;
+        }
+        if (! peaks.primed || peaks.primedLinked != stereoLinkActive)
+            return false;
+        if (stereoLinkActive)
+        {
+            if (! peaks.linked.holdsNothingAbove (kRestRemnant))
+                return false;
+        }
+        else
+        {
+            for (uint32_t j = 0; j < channels; ++j)
+                if (! peaks.channel[j].holdsNothingAbove (kRestRemnant))
+                    return false;
+        }
+    }
+
+    // The peaks run every block; a high-pass or low-pass cascade runs unless its enable has
+    // settled at 0 (its state then waits unused, as it would).
+    if (! detectorPeak.isAtRest (kRestRemnant) || ! audioPeak.isAtRest (kRestRemnant))
+        return false;
+    const auto enabledAtRest = [] (const QVREasingFloat<double>& enable, const QVRBiquadS<double>& detector,
+                                   const QVRBiquadS<double>& audio)
+    {
+        if (settledAtZero (enable))
+            return true;
+        return settledAtOne (enable) && detector.isAtRest (kRestRemnant) && audio.isAtRest (kRestRemnant);
+    };
+    if (! enabledAtRest (highPassEnable, detectorHighPass, audioHighPass)
+        || ! enabledAtRest (lowPassEnable, detectorLowPass, audioLowPass))
+        return false;
+
+    if (! harmonicLowPass.isAtRest (kRestRemnant) || ! harmonicShelf.isAtRest (kRestRemnant)
+        || ! harmonicHighPass.isAtRest (kRestRemnant))
+        return false;
+
+    if (latencySanitizer != nullptr && ! latencySanitizer->delayLine.holdsNothingAbove (float (kRestRemnant)))
+        return false;
+
+    return dryRing.holdsNothingAbove (kRestRemnant) && detectorRing.holdsNothingAbove (kRestRemnant)
+           && stage2Ring.holdsNothingAbove (kRestRemnant);
+}
+
+void QVR0031DSP::advanceSilentBlock (uint32_t n)
+{
+    // What the limiter stages do with targets of 0 (no peak at all): each envelope takes the
+    // law's steps, which leave one at 0 where it is, and the block's lowest gain is its reading.
+    stage1MinGainDb = 0.0f;
+    stage2MinGainDb = 0.0f;
+    if (limiterStageActive())
+    {
+        const uint32_t channels = mainBuffer.getNumChannels();
+        for (uint32_t stage = 0; stage < 2; ++stage)
+        {
+            const QVRLimiterGainLaw& law = stage == 0 ? stage1Law : stage2Law;
+            float& stageMinGainDb = stage == 0 ? stage1MinGainDb : stage2MinGainDb;
+            for (uint32_t j = 0; j < channels; ++j)
+            {
+                double& envelope = limiterEnvelope[2 * stage + j];
+                if (envelope == 0.0)
+                {
+                    envelope = 0.0;
+                    continue;
+                }
+                double e = envelope, lowest = 0.0;
+                for (uint32_t i = 0; i < n; ++i)
+                {
+                    e = law.step (e, 0.0);
+                    lowest = std::min (lowest, e);
+                }
+                envelope = e;
+                if (lowest < (double) stageMinGainDb)
+                    stageMinGainDb = (float) lowest;
+            }
+        }
+    }
+    reportGainReduction();
+}
+
 void QVR0031DSP::writeOutput (QVRChannelBuffer<float>& output, uint32_t n)
 {
     convertChannels (mainBuffer, output, n);

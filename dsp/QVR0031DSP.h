@@ -81,6 +81,17 @@ public:
         thread, or the thread that owns the engine before it runs. */
     void reset() override;
 
+    /** At rest: no meter is read, every smoother has settled, and every filter that runs, both
+        limiter stages (running maxima, look-ahead rings) and the sanitizer's line hold nothing
+        above kRestRemnant. Both curves map 0 to 0, so a block of zeros then comes out as zeros
+        and leaves all of it so; only a limiter envelope still on its way back to 0 dB moves
+        (advanceSilentBlock). */
+    bool isSilentAtRest() const override;
+
+    /** A silent block at rest: the limiter envelopes step towards their target of 0 dB, and the
+        block's gain reduction is read from them, as process would. */
+    void advanceSilentBlock (uint32_t numSamples) override;
+
     //==============================================================================
     /** The look-ahead gain computer of one limiter stage and channel. detector holds L + n
         samples (the look-ahead window); envelope (dB) is read and updated; gainsDb receives n
@@ -159,8 +170,9 @@ private:
         bool primed = false;
         bool primedLinked = false;
     };
-    /** The block's targets of every channel from detectionRing's newest block. */
-    void findTargets (QVRRingFIFO<double>& detectionRing, StagePeaks& peaks, uint32_t n);
+    /** The block's targets of every channel from detectionRing's newest block; true when every
+        target is 0 (no look-ahead peak above the ceiling). */
+    bool findTargets (QVRRingFIFO<double>& detectionRing, StagePeaks& peaks, uint32_t n);
     /** The envelope steps of one channel, or of two channels at once. */
     void followTargets (const QVRLimiterGainLaw& law, const double* targets, double& envelope,
                         double* gainsDb, uint32_t n) const noexcept;

@@ -92,7 +92,7 @@ const double* QVR0031DSP::lookAheadWindow (QVRRingFIFO<double>& ring, uint32_t c
     return ring.getChannelStorage (channel) + start;
 }
 
-void QVR0031DSP::findTargets (QVRRingFIFO<double>& ring, StagePeaks& peaks, uint32_t n)
+bool QVR0031DSP::findTargets (QVRRingFIFO<double>& ring, StagePeaks& peaks, uint32_t n)
 {
     // The running maxima carry over from block to block; they start over from the ring's
     // look-ahead history after a reset, an idle stretch or a change of the link.
@@ -112,28 +112,40 @@ void QVR0031DSP::findTargets (QVRRingFIFO<double>& ring, StagePeaks& peaks, uint
     }
 
     // The peaks' levels in dB where they exceed the ceiling, 0 below: the logarithms of the
-    // whole block at once (vectorised), the choice on the magnitudes.
+    // whole block at once (vectorised), the choice on the magnitudes. A block with no peak above
+    // the ceiling (every quiet passage, and silence) has nothing but 0 targets, and the
+    // logarithms would all be thrown away. Returns whether every target is 0.
     const auto toTargets = [this, n] (double* values)
     {
+        double loudest = 0.0;
+        vDSP_maxvD (values, 1, &loudest, n);
+        if (quietShortcuts && ! (loudest > kCeilingGain))
+        {
+            std::fill_n (values, n, 0.0);
+            return true;
+        }
         double* logs = peakLogs.data();
         const int count = (int) n;
         vvlog (logs, values, &count);
         for (uint32_t i = 0; i < n; ++i)
             values[i] = values[i] > kCeilingGain ? kCeilingDb - logs[i] * kNepersToDecibels : 0.0;
+        return false;
     };
     if (linked)
     {
         peaks.linked.process (history0 + lookAheadSamples, history1 + lookAheadSamples, n);
-        toTargets (peaks.linked.getResults());
+        const bool flat = toTargets (peaks.linked.getResults());
         peaks.targets[0] = peaks.targets[1] = peaks.linked.getResults();
-        return;
+        return flat;
     }
+    bool flat = true;
     for (uint32_t j = 0; j < channels; ++j)
     {
         peaks.channel[j].process ((j == 0 ? history0 : history1) + lookAheadSamples, nullptr, n);
-        toTargets (peaks.channel[j].getResults());
+        flat = toTargets (peaks.channel[j].getResults()) && flat;
         peaks.targets[j] = peaks.channel[j].getResults();
     }
+    return flat;
 }
 
 //==============================================================================
@@ -214,10 +226,19 @@ void QVR0031DSP::followTargets (const QVRLimiterGainLaw& law, const double* cons
 void QVR0031DSP::applyStageGains (uint32_t channel, float& stageMinGainDb, const double* delayed, uint32_t n)
 {
     double* gains = scratchBuffer.getChannel (channel);
-    double lowest = 0.0;
+    double lowest = 0.0, highest = 0.0;
     vDSP_minvD (gains, 1, &lowest, n);
+    vDSP_maxvD (gains, 1, &highest, n);
     if (lowest < (double) stageMinGainDb)
         stageMinGainDb = (float) lowest;
+
+    // A block the stage leaves alone (gains of exactly 0 dB, a gain of exactly 1) is the delayed
+    // block itself.
+    if (quietShortcuts && lowest == 0.0 && highest == 0.0)
+    {
+        std::copy_n (delayed, n, gains);
+        return;
+    }
 
     // dB to linear gain, then the limited signal: the delayed block times its gains.
     const int count = (int) n;
@@ -257,9 +278,18 @@ void QVR0031DSP::runLimiterStage (QVRRingFIFO<double>& signalRing, QVRRingFIFO<d
         return;
     }
 
-    findTargets (detectionRing, peaks, n);
+    const bool flat = findTargets (detectionRing, peaks, n);
     double* gains[2] = { scratchBuffer.getChannel (0), channels > 1 ? scratchBuffer.getChannel (1) : nullptr };
-    if (channels == 1)
+    if (quietShortcuts && flat && envelopes[0] == 0.0 && (channels == 1 || envelopes[1] == 0.0))
+    {
+        // An envelope at its target stays there: every step of the law returns the target, 0.
+        for (uint32_t j = 0; j < channels; ++j)
+        {
+            std::fill_n (gains[j], n, 0.0);
+            envelopes[j] = 0.0;
+        }
+    }
+    else if (channels == 1)
         followTargets (law, peaks.targets[0], envelopes[0], gains[0], n);
     else if (stereoLinkActive && envelopes[0] == envelopes[1])
     {

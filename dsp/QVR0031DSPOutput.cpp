@@ -34,6 +34,10 @@ constexpr MeterKey kSideChainMeter { 2, 0 };
 constexpr MeterKey kSideChainMeterSecond { 2, 1 };
 constexpr MeterKey kGainReductionMeter { 1, 0 };
 constexpr MeterKey kOutputMeter { 3, 1 };
+/** Meter blocks carry nothing below 2^-200 (1200 dB below full scale) but as +0: what a filter
+    at rest may keep (QVRAbstractDSP::kRestRemnant) stays far below it, so a meter opened after
+    a silence reads the same whether or not the holder left silent blocks out. */
+constexpr double kMeterSilence = 0x1p-200;
 
 /** Clips every channel of buffer at the clip level into scratch and blends it back by mix (in
     place when the mix has settled at 1). */
@@ -90,7 +94,12 @@ void QVR0031DSP::writeSideChainMeter (uint32_t n)
     // The detector chain's output at the input's level: the drive divided out again. Both
     // buffers have the engine's input channels.
     for (uint32_t c = 0; c < meterBuffer.getNumChannels(); ++c)
-        divideByGain (drive, detectorBuffer.getChannel (c), meterBuffer.getChannel (c), n);
+    {
+        double* level = meterBuffer.getChannel (c);
+        divideByGain (drive, detectorBuffer.getChannel (c), level, n);
+        for (uint32_t i = 0; i < n; ++i)
+            level[i] = std::abs (level[i]) < kMeterSilence ? 0.0 : level[i];
+    }
     meterMessaging->writeBuffer (kSideChainMeter, meterBuffer, n);
     meterMessaging->writeBuffer (kSideChainMeterSecond, meterBuffer, n);
 }
@@ -132,5 +141,11 @@ void QVR0031DSP::processAtHostRate (QVRChannelBuffer<float>& buffer, uint32_t n)
 
     convertChannels (mainBuffer, buffer, n);
     if (meterMessaging->isRegistered())
+    {
+        // A float below 2^-126 is a zero, of either sign: the meter takes +0 (the holder's
+        // output gets the same treatment).
+        for (uint32_t c = 0; c < buffer.getNumChannels(); ++c)
+            vQVR_vsAdd (buffer.getChannel (c), 0.0f, buffer.getChannel (c), n);
         meterMessaging->writeBuffer (kOutputMeter, buffer, n);
+    }
 }

@@ -79,6 +79,10 @@ void QVRAbstractDSP::resetMeters() {}
 
 void QVRAbstractDSP::onReset() {}
 
+bool QVRAbstractDSP::isSilentAtRest() const { return false; }
+
+void QVRAbstractDSP::advanceSilentBlock (uint32_t) {}
+
 void QVRAbstractDSP::reset()
 {
     resetter->resetAll();

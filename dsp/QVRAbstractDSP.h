@@ -122,6 +122,29 @@ public:
     /** Playback started in real time, or the engine was reset; nothing by default. */
     virtual void onReset();
 
+    /** True when a block of exact zeros, with nothing changed since the last block, would come
+        out as zeros and change nothing but what advanceSilentBlock changes (every other value
+        that can reach later output the same), so that the holder may leave the block's work
+        out. False by default: an engine says so only where it can check it. Audio thread,
+        between blocks. */
+    virtual bool isSilentAtRest() const;
+
+    /** The largest magnitude a state value may have at rest. With denormals flushed, a filter
+        section whose input has stopped does not always reach 0: it can circle just above the
+        smallest normal double (near 1e-307) for good. A value this small, held where processing
+        would have gone on to other such values, only ever changes a double that stays tiny:
+        adding it to a double above 2^53 times its size gives that double back exactly, so a
+        double can differ only below 2^-300 x 2^40 (more than all the gains on the way out) x
+        2^54. That is far below 2^-126, under which a float output is 0, below the harmonic
+        curve's resolution (it maps anything under 8.9e-16 to exactly 0) and below the limiter's
+        ceiling, the only decisions the signal takes. */
+    static constexpr double kRestRemnant = 0x1p-300;
+
+    /** In place of process and processAtHostRate for a block of n zeros while isSilentAtRest:
+        whatever such a block still moves, moved exactly as processing would. Nothing by
+        default. Audio thread, between beginBlock and endBlock. */
+    virtual void advanceSilentBlock (uint32_t numSamples);
+
     //==============================================================================
     /** Stores a plain value (index < numParameters); a value equal to the current one changes
         nothing. Per block segment, audio thread. */
@@ -175,6 +198,10 @@ public:
     uint32_t frameRate = 0;
     TrackedFlag metersActive;
     bool nonRealtime = false;
+    /** Work whose result is known without doing it is left out (logarithms and exponentials of
+        a limiter stage with nothing to do, blocks of silence at rest); the same output either
+        way. Tests turn it off to compare. */
+    bool quietShortcuts = true;
 
     /** Engines that receive the transport setters and block hooks after their parent. */
     std::vector<std::shared_ptr<QVRAbstractDSP>> children;

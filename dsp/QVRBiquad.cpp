@@ -2,6 +2,7 @@
 #include "vector/QVRVectorFunctions.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <juce_core/juce_core.h>
 
@@ -136,6 +137,15 @@ void QVRBiquad<T>::reset()
         incoming.clear();
     // The fade is an inner member: the walk arms its jump.
     QVRResettable::reset();
+}
+
+template <typename T>
+bool QVRBiquad<T>::isAtRest (T largestState) const noexcept
+{
+    if (! isSteady())
+        return false;
+    const T* state = active.delays.data();
+    return std::all_of (state, state + active.getMaxDelayLength(), [largestState] (T s) { return std::abs (s) <= largestState; });
 }
 
 template class QVRBiquad<double>;

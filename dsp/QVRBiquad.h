@@ -58,6 +58,9 @@ public:
     BiquadSection<double>* getDesignScratch() noexcept { return designScratch.data(); }
 
     bool isPending() const noexcept { return pending; }
+    /** No design waiting, no fade running and no state value larger than largestState in
+        magnitude (or a NaN). */
+    bool isAtRest (T largestState) const noexcept;
     bool isFading() const noexcept { return fade != nullptr && fade->isEasing(); }
     /** The cascade in use (and, during a fade, the one being left). */
     const vQVR_biquad::Vectorized<T>& getActive() const noexcept { return active; }

@@ -1,5 +1,7 @@
 #include "dsp/QVRBiquadM.h"
 
+#include <algorithm>
+
 template <typename T>
 QVRBiquadM<T>::QVRBiquadM (const QVRBlockConfig& config, bool crossfade)
     : QVRResettable (config.resetter),
@@ -18,6 +20,13 @@ void QVRBiquadM<T>::setDesign (const BiquadSection<double>* design, uint32_t num
 {
     for (auto& biquad : biquads)
         biquad->setDesign (design, numSections);
+}
+
+template <typename T>
+bool QVRBiquadM<T>::isAtRest (T largestState) const noexcept
+{
+    return std::all_of (biquads.begin(), biquads.end(),
+                        [largestState] (const auto& biquad) { return biquad->isAtRest (largestState); });
 }
 
 template class QVRBiquadM<double>;

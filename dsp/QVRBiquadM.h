@@ -35,6 +35,8 @@ public:
     QVRBiquad<T>& operator[] (uint32_t channel) noexcept { return *biquads[channel]; }
 
     uint32_t getNumChannels() const noexcept { return numChannels; }
+    /** Every channel's biquad is at rest (QVRBiquad::isAtRest with largestState). */
+    bool isAtRest (T largestState) const noexcept;
     uint32_t getBlockSize() const noexcept { return blockSize; }
     double getSampleRate() const noexcept { return sampleRate; }
 

@@ -354,6 +354,37 @@ void QVRBiquadS<T>::processBlock (QVRChannelBuffer<T>& io, uint32_t channels, ui
 }
 
 template <typename T>
+bool QVRBiquadS<T>::isAtRest (T largestState) const noexcept
+{
+    if (dirty)
+        return false;
+
+    const auto bankAtRest = [this, largestState] (const FilterBank& bank)
+    {
+        for (uint32_t c = 0; c < numChannels; ++c)
+        {
+            const auto& filter = bank.blockFilters[c];
+            const T* state = filter.delays.data();
+            if (! std::all_of (state, state + filter.getMaxDelayLength(), [largestState] (T s) { return std::abs (s) <= largestState; }))
+                return false;
+        }
+        return true;
+    };
+
+    if (! orderBlend)
+        return bankAtRest (bankA);
+
+    // The banks processBlock runs for this weight, and the idle marks it leaves.
+    const bool aAlone = weight >= T (1) - kIdleShare;
+    const bool bAlone = ! aAlone && weight <= kIdleShare;
+    if (aAlone)
+        return bankB.idle && ! bankA.idle && bankAtRest (bankA);
+    if (bAlone)
+        return bankA.idle && ! bankB.idle && bankAtRest (bankB);
+    return ! bankA.idle && ! bankB.idle && bankAtRest (bankA) && bankAtRest (bankB);
+}
+
+template <typename T>
 void QVRBiquadS<T>::handToSampleFilters()
 {
     for (auto* bank : { &bankA, &bankB })

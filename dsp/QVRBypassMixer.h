@@ -38,8 +38,10 @@ public:
 
     /** The on/off switch: true = processed. */
     QVRCrossfaded<float, bool>& getFader() noexcept { return fader; }
+    const QVRCrossfaded<float, bool>& getFader() const noexcept { return fader; }
     /** The dry delay line, or null when the mixer was built with a maximum latency of 0. */
     QVRDelay<float>* getDryDelay() noexcept { return dryDelay.get(); }
+    const QVRDelay<float>* getDryDelay() const noexcept { return dryDelay.get(); }
     uint32_t getMaxLatency() const noexcept { return maxLatency; }
 
 private:

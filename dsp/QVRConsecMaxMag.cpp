@@ -153,6 +153,15 @@ void QVRRunningMaxMag<T>::process (const T* a, const T* b, uint32_t n)
     latest = out[n];
 }
 
+template <typename T>
+bool QVRRunningMaxMag<T>::holdsNothingAbove (T bound) const noexcept
+{
+    // Magnitudes all of them, so a plain comparison (a NaN fails it).
+    const auto small = [bound] (T x) { return x <= bound; };
+    return small (prefix) && small (latest) && std::all_of (segment.data(), segment.data() + window, small)
+           && std::all_of (suffix.data(), suffix.data() + window + 1, small);
+}
+
 template class QVRConsec<double>;
 template class QVRConsecMaxMag<double>;
 template class QVRRunningMaxMag<double>;

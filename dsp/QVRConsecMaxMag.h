@@ -99,6 +99,11 @@ public:
     T* getResults() noexcept { return results.data(); }
     uint32_t getWindow() const noexcept { return window; }
 
+    /** True when nothing it carries of the stream is larger than bound (or a NaN): every later
+        result is then at most bound or the maximum of the samples still to come, whatever the
+        position in the segment. */
+    bool holdsNothingAbove (T bound) const noexcept;
+
 private:
     template <bool linked>
     void push (const T* a, const T* b, uint32_t n, T* out);

@@ -63,6 +63,9 @@ public:
     bool isPrepared() const noexcept { return prepared; }
     /** The ring (null before prepare). */
     QVRRingFIFO<T>* getRing() noexcept { return ring.get(); }
+    /** True when no sample the line holds is larger than bound in magnitude (or a NaN), or it
+        is not prepared. Audio thread. */
+    bool holdsNothingAbove (T bound) const noexcept { return ring == nullptr || ring->holdsNothingAbove (bound); }
 
 private:
     /** Frames from the read position to the start of the last written block (0 counts as the

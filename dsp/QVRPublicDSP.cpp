@@ -1,6 +1,7 @@
 #include "dsp/QVRPublicDSP.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include <juce_core/juce_core.h>
@@ -243,6 +244,13 @@ void QVRPublicDSP::setNonRealtime (bool isNonRealtime)
     active->setNonRealtime (isNonRealtime);
 }
 
+void QVRPublicDSP::setQuietShortcuts (bool enabled)
+{
+    // Copied into every engine swapped in, like the render mode.
+    active->quietShortcuts = enabled;
+    restVerified = false;
+}
+
 void QVRPublicDSP::setIsPlaying (bool isPlaying)
 {
     playing.update (isPlaying);
@@ -328,6 +336,7 @@ void QVRPublicDSP::swapInUpcomingDSP (bool onlyWhenSilent, bool postCleanup)
         upcoming->frameRate = active->frameRate;
         upcoming->metersActive = active->metersActive;
         upcoming->nonRealtime = active->nonRealtime;
+        upcoming->quietShortcuts = active->quietShortcuts;
     }
     for (auto& state : upcoming->parameters)
         state.changed = true;
@@ -336,6 +345,7 @@ void QVRPublicDSP::swapInUpcomingDSP (bool onlyWhenSilent, bool postCleanup)
     // drops it: assigning here never frees an engine.
     inactive = active;
     active = upcoming;
+    restVerified = false;
 
     activeLatency = reportedLatency (*active);
     latencyChanged.emit();
@@ -364,6 +374,7 @@ void QVRPublicDSP::reset()
     worker.waitUntilIdle();
 
     processingStarted = false;
+    restVerified = false;
     upConverter.reset();
     downConverter.reset();
     sidechainConverter.reset();
@@ -435,6 +446,24 @@ void QVRPublicDSP::processBlock (uint32_t numSamples, bool flag)
 
     const vQVR_dazftzSentry flushDenormals;
 
+    // Silence into a path at rest, with nothing changed: processing would write zeros and leave
+    // everything that later blocks hear as it is.
+    const bool silent = active->quietShortcuts && isInputSilent (numSamples);
+    if (silent && restVerified && isUnchangedSinceLastBlock())
+    {
+        active->beginBlock();
+        // An editor's meters that came in since the check take this block: it is processed (a
+        // second beginBlock changes nothing more).
+        if (! active->metersActive.value)
+        {
+            active->advanceSilentBlock (numSamples);
+            for (uint32_t ch = 0; ch < hostConfig.numOutputs; ++ch)
+                std::fill_n (hostOutput.getChannel (ch), numSamples, 0.0f);
+            active->endBlock();
+            return;
+        }
+    }
+
     applyHolderParameters (*active);
     processingStarted = true;
 
@@ -467,7 +496,58 @@ void QVRPublicDSP::processBlock (uint32_t numSamples, bool flag)
     if (fadeInEffect)
         applyGain (swapFade, hostOutput, produced);
 
+    // Every zero leaves as +0, whichever sign the arithmetic gave it (a -0 is the same sample):
+    // the same bits whether a silent block at rest was processed or left out.
+    for (uint32_t ch = 0; ch < hostConfig.numOutputs; ++ch)
+        vQVR_vsAdd (hostOutput.getChannel (ch), 0.0f, hostOutput.getChannel (ch), produced);
+
     active->endBlock();
+
+    // Looked at only after silence: a block of sound leaves state behind anyway.
+    restVerified = silent && isPathAtRest();
+}
+
+bool QVRPublicDSP::isInputSilent (uint32_t n) const noexcept
+{
+    // Every bit: a -0 on the dry path would come out as -0.
+    uint32_t bits = 0;
+    for (uint32_t ch = 0; ch < hostInput.getNumChannels(); ++ch)
+    {
+        const float* x = hostInput.getChannel (ch);
+        for (uint32_t i = 0; i < n; ++i)
+            bits |= std::bit_cast<uint32_t> (x[i]);
+    }
+    return bits == 0;
+}
+
+bool QVRPublicDSP::isUnchangedSinceLastBlock() const noexcept
+{
+    if (swapPending || active->playing.changed || active->metersActive.changed
+        || (active->meterMessaging != nullptr && active->meterMessaging->isRegistered()))
+        return false;
+    return std::none_of (active->parameters.begin(), active->parameters.end(),
+                         [] (const QVRAbstractDSP::ParameterState& state) { return state.changed || state.rose || state.fell; });
+}
+
+bool QVRPublicDSP::isPathAtRest() const noexcept
+{
+    if (swapPending || swapFade.isEasing() || swapFade.getValue() != 1.0f || inputGain.isEasing() || outputGain.isEasing())
+        return false;
+
+    const auto& fader = bypassMixer.getFader();
+    if (fader.isFading() || fader.isChangeRequested())
+        return false;
+
+    // Both conversions are by exactly 2: what they hold is a window of zeros however far they
+    // have run.
+    constexpr double remnant = QVRAbstractDSP::kRestRemnant;
+    if (hqActive && ! (upConverter.holdsNothingAbove (remnant) && downConverter.holdsNothingAbove (remnant)
+                       && sidechainConverter.holdsNothingAbove (float (remnant)) && ! upConverter.isFractional()
+                       && ! downConverter.isFractional()))
+        return false;
+
+    // The dry delay holds the host's input itself, floats: nothing but exact zeros.
+    return active->isSilentAtRest() && (bypassMixer.getDryDelay() == nullptr || bypassMixer.getDryDelay()->holdsNothingAbove (0.0f));
 }
 
 uint32_t QVRPublicDSP::processAtHostRate (uint32_t n, bool flag)

@@ -105,7 +105,13 @@ public:
 
     /** The block itself, from getHostInput into the buffers getHostOutput points at: trims,
         pending swap, engine (between the converters in the high-quality mode), on/off crossfade
-        and swap fade, with denormals flushed. Audio thread. */
+        and swap fade, with denormals flushed. Audio thread.
+
+        A block of exact zeros (every bit) after a block that left the whole path at rest (the
+        engine's isSilentAtRest, settled fades and trims, converters and dry delay holding zeros),
+        with no parameter, transport or meter change since, would come out as zeros and change
+        nothing that later blocks hear: with the quiet shortcuts on it writes zeros and runs only
+        the engine's block hooks. */
     void processBlock (uint32_t numSamples, bool flag);
 
     /** Hands a plain value to the active engine. "Lim/Sat Stereo Link" is forced to 0 unless the
@@ -124,6 +130,17 @@ public:
     /** Whether the holder renders offline. Audio thread, or the message thread while not
         processing. */
     bool isNonRealtime() const noexcept { return active->nonRealtime; }
+
+    /** Leaves out work whose result is known without doing it (on by default): a limiter stage
+        with nothing to limit, and whole blocks of silence once the path has come to rest (see
+        processBlock). The output is the same either way, sample for sample; tests turn it off
+        to compare. For the engine in use and every engine swapped in after it. Audio thread at
+        the start of a block, or the message thread while not processing. */
+    void setQuietShortcuts (bool enabled);
+    bool hasQuietShortcuts() const noexcept { return active->quietShortcuts; }
+    /** The last block found the whole path at rest: the next block of silence, with nothing
+        changed, is left out. Audio thread. */
+    bool isRestingInSilence() const noexcept { return restVerified; }
 
     /** Waits until the worker is idle, completes a pending switch whose standby is ready (the
         fade jumps back to 1), resets the converters and the active engine, clears the dry delay
@@ -195,6 +212,13 @@ private:
         or between the converters; returns the host-rate frames written to the output. */
     uint32_t processAtHostRate (uint32_t numSamples, bool flag);
     uint32_t processOversampled (uint32_t numSamples, bool flag);
+    /** Every bit of the block's input (main and sidechain channels) is 0. */
+    bool isInputSilent (uint32_t numSamples) const noexcept;
+    /** Nothing the next block hands the engine differs from the last block's: no swap, no
+        parameter, playing or meter change. */
+    bool isUnchangedSinceLastBlock() const noexcept;
+    /** The whole path holds zeros and has settled (see processBlock). */
+    bool isPathAtRest() const noexcept;
 
     HostConfig hostConfig;
     EngineFactory makeEngine;
@@ -237,6 +261,7 @@ private:
     std::atomic<bool> upcomingFailed { false }; // the worker could not build the standby
     std::atomic<bool> hqActive { false };
     std::atomic<bool> hqWanted { false };
+    bool restVerified = false;
 
     // Built once so that posting copies a callable held in the function's own storage.
     std::function<void()> initJob;

@@ -1,6 +1,7 @@
 #include "dsp/QVRRingFIFO.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <juce_core/juce_core.h>
@@ -28,6 +29,17 @@ void QVRRingFIFO<T>::reset()
             channel.clear();
         fill = capacity;
     }
+}
+
+template <typename T>
+bool QVRRingFIFO<T>::holdsNothingAbove (T bound) const noexcept
+{
+    // The held frames run contiguously from the read position in the mirrored storage.
+    return std::all_of (channels.begin(), channels.end(), [this, bound] (const QVRArray<T>& channel)
+    {
+        const T* held = channel.data() + readPosition;
+        return std::all_of (held, held + fill, [bound] (T x) { return std::abs (x) <= bound; });
+    });
 }
 
 template <typename T>

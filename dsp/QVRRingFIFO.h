@@ -58,6 +58,10 @@ public:
     uint32_t getWritePosition() const noexcept { return writePosition; }
     bool keepsFull() const noexcept { return keepFull; }
 
+    /** True when no held frame of any channel is larger than bound in magnitude (or a NaN).
+        Audio thread. */
+    bool holdsNothingAbove (T bound) const noexcept;
+
 private:
     template <typename WriteRun>
     bool append (uint32_t n, WriteRun&& writeRun);

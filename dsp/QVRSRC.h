@@ -135,6 +135,9 @@ public:
     uint32_t getDestPos() const noexcept { return mDestPos; }
     /** The input ring, or null for equal rates and before setup. */
     const QVRRingFIFO<T>* getSourceRing() const noexcept { return mSourceCirc.get(); }
+    /** True when no input frame it still holds is larger than bound in magnitude (or a NaN), or
+        it holds none. */
+    bool holdsNothingAbove (T bound) const noexcept { return mSourceCirc == nullptr || mSourceCirc->holdsNothingAbove (bound); }
 
 private:
     uint16_t designFilter (uint32_t quality);

@@ -15,10 +15,18 @@
 #   lv2-ardour   Ardour 7.3 headless (ardour7-lua, Dummy backend, 48 kHz, 256 frames, transport
 #                stopped): COUNT tracks holding one instance each of the LV2 build, of 3BandEQ,
 #                or nothing, the three sessions at once; for each COUNT given (default 1 and 16).
+#   vst3-ardour  the same with the VST3 build (VST3_BUNDLE names another) against the plain VST3
+#                of tools/ (PlainPeer.vst3: pass-through, no threads, no runtime library), both in
+#                the private home's ~/.vst3 and indexed by Ardour's own scanner. Each process also
+#                gets a line for the threads that started with its plug-ins (Ardour adds them only
+#                once the session runs), which for the build are JUCE's and the plug-in's own.
+#                The hosts get a virtual display of their own (QVR_DISPLAY=<number> picks it):
+#                JUCE's wrapper opens one even with no editor, ":0.0" when DISPLAY is unset.
 #
 # Usage: scripts/measure-idle.sh [standalone|vst3|vst3-swell] [seconds]   (build first: scripts/build.sh)
 #        scripts/measure-idle.sh lv2-jalv [seconds]
 #        scripts/measure-idle.sh lv2-ardour [seconds [COUNT ...]]
+#        scripts/measure-idle.sh vst3-ardour [seconds [COUNT ...]]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QVR_BUILD_DIR:-$root/build}"
@@ -73,6 +81,8 @@ lv2_wait_for() { # SECONDS COMMAND...: until the command succeeds
 # CPU % of a core and voluntary context switches (wakeups) a second of each process named, and of
 # each of its threads, over the same seconds; then what the first costs over each of the others.
 # A thread that ends within the seconds is not counted; one that starts is counted from its start.
+# With THREADS_BEFORE set to a folder, a file there named after a process id lists the threads
+# that process had before its plug-ins came: the others are summed on a line of their own.
 thread_costs() { # SECONDS LABEL PID [LABEL PID ...]
   python3 - "$@" <<'PYEOF'
 import os, re, sys, time
@@ -120,6 +130,12 @@ for label, pid in procs:
     for name, tid, c, w in sorted(rows, key=lambda r: (-r[3], -r[2])):
         if c >= 0.05 or w >= 0.5:
             print("    %-16s %8s %6.2f %% %8.1f /s" % (name, tid, c, w))
+    baseline = os.path.join(os.environ.get("THREADS_BEFORE", ""), str(pid))
+    if os.environ.get("THREADS_BEFORE") and os.path.exists(baseline):
+        old = set(open(baseline).read().split())
+        new = [r for r in rows if r[1] not in old]
+        print("    threads started with the plug-ins: %d, CPU %.2f %% of a core, %.1f wakeups/s" %
+              (len(new), sum(r[2] for r in new), sum(r[3] for r in new)))
 # The same per thread name (numbers as N: a host's process threads, a driver's workers), side by
 # side: what differs between the processes, and in which of their threads.
 groups = {}
@@ -193,7 +209,8 @@ EOF
       lv2_pids+=("$!")
     done
     for kind in fenwa peer none; do
-      lv2_wait_for 180 grep -q '^READY' "$lv2_work/ardour-$kind-$count.log" || {
+      lv2_wait_for 180 grep -q '^READY\|^ERROR' "$lv2_work/ardour-$kind-$count.log"
+      grep -q '^READY' "$lv2_work/ardour-$kind-$count.log" || {
         echo "Ardour with $kind did not come up:" >&2
         grep -m 3 'ERROR' "$lv2_work/ardour-$kind-$count.log" >&2 || tail -n 3 "$lv2_work/ardour-$kind-$count.log" >&2
         exit 1
@@ -206,6 +223,95 @@ EOF
     touch "$lv2_work/stop-$count"
     for kind in fenwa peer none; do
       timeout 60 tail --pid="${pid[$kind]}" -f /dev/null || kill "${pid[$kind]}" 2>/dev/null || true
+      local status=0
+      wait "${pid[$kind]}" 2>/dev/null || status=$?
+      [ "$status" -eq 0 ] || echo "Ardour with $kind ended with status $status when its session closed"
+    done
+  done
+}
+
+# --- No editor: VST3 (vst3-ardour) ---------------------------------------------------------------
+vst3_bundle="${VST3_BUNDLE:-$build/plugin/Fenwa_artefacts/Release/VST3/Fenwa.vst3}"
+vst3_peer_bundle="$build/tools/PlainPeer.vst3"
+
+# Ardour headless with COUNT tracks of the VST3 build, of the plain VST3 and of nothing, the three
+# at once, in the same private home as the LV2 measurements (their search path goes unused).
+measure_vst3_ardour() { # COUNT...
+  lv2_setup
+  local f count kind name
+  for f in "$vst3_bundle" "$vst3_peer_bundle"; do
+    [ -d "$f/Contents/x86_64-linux" ] || { echo "missing $f (build first)" >&2; exit 1; }
+  done
+  command -v ardour7-lua >/dev/null || { echo "missing ardour7-lua (apt-get install ardour)" >&2; exit 1; }
+  mkdir -p "$HOME/.vst3" "$XDG_CONFIG_HOME/ardour7" "$lv2_work/threads"
+  cp -r "$vst3_bundle" "$HOME/.vst3/Fenwa.vst3"
+  cp -r "$vst3_peer_bundle" "$HOME/.vst3/PlainPeer.vst3"
+  # Ardour takes an index written in the same second as the module for an older one.
+  find "$HOME/.vst3" -exec touch -d '1 minute ago' {} +
+  # Debian hides Ardour's Dummy backend.
+  cat >"$XDG_CONFIG_HOME/ardour7/config" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+  </Config>
+</Ardour>
+EOF
+  # JUCE's message thread connects to the display at its start, to ":0.0" without DISPLAY: the
+  # one of whoever runs it (and when that server goes, Xlib ends the host). One of our own.
+  if [ -n "${QVR_DISPLAY:-}" ]; then
+    Xvfb ":$QVR_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$lv2_work/xvfb.log" 2>&1 &
+    lv2_pids+=($!)
+    export DISPLAY=":$QVR_DISPLAY"
+  else
+    local number displayfd
+    exec {displayfd}<> <(:)
+    Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$lv2_work/xvfb.log" 2>&1 &
+    lv2_pids+=($!)
+    read -r -t 20 number <&"$displayfd" || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$number"
+  fi
+  lv2_wait_for 20 xdpyinfo || { echo "Xvfb did not start on $DISPLAY ($lv2_work/xvfb.log)" >&2; exit 1; }
+  # ardour7-lua reads VST3 plug-ins only from the index its scanner writes into the cache folder.
+  for f in "$HOME/.vst3/Fenwa.vst3" "$HOME/.vst3/PlainPeer.vst3"; do
+    LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q -f "$f" >>"$lv2_work/scan.log" 2>&1 \
+      || { echo "Ardour's scanner refused $f ($lv2_work/scan.log)" >&2; exit 1; }
+  done
+  local -A pid
+  for count in "$@"; do
+    for kind in fenwa peer none; do
+      case "$kind" in fenwa) name="Fenwa" ;; peer) name="Plain Peer" ;; none) name="" ;; esac
+      env PLUGIN_URI="$name" PLUGIN_TYPE=VST3 COUNT="$count" SESSION_DIR="$lv2_work/session-$kind-$count" \
+        STOP_FILE="$lv2_work/stop-$count" GO_FILE="$lv2_work/go-$count" \
+        ardour7-lua "$root/tests/hosts/ardour_idle.lua" >"$lv2_work/ardour-$kind-$count.log" 2>&1 </dev/null &
+      pid[$kind]=$!
+      lv2_pids+=("$!")
+    done
+    # The threads each process has before its plug-ins come.
+    for kind in fenwa peer none; do
+      lv2_wait_for 180 grep -q '^SESSION' "$lv2_work/ardour-$kind-$count.log" || {
+        echo "Ardour with $kind did not come up:" >&2; tail -n 3 "$lv2_work/ardour-$kind-$count.log" >&2; exit 1; }
+      ls "/proc/${pid[$kind]}/task" >"$lv2_work/threads/${pid[$kind]}"
+    done
+    touch "$lv2_work/go-$count"
+    for kind in fenwa peer none; do
+      lv2_wait_for 180 grep -q '^READY\|^ERROR' "$lv2_work/ardour-$kind-$count.log"
+      grep -q '^READY' "$lv2_work/ardour-$kind-$count.log" || {
+        echo "Ardour with $kind did not load its plug-ins:" >&2
+        grep -m 3 'ERROR' "$lv2_work/ardour-$kind-$count.log" >&2 || tail -n 3 "$lv2_work/ardour-$kind-$count.log" >&2
+        exit 1
+      }
+    done
+    sleep "$settle"
+    echo "vst3-ardour: ardour7-lua, Dummy backend at 48 kHz / 256 frames, $count tracks, transport stopped, no plug-in window"
+    THREADS_BEFORE="$lv2_work/threads" thread_costs "$seconds" "$count x Fenwa VST3 (Ardour ${pid[fenwa]})" "${pid[fenwa]}" \
+      "$count x Plain Peer VST3 (Ardour ${pid[peer]})" "${pid[peer]}" "no plug-in (Ardour ${pid[none]})" "${pid[none]}"
+    touch "$lv2_work/stop-$count"
+    for kind in fenwa peer none; do
+      timeout 60 tail --pid="${pid[$kind]}" -f /dev/null || kill "${pid[$kind]}" 2>/dev/null || true
+      local status=0
+      wait "${pid[$kind]}" 2>/dev/null || status=$?
+      [ "$status" -eq 0 ] || echo "Ardour with $kind ended with status $status when its session closed"
     done
   done
 }
@@ -216,6 +322,10 @@ case "$mode" in
     shift $(( $# < 2 ? $# : 2 ))
     [ $# -gt 0 ] || set -- 1 16
     measure_lv2_ardour "$@"; exit 0 ;;
+  vst3-ardour)
+    shift $(( $# < 2 ? $# : 2 ))
+    [ $# -gt 0 ] || set -- 1 16
+    measure_vst3_ardour "$@"; exit 0 ;;
 esac
 
 watch="$build/tools/qvr_frame_watch"

@@ -10,6 +10,11 @@
 // block the host's maximum, at the host rate and in "HQ Mode", with the filter, both limiter
 // stages and the clip stages working. Counter audio_s_per_s: seconds of audio per second.
 //
+// Idle: CPU per block of 256 samples at 48 kHz with the default settings, the host's transport
+// stopped (a play head that says so, as Ardour's does), with the holder's quiet shortcuts on and
+// forced off: silence (after the path has come to rest) and a quiet noise that never reaches the
+// limiter's ceiling, at the host rate and in "HQ Mode". Counter block_us: microseconds a block.
+//
 // VST3: with QVR_VST3_BUNDLE=<path of Fenwa.vst3> in the environment, the built bundle loaded
 // through JUCE's own VST3 hosting and prepared the same way; rss counts the host's buffers too.
 
@@ -146,6 +151,76 @@ void BM_Process (benchmark::State& state)
 
 BENCHMARK (BM_Process)->ArgsProduct ({ { 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384 }, { 0, 1 } })
     ->ArgNames ({ "block", "hq" });
+
+//==============================================================================
+/** A host's transport standing still at bar 1, 120 bpm. */
+class StoppedPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (false);
+        info.setBpm (120.0);
+        info.setPpqPosition (0.0);
+        info.setTimeInSeconds (0.0);
+        return info;
+    }
+};
+
+void BM_Idle (benchmark::State& state)
+{
+    constexpr int block = 256;
+    const bool quiet = state.range (0) != 0;   // quiet noise rather than silence
+    const bool hq = state.range (1) != 0;
+    const bool shortcuts = state.range (2) != 0;
+
+    juce::LMXAudioProcessor processor;
+    processor.setNonRealtime (true);   // the switch to "HQ Mode" waits for its engine
+    StoppedPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    setPlain (processor, kParamHQMode, hq ? 1.0f : 0.0f);
+    processor.prepareToPlay (kSampleRate, block);
+    processor.getEngineHolder()->setQuietShortcuts (shortcuts);
+
+    juce::AudioBuffer<float> source (2, block), buffer (2, block);
+    source.clear();
+    if (quiet)
+    {
+        juce::Random random (7);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block; ++i)
+                source.setSample (c, i, 0.1f * (2.0f * random.nextFloat() - 1.0f));
+    }
+    juce::MidiBuffer midi;
+
+    // Past the switch's fades and the rest that silence comes to (a few seconds).
+    for (int samples = 0; samples < 10 * static_cast<int> (kSampleRate); samples += block)
+    {
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+    }
+    if (! quiet && shortcuts && ! processor.getEngineHolder()->isRestingInSilence())
+    {
+        state.SkipWithError ("the path did not come to rest");
+        return;
+    }
+
+    int64_t blocks = 0;
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+        ++blocks;
+    }
+    state.SetItemsProcessed (blocks * block);
+    state.counters["block_us"] = benchmark::Counter (static_cast<double> (blocks) * 1e-6,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    processor.setPlayHead (nullptr);
+}
+
+BENCHMARK (BM_Idle)->ArgsProduct ({ { 0, 1 }, { 0, 1 }, { 0, 1 } })->ArgNames ({ "quiet", "hq", "shortcuts" });
 
 //==============================================================================
 void BM_PrepareVST3 (benchmark::State& state, juce::String bundle)
