@@ -3,12 +3,17 @@
 // maximum the host announced, with "HQ Mode" switched inside by a port and by a MIDI-mapped
 // controller; free-wheeling turned on and off on an activated instance; the transport in other
 // meters than 4/4 and standing still; events stamped in beats; and a run of nearly 2^32 frames.
+// Exports of one session made as Ardour makes them, with other playback, stops and a switch of
+// "HQ Mode" between them, are the same.
 
 #include "LV2TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <functional>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -161,6 +166,132 @@ INSTANTIATE_TEST_SUITE_P (
                        // maximum, and a longer run sounds like runs of that maximum.
                        ExportCase { "Maximum1000", { LengthForm::int4, 1000, true, true }, 1000 }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// A session as a user makes one: a tone with noise on the timeline, "Filter Freq" stepping
+// 2000 -> 500 Hz and back twice, played, stopped and exported as Ardour 7 does it. Ardour's
+// export turns free-wheeling on with the transport stopped at the export's start (automation
+// read there) and runs a pre-roll of silence (its export pre-roll, 2 s by default, then the
+// plug-in latency rounded up to blocks: 512 frames here) before the frames it writes; when the
+// export ends it flushes every plug-in (deactivate, activate) and turns free-wheeling off.
+namespace session
+{
+constexpr uint32_t kBlock = 256;
+constexpr int64_t kLength = 563 * kBlock;          // 3 s
+constexpr int64_t kSteps[] = { 24000, 48000, 72000, 96000 };   // on the grid of Ardour's cycles
+constexpr uint32_t kPreRoll = 96000 + 512;
+
+float signalAt (int64_t frame, uint32_t channel)
+{
+    // The same at a frame whatever the transport did before, as a region plays.
+    auto h = static_cast<uint64_t> (frame) * 6364136223846793005ull + 1442695040888963407ull + channel;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 32;
+    const double noise = static_cast<double> (h >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+    return static_cast<float> (0.25 * std::sin (2.0 * M_PI * 440.0 * static_cast<double> (frame) / 48000.0) + 0.1 * noise);
+}
+
+float laneAt (int64_t frame)
+{
+    int steps = 0;
+    for (const auto step : kSteps)
+        steps += frame >= step ? 1 : 0;
+    return steps % 2 == 0 ? 2000.0f : 500.0f;
+}
+
+/** One cycle: the transport rolling at `frame` (the track's signal, the lane's value at the
+    cycle's start) or stopped (silence, the control as the lane or the user left it). */
+void cycle (Host& host, std::optional<int64_t> frame)
+{
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < kBlock; ++i)
+            host.in[c][i] = frame.has_value() ? signalAt (*frame + i, c) : 0.0f;
+    if (frame.has_value())
+        host.parameters[kParamFilterFreq] = laneAt (*frame);
+    host.run (kBlock);
+}
+
+void play (Host& host, int64_t from, int64_t frames)
+{
+    for (int64_t at = from; at < from + frames; at += kBlock)
+        cycle (host, at);
+}
+
+void stopped (Host& host, int64_t frames)
+{
+    for (int64_t done = 0; done < frames; done += kBlock)
+        cycle (host, std::nullopt);
+}
+
+std::vector<float> exportSession (Host& host)
+{
+    host.freeWheeling = 1.0f;
+    host.parameters[kParamFilterFreq] = laneAt (0);
+    stopped (host, kPreRoll);
+    std::vector<float> rendered;
+    for (int64_t at = 0; at < kLength; at += kBlock)
+    {
+        cycle (host, at);
+        for (uint32_t i = 0; i < kBlock; ++i)
+            rendered.insert (rendered.end(), { host.out[0][i], host.out[1][i] });
+    }
+    host.reactivate();
+    host.freeWheeling = 0.0f;
+    return rendered;
+}
+} // namespace session
+
+TEST (LV2Export, ExportsAreTheSameWhateverTheTransportDidBetweenThem)
+{
+    using namespace session;
+    Host host ({ LengthForm::int4, kBlock, true, true });
+    ASSERT_TRUE (host.isValid());
+    stopped (host, 48000 / 2);
+
+    struct History
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const History histories[] = {
+        { "the export right after", [] {} },
+        { "playback from another position across a step", [&] { play (host, 40000, 20000); stopped (host, 4096); } },
+        { "a stop inside a 500 Hz span", [&] { play (host, 30000, 9984); stopped (host, 9984); } },
+        { "a locate inside a 500 Hz span", [&] { cycle (host, 84992); stopped (host, 4096); } },
+        { "a full playback", [&] { play (host, 0, kLength); stopped (host, 4096); } },
+        { "HQ Mode on and off, the switch back left half done", [&]
+          {
+              host.parameters[kParamHQMode] = 1.0f;
+              stopped (host, 24000);
+              host.parameters[kParamHQMode] = 0.0f;
+              stopped (host, 2 * kBlock);
+          } },
+        { "an export right after that switch", [] {} },
+    };
+
+    const auto first = exportSession (host);
+    ASSERT_EQ (first.size(), static_cast<size_t> (2 * kLength));
+    float peak = 0.0f;
+    for (const auto sample : first)
+        peak = std::max (peak, std::abs (sample));
+    EXPECT_GT (peak, 0.1f) << "the export is (nearly) silent";
+    for (const auto& history : histories)
+    {
+        SCOPED_TRACE (history.name);
+        history.run();
+        const auto again = exportSession (host);
+        ASSERT_EQ (again.size(), first.size());
+        size_t differing = 0, firstDiffering = first.size();
+        for (size_t i = 0; i < first.size(); ++i)
+            if (again[i] != first[i])
+            {
+                ++differing;
+                firstDiffering = std::min (firstDiffering, i / 2);
+            }
+        EXPECT_EQ (differing, 0u) << "from frame " << firstDiffering;
+    }
+}
 
 //==============================================================================
 TEST (LV2FreeWheeling, TheEnginesFollowThePortOnAnActivatedInstanceBothWays)
