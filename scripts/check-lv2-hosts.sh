@@ -35,8 +35,9 @@
 #     host's controls once the editor has opened; its GUI takes the X11 UI and never loads GTK 3.
 #     A user preset saved from the reopened session is listed and loaded in a new session at a
 #     later start, with every value.
-#     A session with "HQ Mode" automated on and off exported three times (Ardour free-wheels):
-#     the exports are the same sample for sample.
+#     A session with "Filter Freq" automated in steps exported ten times (Ardour free-wheels),
+#     the transport played from several points, stopped and located inside a step and "HQ Mode"
+#     switched on and off between the exports: the exports are the same sample for sample.
 #   jalv 1.6.6: the console's "controls" shows plain defaults and a value set by symbol reads back;
 #     jalv.gtk3 --generic-ui shows the controls (a screenshot); jalv.gtk3 takes the GTK 3 UI, and
 #     with the editor in it a value from jalv's command line reaches the plug-in and the editor's
@@ -270,7 +271,7 @@ if want ardour; then
     cp "$HERE/ardour-transport-tone.lua" "$HOME/.config/ardour7/scripts/"
     cp "$HERE/ardour-float-wav.preset" "$HOME/.config/ardour7/export/"
     rm -rf "$WORK/ardour-exports"
-    env PLUGIN_URI="$URI" SESSION_DIR="$S/export" OUT_DIR="$WORK/ardour-exports" RENDERS=3 \
+    env PLUGIN_URI="$URI" SESSION_DIR="$S/export" OUT_DIR="$WORK/ardour-exports" RENDERS=10 LANE=filter \
         timeout 300 ardour7-lua "$HERE/ardour_export.lua" >"$WORK/logs/ardour-export.log" 2>&1 </dev/null
     check ardour.exports-repeatable $PY exports-equal "$WORK/ardour-exports"
     # The editor in Ardour's GUI: a drag, Touch automation, and the old session's controls.
