@@ -232,9 +232,26 @@ ardour_config() {
 </Ardour>
 EOF
 }
+# Ardour 7.3's AVX-512F routines (mix, mix with gain, apply gain) write a whole 8-float vector
+# when given fewer than 8 samples on 32-byte aligned buffers, up to 28 bytes past the end. Its
+# export mixes short spans of its delay lines that way into its own buffer and corrupts the heap
+# ("munmap_chunk(): invalid pointer", "corrupted size vs. prev_size"), in an empty session as
+# with any plug-in, on a CPU with AVX-512F. Ardour's ARDOUR_FPU_FLAGS takes the place of what it
+# detects: this CPU's flags without AVX-512F (flush to zero 0x1, denormals are zero 0x2, SSE 0x4,
+# SSE2 0x8, AVX 0x10, FMA 0x40), so it uses its AVX routines.
+ardour_fpu_flags() {
+    local cpu flags=0
+    cpu=" $(grep -m1 '^flags' /proc/cpuinfo | cut -d: -f2) "
+    [[ "$cpu" == *" sse "* ]] && flags=$((flags | 0x1 | 0x4))
+    [[ "$cpu" == *" sse2 "* ]] && flags=$((flags | 0x2 | 0x8))
+    [[ "$cpu" == *" avx "* ]] && flags=$((flags | 0x10))
+    [[ "$cpu" == *" fma "* ]] && flags=$((flags | 0x40))
+    echo "$flags"
+}
 
 if want ardour; then
     ardour_config
+    export ARDOUR_FPU_FLAGS="$(ardour_fpu_flags)"
     S="$WORK/ardour"
     rm -rf "$S"; mkdir -p "$S"
     # From the start: a new session, the plug-in added, nothing touched.
@@ -273,7 +290,7 @@ if want ardour; then
     rm -rf "$WORK/ardour-exports"
     env PLUGIN_URI="$URI" SESSION_DIR="$S/export" OUT_DIR="$WORK/ardour-exports" RENDERS=10 LANE=filter \
         timeout 300 ardour7-lua "$HERE/ardour_export.lua" >"$WORK/logs/ardour-export.log" 2>&1 </dev/null
-    check ardour.exports-repeatable $PY exports-equal "$WORK/ardour-exports"
+    check ardour.exports-repeatable $PY exports-equal "$WORK/ardour-exports" 10
     # The editor in Ardour's GUI: a drag, Touch automation, and the old session's controls.
     . "$HERE/ardour-gui.sh"
     ardour_gui_checks
