@@ -4,7 +4,7 @@
 // controller; free-wheeling turned on and off on an activated instance; the transport in other
 // meters than 4/4 and standing still; events stamped in beats; and a run of nearly 2^32 frames.
 // Exports of one session made as Ardour makes them, with other playback, stops and a switch of
-// "HQ Mode" between them, are the same.
+// "HQ Mode" between them, are the same, also made from the threads Ardour uses.
 
 #include "LV2TestHost.h"
 
@@ -12,9 +12,11 @@
 
 #include <chrono>
 #include <cmath>
-#include <functional>
-#include <optional>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,6 +242,98 @@ std::vector<float> exportSession (Host& host)
     host.freeWheeling = 0.0f;
     return rendered;
 }
+/** The frames at which two exports differ: their count and the first. */
+struct Difference
+{
+    size_t samples = 0;
+    size_t firstFrame = 0;
+};
+
+Difference compare (const std::vector<float>& a, const std::vector<float>& b)
+{
+    Difference d { 0, a.size() / 2 };
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+        {
+            ++d.samples;
+            d.firstFrame = std::min (d.firstFrame, i / 2);
+        }
+    return d;
+}
+
+/** A thread of the host's that runs the jobs it is handed one after another, as a host's
+    process thread runs every cycle and, at an export's end, the flush. */
+class HostThread
+{
+public:
+    HostThread() : thread ([this] { serve(); }) {}
+
+    ~HostThread()
+    {
+        {
+            const std::lock_guard lock (mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+
+    /** Hands the job over and returns at once. */
+    void start (std::function<void()> job)
+    {
+        {
+            const std::lock_guard lock (mutex);
+            pending = std::move (job);
+            busy = true;
+        }
+        changed.notify_all();
+    }
+
+    bool isBusy()
+    {
+        const std::lock_guard lock (mutex);
+        return busy;
+    }
+
+    /** Whether the job ended within the deadline. */
+    bool waitUntilDone (std::chrono::seconds deadline)
+    {
+        std::unique_lock lock (mutex);
+        return changed.wait_for (lock, deadline, [this] { return ! busy; });
+    }
+
+    HostThread (const HostThread&) = delete;
+    HostThread& operator= (const HostThread&) = delete;
+
+private:
+    void serve()
+    {
+        for (;;)
+        {
+            std::function<void()> job;
+            {
+                std::unique_lock lock (mutex);
+                changed.wait (lock, [this] { return stopping || pending != nullptr; });
+                if (stopping)
+                    return;
+                job = std::exchange (pending, nullptr);
+            }
+            job();
+            {
+                const std::lock_guard lock (mutex);
+                busy = false;
+            }
+            changed.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::function<void()> pending;
+    bool busy = false;
+    bool stopping = false;
+    std::thread thread;
+};
 } // namespace session
 
 TEST (LV2Export, ExportsAreTheSameWhateverTheTransportDidBetweenThem)
@@ -282,14 +376,66 @@ TEST (LV2Export, ExportsAreTheSameWhateverTheTransportDidBetweenThem)
         history.run();
         const auto again = exportSession (host);
         ASSERT_EQ (again.size(), first.size());
-        size_t differing = 0, firstDiffering = first.size();
-        for (size_t i = 0; i < first.size(); ++i)
-            if (again[i] != first[i])
-            {
-                ++differing;
-                firstDiffering = std::min (firstDiffering, i / 2);
-            }
-        EXPECT_EQ (differing, 0u) << "from frame " << firstDiffering;
+        const auto difference = compare (first, again);
+        EXPECT_EQ (difference.samples, 0u) << "from frame " << difference.firstFrame;
+    }
+}
+
+TEST (LV2Export, ExportsAreTheSameMadeFromTheThreadsArdourUses)
+{
+    // Ardour makes, activates and saves an instance on its main thread (running a cycle there
+    // first to learn the latency), runs it on its process thread and flushes it there at the
+    // end of every export (deactivate, activate) while free-wheeling, while the plug-in's own
+    // thread dispatches JUCE's messages. Here the main thread saves the state all the while,
+    // as a session save during playback does; the reference is the same session exported on
+    // one thread.
+    using namespace session;
+    std::vector<float> reference;
+    {
+        Host single ({ LengthForm::int4, kBlock, true, true });
+        ASSERT_TRUE (single.isValid());
+        stopped (single, 48000 / 2);
+        reference = exportSession (single);
+    }
+
+    Host host ({ LengthForm::int4, kBlock, true, true });
+    ASSERT_TRUE (host.isValid());
+    host.run (kBlock);
+    host.reactivate();
+
+    struct History
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const History histories[] = {
+        { "the first export", [&] { stopped (host, 48000 / 2); } },
+        { "playback from another position across a step", [&] { play (host, 40000, 20000); stopped (host, 4096); } },
+        { "HQ Mode on and off, the switch back left half done", [&]
+          {
+              host.parameters[kParamHQMode] = 1.0f;
+              stopped (host, 24000);
+              host.parameters[kParamHQMode] = 0.0f;
+              stopped (host, 2 * kBlock);
+          } },
+        { "an export right after that switch", [] {} },
+    };
+    std::vector<float> rendered;
+    HostThread process;
+    for (const auto& history : histories)
+    {
+        SCOPED_TRACE (history.name);
+        process.start ([&] { history.run(); rendered = exportSession (host); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+        do
+        {
+            EXPECT_EQ (host.save().properties.size(), 1u);
+        }
+        while (process.isBusy() && std::chrono::steady_clock::now() < deadline);
+        ASSERT_TRUE (process.waitUntilDone (std::chrono::seconds (1))) << "the process thread did not finish";
+        ASSERT_EQ (rendered.size(), reference.size());
+        const auto difference = compare (reference, rendered);
+        EXPECT_EQ (difference.samples, 0u) << "from frame " << difference.firstFrame;
     }
 }
 
