@@ -3,8 +3,9 @@
 // maximum the host announced, with "HQ Mode" switched inside by a port and by a MIDI-mapped
 // controller; free-wheeling turned on and off on an activated instance; the transport in other
 // meters than 4/4 and standing still; events stamped in beats; and a run of nearly 2^32 frames.
-// Exports of one session made as Ardour makes them, with other playback, stops and a switch of
-// "HQ Mode" between them, are the same, also made from the threads Ardour uses.
+// Exports of one session made as Ardour makes them, with other playback, stops, a switch of
+// "HQ Mode" or a long glide under way between them, are the same, also made from the threads
+// Ardour uses.
 
 #include "LV2TestHost.h"
 
@@ -226,11 +227,14 @@ void stopped (Host& host, int64_t frames)
         cycle (host, std::nullopt);
 }
 
-std::vector<float> exportSession (Host& host)
+/** Ardour's export pre-roll set to 0: only the plug-in latency rounded up to blocks. */
+constexpr uint32_t kShortPreRoll = 512;
+
+std::vector<float> exportSession (Host& host, uint32_t preRoll = kPreRoll)
 {
     host.freeWheeling = 1.0f;
     host.parameters[kParamFilterFreq] = laneAt (0);
-    stopped (host, kPreRoll);
+    stopped (host, preRoll);
     std::vector<float> rendered;
     for (int64_t at = 0; at < kLength; at += kBlock)
     {
@@ -377,6 +381,45 @@ TEST (LV2Export, ExportsAreTheSameWhateverTheTransportDidBetweenThem)
         const auto again = exportSession (host);
         ASSERT_EQ (again.size(), first.size());
         const auto difference = compare (first, again);
+        EXPECT_EQ (difference.samples, 0u) << "from frame " << difference.firstFrame;
+    }
+}
+
+TEST (LV2Export, AGlideUnderWayWhenFreeWheelingStartsStaysOutOfTheExport)
+{
+    // "Filter Glide Time" at its longest, 2500 ms: the step back to 2000 Hz at 2 s glides for
+    // ln 4 / ln 100 x 2500 ms = 753 ms. Playback across that step stopped 100 ms after it, and
+    // an export with Ardour's pre-roll set to 0 (the latency's 512 frames only): the glide is
+    // under way when free-wheeling starts, towards the value the lane gives the export's start,
+    // which the host therefore does not change. The glides of the export's own steps stay.
+    using namespace session;
+    constexpr float kGlideMs = 2500.0f;
+    const auto makeHost = [] { return std::make_unique<Host> (HostConfig { LengthForm::int4, kBlock, true, true }); };
+
+    auto fresh = makeHost();
+    ASSERT_TRUE (fresh->isValid());
+    fresh->parameters[kParamFilterGlideTime] = kGlideMs;
+    stopped (*fresh, 48000 / 2);
+    const auto reference = exportSession (*fresh, kShortPreRoll);
+    fresh.reset();
+
+    struct History
+    {
+        const char* name;
+        int64_t from, frames;
+    };
+    for (const History history : { History { "stopped 100 ms after the step up to the export's 2000 Hz", 94976, 5888 },
+                                   History { "stopped 100 ms after the step down to 500 Hz", 70912, 5888 } })
+    {
+        SCOPED_TRACE (history.name);
+        auto host = makeHost();
+        host->parameters[kParamFilterGlideTime] = kGlideMs;
+        stopped (*host, 48000 / 2);
+        play (*host, history.from, history.frames);
+        stopped (*host, kBlock);
+        const auto again = exportSession (*host, kShortPreRoll);
+        ASSERT_EQ (again.size(), reference.size());
+        const auto difference = compare (reference, again);
         EXPECT_EQ (difference.samples, 0u) << "from frame " << difference.firstFrame;
     }
 }
