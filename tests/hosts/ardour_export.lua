@@ -9,8 +9,9 @@
 -- and back at 4 s, and between the exports the transport does what a user does: plays from
 -- several points (across steps, to the end), stops and locates inside a 500 Hz span, and
 -- "HQ Mode" goes on and off while stopped. LANE=hq: "HQ Mode" automated on at 1 s and off at
--- 3 s, nothing between the exports (Ardour applies a latency change a cycle or two late, so
--- these exports may differ; see the README).
+-- 3 s, nothing between the exports. Ardour takes the latency change of a switch up a varying
+-- time later, which moves a region's audio (see the README) but not this tone, computed from
+-- the transport position: these exports do not show it.
 --
 -- Environment: PLUGIN_URI, SESSION_DIR, OUT_DIR, RENDERS (default 3), LANE.
 -- Output lines: "HISTORY <n> <what the transport did before export n>", "EXPORT <n> <true|false>".
