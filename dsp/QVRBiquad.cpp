@@ -132,6 +132,10 @@ void QVRBiquad<T>::processCrossfade (T* io, uint32_t numSamples)
 template <typename T>
 void QVRBiquad<T>::reset()
 {
+    // The walk below ends a running fade at its target, as it ends every smoother's ramp: the
+    // design it was fading to is the one in use from here, as if the fade had ended.
+    if (crossfade && fade->isEasing())
+        active = incoming;
     active.clear();
     if (crossfade)
         incoming.clear();

@@ -21,7 +21,8 @@
 
     After construction or a reset the fade takes its first target at once (as every smoother of
     the engine does after a reset): the design staged then applies in full from the next block,
-    from zero state, as with crossfade off. Later designs fade.
+    from zero state, as with crossfade off. Later designs fade. A reset during a fade ends it:
+    the design it was fading to is in use from then on, from zero state.
 
     Audio thread, except construction and setDesign. Nothing allocates after construction.
 */
@@ -50,8 +51,8 @@ public:
         results. Per block, audio thread. */
     static void processPair (QVRBiquad& first, QVRBiquad& second, T* ioFirst, T* ioSecond, uint32_t numSamples);
 
-    /** Zeroes the state of the cascades; with crossfade, the next fade's target is taken at once.
-        A running fade runs on. Audio thread. */
+    /** Zeroes the state of the cascades; with crossfade, a running fade ends on its new design
+        and the next fade's target is taken at once. Audio thread. */
     void reset() override;
 
     /** Room for maxSections sections, identity at construction. */

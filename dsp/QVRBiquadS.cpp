@@ -185,9 +185,21 @@ void QVRBiquadS<T>::process (QVRChannelBuffer<T>& io, uint32_t numSamples)
     const uint32_t channels = std::min (io.getNumChannels(), numChannels);
 
     if (dirty)
+    {
         processPerSample (io, channels, numSamples);
+    }
     else
+    {
+        // A settled filter does not advance its smoothers, so the jumps a reset armed would
+        // wait for whatever change came next, however much later (an automation step seconds
+        // into playback), and a glide would jump or not by what happened before the reset.
+        // The first block after the reset ends them, as a smoother's next advance does.
+        if (jumpsArmed)
+            for (auto* smoother : { &frequencySmoother, &gainSmoother, &qSmoother, &orderSmoother })
+                smoother->advance (numSamples);
         processBlock (io, channels, numSamples);
+    }
+    jumpsArmed = false;
 }
 
 template <typename T>
@@ -428,8 +440,10 @@ void QVRBiquadS<T>::reset()
             filter.clear();
         bank->idle = false;
     }
-    // The smoothers are this block's inner members: the walk arms their jumps.
+    // The smoothers are this block's inner members: the walk arms their jumps, for targets
+    // set before the next block.
     QVRResettable::reset();
+    jumpsArmed = true;
 }
 
 template class QVRBiquadS<double>;

@@ -46,8 +46,9 @@ public:
         numSamples <= block size). Per block, audio thread. */
     void process (QVRChannelBuffer<T>& io, uint32_t numSamples);
 
-    /** Clears every filter state and makes the smoothers take their next targets at once; the
-        parameters and coefficients stay. Audio thread. */
+    /** Clears every filter state, ends a glide under way at its target and makes the smoothers
+        take the targets set before the next process at once; a change after that glides. The
+        parameters stay. Audio thread. */
     void reset() override;
 
     /** Samples between coefficient redesigns while gliding, minus one: 0 redesigns every sample.
@@ -110,6 +111,8 @@ private:
     void handToBlockFilters();
 
     bool dirty = true;
+    /** A reset armed the smoothers' jumps and no block has run since. */
+    bool jumpsArmed = false;
     bool orderBlend = true;
     uint32_t maxSections;
     QVRArray<T> orders;

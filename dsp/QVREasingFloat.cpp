@@ -300,6 +300,11 @@ void QVREasingFloat<T>::addOperation (int32_t code)
 template <typename T>
 void QVREasingFloat<T>::reset()
 {
+    // The value starts afresh, as at construction: a ramp under way ends where it would have
+    // arrived. Owners that set their targets only when they change would otherwise carry a
+    // glide from before the reset into what follows it.
+    if (easing)
+        jumpWithoutReset (clampScalar (target));
     resetPending = true;
     QVRResettable::reset();
 }

@@ -72,7 +72,8 @@ public:
         Construction thread: may allocate. */
     void addOperation (int32_t code);
 
-    /** Arms the jump: the next setTarget takes its target at once (the next advance disarms it).
+    /** Ends a ramp under way at its target (clamped to the limits, as its arrival is) and arms
+        the jump: the next setTarget takes its target at once (the next advance disarms it).
         Then resets the inner members. Audio thread. */
     void reset() override;
 

@@ -143,9 +143,11 @@ public:
     bool isRestingInSilence() const noexcept { return restVerified; }
 
     /** Waits until the worker is idle, completes a pending switch whose standby is ready (the
-        fade jumps back to 1), resets the converters and the active engine, clears the dry delay
-        and makes the next on/off change and trim targets take effect without a ramp. Message
-        thread, never while processing. */
+        fade jumps back to 1), resets the converters and the active engine (every glide and fade
+        under way ends at its target), clears the dry delay and makes the next on/off change and
+        trim targets take effect without a ramp. Message
+        thread, never while processing; or the audio thread at the start of an offline render,
+        between two blocks (the waits are then the offline ones). */
     void reset();
 
     //==============================================================================

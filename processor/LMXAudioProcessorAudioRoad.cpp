@@ -53,9 +53,16 @@ void LMXAudioProcessor::processBlockInternal (AudioBuffer<float>& buffer, MidiBu
 
         // Hosts turn offline rendering on and off on a prepared plug-in (LV2's free-wheeling
         // port, VST3's process mode of each block), so the engines learn it here, between two
-        // blocks, where a switch of "HQ Mode" under way can change how it waits.
+        // blocks, where a switch of "HQ Mode" under way can change how it waits. A render
+        // starts from silence, as after a prepare, which such hosts skip (Ardour's export): the
+        // filters' tails and a switch left under way by what the transport did before would
+        // reach it (Ardour's pre-roll of silence leaves tails of 1e-38 in the latency's frames).
         if (const bool offline = isNonRealtime(); holder.isNonRealtime() != offline)
+        {
             holder.setNonRealtime (offline);
+            if (offline)
+                holder.reset();
+        }
 
         const auto numSamples = static_cast<uint32_t> (jmax (0, buffer.getNumSamples()));
 

@@ -37,8 +37,9 @@
 #     host's controls once the editor has opened; its GUI takes the X11 UI and never loads GTK 3.
 #     A user preset saved from the reopened session is listed and loaded in a new session at a
 #     later start, with every value.
-#     A session with "HQ Mode" automated on and off exported three times (Ardour free-wheels):
-#     the exports are the same sample for sample.
+#     A session with "Filter Freq" automated in steps exported ten times (Ardour free-wheels),
+#     the transport played from several points, stopped and located inside a step and "HQ Mode"
+#     switched on and off between the exports: the exports are the same sample for sample.
 #   jalv 1.6.6: the console's "controls" shows plain defaults and a value set by symbol reads back;
 #     jalv.gtk3 --generic-ui shows the controls (a screenshot); jalv.gtk3 takes the GTK 3 UI, and
 #     with the editor in it a value from jalv's command line reaches the plug-in and the editor's
@@ -233,9 +234,26 @@ ardour_config() {
 </Ardour>
 EOF
 }
+# Ardour 7.3's AVX-512F routines (mix, mix with gain, apply gain) write a whole 8-float vector
+# when given fewer than 8 samples on 32-byte aligned buffers, up to 28 bytes past the end. Its
+# export mixes short spans of its delay lines that way into its own buffer and corrupts the heap
+# ("munmap_chunk(): invalid pointer", "corrupted size vs. prev_size"), in an empty session as
+# with any plug-in, on a CPU with AVX-512F. Ardour's ARDOUR_FPU_FLAGS takes the place of what it
+# detects: this CPU's flags without AVX-512F (flush to zero 0x1, denormals are zero 0x2, SSE 0x4,
+# SSE2 0x8, AVX 0x10, FMA 0x40), so it uses its AVX routines.
+ardour_fpu_flags() {
+    local cpu flags=0
+    cpu=" $(grep -m1 '^flags' /proc/cpuinfo | cut -d: -f2) "
+    [[ "$cpu" == *" sse "* ]] && flags=$((flags | 0x1 | 0x4))
+    [[ "$cpu" == *" sse2 "* ]] && flags=$((flags | 0x2 | 0x8))
+    [[ "$cpu" == *" avx "* ]] && flags=$((flags | 0x10))
+    [[ "$cpu" == *" fma "* ]] && flags=$((flags | 0x40))
+    echo "$flags"
+}
 
 if want ardour; then
     ardour_config
+    export ARDOUR_FPU_FLAGS="$(ardour_fpu_flags)"
     S="$WORK/ardour"
     rm -rf "$S"; mkdir -p "$S"
     # From the start: a new session, the plug-in added, nothing touched.
@@ -272,9 +290,9 @@ if want ardour; then
     cp "$HERE/ardour-transport-tone.lua" "$HOME/.config/ardour7/scripts/"
     cp "$HERE/ardour-float-wav.preset" "$HOME/.config/ardour7/export/"
     rm -rf "$WORK/ardour-exports"
-    env PLUGIN_URI="$URI" SESSION_DIR="$S/export" OUT_DIR="$WORK/ardour-exports" RENDERS=3 \
+    env PLUGIN_URI="$URI" SESSION_DIR="$S/export" OUT_DIR="$WORK/ardour-exports" RENDERS=10 LANE=filter \
         timeout 300 ardour7-lua "$HERE/ardour_export.lua" >"$WORK/logs/ardour-export.log" 2>&1 </dev/null
-    check ardour.exports-repeatable $PY exports-equal "$WORK/ardour-exports"
+    check ardour.exports-repeatable $PY exports-equal "$WORK/ardour-exports" 10
     # The editor in Ardour's GUI: a drag, Touch automation, and the old session's controls.
     . "$HERE/ardour-gui.sh"
     ardour_gui_checks

@@ -302,6 +302,85 @@ TEST (QVRBiquadS, ResetStartsFromZeroStateAndTheNextChangeJumps)
     EXPECT_FALSE (filter.isDirty());
 }
 
+TEST (QVRBiquadS, AResetEndsAGlideUnderWayAtItsTarget)
+{
+    // Settled at 1 kHz, a glide to 4 kHz (7225 samples) and a reset three blocks into it with no
+    // new parameters (an engine sets them only when they change): from the reset the filter is
+    // a 4 kHz one from zero state, as if made there.
+    constexpr size_t glideAt = 2 * kBlock;
+    constexpr size_t resetAt = glideAt + 3 * kBlock;
+    constexpr size_t total = resetAt + 2000;
+    QVRBiquadS<double> filter (config(), 1);
+    const auto output = run (filter, total, { kBlock }, [&] (size_t at)
+    {
+        if (at == 0)
+            filter.setParameters (6, 1000, 12, 2.0, 0);
+        if (at == glideAt)
+            filter.setParameters (6, 4000, 12, 2.0, 0);
+        if (at == resetAt)
+        {
+            ASSERT_TRUE (filter.getFrequencySmoother().isEasing());
+            filter.reset();
+        }
+    });
+
+    std::vector<std::vector<double>> input { noise (total, 1), noise (total, 2) };
+    std::vector<std::vector<double>> expected (kChannels, std::vector<double> (total));
+    for (uint32_t c = 0; c < kChannels; ++c)
+    {
+        ReferenceCascade fresh (6, kRate, 4000, 12, 2.0, 0);
+        for (size_t i = resetAt; i < total; ++i)
+            expected[c][i] = fresh.process (input[c][i]);
+    }
+    expectClose (output, expected, resetAt, 1e-8);
+    EXPECT_FALSE (filter.isDirty());
+}
+
+TEST (QVRBiquadS, AResetJumpsOnlyToTargetsSetBeforeTheNextBlock)
+{
+    // A settled filter reset, then a change some blocks later (an automation step after a
+    // host's flush): the change glides as it would have without the reset. A target set with
+    // the reset, before the next block, is taken at once.
+    constexpr size_t resetAt = 2 * kBlock;
+    constexpr size_t changeAt = 6 * kBlock;
+    constexpr size_t total = changeAt + 8000; // the glide 1 kHz -> 4 kHz lasts 7225 samples
+    const auto glide = frequencyGlide (1000, 4000, total - changeAt);
+
+    std::vector<std::vector<double>> input { noise (total, 1), noise (total, 2) };
+    std::vector<std::vector<double>> expected (kChannels, std::vector<double> (total));
+    for (uint32_t c = 0; c < kChannels; ++c)
+    {
+        // From zero state at the reset, at 1 kHz; the glide to 4 kHz from the change on.
+        ReferenceCascade fresh (6, kRate, 1000, 12, 2.0, 0);
+        for (size_t i = resetAt; i < total; ++i)
+        {
+            if (i >= changeAt)
+                fresh.setDesign (6, kRate, glide[i - changeAt], 12, 2.0, 0);
+            expected[c][i] = fresh.process (input[c][i]);
+        }
+    }
+
+    struct Case { const char* name; double before; };
+    for (const Case k : { Case { "settled at the value", 1000 }, Case { "the value set with the reset", 3000 } })
+    {
+        SCOPED_TRACE (k.name);
+        QVRBiquadS<double> filter (config(), 1);
+        filter.setParameters (6, k.before, 12, 2.0, 0);
+        const auto output = run (filter, total, { kBlock }, [&] (size_t at)
+        {
+            if (at == resetAt)
+            {
+                filter.reset();
+                filter.setParameters (6, 1000, 12, 2.0, 0);
+            }
+            if (at == changeAt)
+                filter.setParameters (6, 4000, 12, 2.0, 0);
+        });
+        expectClose (output, expected, resetAt, 1e-8);
+        EXPECT_FALSE (filter.isDirty());
+    }
+}
+
 TEST (QVRBiquadS, OrderGlideMovesThroughTheBlendsAndSettlesOnTheNewOrder)
 {
     // Order 2 to 6 glides over at least 0.25 s (ln 17 per second); it ends as order 6 alone.

@@ -198,7 +198,7 @@ TEST (QVRBiquad, DesignsStagedDuringAFadeWaitAndTheLatestFadesInNext)
     }
 }
 
-TEST (QVRBiquad, ResetDuringAFadeZeroesBothStatesAndTheFadeRunsOn)
+TEST (QVRBiquad, ResetDuringAFadeEndsItOnTheNewDesignFromZeroState)
 {
     QVRBiquad<double> biquad (config(), 2, true);
     const size_t change = 2 * kBlock, resetAt = 20 * kBlock;
@@ -215,19 +215,19 @@ TEST (QVRBiquad, ResetDuringAFadeZeroesBothStatesAndTheFadeRunsOn)
         }
     });
 
+    // Up to the reset the fade from a to b along the smoothstep; from it, b alone from zero
+    // state, as a filter made with b's design and reset.
     const auto input = noise (output.size(), 3);
     ReferenceCascade a (0, kRate, 2000, 0, 0, 2), b (6, kRate, 1000, 9, 0.84, 0);
     for (size_t i = 0; i < output.size(); ++i)
     {
         if (i == resetAt)
-        {
-            a.clear();
             b.clear();
-        }
         const double ya = a.process (input[i]);
         const double yb = i >= change ? b.process (input[i]) : 0.0;
-        const double g = i >= change ? smoothstep (std::min (1.0, double (i - change + 1) / kFade)) : 0.0;
+        const double g = i >= resetAt ? 1.0 : i >= change ? smoothstep (std::min (1.0, double (i - change + 1) / kFade)) : 0.0;
         ASSERT_NEAR (output[i], yb * g + ya * (1.0 - g), 1e-9) << "sample " << i;
     }
+    EXPECT_FALSE (biquad.isFading());
 }
 } // namespace

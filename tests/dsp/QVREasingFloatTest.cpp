@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -179,6 +180,48 @@ TEST (QVREasingFloat, ResetMakesTheNextTargetsJumpUntilTheNextAdvance)
     EXPECT_EQ (s.getValues()[kBlock - 1], 0.3);
     s.setTarget (0.9, 0.25);
     EXPECT_TRUE (s.isEasing());
+}
+
+TEST (QVREasingFloat, ResetEndsARampUnderWayWhereItWouldHaveArrived)
+{
+    // A ramp 0.25 -> 0.75 over 256 samples (maxStep 1/512), reset 100 samples in with no new
+    // target (owners set targets only when they change): from the reset the value stands where
+    // the ramp would have arrived, clamped by a limit and transformed by the chain as its own
+    // arrival is. A target set after the next block ramps from rest there: the smoothstep
+    // from that end over max(512 x 0.25, |d| x 512) = 128 samples, not the interrupted cubic's
+    // point and slope.
+    struct Case
+    {
+        const char* name;
+        std::optional<double> upperLimit;
+        bool exponential;
+        double end; // untransformed
+    };
+    for (const Case k : { Case { "plain", std::nullopt, false, 0.75 }, Case { "below an upper limit of 0.6", 0.6, false, 0.6 },
+                          Case { "through an exponential", std::nullopt, true, 0.75 } })
+    {
+        SCOPED_TRACE (k.name);
+        const auto delivered = [&] (double x) { return k.exponential ? std::exp (x) : x; };
+        QVREasingFloat<double> s (config());
+        s.maxStep = 1.0 / 512.0;
+        s.upperLimit = k.upperLimit;
+        if (k.exponential)
+            s.addOperation (QVREasingFloat<double>::exponential);
+        s.jumpTo (0.25);
+        s.setTarget (0.75, 0.25);
+        const auto before = renderInBlocks (s, 100, { 64, 36 });
+        ASSERT_NEAR (before.back(), delivered (hermite (0.25, 0.75, 0.0, 100.0 / 256.0)), kExact);
+
+        s.reset();
+        EXPECT_FALSE (s.isEasing());
+        for (const double value : renderInBlocks (s, 2 * kBlock, { kBlock }))
+            ASSERT_NEAR (value, delivered (k.end), kExact);
+
+        s.setTarget (0.5, 0.25);
+        const auto after = renderInBlocks (s, 200, { kBlock });
+        for (uint32_t i = 0; i < after.size(); ++i)
+            ASSERT_NEAR (after[i], delivered (hermite (k.end, 0.5, 0.0, std::min (1.0, (i + 1) / 128.0))), kExact) << "sample " << i;
+    }
 }
 
 TEST (QVREasingFloat, ResetFollowedByAdvanceLeavesTheNextTargetRamping)

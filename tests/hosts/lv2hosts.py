@@ -14,8 +14,8 @@ Subcommands (each prints one line of figures and exits 0 when the check holds, 1
   tone-cut IN_WAV OUT_WAV DB   the output's RMS is at least DB below the input's (middle second)
   same-audio IN_WAV OUT_WAV DB the output holds the input's samples: the difference's RMS at least DB
                                below the input's (a host's export may dither), the same length
-  exports-equal DIR            the WAV files of DIR/1, DIR/2, ... (one each: a host's exports of one
-                               session) hold the same samples, and sound (not silent)
+  exports-equal DIR [COUNT]    the WAV files of DIR/1, DIR/2, ... (one each: a host's exports of one
+                               session) hold the same samples, and sound (not silent); COUNT of them
   audacity-registry CFG NAME   Audacity's plug-in registry marks the LV2 plug-in NAME valid and enabled
   playback LOG STATE_TTL SYMBOL
                                an automation lane played back (ardour_session.lua's PLAY and HELD
@@ -233,8 +233,12 @@ def cmd_same_audio(inp, outp, wanted):
     return 0 if apart <= -float(wanted) else 1
 
 
-def cmd_exports_equal(folder):
-    renders = sorted((d for d in os.listdir(folder) if d.isdigit()), key=int)
+def cmd_exports_equal(folder, expected=None):
+    renders = sorted((d for d in os.listdir(folder) if d.isdigit()), key=int) if os.path.isdir(folder) else []
+    if expected is not None and len(renders) < int(expected):
+        # The host stopped before its last export (a crash); what it made is not enough.
+        print("%d exports of %s (the host ended early)" % (len(renders), expected))
+        return 1
     files = []
     for d in renders:
         wavs = [f for f in os.listdir(os.path.join(folder, d)) if f.endswith(".wav")]

@@ -3,13 +3,21 @@
 // maximum the host announced, with "HQ Mode" switched inside by a port and by a MIDI-mapped
 // controller; free-wheeling turned on and off on an activated instance; the transport in other
 // meters than 4/4 and standing still; events stamped in beats; and a run of nearly 2^32 frames.
+// Exports of one session made as Ardour makes them, with other playback, stops, a switch of
+// "HQ Mode" or a long glide under way between them, are the same, also made from the threads
+// Ardour uses.
 
 #include "LV2TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +169,318 @@ INSTANTIATE_TEST_SUITE_P (
                        // maximum, and a longer run sounds like runs of that maximum.
                        ExportCase { "Maximum1000", { LengthForm::int4, 1000, true, true }, 1000 }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// A session as a user makes one: a tone with noise on the timeline, "Filter Freq" stepping
+// 2000 -> 500 Hz and back twice, played, stopped and exported as Ardour 7 does it. Ardour's
+// export turns free-wheeling on with the transport stopped at the export's start (automation
+// read there) and runs a pre-roll of silence (its export pre-roll, 2 s by default, then the
+// plug-in latency rounded up to blocks: 512 frames here) before the frames it writes; when the
+// export ends it flushes every plug-in (deactivate, activate) and turns free-wheeling off.
+namespace session
+{
+constexpr uint32_t kBlock = 256;
+constexpr int64_t kLength = 563 * kBlock;          // 3 s
+constexpr int64_t kSteps[] = { 24000, 48000, 72000, 96000 };   // on the grid of Ardour's cycles
+constexpr uint32_t kPreRoll = 96000 + 512;
+
+float signalAt (int64_t frame, uint32_t channel)
+{
+    // The same at a frame whatever the transport did before, as a region plays.
+    auto h = static_cast<uint64_t> (frame) * 6364136223846793005ull + 1442695040888963407ull + channel;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 32;
+    const double noise = static_cast<double> (h >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+    return static_cast<float> (0.25 * std::sin (2.0 * M_PI * 440.0 * static_cast<double> (frame) / 48000.0) + 0.1 * noise);
+}
+
+float laneAt (int64_t frame)
+{
+    int steps = 0;
+    for (const auto step : kSteps)
+        steps += frame >= step ? 1 : 0;
+    return steps % 2 == 0 ? 2000.0f : 500.0f;
+}
+
+/** One cycle: the transport rolling at `frame` (the track's signal, the lane's value at the
+    cycle's start) or stopped (silence, the control as the lane or the user left it). */
+void cycle (Host& host, std::optional<int64_t> frame)
+{
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < kBlock; ++i)
+            host.in[c][i] = frame.has_value() ? signalAt (*frame + i, c) : 0.0f;
+    if (frame.has_value())
+        host.parameters[kParamFilterFreq] = laneAt (*frame);
+    host.run (kBlock);
+}
+
+void play (Host& host, int64_t from, int64_t frames)
+{
+    for (int64_t at = from; at < from + frames; at += kBlock)
+        cycle (host, at);
+}
+
+void stopped (Host& host, int64_t frames)
+{
+    for (int64_t done = 0; done < frames; done += kBlock)
+        cycle (host, std::nullopt);
+}
+
+/** Ardour's export pre-roll set to 0: only the plug-in latency rounded up to blocks. */
+constexpr uint32_t kShortPreRoll = 512;
+
+std::vector<float> exportSession (Host& host, uint32_t preRoll = kPreRoll)
+{
+    host.freeWheeling = 1.0f;
+    host.parameters[kParamFilterFreq] = laneAt (0);
+    stopped (host, preRoll);
+    std::vector<float> rendered;
+    for (int64_t at = 0; at < kLength; at += kBlock)
+    {
+        cycle (host, at);
+        for (uint32_t i = 0; i < kBlock; ++i)
+            rendered.insert (rendered.end(), { host.out[0][i], host.out[1][i] });
+    }
+    host.reactivate();
+    host.freeWheeling = 0.0f;
+    return rendered;
+}
+/** The frames at which two exports differ: their count and the first. */
+struct Difference
+{
+    size_t samples = 0;
+    size_t firstFrame = 0;
+};
+
+Difference compare (const std::vector<float>& a, const std::vector<float>& b)
+{
+    Difference d { 0, a.size() / 2 };
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+        {
+            ++d.samples;
+            d.firstFrame = std::min (d.firstFrame, i / 2);
+        }
+    return d;
+}
+
+/** A thread of the host's that runs the jobs it is handed one after another, as a host's
+    process thread runs every cycle and, at an export's end, the flush. */
+class HostThread
+{
+public:
+    HostThread() : thread ([this] { serve(); }) {}
+
+    ~HostThread()
+    {
+        {
+            const std::lock_guard lock (mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+
+    /** Hands the job over and returns at once. */
+    void start (std::function<void()> job)
+    {
+        {
+            const std::lock_guard lock (mutex);
+            pending = std::move (job);
+            busy = true;
+        }
+        changed.notify_all();
+    }
+
+    bool isBusy()
+    {
+        const std::lock_guard lock (mutex);
+        return busy;
+    }
+
+    /** Whether the job ended within the deadline. */
+    bool waitUntilDone (std::chrono::seconds deadline)
+    {
+        std::unique_lock lock (mutex);
+        return changed.wait_for (lock, deadline, [this] { return ! busy; });
+    }
+
+    HostThread (const HostThread&) = delete;
+    HostThread& operator= (const HostThread&) = delete;
+
+private:
+    void serve()
+    {
+        for (;;)
+        {
+            std::function<void()> job;
+            {
+                std::unique_lock lock (mutex);
+                changed.wait (lock, [this] { return stopping || pending != nullptr; });
+                if (stopping)
+                    return;
+                job = std::exchange (pending, nullptr);
+            }
+            job();
+            {
+                const std::lock_guard lock (mutex);
+                busy = false;
+            }
+            changed.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::function<void()> pending;
+    bool busy = false;
+    bool stopping = false;
+    std::thread thread;
+};
+} // namespace session
+
+TEST (LV2Export, ExportsAreTheSameWhateverTheTransportDidBetweenThem)
+{
+    using namespace session;
+    Host host ({ LengthForm::int4, kBlock, true, true });
+    ASSERT_TRUE (host.isValid());
+    stopped (host, 48000 / 2);
+
+    struct History
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const History histories[] = {
+        { "the export right after", [] {} },
+        { "playback from another position across a step", [&] { play (host, 40000, 20000); stopped (host, 4096); } },
+        { "a stop inside a 500 Hz span", [&] { play (host, 30000, 9984); stopped (host, 9984); } },
+        { "a locate inside a 500 Hz span", [&] { cycle (host, 84992); stopped (host, 4096); } },
+        { "a full playback", [&] { play (host, 0, kLength); stopped (host, 4096); } },
+        { "HQ Mode on and off, the switch back left half done", [&]
+          {
+              host.parameters[kParamHQMode] = 1.0f;
+              stopped (host, 24000);
+              host.parameters[kParamHQMode] = 0.0f;
+              stopped (host, 2 * kBlock);
+          } },
+        { "an export right after that switch", [] {} },
+    };
+
+    const auto first = exportSession (host);
+    ASSERT_EQ (first.size(), static_cast<size_t> (2 * kLength));
+    float peak = 0.0f;
+    for (const auto sample : first)
+        peak = std::max (peak, std::abs (sample));
+    EXPECT_GT (peak, 0.1f) << "the export is (nearly) silent";
+    for (const auto& history : histories)
+    {
+        SCOPED_TRACE (history.name);
+        history.run();
+        const auto again = exportSession (host);
+        ASSERT_EQ (again.size(), first.size());
+        const auto difference = compare (first, again);
+        EXPECT_EQ (difference.samples, 0u) << "from frame " << difference.firstFrame;
+    }
+}
+
+TEST (LV2Export, AGlideUnderWayWhenFreeWheelingStartsStaysOutOfTheExport)
+{
+    // "Filter Glide Time" at its longest, 2500 ms: the step back to 2000 Hz at 2 s glides for
+    // ln 4 / ln 100 x 2500 ms = 753 ms. Playback across that step stopped 100 ms after it, and
+    // an export with Ardour's pre-roll set to 0 (the latency's 512 frames only): the glide is
+    // under way when free-wheeling starts, towards the value the lane gives the export's start,
+    // which the host therefore does not change. The glides of the export's own steps stay.
+    using namespace session;
+    constexpr float kGlideMs = 2500.0f;
+    const auto makeHost = [] { return std::make_unique<Host> (HostConfig { LengthForm::int4, kBlock, true, true }); };
+
+    auto fresh = makeHost();
+    ASSERT_TRUE (fresh->isValid());
+    fresh->parameters[kParamFilterGlideTime] = kGlideMs;
+    stopped (*fresh, 48000 / 2);
+    const auto reference = exportSession (*fresh, kShortPreRoll);
+    fresh.reset();
+
+    struct History
+    {
+        const char* name;
+        int64_t from, frames;
+    };
+    for (const History history : { History { "stopped 100 ms after the step up to the export's 2000 Hz", 94976, 5888 },
+                                   History { "stopped 100 ms after the step down to 500 Hz", 70912, 5888 } })
+    {
+        SCOPED_TRACE (history.name);
+        auto host = makeHost();
+        host->parameters[kParamFilterGlideTime] = kGlideMs;
+        stopped (*host, 48000 / 2);
+        play (*host, history.from, history.frames);
+        stopped (*host, kBlock);
+        const auto again = exportSession (*host, kShortPreRoll);
+        ASSERT_EQ (again.size(), reference.size());
+        const auto difference = compare (reference, again);
+        EXPECT_EQ (difference.samples, 0u) << "from frame " << difference.firstFrame;
+    }
+}
+
+TEST (LV2Export, ExportsAreTheSameMadeFromTheThreadsArdourUses)
+{
+    // Ardour makes, activates and saves an instance on its main thread (running a cycle there
+    // first to learn the latency), runs it on its process thread and flushes it there at the
+    // end of every export (deactivate, activate) while free-wheeling, while the plug-in's own
+    // thread dispatches JUCE's messages. Here the main thread saves the state all the while,
+    // as a session save during playback does; the reference is the same session exported on
+    // one thread.
+    using namespace session;
+    std::vector<float> reference;
+    {
+        Host single ({ LengthForm::int4, kBlock, true, true });
+        ASSERT_TRUE (single.isValid());
+        stopped (single, 48000 / 2);
+        reference = exportSession (single);
+    }
+
+    Host host ({ LengthForm::int4, kBlock, true, true });
+    ASSERT_TRUE (host.isValid());
+    host.run (kBlock);
+    host.reactivate();
+
+    struct History
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const History histories[] = {
+        { "the first export", [&] { stopped (host, 48000 / 2); } },
+        { "playback from another position across a step", [&] { play (host, 40000, 20000); stopped (host, 4096); } },
+        { "HQ Mode on and off, the switch back left half done", [&]
+          {
+              host.parameters[kParamHQMode] = 1.0f;
+              stopped (host, 24000);
+              host.parameters[kParamHQMode] = 0.0f;
+              stopped (host, 2 * kBlock);
+          } },
+        { "an export right after that switch", [] {} },
+    };
+    std::vector<float> rendered;
+    HostThread process;
+    for (const auto& history : histories)
+    {
+        SCOPED_TRACE (history.name);
+        process.start ([&] { history.run(); rendered = exportSession (host); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+        do
+        {
+            EXPECT_EQ (host.save().properties.size(), 1u);
+        }
+        while (process.isBusy() && std::chrono::steady_clock::now() < deadline);
+        ASSERT_TRUE (process.waitUntilDone (std::chrono::seconds (1))) << "the process thread did not finish";
+        ASSERT_EQ (rendered.size(), reference.size());
+        const auto difference = compare (reference, rendered);
+        EXPECT_EQ (difference.samples, 0u) << "from frame " << difference.firstFrame;
+    }
+}
 
 //==============================================================================
 TEST (LV2FreeWheeling, TheEnginesFollowThePortOnAnActivatedInstanceBothWays)
