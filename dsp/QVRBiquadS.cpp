@@ -368,7 +368,8 @@ void QVRBiquadS<T>::processBlock (QVRChannelBuffer<T>& io, uint32_t channels, ui
 template <typename T>
 bool QVRBiquadS<T>::isAtRest (T largestState) const noexcept
 {
-    if (dirty)
+    // Jumps a reset armed wait for the next block, which a skipped block would never give them.
+    if (dirty || jumpsArmed)
         return false;
 
     const auto bankAtRest = [this, largestState] (const FilterBank& bank)

@@ -64,8 +64,9 @@ public:
 
     /** True while in per-sample mode (a glide is running or just started). */
     bool isDirty() const noexcept { return dirty; }
-    /** Settled in block mode, with the idle marks the next block would set and no state value
-        larger than largestState in magnitude (or a NaN) in a bank that runs. */
+    /** Settled in block mode, with no jump of a reset pending, the idle marks the next block
+        would set and no state value larger than largestState in magnitude (or a NaN) in a bank
+        that runs. */
     bool isAtRest (T largestState) const noexcept;
     /** True for the cascade types, whose fractional orders blend two banks. */
     bool isOrderBlend() const noexcept { return orderBlend; }
