@@ -85,6 +85,12 @@ struct LV2Gtk3EditorWidget::Instance
         parentClass->unrealize (widget);
     }
 
+    static void scaleFactorNotified (GObject* widget, GParamSpec*, gpointer)
+    {
+        if (auto* owner = ownerOf (GTK_WIDGET (widget)))
+            owner->scaleFactorChanged();
+    }
+
     static void sizeAllocate (GtkWidget* widget, GtkAllocation* allocation)
     {
         parentClass->size_allocate (widget, allocation);
@@ -98,12 +104,6 @@ struct LV2Gtk3EditorWidget::Instance
         if (auto* owner = ownerOf (widget))
             return owner->keyEvent (*event) ? TRUE : FALSE;
         return FALSE;
-    }
-
-    static void scaleFactorNotified (GObject* widget, GParamSpec*, gpointer)
-    {
-        if (auto* owner = ownerOf (GTK_WIDGET (widget)))
-            owner->scaleFactorChanged();
     }
 
     static gboolean buttonPress (GtkWidget* widget, GdkEventButton*)
@@ -302,6 +302,27 @@ gboolean LV2Gtk3EditorWidget::queuedResize (gpointer data)
     return G_SOURCE_REMOVE;
 }
 
+void LV2Gtk3EditorWidget::scaleFactorChanged()
+{
+    const auto scale = getScaleFactor();
+    if (scale == scaleFactor)
+        return;
+    scaleFactor = scale;
+    // GTK keeps the allocation's units, and the widget's window has as many pixels more or
+    // fewer: the holder and the editor's window take them now, not at the next allocation,
+    // which may never come (the units are the same).
+    if (gtk_widget_get_realized (widget))
+    {
+        GtkAllocation allocation {};
+        gtk_widget_get_allocation (widget, &allocation);
+        allocated (allocation);
+    }
+    // The units that hold the editor's pixels are others now.
+    gtk_widget_queue_resize (widget);
+    if (onScaleFactorChanged != nullptr)
+        onScaleFactorChanged (scale);
+}
+
 void LV2Gtk3EditorWidget::allocated (const GtkAllocation& allocation)
 {
     if (! embedded)
@@ -348,27 +369,6 @@ void LV2Gtk3EditorWidget::allocated (const GtkAllocation& allocation)
         return;
     XMoveWindow (trap.x(), editorWindow, (areaWidth - static_cast<int> (actualWidth)) / 2, (areaHeight - static_cast<int> (actualHeight)) / 2);
     XFlush (trap.x());
-}
-
-void LV2Gtk3EditorWidget::scaleFactorChanged()
-{
-    const auto scale = getScaleFactor();
-    if (scale == scaleFactor)
-        return;
-    scaleFactor = scale;
-    // GTK keeps the allocation's units, and the widget's window has as many pixels more or
-    // fewer: the holder and the editor's window take them now, not at the next allocation,
-    // which may never come (the units are the same).
-    if (gtk_widget_get_realized (widget))
-    {
-        GtkAllocation allocation {};
-        gtk_widget_get_allocation (widget, &allocation);
-        allocated (allocation);
-    }
-    // The units that hold the editor's pixels are others now.
-    gtk_widget_queue_resize (widget);
-    if (onScaleFactorChanged != nullptr)
-        onScaleFactorChanged (scale);
 }
 
 bool LV2Gtk3EditorWidget::keyEvent (GdkEventKey& event)
