@@ -762,8 +762,20 @@ private:
         window shows it (`zoomShown`), and otherwise the zoom shown before it is shown again. */
     void endHostWindowWatch (bool zoomShown);
 
-    /** A factor taken for the host's scale at the first look was none. */
-    void dropHostWindowFactor();
+    /** A factor taken for the host's scale at the first look was none; true when the editor
+        asked the host for its size again (see applyHostScaleTransform). */
+    bool dropHostWindowFactor();
+
+    /** The editor's transform: the host's scale factor, but where the host scales every size
+        it is asked for too (GTK at a scale of 2 around the editor's window, giving its 2 as the
+        factor as well), the host's factor divided by that window factor, which the picture
+        takes: the two are one scale, the size of the host's widgets, never multiplied. A host
+        factor of 1 is none. Where the transform changes while the host's window scales the
+        sizes asked, the editor asks the host for the zoom's size anew; true when it did. */
+    bool applyHostScaleTransform();
+
+    /** Asks the host for the size of the user's zoom, also where the editor has it already. */
+    void askZoomOfHostAgain();
 
     /** Holds the render thread between frames while the editor resizes its window. */
     struct RenderThreadHeldForResize;
@@ -844,6 +856,9 @@ private:
     int32_t requestedWidth = 0, requestedHeight = 0;
     /** The editor is on its way to the size it asks for, through one its host must not take. */
     bool passingThroughSize = false;
+    /** The next size asked of the host is asked even where the editor already has it (its
+        transform changed, and with it the size its wrapper asks of the host). */
+    bool askHostAgain = false;
     /** The Standalone's window was reported late at its size before the editor's last resize:
         the next tick asks for the editor's size again, a few times for one resize at most
         (message thread). */

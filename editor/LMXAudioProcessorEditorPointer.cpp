@@ -58,7 +58,7 @@ void LMXAudioProcessorEditor::setScaleFactor (float newScale)
         return;
 
     hostScale.store (newScale);
-    AudioProcessorEditor::setScaleFactor (newScale);
+    applyHostScaleTransform();
 }
 
 bool LMXAudioProcessorEditor::setWindowScale (float percent)

@@ -129,8 +129,9 @@ bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
     // size asked: a zoom whose size is the editor's present one (200 % after 100 % at a factor
     // of 2) changes nothing its wrapper sees, and the wrapper asks its host only for a size that
     // changed. The editor passes through a unit narrower on its way, so that the host is asked.
-    const bool askAgain = hostWindowFactor != 1.0f && width == getWidth() && height == getHeight()
-                          && (width != requestedWidth || height != requestedHeight);
+    const bool askAgain = std::exchange (askHostAgain, false)
+                          || (hostWindowFactor != 1.0f && width == getWidth() && height == getHeight()
+                              && (width != requestedWidth || height != requestedHeight));
 
     // What the host's window has before it is asked: a size it still has afterwards is no answer.
     // The Standalone's own window reported at the size before is a report come late.
@@ -753,7 +754,8 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     // it was none: a window that opened at a multiple of the size asked for was one the host
     // remembered, and the host gives what it is asked for.
     if (answered && hostWindowFactor != 1.0f && ! hostWindowFactorConfirmed && ! hostWindowWatch.firstLook && *container == wanted)
-        dropHostWindowFactor();
+        if (dropHostWindowFactor())
+            return;
 
     if (answered && hostWindowHolds (*container, wanted, *pixels))
     {
@@ -811,7 +813,13 @@ void LMXAudioProcessorEditor::checkHostWindowSize()
     // picture takes it, and the zoom stays the user's.
     if (firstLook)
         if (const auto factor = factorOfHostWindow (*container, wanted); factor.has_value())
+        {
             hostWindowFactor = *factor;
+            // Where the host gave a factor of its own, the window's is that one: the editor
+            // asks again for the zoom at the host's factor, and the host's answer shows it.
+            if (applyHostScaleTransform())
+                return;
+        }
 
     // The host's window at the size it had before it was asked: the host keeps its size.
     const bool kept = hostWindowWatch.sizeBeforeAsking.has_value() && *container == *hostWindowWatch.sizeBeforeAsking;
@@ -999,11 +1007,43 @@ void LMXAudioProcessorEditor::endHostWindowWatch (bool zoomShown)
     }
 }
 
-void LMXAudioProcessorEditor::dropHostWindowFactor()
+bool LMXAudioProcessorEditor::dropHostWindowFactor()
 {
     hostWindowFactor = 1.0f;
     hostWindowFactorConfirmed = false;
+    // The host's factor is the whole transform again: the zoom's size at it is asked anew.
+    if (hostScale.load() != 1.0f)
+    {
+        AudioProcessorEditor::setScaleFactor (hostScale.load());
+        askZoomOfHostAgain();
+        return true;
+    }
     showZoomInButtons();
+    return false;
+}
+
+bool LMXAudioProcessorEditor::applyHostScaleTransform()
+{
+    const float host = hostScale.load();
+    const float transform = host != 1.0f && hostWindowFactor != 1.0f ? host / hostWindowFactor : host;
+    // The transform is a scale alone, the same each way.
+    const bool changed = std::abs (getTransform().mat00 - transform) > 1.0e-6f;
+    if (changed)
+        AudioProcessorEditor::setScaleFactor (transform);
+    // The editor holds that window factor's times the size it asked for, which the wrapper
+    // would ask of the host at the new transform, and the host scale again.
+    if (! changed || hostWindowFactor == 1.0f)
+        return false;
+    askZoomOfHostAgain();
+    return true;
+}
+
+void LMXAudioProcessorEditor::askZoomOfHostAgain()
+{
+    askHostAgain = true;
+    applyWindowScale (advancedPaneOpen, static_cast<float> (userPrefs.uiScale.value) * 0.01f);
+    // The watch that asking starts is no first look: its answer confirms the factor or drops it.
+    hostWindowWatch.firstLook = false;
 }
 
 std::optional<float> LMXAudioProcessorEditor::factorOfHostWindow (LMXHostWindow::Size container, LMXHostWindow::Size asked) noexcept

@@ -26,8 +26,9 @@ packages=(
   # own, and the tools that check the built bundle (lv2info, lv2apply, lv2file; lv2_validate
   # with sordi)
   lv2-dev liblilv-dev lilv-utils lv2file sordi
-  # the LV2 editor for GTK 3 hosts (Audacity) embeds the X11 editor in a GTK 3 widget
-  libgtk-3-dev
+  # the LV2 editor for GTK 3 hosts (Audacity) embeds the X11 editor in a GTK 3 widget; its
+  # tests publish a desktop's scale through XSETTINGS, as GNOME does, with xsettingsd
+  libgtk-3-dev xsettingsd
   # libraries of our own code
   nlohmann-json3-dev zlib1g-dev libfftw3-dev libpugixml-dev
   # drawing and text layer

@@ -82,6 +82,8 @@ bool LV2Gtk3EditorUI::open (const char* pluginURI, const char* bundlePath, LV2UI
     if (editorHandle == nullptr)
         return false;
     editorWidget.setEditorWindow (reinterpret_cast<unsigned long> (editorWindow));
+    if (! scaleGiven)
+        editorWidget.onScaleFactorChanged = [this] (int scale) { followGtkScaleFactor (scale); };
 
     if (editor.extension_data != nullptr)
         editorIdle = static_cast<const LV2UI_Idle_Interface*> (editor.extension_data (LV2_UI__idleInterface));
@@ -103,10 +105,19 @@ bool LV2Gtk3EditorUI::takeHostOptions (const LV2_Feature* const* features)
     gtkScaleFactor = static_cast<float> (editorWidget.getScaleFactor());
     for (const auto* option = options; option != nullptr && option->key != 0; ++option)
         optionsForEditor.push_back (*option);
-    optionsForEditor.push_back ({ LV2_OPTIONS_INSTANCE, 0, map->map (map->handle, LV2_UI__scaleFactor), sizeof (float),
-                                  map->map (map->handle, LV2_ATOM__Float), &gtkScaleFactor });
+    gtkScaleOption = { LV2_OPTIONS_INSTANCE, 0, map->map (map->handle, LV2_UI__scaleFactor), sizeof (float),
+                       map->map (map->handle, LV2_ATOM__Float), &gtkScaleFactor };
+    optionsForEditor.push_back (gtkScaleOption);
     optionsForEditor.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
     return false;
+}
+
+void LV2Gtk3EditorUI::followGtkScaleFactor (int scale)
+{
+    // The desktop's scale changed under the host (XSETTINGS), and its widgets with it.
+    gtkScaleFactor = static_cast<float> (scale);
+    const LV2_Options_Option options[] = { gtkScaleOption, { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+    passOptionsToEditor (options);
 }
 
 LV2Gtk3EditorUI::~LV2Gtk3EditorUI()
@@ -166,6 +177,15 @@ uint32_t LV2Gtk3EditorUI::getOptions (LV2_Options_Option* options)
 }
 
 uint32_t LV2Gtk3EditorUI::setOptions (const LV2_Options_Option* options)
+{
+    // A scale factor the host gives from now on is the editor's, whatever GTK's becomes.
+    for (const auto* option = options; option != nullptr && option->key != 0 && gtkScaleOption.key != 0; ++option)
+        if (option->key == gtkScaleOption.key && option->context != LV2_OPTIONS_PORT)
+            editorWidget.onScaleFactorChanged = nullptr;
+    return passOptionsToEditor (options);
+}
+
+uint32_t LV2Gtk3EditorUI::passOptionsToEditor (const LV2_Options_Option* options)
 {
     const auto* interface = editor.extension_data != nullptr
                                 ? static_cast<const LV2_Options_Interface*> (editor.extension_data (LV2_OPTIONS__interface))

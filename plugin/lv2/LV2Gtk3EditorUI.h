@@ -25,7 +25,8 @@
       where it has one, in GTK's units; a size the host imposes (this UI's resize, in GTK's
       units) goes on to the editor in its window's pixels;
     - options: where the host gives no ui:scaleFactor, GTK's scale factor is the editor's, so
-      that on a desktop at 200 % the editor is as large as the host's own widgets;
+      that on a desktop at 200 % the editor is as large as the host's own widgets, and stays
+      so when the desktop's scale changes while it is open (until the host gives a factor);
     - ui:idleInterface: this UI calls the editor's idle from the GTK main loop, at the host's
       ui:updateRate or 60 times a second, so the editor runs whether or not the host calls an
       idle function (Audacity calls one only when its own events leave it idle).
@@ -70,6 +71,9 @@ private:
     /** Whether the host's options give the editor a scale factor; where they give none (and
         the host has a URID map), they are copied with GTK's into optionsForEditor. */
     bool takeHostOptions (const LV2_Feature* const* features);
+    /** GTK's new scale factor becomes the editor's, where the host has given none. */
+    void followGtkScaleFactor (int scale);
+    uint32_t passOptionsToEditor (const LV2_Options_Option* options);
     static int editorAsksForSize (LV2UI_Feature_Handle self, int width, int height);
     static gboolean idle (gpointer self);
 
@@ -80,6 +84,8 @@ private:
     std::vector<LV2_Feature> featuresForEditor;
     std::vector<LV2_Options_Option> optionsForEditor;
     float gtkScaleFactor = 1.0f;
+    /** The ui:scaleFactor option that gives the editor GTK's factor (no key: the host's own). */
+    LV2_Options_Option gtkScaleOption {};
     LV2UI_Handle editorHandle = nullptr;
     const LV2UI_Idle_Interface* editorIdle = nullptr;
     unsigned int idleInterval = 16;

@@ -85,6 +85,12 @@ struct LV2Gtk3EditorWidget::Instance
         parentClass->unrealize (widget);
     }
 
+    static void scaleFactorNotified (GObject* widget, GParamSpec*, gpointer)
+    {
+        if (auto* owner = ownerOf (GTK_WIDGET (widget)))
+            owner->scaleFactorChanged();
+    }
+
     static void sizeAllocate (GtkWidget* widget, GtkAllocation* allocation)
     {
         parentClass->size_allocate (widget, allocation);
@@ -150,6 +156,8 @@ LV2Gtk3EditorWidget::LV2Gtk3EditorWidget()
     gtk_widget_set_can_focus (widget, TRUE);
     gtk_widget_add_events (widget, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_BUTTON_PRESS_MASK);
     g_signal_connect (widget, "destroy", G_CALLBACK (noteDestroyed), &widgetDestroyed);
+    g_signal_connect (widget, "notify::scale-factor", G_CALLBACK (Instance::scaleFactorNotified), nullptr);
+    scaleFactor = getScaleFactor();
 
     const ErrorTrap trap;
     XSetWindowAttributes attributes {};
@@ -292,6 +300,27 @@ gboolean LV2Gtk3EditorWidget::queuedResize (gpointer data)
     self.resizeSource = 0;
     gtk_widget_queue_resize (self.widget);
     return G_SOURCE_REMOVE;
+}
+
+void LV2Gtk3EditorWidget::scaleFactorChanged()
+{
+    const auto scale = getScaleFactor();
+    if (scale == scaleFactor)
+        return;
+    scaleFactor = scale;
+    // GTK keeps the allocation's units, and the widget's window has as many pixels more or
+    // fewer: the holder and the editor's window take them now, not at the next allocation,
+    // which may never come (the units are the same).
+    if (gtk_widget_get_realized (widget))
+    {
+        GtkAllocation allocation {};
+        gtk_widget_get_allocation (widget, &allocation);
+        allocated (allocation);
+    }
+    // The units that hold the editor's pixels are others now.
+    gtk_widget_queue_resize (widget);
+    if (onScaleFactorChanged != nullptr)
+        onScaleFactorChanged (scale);
 }
 
 void LV2Gtk3EditorWidget::allocated (const GtkAllocation& allocation)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <gtk/gtk.h>
 
 /** The GTK 3 widget that holds the editor's X window in a GTK 3 host.
@@ -21,7 +23,10 @@
     scale factor (2 on a desktop at 200 %) makes as many pixels each way: the widget asks for
     the units that hold the editor's pixels. The holder takes the widget's allocation in the
     window's pixels; that area reaches the editor's window within its minimum and maximum size
-    hints, centred in it.
+    hints, centred in it. When GTK's scale factor changes while the widget is shown (a desktop
+    set from 100 % to 200 % tells its programs through XSETTINGS), the holder and the editor's
+    window take the widget window's new pixels at once, GTK is asked for the widget's size
+    again, and the owner hears of the new factor.
 
     Keys that reach the widget (it takes GTK's keyboard focus, and a click on it outside the
     editor gives it) go to the editor's window.
@@ -56,6 +61,9 @@ public:
     /** GTK's scale factor for the widget: pixels of its window per unit of GTK's, each way. */
     int getScaleFactor() const noexcept;
 
+    /** Called with GTK's new scale factor once the widget has taken it. */
+    std::function<void (int)> onScaleFactorChanged;
+
     /** Whether the holder is in the widget's window now. */
     bool isEmbedded() const noexcept { return embedded; }
 
@@ -87,6 +95,7 @@ private:
     void realized();
     void unrealizing();
     void allocated (const GtkAllocation& allocation);
+    void scaleFactorChanged();
     bool keyEvent (GdkEventKey& event);
     static gboolean queuedResize (gpointer self);
 
@@ -99,6 +108,7 @@ private:
     Size initial;
     Size requested;
     guint resizeSource = 0;
+    int scaleFactor = 1;
     bool embedded = false;
     bool widgetDestroyed = false;
 };

@@ -1558,4 +1558,93 @@ INSTANTIATE_TEST_SUITE_P (Editor, EditorAtAHostScale,
                                              HostScaleCase { "Scale200", 2.0f }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+/** A host that gives its scale factor and also doubles every size it is asked for: GTK at a
+    scale of 2 around the editor's X window (suil's X11-in-GTK wrapper), the host giving GTK's 2
+    (or a factor of its own) as ui:scaleFactor. The two are one scale, the size of the host's
+    widgets: the host's window holds the editor at the host's factor, never at both multiplied,
+    and every zoom step is taken at it. The host's window opens at twice the size asked, as
+    such a host opens it. */
+class EditorAtAHostScaleInADoublingHost : public EditorHostWindow, public ::testing::WithParamInterface<HostScaleCase>
+{
+protected:
+    /** The zoom stored and shown, the host's window `windowFactor` times the smallest whole
+        pixels that hold the zoom's units at `transform`, the picture filling it at
+        `windowFactor` times the zoom. At a fractional transform the pixels asked, doubled and
+        taken back in units round up at each step: the picture may hold three units more.
+        `pixelSlack`: the host's window may be that many pixels off, where the wrapper's
+        conversion of a unit passed through on the way (asked again at the same size) is what
+        the host took last. */
+    void expectAtTheHostsFactor (int percent, bool paneOpen, const char* what, float transform, int windowFactor, int pixelSlack = 0)
+    {
+        const auto units = unitsAt (percent, paneOpen);
+        SCOPED_TRACE (std::string (what) + " at " + std::to_string (percent) + " %" + (paneOpen ? " with the pane" : ""));
+        const float base = paneOpen ? 622.0f : 502.0f;
+        const float slack = transform == std::floor (transform) ? 0.0f : 3.0f / base;
+        EXPECT_EQ (storedScale(), percent);
+        EXPECT_EQ (editor->getPreferences().uiScale.value, percent);
+        EXPECT_NEAR (editor->getWindowScale(), static_cast<float> (windowFactor * units.first) / base, slack + 1.0e-5f);
+        const auto expected = pixelsFor (units, transform, windowFactor);
+        EXPECT_NEAR (hostWindowSize().first, expected.first, pixelSlack);
+        EXPECT_NEAR (hostWindowSize().second, expected.second, pixelSlack);
+        EXPECT_FALSE (editor->isWatchingHostWindow());
+        EXPECT_FALSE (editor->isSizeKeptByHost());
+    }
+};
+
+TEST_P (EditorAtAHostScaleInADoublingHost, TheHostsFactorIsTheWholeScaleAtEveryZoomStep)
+{
+    const float scale = GetParam().scale;
+    open (100, true, 0, scale, 0, 2);
+    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (2 * width, 2 * height); };
+    waitForTheHostAndSettle();
+    // The editor's own transform is the host's factor less the window's, which the picture
+    // takes: the host's window holds each unit in `scale` pixels.
+    const float transform = scale / 2.0f;
+    EXPECT_FLOAT_EQ (editor->getTransform().mat00, transform);
+    EXPECT_FLOAT_EQ (editor->getHostScale(), scale);
+    expectAtTheHostsFactor (100, false, "opened", transform, 2);
+
+    const std::pair<bool, int> steps[] = { { true, 120 }, { true, 140 }, { true, 200 }, { false, 140 },
+                                           { false, 120 }, { false, 100 }, { false, 80 } };
+    for (const auto& [grow, percent] : steps)
+    {
+        editor->handleToolbarElement (grow ? zoomInButton : zoomOutButton, 0);
+        waitForTheHostAndSettle();
+        expectAtTheHostsFactor (percent, false, grow ? "grown" : "shrunk", transform, 2);
+
+        editor->setAdvancedPaneOpen (true, false);
+        waitForTheHostAndSettle();
+        expectAtTheHostsFactor (percent, true, "pane opened", transform, 2);
+        editor->setAdvancedPaneOpen (false, false);
+        waitForTheHostAndSettle();
+    }
+
+    const auto settled = hostWindowSize();
+    ticksFor (static_cast<int> (2 * LMXAudioProcessorEditor::kHostWindowWatchLimitNs / 1'000'000));
+    EXPECT_EQ (hostWindowSize(), settled) << "the host's window grew on";
+}
+
+/** The same host's window opened at twice the size asked, by a host that gives what it is
+    asked for (a window it remembered): the factor goes at the next answer, and the editor is at
+    the host's factor alone. */
+TEST_P (EditorAtAHostScaleInADoublingHost, AWindowOpenedAtTwiceTheSizeByAHostThatGivesWhatItIsAskedLeavesTheHostsFactor)
+{
+    const float scale = GetParam().scale;
+    open (100, true, 0, scale, 0, 2);
+    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (width, height); };
+    waitForTheHostAndSettle();
+    waitForTheHostAndSettle();
+    EXPECT_FLOAT_EQ (editor->getTransform().mat00, scale);
+    const int slack = scale == std::floor (scale) ? 0 : 1;
+    expectAtTheHostsFactor (100, false, "opened", scale, 1, slack);
+
+    editor->handleToolbarElement (zoomInButton, 0);
+    waitForTheHostAndSettle();
+    expectAtTheHostsFactor (120, false, "grown", scale, 1, slack);
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorAtAHostScaleInADoublingHost,
+                          ::testing::Values (HostScaleCase { "Scale150", 1.5f }, HostScaleCase { "Scale200", 2.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
 } // namespace

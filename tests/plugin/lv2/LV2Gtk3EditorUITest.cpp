@@ -13,11 +13,20 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <lv2/instance-access/instance-access.h>
 
@@ -98,6 +107,111 @@ void runPending()
     {
     }
 }
+
+/** A desktop's settings daemon on the test's display: Debian's xsettingsd, publishing through
+    XSETTINGS the window scale and the fonts' resolution as GNOME on X11 publishes them at that
+    scale. GTK takes its scale factor from there where GDK_SCALE is not set, also while it runs:
+    a new scale is published as a desktop does when the user changes it (xsettingsd reads its
+    file again on SIGHUP). */
+class DesktopSettings
+{
+public:
+    static constexpr const char* kDaemon = "/usr/bin/xsettingsd";
+
+    static bool isInstalled() { return ::access (kDaemon, X_OK) == 0; }
+
+    explicit DesktopSettings (int scale)
+    {
+        char folder[] = "/tmp/qvr-xsettings-XXXXXX";
+        if (::mkdtemp (folder) == nullptr)
+            return;
+        file = std::filesystem::path (folder) / "xsettingsd.conf";
+        write (scale);
+        const std::string path = file.string();
+        char* const arguments[] = { const_cast<char*> (kDaemon), const_cast<char*> ("-c"), const_cast<char*> (path.c_str()), nullptr };
+        // What it says of its work is no matter of the test's.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init (&quiet);
+        posix_spawn_file_actions_addopen (&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (::posix_spawn (&pid, kDaemon, &quiet, nullptr, arguments, environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&quiet);
+    }
+
+    ~DesktopSettings()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGTERM);
+            ::waitpid (pid, nullptr, 0);
+        }
+        if (! file.empty())
+            std::filesystem::remove_all (file.parent_path());
+    }
+
+    /** Whether the daemon is the display's settings manager (within 10 seconds). */
+    bool isManager() const
+    {
+        auto* display = static_cast<Display*> (qvr_test::sharedDisplay());
+        if (pid <= 0 || display == nullptr)
+            return false;
+        const auto selection = XInternAtom (display, ("_XSETTINGS_S" + std::to_string (DefaultScreen (display))).c_str(), False);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (XGetSelectionOwner (display, selection) == None)
+        {
+            if (std::chrono::steady_clock::now() > end || ::waitpid (pid, nullptr, WNOHANG) == pid)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+        return true;
+    }
+
+    /** The desktop's scale changed: the daemon publishes the new settings. */
+    bool publish (int scale)
+    {
+        write (scale);
+        return pid > 0 && ::kill (pid, SIGHUP) == 0;
+    }
+
+    DesktopSettings (const DesktopSettings&) = delete;
+    DesktopSettings& operator= (const DesktopSettings&) = delete;
+
+private:
+    void write (int scale) const
+    {
+        // GNOME's resolution for fonts is 96 dpi times the scale (in 1024ths), and 96 dpi
+        // unscaled for the toolkits that scale their windows themselves.
+        std::ofstream out (file);
+        out << "Gdk/WindowScalingFactor " << scale << "\nGdk/UnscaledDPI " << 96 * 1024 << "\nXft/DPI " << 96 * 1024 * scale << "\n";
+    }
+
+    std::filesystem::path file;
+    pid_t pid = -1;
+};
+
+/** Where QVR_TEST_DESKTOP_SCALE names a factor, the display has a desktop's settings at that
+    scale from before GTK starts, as on a desktop at 200 %. */
+class DesktopScaleEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const char* scale = std::getenv ("QVR_TEST_DESKTOP_SCALE");
+        if (scale == nullptr || ! qvr_test::hasDisplay())
+            return;
+        ASSERT_TRUE (DesktopSettings::isInstalled()) << DesktopSettings::kDaemon << " is not installed (scripts/setup.sh installs it)";
+        settings = std::make_unique<DesktopSettings> (std::atoi (scale));
+        ASSERT_TRUE (settings->isManager()) << "xsettingsd did not become the display's settings manager";
+    }
+
+    void TearDown() override { settings.reset(); }
+
+private:
+    std::unique_ptr<DesktopSettings> settings;
+};
+
+::testing::Environment* const desktopScale = ::testing::AddGlobalTestEnvironment (new DesktopScaleEnvironment);
 
 struct WindowState
 {
@@ -764,6 +878,9 @@ TEST_P (LV2Gtk3EditorUIResized, TheEditorFillsTheWidgetWholeAndCentred)
     ASSERT_TRUE (gtk.open());
     gtk.show();
     const int gtkScale = gtk_widget_get_scale_factor (gtk.ui->getWidget());
+    // The run's scale: GDK_SCALE's, else the desktop's settings', else none.
+    const char* runScale = std::getenv ("GDK_SCALE") != nullptr ? std::getenv ("GDK_SCALE") : std::getenv ("QVR_TEST_DESKTOP_SCALE");
+    EXPECT_EQ (gtkScale, runScale != nullptr ? std::atoi (runScale) : 1);
     // Without a factor of the host's, GTK's is the editor's.
     const float editorScale = hostScale != 0.0f ? hostScale : static_cast<float> (gtkScale);
     // The editor's window at its size, in pixels: each side the floor of the scaled size, as
@@ -825,3 +942,126 @@ INSTANTIATE_TEST_SUITE_P (Sizes, LV2Gtk3EditorUIResized,
                           ::testing::Values (ResizedWindow { 0.0f, 800, 600 }, ResizedWindow { 1.0f, 800, 600 },
                                              ResizedWindow { 1.5f, 900, 620 }, ResizedWindow { 2.0f, 1100, 760 },
                                              ResizedWindow { 1.0f, 640, 360 }));
+
+namespace
+{
+/** A host's scale factor (0: none), one it gives through its options interface once the editor
+    shows (0: none), and whether its window keeps the widget's size, as jalv.gtk3's does, or is
+    made larger (in GTK's units) before the desktop's scale changes. */
+struct DesktopScaleChange
+{
+    const char* name;
+    float hostScale;
+    float hostScaleGivenLater;
+    int windowWidth = 0, windowHeight = 0;
+};
+
+void PrintTo (const DesktopScaleChange& c, std::ostream* out) { *out << c.name; }
+
+class LV2Gtk3EditorUIDesktopScale : public LV2Gtk3EditorUITest, public ::testing::WithParamInterface<DesktopScaleChange>
+{
+};
+
+/** GDK's scale for the display's windows, as GTK took it from the desktop's settings. */
+int gdkWindowScale()
+{
+    auto* display = gdk_display_get_default();
+    auto* monitor = display != nullptr ? gdk_display_get_monitor (display, 0) : nullptr;
+    return monitor != nullptr ? gdk_monitor_get_scale_factor (monitor) : 0;
+}
+} // namespace
+
+/** The desktop's scale changes from 100 % to 200 % and back while the editor is open (a user's
+    change in GNOME's settings, which reach GTK through XSETTINGS): the widget's window then has
+    twice or half the pixels for the same GTK units. The editor's window fills the widget's
+    window at each scale, whole, the picture over all of it; where the host gives no factor the
+    editor takes GTK's new one and stays as large as the host's widgets, and a factor the host
+    gives (when it opens the UI or later) stays the editor's. */
+TEST_P (LV2Gtk3EditorUIDesktopScale, TheEditorFillsTheWidgetAtEachScaleOfTheDesktop)
+{
+    if (std::getenv ("GDK_SCALE") != nullptr || std::getenv ("QVR_TEST_DESKTOP_SCALE") != nullptr)
+        GTEST_SKIP() << "the scale is the run's (GDK_SCALE, or the desktop's settings of the run)";
+    if (! DesktopSettings::isInstalled())
+        GTEST_SKIP() << DesktopSettings::kDaemon << " is not installed (scripts/setup.sh installs it)";
+    const auto& c = GetParam();
+    DesktopSettings desktop (1);
+    ASSERT_TRUE (desktop.isManager());
+    ASSERT_TRUE (runUntil ([] { return gdkWindowScale() == 1; }));
+
+    GtkHost gtk (host, { c.hostScale, 0.0f, true });
+    ASSERT_TRUE (gtk.open());
+    gtk.show();
+    const bool fixedWindow = c.windowWidth == 0;
+    // A window that keeps the widget's size follows it, as jalv.gtk3's does.
+    gtk_window_set_resizable (GTK_WINDOW (gtk.window), fixedWindow ? FALSE : TRUE);
+    const auto scaleAtStart = c.hostScale != 0.0f ? c.hostScale : 1.0f;
+    ASSERT_TRUE (runUntil ([&] { return stateOf (gtk.editorWindow()).viewable && stateOf (gtk.editorWindow()).width == static_cast<int> (std::floor (502.0f * scaleAtStart)); }))
+        << stateOf (gtk.editorWindow()).width;
+    ASSERT_TRUE (runUntil ([&] { return ! onMessageThread (host, [&] { return gtk.editor()->isWatchingHostWindow(); }); }));
+    if (c.hostScaleGivenLater != 0.0f)
+    {
+        float scale = c.hostScaleGivenLater;
+        const LV2_Options_Option options[] = { { LV2_OPTIONS_INSTANCE, 0, host.uris (LV2_UI__scaleFactor), sizeof (float), host.uris (LV2_ATOM__Float), &scale },
+                                               { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+        EXPECT_EQ (gtk.ui->setOptions (options), static_cast<uint32_t> (LV2_OPTIONS_SUCCESS));
+    }
+    if (! fixedWindow)
+    {
+        gtk_widget_set_vexpand (gtk.ui->getWidget(), TRUE);
+        gtk.resizeWindow (c.windowWidth, c.windowHeight);
+    }
+
+    for (const int desktopScale : { 1, 2, 1 })
+    {
+        SCOPED_TRACE ("desktop at " + std::to_string (desktopScale * 100) + " %");
+        ASSERT_TRUE (desktop.publish (desktopScale));
+        ASSERT_TRUE (runUntil ([&] { return gtk_widget_get_scale_factor (gtk.ui->getWidget()) == desktopScale; }));
+
+        // The editor's factor: the host's where it gave one, else GTK's; its window's pixels
+        // at that factor, each side the floor of the scaled size.
+        const float hostScale = c.hostScaleGivenLater != 0.0f ? c.hostScaleGivenLater : c.hostScale;
+        const float editorScale = hostScale != 0.0f ? hostScale : static_cast<float> (desktopScale);
+        const int editorWidth = static_cast<int> (std::floor (502.0f * editorScale));
+        const int editorHeight = static_cast<int> (std::floor (346.0f * editorScale));
+        // The widget's window: the whole units that hold those pixels, or the larger window's
+        // units, in pixels.
+        const auto pixelsOf = [&] (int pixels, int windowUnits)
+        { return windowUnits != 0 ? windowUnits * desktopScale : (pixels + desktopScale - 1) / desktopScale * desktopScale; };
+        const int widgetWidth = pixelsOf (editorWidth, c.windowWidth), widgetHeight = pixelsOf (editorHeight, c.windowHeight);
+
+        std::optional<Placement> editor;
+        WindowState widget;
+        const auto placed = [&]
+        {
+            widget = stateOf (gtk.widgetWindow());
+            editor = placementIn (gtk.editorWindow(), gtk.widgetWindow());
+            return widget.width == widgetWidth && widget.height == widgetHeight && editor.has_value() && editor->x == 0 && editor->y == 0
+                   && editor->width == widget.width && editor->height == widget.height;
+        };
+        EXPECT_TRUE (runUntil (placed)) << "widget " << widget.width << " x " << widget.height << " (" << widgetWidth << " x " << widgetHeight
+                                        << " wanted), editor "
+                                        << (editor.has_value() ? std::to_string (editor->width) + " x " + std::to_string (editor->height) + " at "
+                                                                     + std::to_string (editor->x) + ", " + std::to_string (editor->y)
+                                                               : "not in it");
+        EXPECT_EQ (onMessageThread (host, [&] { return gtk.editor()->getHostScale(); }), editorScale);
+
+        // The picture fitted into the window, over all of it: nothing of the holder or the
+        // widget's own window shows.
+        qvr_test::Pixels pixels;
+        EXPECT_TRUE (runUntil ([&]
+                               {
+                                   pixels = pixelsOver (gtk.widgetWindow());
+                                   return pixels.width == widgetWidth && pixels.height == widgetHeight
+                                          && looksLikeTheEditor (pixels, pictureScaleIn (widgetWidth, widgetHeight)) && blackPointsIn (pixels) == 0;
+                               }))
+            << blackPointsIn (pixels) << " black points";
+        qvr_test::writeScreenshot (std::string ("lv2-gtk3-editor-desktop-scale-") + c.name + "-" + std::to_string (desktopScale * 100), pixels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Changes, LV2Gtk3EditorUIDesktopScale,
+                          ::testing::Values (DesktopScaleChange { "NoHostFactor", 0.0f, 0.0f },
+                                             DesktopScaleChange { "HostFactor1_5", 1.5f, 0.0f },
+                                             DesktopScaleChange { "HostFactorGivenLater", 0.0f, 1.0f },
+                                             DesktopScaleChange { "LargerWindow", 0.0f, 0.0f, 600, 420 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
