@@ -68,6 +68,9 @@ void LMXAudioProcessorEditor::timerCallback()
     // A plug-in's window whose host has not taken the editor's size yet.
     checkHostWindowSize();
 
+    // A menu stays where its window was put.
+    closeMenuOfMovedWindow();
+
     // 1. Work the audio thread queued for the timer (host tempo).
     processor->timerFIFO.open();
     processor->timerFIFO.drain (this);
@@ -281,6 +284,28 @@ void LMXAudioProcessorEditor::WaitingEventDispatch::handleAsyncUpdate()
     // something new.
     if (connection >= 0)
         LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
+}
+
+void LMXAudioProcessorEditor::closeMenuOfMovedWindow()
+{
+    // JUCE closes a menu when a window holding the editor's moves, but not while the pointer is
+    // on the menu: a window moved from the keyboard, or by its host, left the menu behind.
+    auto* peer = getPeer();
+    if (! popupMenuOpen || peer == nullptr)
+    {
+        windowPositionUnderMenu.reset();
+        return;
+    }
+    const auto position = LMXHostWindow::screenPositionOf (xDisplay.load(), reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+    if (! position.has_value())
+        return;
+    if (windowPositionUnderMenu.has_value() && *windowPositionUnderMenu != *position)
+    {
+        windowPositionUnderMenu.reset();
+        PopupMenu::dismissAllActiveMenus();
+        return;
+    }
+    windowPositionUnderMenu = position;
 }
 
 void LMXAudioProcessorEditor::requestFrame() noexcept

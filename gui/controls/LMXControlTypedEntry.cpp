@@ -16,6 +16,10 @@ bool LMXControl::handleTypedEntryKey (const KeyEvent& event)
     {
         commitTypedEntry();
         const bool onlyShift = key.getModifiers().withoutMouseButtons() == ModifierKeys (ModifierKeys::shiftModifier);
+        // An order that ends at its ends (the editor in a host's window) has no control past
+        // this one: Tab is left to the host, whose focus order goes on.
+        if (! hasFocusOrderBeyond (! onlyShift))
+            return false;
         moveKeyboardFocusToSibling (! onlyShift);
         return true;
     }
@@ -55,7 +59,8 @@ bool LMXControl::appendTypedChar (juce_wchar c)
         if (c == '`')
         {
             commitTypedEntry();
-            moveKeyboardFocusToSibling (false);
+            if (hasFocusOrderBeyond (false))
+                moveKeyboardFocusToSibling (false);
             return true;
         }
 

@@ -1,5 +1,7 @@
 #include "plugin/lv2/LV2EditorWindow.h"
 
+#include "editor/LMXAudioProcessorEditor.h"
+
 LV2EditorWindow::LV2EditorWindow (juce::AudioProcessorEditor& e, void* hostWindow, std::function<void (int, int)> resize)
     : editor (&e), resizeHost (std::move (resize))
 {
@@ -16,6 +18,7 @@ LV2EditorWindow::LV2EditorWindow (juce::AudioProcessorEditor& e, void* hostWindo
 
 LV2EditorWindow::~LV2EditorWindow()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     // The editor is deleted before its window; should it still be here, it leaves first.
     if (auto* e = editor.getComponent())
     {
@@ -77,4 +80,41 @@ void LV2EditorWindow::followEditor()
         setSize (area.getWidth(), area.getHeight());
     }
     resizeHost (area.getWidth(), area.getHeight());
+}
+
+void LV2EditorWindow::setKeyHandlers (std::function<void (const juce::KeyPress&)> untaken, std::function<void()> focusTaken)
+{
+    keyUntaken = std::move (untaken);
+    keyboardTaken = std::move (focusTaken);
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.removeFocusChangeListener (this);
+    if (keyboardTaken != nullptr)
+        desktop.addFocusChangeListener (this);
+}
+
+bool LV2EditorWindow::keyPressed (const juce::KeyPress& key)
+{
+    // No component of the editor took the key.
+    if (auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.getComponent()))
+    {
+        if (e->keepsEveryKey())
+            return true;
+        // Tab from the editor itself enters its order; from nothing of it (the window has no
+        // focus) or past the order's ends, it is the host's.
+        if (key.isKeyCode (juce::KeyPress::tabKey) && e->hasKeyboardFocus (false)
+            && e->enterFocusOrder (! key.getModifiers().isShiftDown()))
+            return true;
+    }
+    if (keyUntaken != nullptr)
+        keyUntaken (key);
+    return true;
+}
+
+void LV2EditorWindow::globalFocusChanged (juce::Component* focused)
+{
+    // JUCE gives its components the focus only while the window has the X server's.
+    const bool hasFocus = focused != nullptr && (focused == this || isParentOf (focused));
+    if (hasFocus && ! hadFocus && keyboardTaken != nullptr)
+        keyboardTaken();
+    hadFocus = hasFocus;
 }

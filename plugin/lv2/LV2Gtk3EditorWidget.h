@@ -1,5 +1,8 @@
 #pragma once
 
+#include <deque>
+#include <functional>
+
 #include <gtk/gtk.h>
 
 /** The GTK 3 widget that holds the editor's X window in a GTK 3 host.
@@ -20,8 +23,14 @@
     asked for. The holder takes the widget's allocation in the window's pixels; an allocation
     reaches the editor's window within its minimum and maximum size hints, centred in it.
 
-    Keys that reach the widget (it takes GTK's keyboard focus, and a click on it outside the
-    editor gives it) go to the editor's window.
+    Keys: the editor has the keyboard as X11 editors do, with the X server's focus on its window
+    (a click in it, or Tab into it); GTK's focus then goes to the widget, and a key the editor
+    passes on is handled by GTK as a key of the widget's: it goes up to the host's window and
+    its focus order from there. A key GTK gives the widget (GTK's focus on it, the X server's on
+    the host's window) goes to the editor at once, with its keyboard group, and GTK hears
+    whether it was handled. GTK's focus order moving into the widget moves the editor's focus to
+    its first control (Tab) or last (Shift-Tab), and out of the widget, the X server's focus back
+    to the host's window.
 
     The host owns the place of the widget; this object holds a reference of its own, so the
     widget outlives it only where the host holds one too, and it does nothing more once this
@@ -56,6 +65,24 @@ public:
     /** Whether the host has destroyed the widget. */
     bool isWidgetDestroyed() const noexcept { return widgetDestroyed; }
 
+    /** What the editor does with keys (LV2EditorKeyboard): `take` is given each key the widget
+        receives (X11's type, key code, state with the group, time) and answers whether the
+        editor took it; `enterFocus` moves the editor's focus to its first control (true) or
+        last, as GTK's focus order enters the widget. */
+    struct KeyHandlers
+    {
+        std::function<bool (int type, unsigned int keycode, unsigned int state, unsigned long time)> take;
+        std::function<bool (bool forward)> enterFocus;
+    };
+    void setKeyHandlers (KeyHandlers handlers) { keyHandlers = std::move (handlers); }
+
+    /** A key the editor passed on, from the X server: GTK handles it as a key of the widget's
+        (from its window up), after this call has returned. */
+    void passKeyToHost (int type, unsigned int keycode, unsigned int state, unsigned long time);
+
+    /** The editor's window took the X server's focus: GTK's focus goes to the widget, soon. */
+    void editorTookKeyboard();
+
     LV2Gtk3EditorWidget (const LV2Gtk3EditorWidget&) = delete;
     LV2Gtk3EditorWidget& operator= (const LV2Gtk3EditorWidget&) = delete;
 
@@ -82,7 +109,13 @@ private:
     void unrealizing();
     void allocated (const GtkAllocation& allocation);
     bool keyEvent (GdkEventKey& event);
+    bool focusMoves (GtkDirectionType direction);
+    void focusLeft();
     static gboolean queuedResize (gpointer self);
+    static gboolean queuedFocus (gpointer self);
+    static gboolean queuedFocusCheck (gpointer self);
+    /** Whether the X server's focus is on the holder or a window inside it (the editor's). */
+    bool holderHasXFocus() const;
 
     /** The editor window's size hints, when it is still a child of the holder. */
     Hints readHints() const;
@@ -95,4 +128,16 @@ private:
     guint resizeSource = 0;
     bool embedded = false;
     bool widgetDestroyed = false;
+
+    KeyHandlers keyHandlers;
+    /** The keys passed back to GTK and not yet seen by the widget: they are the host's. */
+    struct PassedKey
+    {
+        int type;
+        unsigned int keycode;
+        unsigned long time;
+    };
+    std::deque<PassedKey> passedKeys;
+    guint focusSource = 0;
+    guint focusCheckSource = 0;
 };
