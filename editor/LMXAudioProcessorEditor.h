@@ -311,8 +311,13 @@ public:
     void checkHostWindowSize();
 
     /** Closes the menus while one of the editor's is open and its window has moved on the
-        screen since the last tick (the menu would stay where the window was). Frame tick. */
+        screen since the menu opened (the menu would stay where the window was). Frame tick. */
     void closeMenuOfMovedWindow();
+    /** Where the editor's window lies on the screen now (one round trip). */
+    std::optional<LMXHostWindow::Position> windowScreenPosition() const;
+    /** One of the editor's menus (its own, a control's choice list, the preset view's) opened
+        or closed: the flag that refuses clicks meanwhile, and where the window was. */
+    void noteMenuOpen (bool open);
 
     //==============================================================================
     // Actions reached through the components' signals and the menus
@@ -847,7 +852,7 @@ private:
     std::shared_ptr<LMXPresetController> presetController;
     bool advancedPaneOpen = false;
     bool tabLeavesAtEnds = false;
-    /** Where the editor's window was on the screen while a menu of its was open. */
+    /** Where the editor's window was on the screen as a menu of its opened. */
     std::optional<LMXHostWindow::Position> windowPositionUnderMenu;
 
     /** The modal layer's levels and stack; made on first use. */

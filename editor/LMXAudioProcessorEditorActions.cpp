@@ -216,7 +216,7 @@ LMXModalSwitcher& LMXAudioProcessorEditor::getModalSwitcher()
         parts.presetView = presetView.get();
         parts.presetController = presetController;
         parts.isAdvancedPaneOpen = [this] { return advancedPaneOpen; };
-        parts.presetMenuOpenChanged = [this] (bool open) { storeBoolFlag (open); };
+        parts.presetMenuOpenChanged = [this] (bool open) { noteMenuOpen (open); };
         modalSwitcher = std::make_unique<LMXModalSwitcher> (std::move (parts));
     }
     return *modalSwitcher;

@@ -3,6 +3,7 @@
 
 #include "editor/LMXAudioProcessorEditor.h"
 #include "editor/LMXGLWindow.h"
+#include "editor/LMXJuceDisplay.h"
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -286,17 +287,29 @@ void LMXAudioProcessorEditor::WaitingEventDispatch::handleAsyncUpdate()
         LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
 }
 
+std::optional<LMXHostWindow::Position> LMXAudioProcessorEditor::windowScreenPosition() const
+{
+    auto* peer = getPeer();
+    auto* display = xDisplay.load();
+    if (peer == nullptr)
+        return std::nullopt;
+    return LMXHostWindow::screenPositionOf (display != nullptr ? display : LMXJuceDisplay::get(),
+                                            reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+}
+
+void LMXAudioProcessorEditor::noteMenuOpen (bool open)
+{
+    storeBoolFlag (open);
+    windowPositionUnderMenu = open ? windowScreenPosition() : std::nullopt;
+}
+
 void LMXAudioProcessorEditor::closeMenuOfMovedWindow()
 {
     // JUCE closes a menu when a window holding the editor's moves, but not while the pointer is
     // on the menu: a window moved from the keyboard, or by its host, left the menu behind.
-    auto* peer = getPeer();
-    if (! popupMenuOpen || peer == nullptr)
-    {
-        windowPositionUnderMenu.reset();
+    if (! popupMenuOpen)
         return;
-    }
-    const auto position = LMXHostWindow::screenPositionOf (xDisplay.load(), reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+    const auto position = windowScreenPosition();
     if (! position.has_value())
         return;
     if (windowPositionUnderMenu.has_value() && *windowPositionUnderMenu != *position)

@@ -16,6 +16,10 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
+// XCB's keyboard extension names a field after C++'s keyword, as Qt's code also finds it.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #undef KeyPress
 
@@ -137,6 +141,9 @@ void LV2EditorKeys::watch (unsigned long window)
         return;
     }
     auto* xcb = connection->xcb;
+    // A client of the keyboard extension, as Xlib and the hosts' toolkits are: the state of its
+    // key events holds the keyboard group, where the core protocol's holds a stand-in modifier.
+    std::free (xcb_xkb_use_extension_reply (xcb, xcb_xkb_use_extension (xcb, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
     userTimeAtom = connection->atom ("_NET_WM_USER_TIME", true);
     // Other clients' selections of these events on the window stay as they are: the server
     // sends each event to every client that selected it.
@@ -330,6 +337,15 @@ void LV2EditorKeys::giveKeyboardBack()
         return;
     xcb_set_input_focus (xcb, XCB_INPUT_FOCUS_PARENT, topLevel, XCB_CURRENT_TIME);
     xcb_flush (xcb);
+}
+
+void LV2EditorKeys::handleWaitingEvents()
+{
+    auto* display = static_cast<Display*> (LMXJuceDisplay::get());
+    if (display == nullptr)
+        return;
+    XSync (display, False);
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (display));
 }
 
 bool LV2EditorKeys::take (int type, unsigned int keycode, unsigned int state, unsigned long time)

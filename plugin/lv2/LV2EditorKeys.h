@@ -70,6 +70,10 @@ public:
         has it now, as JUCE has an event from the server; whether the editor took it. */
     bool take (int type, unsigned int keycode, unsigned int state, unsigned long time);
 
+    /** JUCE handles now what the server has sent its connection so far (a focus event its own
+        request brought, say). */
+    static void handleWaitingEvents();
+
     /** Whether keys are heard on a connection of this object's own. */
     bool hasOwnConnection() const noexcept;
 

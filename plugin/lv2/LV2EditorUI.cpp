@@ -103,7 +103,13 @@ bool LV2EditorUI::enterFocus (bool forward)
 {
     const LV2MessageThread::Scope scope (*messageThread);
     auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.get());
-    return e != nullptr && e->isShowing() && e->enterFocusOrder (forward);
+    if (e == nullptr || ! e->isShowing() || ! e->enterFocusOrder (forward))
+        return false;
+    // The control's grab asked the server for the window's focus. JUCE, handling the focus event
+    // that brings, gives the focus back to what had it when the window last lost it: the event
+    // is handled now, and the end of the order takes the focus again.
+    LV2EditorKeys::handleWaitingEvents();
+    return e->enterFocusOrder (forward);
 }
 
 LV2EditorUI::~LV2EditorUI()

@@ -33,9 +33,10 @@ add_library(qvr_lv2 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LV2UridMap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2Plugin.cpp)
 find_package(X11 REQUIRED)
+pkg_check_modules(QVR_XCB_XKB REQUIRED IMPORTED_TARGET xcb-xkb)
 target_link_libraries(qvr_lv2
   PUBLIC qvr_lv2_layout Fenwa qvr_editor qvr_plugin_processor juce_mods
-  PRIVATE X11::X11 X11::xcb qvr_warnings)
+  PRIVATE X11::X11 X11::xcb PkgConfig::QVR_XCB_XKB qvr_warnings)
 
 add_executable(qvr_lv2_describe ${CMAKE_CURRENT_LIST_DIR}/LV2Describe.cpp)
 target_link_libraries(qvr_lv2_describe PRIVATE qvr_lv2_layout qvr_warnings)
