@@ -313,7 +313,8 @@ public:
     /** Closes the menus while one of the editor's is open and its window has moved on the
         screen since the menu opened (the menu would stay where the window was). Frame tick. */
     void closeMenuOfMovedWindow();
-    /** Where the editor's window lies on the screen now (one round trip). */
+    /** Where the editor's window lies on the screen now (one round trip); nothing before the
+        render thread's first frame. */
     std::optional<LMXHostWindow::Position> windowScreenPosition() const;
     /** One of the editor's menus (its own, a control's choice list, the preset view's) opened
         or closed: the flag that refuses clicks meanwhile, and where the window was. */

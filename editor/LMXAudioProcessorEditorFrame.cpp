@@ -3,7 +3,6 @@
 
 #include "editor/LMXAudioProcessorEditor.h"
 #include "editor/LMXGLWindow.h"
-#include "editor/LMXJuceDisplay.h"
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -289,12 +288,12 @@ void LMXAudioProcessorEditor::WaitingEventDispatch::handleAsyncUpdate()
 
 std::optional<LMXHostWindow::Position> LMXAudioProcessorEditor::windowScreenPosition() const
 {
+    // Only once the render thread has its context: while it makes it, it holds JUCE's connection
+    // and waits for XCB's, which a request of this thread's would be waiting for.
     auto* peer = getPeer();
-    auto* display = xDisplay.load();
     if (peer == nullptr)
         return std::nullopt;
-    return LMXHostWindow::screenPositionOf (display != nullptr ? display : LMXJuceDisplay::get(),
-                                            reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+    return LMXHostWindow::screenPositionOf (xDisplay.load(), reinterpret_cast<unsigned long> (peer->getNativeHandle()));
 }
 
 void LMXAudioProcessorEditor::noteMenuOpen (bool open)

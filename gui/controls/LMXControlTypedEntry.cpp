@@ -37,9 +37,12 @@ bool LMXControl::handleTypedEntryKey (const KeyEvent& event)
 
     if (code == KeyPress::escapeKey)
     {
+        // With nothing typed (and no entry opened by a double click) Escape is the window's as
+        // well, as Return is: a host's dialog closes on it.
+        const bool typing = typedText.isNotEmpty() || doubleClickEntryPref.load() == 1;
         cancelTypedEntry();
         returnFocusToEditor();
-        return true;
+        return typing;
     }
 
     if (code == KeyPress::backspaceKey)

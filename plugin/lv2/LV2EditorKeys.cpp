@@ -250,7 +250,9 @@ void LV2EditorKeys::poll()
 void LV2EditorKeys::passOnUntaken (const juce::KeyPress& pressed)
 {
     auto* display = static_cast<Display*> (LMXJuceDisplay::get());
-    if (handing.active && readsAs (display, handing.keycode, handing.state, pressed))
+    // The embedder's press reached the window untaken. JUCE handles the events it had waiting
+    // with it, after it: once that press is answered, any other is the server's.
+    if (handing.active && handing.type == XCB_KEY_PRESS && ! handing.untaken && readsAs (display, handing.keycode, handing.state, pressed))
     {
         handing.untaken = true;
         return;
@@ -368,7 +370,7 @@ bool LV2EditorKeys::take (int type, unsigned int keycode, unsigned int state, un
     event.xkey.keycode = keycode;
     event.xkey.same_screen = True;
 
-    handing = { true, keycode, state, false };
+    handing = { true, type, keycode, state, false };
     XPutBackEvent (display, &event);
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (display));
     const bool untaken = handing.untaken;

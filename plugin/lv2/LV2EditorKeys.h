@@ -120,6 +120,7 @@ private:
     struct Handing
     {
         bool active = false;
+        int type = 0;
         unsigned int keycode = 0, state = 0;
         bool untaken = false;
     } handing;

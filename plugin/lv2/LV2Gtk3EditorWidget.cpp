@@ -107,12 +107,23 @@ struct LV2Gtk3EditorWidget::Instance
         return parentClass->focus (widget, direction);
     }
 
-    static gboolean focusOut (GtkWidget* widget, GdkEventFocus* event)
+    static gboolean focusIn (GtkWidget* widget, GdkEventFocus* event)
     {
-        const auto handled = parentClass->focus_out_event != nullptr ? parentClass->focus_out_event (widget, event) : FALSE;
+        const auto handled = parentClass->focus_in_event != nullptr ? parentClass->focus_in_event (widget, event) : FALSE;
         if (auto* owner = ownerOf (widget))
-            owner->focusLeft();
+            owner->focusEntered();
         return handled;
+    }
+
+    /** GTK's focus of the window moved to or from the widget; told also while the window is
+        not the active one (the editor's window has the X server's focus), when no focus event
+        comes. */
+    static void focusChanged (GObject* object, GParamSpec*, gpointer)
+    {
+        auto* widget = GTK_WIDGET (object);
+        if (auto* owner = ownerOf (widget))
+            if (! gtk_widget_is_focus (widget))
+                owner->focusLeft();
     }
 
     static void classInit (gpointer klass, gpointer)
@@ -128,7 +139,7 @@ struct LV2Gtk3EditorWidget::Instance
         widgetClass->key_release_event = keyEvent;
         widgetClass->button_press_event = buttonPress;
         widgetClass->focus = focus;
-        widgetClass->focus_out_event = focusOut;
+        widgetClass->focus_in_event = focusIn;
     }
 
     static GType type()
@@ -161,6 +172,7 @@ LV2Gtk3EditorWidget::LV2Gtk3EditorWidget()
     gtk_widget_set_can_focus (widget, TRUE);
     gtk_widget_add_events (widget, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_BUTTON_PRESS_MASK);
     g_signal_connect (widget, "destroy", G_CALLBACK (noteDestroyed), &widgetDestroyed);
+    g_signal_connect (widget, "notify::is-focus", G_CALLBACK (Instance::focusChanged), nullptr);
 
     const ErrorTrap trap;
     XSetWindowAttributes attributes {};
@@ -172,7 +184,7 @@ LV2Gtk3EditorWidget::LV2Gtk3EditorWidget()
 
 LV2Gtk3EditorWidget::~LV2Gtk3EditorWidget()
 {
-    for (const auto source : { resizeSource, focusSource, focusCheckSource })
+    for (const auto source : { resizeSource, focusSource })
         if (source != 0)
             g_source_remove (source);
     reinterpret_cast<Instance*> (widget)->owner = nullptr;
@@ -426,19 +438,54 @@ bool LV2Gtk3EditorWidget::focusMoves (GtkDirectionType direction)
     if (gtk_widget_is_focus (widget))
         return false;
     gtk_widget_grab_focus (widget);
-    if (keyHandlers.enterFocus != nullptr)
+    // Only where the host's window has the keyboard: GTK also moves its focus to a first widget
+    // as a window opens, perhaps behind another one, whose keyboard the editor must not take.
+    if (keyHandlers.enterFocus != nullptr && topLevelHasXFocus())
         keyHandlers.enterFocus (direction != GTK_DIR_TAB_BACKWARD && direction != GTK_DIR_UP && direction != GTK_DIR_LEFT);
     return true;
 }
 
+void LV2Gtk3EditorWidget::focusEntered()
+{
+    // The host's window has the keyboard again (or the widget got GTK's focus in it): the
+    // editor's window takes it, and JUCE gives it to the control that last had it.
+    if (! embedded || editorWindow == 0 || holderHasXFocus() || ! topLevelHasXFocus())
+        return;
+    const ErrorTrap trap;
+    XSetInputFocus (trap.x(), editorWindow, RevertToParent, CurrentTime);
+    XFlush (trap.x());
+}
+
 void LV2Gtk3EditorWidget::focusLeft()
 {
-    // Once GTK is done moving its focus: it may wrap round to the widget at once.
-    if (focusCheckSource == 0)
-        focusCheckSource = g_idle_add (queuedFocusCheck, this);
+    // GTK's focus is on another of the host's widgets now: the editor's window gives the X
+    // server's focus back to the host's window at once, so that the next key goes there. (Where
+    // GTK wraps round to the widget, the editor takes it again as the focus enters.)
+    if (gtk_widget_is_focus (widget) || ! holderHasXFocus())
+        return;
+    GtkWidget* const topLevel = gtk_widget_get_toplevel (widget);
+    GdkWindow* const window = topLevel != nullptr && gtk_widget_is_toplevel (topLevel) ? gtk_widget_get_window (topLevel) : nullptr;
+    if (window == nullptr)
+        return;
+    const ErrorTrap trap;
+    XSetInputFocus (trap.x(), GDK_WINDOW_XID (window), RevertToParent, CurrentTime);
+    // Before the editor's connection asks for the focus again.
+    XSync (trap.x(), False);
+}
+
+bool LV2Gtk3EditorWidget::topLevelHasXFocus() const
+{
+    GtkWidget* const topLevel = gtk_widget_get_toplevel (widget);
+    GdkWindow* const window = topLevel != nullptr && gtk_widget_is_toplevel (topLevel) ? gtk_widget_get_window (topLevel) : nullptr;
+    return window != nullptr && xFocusIsInside (GDK_WINDOW_XID (window));
 }
 
 bool LV2Gtk3EditorWidget::holderHasXFocus() const
+{
+    return xFocusIsInside (holder);
+}
+
+bool LV2Gtk3EditorWidget::xFocusIsInside (unsigned long ancestor) const
 {
     const ErrorTrap trap;
     Window focused = 0;
@@ -446,7 +493,7 @@ bool LV2Gtk3EditorWidget::holderHasXFocus() const
     XGetInputFocus (trap.x(), &focused, &revert);
     for (int depth = 0; depth < 64 && focused != 0 && focused != PointerRoot; ++depth)
     {
-        if (focused == holder)
+        if (focused == ancestor)
             return true;
         Window root = 0, parent = 0;
         Window* children = nullptr;
@@ -462,20 +509,3 @@ bool LV2Gtk3EditorWidget::holderHasXFocus() const
     return false;
 }
 
-gboolean LV2Gtk3EditorWidget::queuedFocusCheck (gpointer data)
-{
-    auto& self = *static_cast<LV2Gtk3EditorWidget*> (data);
-    self.focusCheckSource = 0;
-    // GTK's focus is on another of the host's widgets now: the editor's window gives the X
-    // server's focus back to the host's window, so that the keys go there.
-    if (gtk_widget_is_focus (self.widget) || ! self.holderHasXFocus())
-        return G_SOURCE_REMOVE;
-    GtkWidget* const topLevel = gtk_widget_get_toplevel (self.widget);
-    GdkWindow* const window = topLevel != nullptr && gtk_widget_is_toplevel (topLevel) ? gtk_widget_get_window (topLevel) : nullptr;
-    if (window == nullptr)
-        return G_SOURCE_REMOVE;
-    const ErrorTrap trap;
-    XSetInputFocus (trap.x(), GDK_WINDOW_XID (window), RevertToParent, CurrentTime);
-    XFlush (trap.x());
-    return G_SOURCE_REMOVE;
-}

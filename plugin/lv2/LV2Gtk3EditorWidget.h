@@ -30,7 +30,8 @@
     the host's window) goes to the editor at once, with its keyboard group, and GTK hears
     whether it was handled. GTK's focus order moving into the widget moves the editor's focus to
     its first control (Tab) or last (Shift-Tab), and out of the widget, the X server's focus back
-    to the host's window.
+    to the host's window; the host's window having the keyboard again with GTK's focus on the
+    widget (the user came back to it) gives it to the editor's window, as a click would.
 
     The host owns the place of the widget; this object holds a reference of its own, so the
     widget outlives it only where the host holds one too, and it does nothing more once this
@@ -110,12 +111,15 @@ private:
     void allocated (const GtkAllocation& allocation);
     bool keyEvent (GdkEventKey& event);
     bool focusMoves (GtkDirectionType direction);
+    void focusEntered();
     void focusLeft();
     static gboolean queuedResize (gpointer self);
     static gboolean queuedFocus (gpointer self);
-    static gboolean queuedFocusCheck (gpointer self);
     /** Whether the X server's focus is on the holder or a window inside it (the editor's). */
     bool holderHasXFocus() const;
+    /** Whether the X server's focus is on the host's window that holds the widget, or inside it. */
+    bool topLevelHasXFocus() const;
+    bool xFocusIsInside (unsigned long ancestor) const;
 
     /** The editor window's size hints, when it is still a child of the holder. */
     Hints readHints() const;
@@ -139,5 +143,4 @@ private:
     };
     std::deque<PassedKey> passedKeys;
     guint focusSource = 0;
-    guint focusCheckSource = 0;
 };

@@ -1256,20 +1256,24 @@ TEST_F (LV2EditorUIKeys, AClickGivesTheEditorTheKeyboardWhateverTimeOfUserInputT
     XChangeProperty (display(), editorWindow(), userTime, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&shown), 1);
     XSetInputFocus (display(), editor->hostWindow(), RevertToParent, CurrentTime);
     XSync (display(), False);
+    const auto hasUserTime = [&]
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty (display(), editorWindow(), userTime, 0, 1, False, AnyPropertyType, &type, &format, &items, &after, &data);
+        if (data != nullptr)
+            XFree (data);
+        return type != 0;
+    };
+    ASSERT_TRUE (editor->idleUntil ([&] { return ! hasUserTime(); })) << "the host's time stays on the window";
 
     // A click on "HI" (the host's window and the editor at the screen's corner).
     keyboard->click (92, 16);
     EXPECT_TRUE (editor->idleUntil ([&] {
         return onMessageThread (host, [&] { return product().getPeer() != nullptr && product().getPeer()->isFocused(); });
     })) << "the editor's window never had the keyboard";
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty (display(), editorWindow(), userTime, 0, 1, False, AnyPropertyType, &type, &format, &items, &after, &data);
-    if (data != nullptr)
-        XFree (data);
-    EXPECT_EQ (type, static_cast<Atom> (0)) << "the host's time is still on the window";
 }
 
 TEST_F (LV2EditorUIKeys, AMenuClosesWhenItsWindowMovesOrLosesTheKeyboard)
