@@ -187,6 +187,7 @@ void LV2EditorKeys::read()
             key.eventX = e.event_x;
             key.eventY = e.event_y;
             key.sameScreen = e.same_screen;
+            key.heardAt = std::chrono::steady_clock::now();
             if (type == XCB_KEY_PRESS && isModifier (e.detail))
                 key.fate = Key::Fate::passed;
             keys.push_back (key);
@@ -240,10 +241,11 @@ void LV2EditorKeys::settle()
 
 void LV2EditorKeys::poll()
 {
-    for (auto& key : keys)
-        if (key.type == XCB_KEY_PRESS && key.fate == Key::Fate::waiting && ++key.idleCalls >= 2)
-            key.fate = Key::Fate::taken;
     read();
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& key : keys)
+        if (key.type == XCB_KEY_PRESS && key.fate == Key::Fate::waiting && now - key.heardAt > std::chrono::seconds (1))
+            key.fate = Key::Fate::taken;
     settle();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -22,9 +23,11 @@
 
     - a press that reached the window untaken goes on (the first waiting press that reads as the
       same key; those waiting before it were taken);
-    - a press JUCE has had for two idle calls without passing it on was taken;
-    - a modifier key goes on at once (the host keeps its own modifier state; the editor acts on
-      no modifier alone);
+    - a press still waiting a second after it came was taken (JUCE handles a key within a frame
+      or two; it may take a while longer when the editor's render thread read the event first,
+      and a key the editor took says nothing of it). Until then the keys behind it wait;
+    - a modifier key is the host's as it comes (the host keeps its own modifier state; the editor
+      acts on no modifier alone);
     - a release goes on when its press did, or when its press never came here.
 
     Keys go on in the order they came. Without the embedder's feature they are sent to the host's
@@ -96,7 +99,7 @@ private:
 
         enum class Fate { waiting, passed, taken };
         Fate fate = Fate::waiting;
-        int idleCalls = 0;
+        std::chrono::steady_clock::time_point heardAt;
     };
 
     void read();
