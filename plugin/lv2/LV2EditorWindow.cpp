@@ -97,8 +97,10 @@ bool LV2EditorWindow::keyPressed (const juce::KeyPress& key)
     // No component of the editor took the key.
     if (auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.getComponent()))
     {
+        // A view of the editor's own keeps its keys; Tab is left to JUCE, which moves the focus
+        // on in the view's own order (a preset dialog's fields and buttons).
         if (e->keepsEveryKey())
-            return true;
+            return ! key.isKeyCode (juce::KeyPress::tabKey);
         // Tab from the editor itself enters its order; from nothing of it (the window has no
         // focus) or past the order's ends, it is the host's.
         if (key.isKeyCode (juce::KeyPress::tabKey) && e->hasKeyboardFocus (false)

@@ -11,6 +11,8 @@
 #include "editor/LMXAudioProcessorEditor.h"
 #include "editor/LMXJuceDisplay.h"
 #include "gui/toolkit/LMTaskButtonId.h"
+#include "gui/presets/LMXPresetModal.h"
+#include "gui/toolkit/LMXModalViewer.h"
 #include "gui/toolkit/LMXToolbar.h"
 #include "plugin/lv2/LV2EditorUI.h"
 
@@ -1223,6 +1225,39 @@ TEST_F (LV2EditorUIKeys, TabAndShiftTabLeaveTheEditorAtTheEndsOfItsOrder)
     EXPECT_FALSE (hasFocus (first));
     EXPECT_TRUE (onMessageThread (host, [&] { return product().getControls()[kParamFilterFreq]->hasKeyboardFocus (false); }))
         << "\"Filter Freq\" follows \"Filter Type\"";
+}
+
+TEST_F (LV2EditorUIKeys, APresetDialogKeepsItsKeysAndTabMovesAmongItsFields)
+{
+    giveEditorTheKeyboard();
+    auto& viewer = product().getModalViewer();
+    const auto focusedInDialog = [&]() -> juce::Component* {
+        return onMessageThread (host, [&]() -> juce::Component* {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            return focused != nullptr && viewer.isParentOf (focused) ? focused : nullptr;
+        });
+    };
+    onMessageThread (host, [&] {
+        juce::LMXModalViewer::ModalSettings settings;
+        settings.dismissable = true;
+        settings.keyedValues[juce::LMXPresetModal::kindKey] = juce::LMXPresetModal::saveKind;
+        product().showModal (juce::LMXAudioProcessorEditor::LMXModalState::presetDialog, true, settings);
+        return 0;
+    });
+    juce::Component* field = nullptr;
+    ASSERT_TRUE (editor->idleUntil ([&] { return (field = focusedInDialog()) != nullptr; })) << "nothing of the dialog has the focus";
+
+    // Typed into the dialog, and Tab moves on within it; Escape closes it.
+    keyboard->tap (XK_q);
+    keyboard->tap (XK_Tab);
+    EXPECT_TRUE (editor->idleUntil ([&] { auto* now = focusedInDialog(); return now != nullptr && now != field; })) << "Tab stayed";
+    keyboard->tap (XK_Escape);
+    EXPECT_TRUE (editor->idleUntil ([&] { return onMessageThread (host, [&] { return ! viewer.isOpen(); }); })) << "Escape left the dialog open";
+
+    keyboard->tap (kMarker);
+    ASSERT_TRUE (hearReleaseOf (kMarker));
+    for (const auto sym : { XK_q, XK_Tab, XK_Escape })
+        EXPECT_FALSE (heardPressOf (sym)) << XKeysymToString (sym) << " reached the host";
 }
 
 TEST_F (LV2EditorUIKeys, AKeyGoesOnWithItsKeyboardGroup)

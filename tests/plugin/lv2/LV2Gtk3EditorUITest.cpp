@@ -309,8 +309,10 @@ public:
     {
         window = gtk_window_new (GTK_WINDOW_TOPLEVEL);
         g_signal_connect (window, "destroy", G_CALLBACK (+[] (GtkWidget*, gpointer self) { static_cast<GtkHost*> (self)->window = nullptr; }), this);
-        before = gtk_button_new_with_label ("Before");
-        after = gtk_button_new_with_label ("After");
+        // Buttons without a label: text would start Pango's fontconfig thread, whose sharing
+        // of fontconfig's data with this thread the thread sanitizer cannot follow.
+        before = gtk_button_new();
+        after = gtk_button_new();
         gtk_container_add (GTK_CONTAINER (parentWidget), before);
         gtk_container_add (GTK_CONTAINER (parentWidget), ui->getWidget());
         gtk_container_add (GTK_CONTAINER (parentWidget), after);

@@ -426,8 +426,10 @@ int main (int argc, char** argv)
         {
             if (keys)
             {
-                user.before = gtk_button_new_with_label ("Before");
-                user.after = gtk_button_new_with_label ("After");
+                // Without labels, whose text would start Pango's fontconfig thread beside the
+                // editor's (a matter for the thread sanitizer's builds).
+                user.before = gtk_button_new();
+                user.after = gtk_button_new();
                 gtk_box_pack_start (GTK_BOX (box), user.before, FALSE, FALSE, 0);
                 g_signal_connect_after (window, "key-press-event", G_CALLBACK (+[] (GtkWidget*, GdkEventKey* event, gpointer self)
                                                                                 {
