@@ -94,6 +94,19 @@ void LV2EditorWindow::setKeyHandlers (std::function<void (const juce::KeyPress&)
 
 bool LV2EditorWindow::keyPressed (const juce::KeyPress& key)
 {
+    // A JUCE callback: nothing may leave it.
+    try
+    {
+        return keyNoComponentTook (key);
+    }
+    catch (...)
+    {
+        return true;
+    }
+}
+
+bool LV2EditorWindow::keyNoComponentTook (const juce::KeyPress& key)
+{
     // No component of the editor took the key.
     if (auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.getComponent()))
     {
@@ -116,7 +129,11 @@ void LV2EditorWindow::globalFocusChanged (juce::Component* focused)
 {
     // JUCE gives its components the focus only while the window has the X server's.
     const bool hasFocus = focused != nullptr && (focused == this || isParentOf (focused));
-    if (hasFocus && ! hadFocus && keyboardTaken != nullptr)
-        keyboardTaken();
+    const bool taken = hasFocus && ! hadFocus;
     hadFocus = hasFocus;
+    if (taken && keyboardTaken != nullptr)
+    {
+        try { keyboardTaken(); }
+        catch (...) {}
+    }
 }

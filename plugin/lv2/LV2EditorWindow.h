@@ -54,6 +54,7 @@ public:
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void globalFocusChanged (juce::Component* focused) override;
+    bool keyNoComponentTook (const juce::KeyPress& key);
     juce::Rectangle<int> sizeHoldingEditor() const;
     void followEditor();
 

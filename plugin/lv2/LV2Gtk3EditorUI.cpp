@@ -111,12 +111,15 @@ gboolean LV2Gtk3EditorUI::idle (gpointer data)
 
 void LV2Gtk3EditorUI::editorPassesKey (void* data, int type, unsigned int keycode, unsigned int state, unsigned long time)
 {
-    static_cast<LV2Gtk3EditorUI*> (data)->editorWidget.passKeyToHost (type, keycode, state, time);
+    // Called from the editor's handling of its events: nothing goes back into it.
+    try { static_cast<LV2Gtk3EditorUI*> (data)->editorWidget.passKeyToHost (type, keycode, state, time); }
+    catch (...) {}
 }
 
 void LV2Gtk3EditorUI::editorTookKeyboard (void* data)
 {
-    static_cast<LV2Gtk3EditorUI*> (data)->editorWidget.editorTookKeyboard();
+    try { static_cast<LV2Gtk3EditorUI*> (data)->editorWidget.editorTookKeyboard(); }
+    catch (...) {}
 }
 
 int LV2Gtk3EditorUI::editorAsksForSize (LV2UI_Feature_Handle data, int width, int height)

@@ -89,8 +89,15 @@ struct LV2Gtk3EditorWidget::Instance
 
     static gboolean keyEvent (GtkWidget* widget, GdkEventKey* event)
     {
-        if (auto* owner = ownerOf (widget))
-            return owner->keyEvent (*event) ? TRUE : FALSE;
+        // GTK's C code calls here: nothing may leave it but the answer.
+        try
+        {
+            if (auto* owner = ownerOf (widget))
+                return owner->keyEvent (*event) ? TRUE : FALSE;
+        }
+        catch (...)
+        {
+        }
         return FALSE;
     }
 
