@@ -310,6 +310,16 @@ public:
         the preference of a zoom the host did not follow put back. Called by the frame tick. */
     void checkHostWindowSize();
 
+    /** Closes the menus while one of the editor's is open and its window has moved on the
+        screen since the menu opened (the menu would stay where the window was). Frame tick. */
+    void closeMenuOfMovedWindow();
+    /** Where the editor's window lies on the screen now (one round trip); nothing before the
+        render thread's first frame. */
+    std::optional<LMXHostWindow::Position> windowScreenPosition() const;
+    /** One of the editor's menus (its own, a control's choice list, the preset view's) opened
+        or closed: the flag that refuses clicks meanwhile, and where the window was. */
+    void noteMenuOpen (bool open);
+
     //==============================================================================
     // Actions reached through the components' signals and the menus
     // (LMXAudioProcessorEditorActions.cpp), message thread
@@ -410,6 +420,23 @@ public:
         once the host's window shows it (at once without a host's window). Returns whether the
         wrapper took it. */
     bool setWindowScale (float percent);
+
+    //==============================================================================
+    // The keyboard in a host's window (LMXAudioProcessorEditorActions.cpp), message thread
+
+    /** A host whose own focus order goes on around the editor (an LV2 host's window): Tab and
+        Shift-Tab leave the editor at the ends of its order instead of wrapping, for the host to
+        move its focus on. Off until a host's binding turns it on. */
+    void setTabLeavesAtEnds (bool leaves) noexcept { tabLeavesAtEnds = leaves; }
+
+    /** Whether the editor keeps every key now, also those no control took: while a view of its
+        own is open (the preset browser, a preset dialog) or a value is being typed into a
+        control. A host's window gets the keys no control took at other times. */
+    bool keepsEveryKey() const;
+
+    /** The keyboard focus enters the editor from a host's focus order: the first control of the
+        order that can take it (`forward`, Tab), or the last (Shift-Tab). False when none can. */
+    bool enterFocusOrder (bool forward);
 
     //==============================================================================
     // Menus and preferences (LMXAudioProcessorEditorMenus.cpp), message thread
@@ -837,6 +864,9 @@ private:
     const void* heldBackFrame = nullptr;
     std::shared_ptr<LMXPresetController> presetController;
     bool advancedPaneOpen = false;
+    bool tabLeavesAtEnds = false;
+    /** Where the editor's window was on the screen as a menu of its opened. */
+    std::optional<LMXHostWindow::Position> windowPositionUnderMenu;
 
     /** The modal layer's levels and stack; made on first use. */
     std::unique_ptr<LMXModalSwitcher> modalSwitcher;

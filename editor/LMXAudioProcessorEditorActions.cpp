@@ -216,7 +216,7 @@ LMXModalSwitcher& LMXAudioProcessorEditor::getModalSwitcher()
         parts.presetView = presetView.get();
         parts.presetController = presetController;
         parts.isAdvancedPaneOpen = [this] { return advancedPaneOpen; };
-        parts.presetMenuOpenChanged = [this] (bool open) { storeBoolFlag (open); };
+        parts.presetMenuOpenChanged = [this] (bool open) { noteMenuOpen (open); };
         modalSwitcher = std::make_unique<LMXModalSwitcher> (std::move (parts));
     }
     return *modalSwitcher;
@@ -276,7 +276,27 @@ void LMXAudioProcessorEditor::midiClearMap (const std::vector<LMXMidiMap::key_ty
 std::unique_ptr<ComponentTraverser> LMXAudioProcessorEditor::createKeyboardFocusTraverser()
 {
     // JUCE asks for a new traverser for every focus move, so the pane flag is always current.
-    return std::make_unique<LMXKeyboardFocusTraverser> (this, &controls, advancedPaneOpen);
+    return std::make_unique<LMXKeyboardFocusTraverser> (this, &controls, advancedPaneOpen, ! tabLeavesAtEnds);
+}
+
+bool LMXAudioProcessorEditor::keepsEveryKey() const
+{
+    if (modalViewer != nullptr && modalViewer->isOpen())
+        return true;
+    for (const auto& control : controls)
+        if (control != nullptr && control->getTypedText().isNotEmpty())
+            return true;
+    return false;
+}
+
+bool LMXAudioProcessorEditor::enterFocusOrder (bool forward)
+{
+    const LMXKeyboardFocusTraverser traverser (this, &controls, advancedPaneOpen, ! tabLeavesAtEnds);
+    auto* target = traverser.getEndComponent (forward);
+    if (target == nullptr)
+        return false;
+    target->grabKeyboardFocus();
+    return target->hasKeyboardFocus (false);
 }
 
 void LMXAudioProcessorEditor::globalFocusChanged (Component* focusedComponent)

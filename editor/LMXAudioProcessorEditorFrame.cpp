@@ -68,6 +68,9 @@ void LMXAudioProcessorEditor::timerCallback()
     // A plug-in's window whose host has not taken the editor's size yet.
     checkHostWindowSize();
 
+    // A menu stays where its window was put.
+    closeMenuOfMovedWindow();
+
     // 1. Work the audio thread queued for the timer (host tempo).
     processor->timerFIFO.open();
     processor->timerFIFO.drain (this);
@@ -281,6 +284,40 @@ void LMXAudioProcessorEditor::WaitingEventDispatch::handleAsyncUpdate()
     // something new.
     if (connection >= 0)
         LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
+}
+
+std::optional<LMXHostWindow::Position> LMXAudioProcessorEditor::windowScreenPosition() const
+{
+    // Only once the render thread has its context: while it makes it, it holds JUCE's connection
+    // and waits for XCB's, which a request of this thread's would be waiting for.
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return std::nullopt;
+    return LMXHostWindow::screenPositionOf (xDisplay.load(), reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+}
+
+void LMXAudioProcessorEditor::noteMenuOpen (bool open)
+{
+    storeBoolFlag (open);
+    windowPositionUnderMenu = open ? windowScreenPosition() : std::nullopt;
+}
+
+void LMXAudioProcessorEditor::closeMenuOfMovedWindow()
+{
+    // JUCE closes a menu when a window holding the editor's moves, but not while the pointer is
+    // on the menu: a window moved from the keyboard, or by its host, left the menu behind.
+    if (! popupMenuOpen)
+        return;
+    const auto position = windowScreenPosition();
+    if (! position.has_value())
+        return;
+    if (windowPositionUnderMenu.has_value() && *windowPositionUnderMenu != *position)
+    {
+        windowPositionUnderMenu.reset();
+        PopupMenu::dismissAllActiveMenus();
+        return;
+    }
+    windowPositionUnderMenu = position;
 }
 
 void LMXAudioProcessorEditor::requestFrame() noexcept

@@ -157,7 +157,7 @@ void LMXAudioProcessorEditor::createControls()
             parts.component->setBounds (truncated (record.bounds));
             for (const auto& control : parts.controls)
             {
-                control->menuStateChanged.connect (this, &LMXAudioProcessorEditor::storeBoolFlag);
+                control->menuStateChanged.connect (this, &LMXAudioProcessorEditor::noteMenuOpen);
                 control->abActionRequested.connect (this, &LMXAudioProcessorEditor::handleCompareButton);
             }
             byFocusOrder.emplace (record.focusOrder, std::make_pair (parts.component, &record));
@@ -257,7 +257,7 @@ void LMXAudioProcessorEditor::createControls()
     presetView->dialogRequested.connect (this, &LMXAudioProcessorEditor::showModal, LMXModalState::presetDialog, true,
                                          std::placeholders::_1);
     presetView->closeRequested.connect (this, &LMXAudioProcessorEditor::popModal);
-    presetView->menuOpenChanged.connect (this, &LMXAudioProcessorEditor::storeBoolFlag);
+    presetView->menuOpenChanged.connect (this, &LMXAudioProcessorEditor::noteMenuOpen);
     rootLayer.children.push_back (presetView);
     rootLayer.addChildComponent (*presetView);
 

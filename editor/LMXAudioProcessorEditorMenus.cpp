@@ -180,7 +180,7 @@ void LMXAudioProcessorEditor::showContextMenu (Point<int> position, Component* c
 PopupMenu::Options LMXAudioProcessorEditor::prepareMenuAt (Point<int> position)
 {
     PopupMenu::dismissAllActiveMenus();
-    popupMenuOpen = true;
+    noteMenuOpen (true);
 
     const auto screen = rootLayer.localPointToGlobal (position.toFloat());
     return PopupMenu::Options()

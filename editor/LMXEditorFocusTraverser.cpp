@@ -18,8 +18,8 @@ namespace
 }
 
 LMXEditorFocusTraverser::LMXEditorFocusTraverser (Component* e, const std::vector<std::shared_ptr<LMXControl>>* c,
-                                                  bool paneOpen)
-    : editor (e), controls (c), advancedPaneOpen (paneOpen)
+                                                  bool paneOpen, bool wrapsAtEnds)
+    : editor (e), controls (c), advancedPaneOpen (paneOpen), wraps (wrapsAtEnds)
 {
     if (controls != nullptr)
         for (const auto& control : *controls)
@@ -88,11 +88,32 @@ Component* LMXEditorFocusTraverser::step (Component* current, int direction)
     // One round at most: with nothing focusable the step ends instead of searching on.
     for (int tried = 0; tried < kPositions; ++tried)
     {
-        position = (position + (direction > 0 ? 1 : kPositions - 1)) % kPositions;
+        position += direction > 0 ? 1 : -1;
+        if (position < 0 || position >= kPositions)
+        {
+            if (! wraps)
+                return nullptr;
+            position = (position + kPositions) % kPositions;
+        }
         if (isFocusable (position))
             return controlAt (position);
     }
 
+    return nullptr;
+}
+
+std::vector<Component*> LMXEditorFocusTraverser::getAllComponents (Component* parentComponent)
+{
+    if (! wraps)
+        return {};
+    return KeyboardFocusTraverser::getAllComponents (parentComponent);
+}
+
+Component* LMXEditorFocusTraverser::getEndComponent (bool first) const
+{
+    for (int i = 0; i < kPositions; ++i)
+        if (const auto position = first ? i : kPositions - 1 - i; isFocusable (position))
+            return controlAt (position);
     return nullptr;
 }
 

@@ -54,6 +54,21 @@ std::optional<Size> sizeOf (void* display, unsigned long window) noexcept
     return geometryOf (xcb, static_cast<xcb_window_t> (window));
 }
 
+std::optional<Position> screenPositionOf (void* display, unsigned long window) noexcept
+{
+    auto* xcb = connectionOf (display);
+    if (xcb == nullptr || window == 0)
+        return std::nullopt;
+    const auto root = static_cast<xcb_window_t> (DefaultRootWindow (static_cast<Display*> (display)));
+    xcb_generic_error_t* error = nullptr;
+    const auto translated = own (xcb_translate_coordinates_reply (
+        xcb, xcb_translate_coordinates (xcb, static_cast<xcb_window_t> (window), root, 0, 0), &error));
+    const auto dropped = own (error);
+    if (translated == nullptr)
+        return std::nullopt;
+    return Position { translated->dst_x, translated->dst_y };
+}
+
 std::optional<Size> containerSizeOf (void* display, unsigned long window) noexcept
 {
     if (const auto container = containerOf (display, window))

@@ -48,6 +48,18 @@ struct Container
     root, with its size; nothing otherwise. */
 std::optional<Container> containerOf (void* display, unsigned long window) noexcept;
 
+/** A point of the screen in pixels. */
+struct Position
+{
+    int x = 0, y = 0;
+
+    bool operator== (const Position&) const = default;
+};
+
+/** Where the top-left corner of `window` lies on the screen now (one round trip); nothing when
+    the server does not know the window. A window inside a host's moves with the host's. */
+std::optional<Position> screenPositionOf (void* display, unsigned long window) noexcept;
+
 /** An area of the screen in pixels. */
 struct Area
 {

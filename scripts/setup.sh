@@ -20,8 +20,9 @@ packages=(
   dconf-cli
   # JUCE and what it links
   juce-modules-source libgl-dev libgl1-mesa-dri
-  # X requests of the editor's own whose errors must come back to it (XCB), not to a host's handler
-  libx11-xcb-dev libxcb1-dev libxcb-icccm4-dev
+  # X requests of the editor's own whose errors must come back to it (XCB), not to a host's handler;
+  # the keyboard extension, whose key events carry the keyboard group the LV2 UI passes on
+  libx11-xcb-dev libxcb1-dev libxcb-icccm4-dev libxcb-xkb-dev
   # the LV2 plug-in: the LV2 headers it is written from; Debian's lilv for the test host of our
   # own, and the tools that check the built bundle (lv2info, lv2apply, lv2file; lv2_validate
   # with sordi)

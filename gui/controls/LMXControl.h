@@ -315,6 +315,11 @@ protected:
         gives it away when the editor takes none. */
     void returnFocusToEditor();
 
+    /** Whether JUCE's move of the keyboard focus from this control, forwards or backwards, finds
+        a component in the order of its focus container (with JUCE's own wrapping round); none
+        where the order ends at its ends (the editor's in a host's window). */
+    bool hasFocusOrderBeyond (bool forward);
+
     /** Raises the painter's rebuild flag and the text flag: the value text must be rebuilt. */
     void requestRepaint() noexcept;
 

@@ -425,6 +425,16 @@ void LMXControl::focusLost (FocusChangeType)
     needsUpdate.store (true);
 }
 
+bool LMXControl::hasFocusOrderBeyond (bool forward)
+{
+    // As JUCE's move looks: the next component, or else its container's first (last) again.
+    const auto traverser = createKeyboardFocusTraverser();
+    if (traverser == nullptr || (forward ? traverser->getNextComponent (this) : traverser->getPreviousComponent (this)) != nullptr)
+        return true;
+    auto* container = findKeyboardFocusContainer();
+    return container != nullptr && ! traverser->getAllComponents (container).empty();
+}
+
 void LMXControl::returnFocusToEditor()
 {
     auto* editor = findParentComponentOfClass<AudioProcessorEditor>();

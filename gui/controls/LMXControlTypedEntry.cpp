@@ -16,6 +16,10 @@ bool LMXControl::handleTypedEntryKey (const KeyEvent& event)
     {
         commitTypedEntry();
         const bool onlyShift = key.getModifiers().withoutMouseButtons() == ModifierKeys (ModifierKeys::shiftModifier);
+        // An order that ends at its ends (the editor in a host's window) has no control past
+        // this one: Tab is left to the host, whose focus order goes on.
+        if (! hasFocusOrderBeyond (! onlyShift))
+            return false;
         moveKeyboardFocusToSibling (! onlyShift);
         return true;
     }
@@ -33,9 +37,12 @@ bool LMXControl::handleTypedEntryKey (const KeyEvent& event)
 
     if (code == KeyPress::escapeKey)
     {
+        // With nothing typed (and no entry opened by a double click) Escape is the window's as
+        // well, as Return is: a host's dialog closes on it.
+        const bool typing = typedText.isNotEmpty() || doubleClickEntryPref.load() == 1;
         cancelTypedEntry();
         returnFocusToEditor();
-        return true;
+        return typing;
     }
 
     if (code == KeyPress::backspaceKey)
@@ -55,7 +62,8 @@ bool LMXControl::appendTypedChar (juce_wchar c)
         if (c == '`')
         {
             commitTypedEntry();
-            moveKeyboardFocusToSibling (false);
+            if (hasFocusOrderBeyond (false))
+                moveKeyboardFocusToSibling (false);
             return true;
         }
 

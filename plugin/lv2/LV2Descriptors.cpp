@@ -5,6 +5,7 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 
+#include "plugin/lv2/LV2EditorKeyboard.h"
 #include "plugin/lv2/LV2EditorUI.h"
 #include "plugin/lv2/LV2Plugin.h"
 
@@ -123,11 +124,26 @@ uint32_t editorSetOptions (LV2_Handle handle, const LV2_Options_Option* options)
     catch (...) { return LV2_OPTIONS_ERR_UNKNOWN; }
 }
 
+int editorTakeKey (LV2UI_Handle handle, int type, unsigned int keycode, unsigned int state, unsigned long time)
+{
+    try { return editorOf (handle)->takeKey (type, keycode, state, time) ? 1 : 0; }
+    catch (...) { return 0; }
+}
+
+int editorEnterFocus (LV2UI_Handle handle, int forward)
+{
+    try { return editorOf (handle)->enterFocus (forward != 0) ? 1 : 0; }
+    catch (...) { return 0; }
+}
+
 const void* editorExtensionData (const char* uri)
 {
     static const LV2UI_Idle_Interface idle { editorIdle };
     static const LV2UI_Resize resize { nullptr, editorResize };
     static const LV2_Options_Interface options { editorGetOptions, editorSetOptions };
+    static const LV2EditorKeyboard keyboard { editorTakeKey, editorEnterFocus };
+    if (std::strcmp (uri, QVR_LV2_UI__editorKeyboard) == 0)
+        return &keyboard;
     if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
         return &idle;
     if (std::strcmp (uri, LV2_UI__resize) == 0)

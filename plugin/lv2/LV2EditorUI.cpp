@@ -1,5 +1,7 @@
 #include "plugin/lv2/LV2EditorUI.h"
 
+#include "editor/LMXAudioProcessorEditor.h"
+
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
 
@@ -25,7 +27,9 @@ std::unique_ptr<LV2EditorUI> LV2EditorUI::instantiate (LV2UI_Write_Function writ
 
     std::unique_ptr<LV2EditorUI> ui (new LV2EditorUI (*plugin, write, controller, map,
                                                       static_cast<const LV2UI_Resize*> (findFeatureData (features, LV2_UI__resize)),
-                                                      static_cast<const LV2UI_Touch*> (findFeatureData (features, LV2_UI__touch)), scale));
+                                                      static_cast<const LV2UI_Touch*> (findFeatureData (features, LV2_UI__touch)),
+                                                      static_cast<const LV2EditorKeyboardHost*> (findFeatureData (features, QVR_LV2_UI__keyboardHost)),
+                                                      scale));
     ui->open (parent);
     if (ui->window == nullptr)
         return nullptr;
@@ -34,9 +38,9 @@ std::unique_ptr<LV2EditorUI> LV2EditorUI::instantiate (LV2UI_Write_Function writ
 }
 
 LV2EditorUI::LV2EditorUI (LV2Plugin& p, LV2UI_Write_Function w, LV2UI_Controller c, const LV2_URID_Map* m,
-                          const LV2UI_Resize* r, const LV2UI_Touch* t, float scale)
+                          const LV2UI_Resize* r, const LV2UI_Touch* t, const LV2EditorKeyboardHost* k, float scale)
     : messageThread (p.getMessageThread()), views (p.getViews()), write (w), controller (c), map (m), hostResize (r),
-      touch (t), scaleFactor (scale), uiThread (std::this_thread::get_id())
+      touch (t), keyboardHost (k), scaleFactor (scale), uiThread (std::this_thread::get_id())
 {
 }
 
@@ -65,8 +69,47 @@ void LV2EditorUI::open (void* parentWindow)
         resizeHost = [r = hostResize] (int width, int height) { r->ui_resize (r->handle, width, height); };
 
     editor->setScaleFactor (scaleFactor);
+    // The host's focus order goes on around the editor's.
+    if (auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.get()))
+        e->setTabLeavesAtEnds (true);
     window = std::make_unique<LV2EditorWindow> (*editor, parentWindow, std::move (resizeHost));
     processor.addListener (this);
+
+    keys = std::make_unique<LV2EditorKeys> (reinterpret_cast<unsigned long> (parentWindow), keyboardHost);
+    keys->watch (reinterpret_cast<unsigned long> (window->getWindowHandle()));
+    std::function<void()> focusTaken;
+    if (keyboardHost != nullptr && keyboardHost->keyboardTaken != nullptr)
+        focusTaken = [host = keyboardHost] { host->keyboardTaken (host->handle); };
+    window->setKeyHandlers ([this] (const juce::KeyPress& key) { keyUntaken (key); }, std::move (focusTaken));
+}
+
+void LV2EditorUI::keyUntaken (const juce::KeyPress& key)
+{
+    if (keys == nullptr)
+        return;
+    keys->passOnUntaken (key);
+    // Past the end of the editor's order: the host's focus order goes on from its own window.
+    if (key.isKeyCode (juce::KeyPress::tabKey))
+        keys->giveKeyboardBack();
+}
+
+bool LV2EditorUI::takeKey (int type, unsigned int keycode, unsigned int state, unsigned long time)
+{
+    const LV2MessageThread::Scope scope (*messageThread);
+    return keys != nullptr && window != nullptr && keys->take (type, keycode, state, time);
+}
+
+bool LV2EditorUI::enterFocus (bool forward)
+{
+    const LV2MessageThread::Scope scope (*messageThread);
+    auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.get());
+    if (e == nullptr || ! e->isShowing() || ! e->enterFocusOrder (forward))
+        return false;
+    // The control's grab asked the server for the window's focus. JUCE, handling the focus event
+    // that brings, gives the focus back to what had it when the window last lost it: the event
+    // is handled now, and the end of the order takes the focus again.
+    LV2EditorKeys::handleWaitingEvents();
+    return e->enterFocusOrder (forward);
 }
 
 bool LV2EditorUI::takeEditorBack()
@@ -99,6 +142,7 @@ LV2EditorUI::~LV2EditorUI()
         jassert (editor == nullptr);
         // With the processor's editor gone, an older view still open makes it again.
         views->viewClosing (*this);
+        keys.reset();
         window.reset();
         messageThread->editorClosed();
     }
@@ -288,6 +332,8 @@ int LV2EditorUI::idle()
     if (valuesWaiting.load (std::memory_order_acquire))
         writeChangedValues();
     messageThread->dispatchWaitingMessages();
+    if (keys != nullptr)
+        keys->poll();
     if (valuesWaiting.load (std::memory_order_acquire))
         writeChangedValues();
     return 0;

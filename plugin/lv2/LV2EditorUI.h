@@ -10,6 +10,7 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include "plugin/lv2/LV2EditorKeys.h"
 #include "plugin/lv2/LV2EditorWindow.h"
 #include "plugin/lv2/LV2Plugin.h"
 
@@ -36,6 +37,11 @@
     holds it, and every call of the host's on it stays safe and does nothing more: it writes
     nothing and takes no value from the host.
 
+    Keys: a key the editor does not take goes on to the host, as the host's toolkit expects it
+    from an X11 UI (LV2EditorKeys), and Tab and Shift-Tab leave the editor at the ends of its
+    order, for the host's focus order to go on; the plug-in's GTK 3 UI shares the keyboard with
+    this UI through an extension and a feature of their own (LV2EditorKeyboard.h).
+
     Threads: every function on the host's UI thread, which is JUCE's message thread while the
     UI exists (LV2MessageThread). The write function is called there only: a value that changes
     on another thread (a restore on the host's worker, the audio thread) is written at the next
@@ -58,6 +64,11 @@ public:
     uint32_t getOptions (LV2_Options_Option* options);
     uint32_t setOptions (const LV2_Options_Option* options);
 
+    /** The embedder's key (LV2EditorKeyboard::takeKey): whether the editor took it. */
+    bool takeKey (int type, unsigned int keycode, unsigned int state, unsigned long time);
+    /** The embedder's focus order moves into the editor (LV2EditorKeyboard::enterFocus). */
+    bool enterFocus (bool forward);
+
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
     LV2EditorWindow* getWindow() const noexcept { return window.get(); }
 
@@ -66,7 +77,9 @@ public:
 
 private:
     LV2EditorUI (LV2Plugin& plugin, LV2UI_Write_Function write, LV2UI_Controller controller, const LV2_URID_Map* map,
-                 const LV2UI_Resize* resize, const LV2UI_Touch* touch, float scale);
+                 const LV2UI_Resize* resize, const LV2UI_Touch* touch, const LV2EditorKeyboardHost* keyboardHost, float scale);
+    /** A key no component of the editor took. */
+    void keyUntaken (const juce::KeyPress& key);
 
     void open (void* parentWindow);
     /** The instance, while this view holds its editor; null otherwise. */
@@ -96,11 +109,13 @@ private:
     const LV2_URID_Map* const map;
     const LV2UI_Resize* const hostResize;
     const LV2UI_Touch* const touch;
+    const LV2EditorKeyboardHost* const keyboardHost;
     float scaleFactor;
     const std::thread::id uiThread;
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<LV2EditorWindow> window;
+    std::unique_ptr<LV2EditorKeys> keys;
 
     /** A value changed off the UI thread: idle writes every port that differs. */
     std::atomic<bool> valuesWaiting { true };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/LMXAudioProcessorEditor.h"
 #include "gui/toolkit/LMXColourIds.h"
 #include "gui/toolkit/LMXDrawWithSkia.h"
 #include "gui/toolkit/LMXFontId.h"
@@ -35,6 +36,7 @@ LV2EditorWindow::LV2EditorWindow (juce::AudioProcessorEditor& e, void* hostWindo
 
 LV2EditorWindow::~LV2EditorWindow()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     // The editor is deleted before its window; should it still be here, it leaves first.
     if (auto* e = editor.getComponent())
     {
@@ -139,4 +141,60 @@ void LV2EditorWindow::followEditor()
         setSize (area.getWidth(), area.getHeight());
     }
     resizeHost (area.getWidth(), area.getHeight());
+}
+
+void LV2EditorWindow::setKeyHandlers (std::function<void (const juce::KeyPress&)> untaken, std::function<void()> focusTaken)
+{
+    keyUntaken = std::move (untaken);
+    keyboardTaken = std::move (focusTaken);
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.removeFocusChangeListener (this);
+    if (keyboardTaken != nullptr)
+        desktop.addFocusChangeListener (this);
+}
+
+bool LV2EditorWindow::keyPressed (const juce::KeyPress& key)
+{
+    // A JUCE callback: nothing may leave it.
+    try
+    {
+        return keyNoComponentTook (key);
+    }
+    catch (...)
+    {
+        return true;
+    }
+}
+
+bool LV2EditorWindow::keyNoComponentTook (const juce::KeyPress& key)
+{
+    // No component of the editor took the key.
+    if (auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.getComponent()))
+    {
+        // A view of the editor's own keeps its keys; Tab is left to JUCE, which moves the focus
+        // on in the view's own order (a preset dialog's fields and buttons).
+        if (e->keepsEveryKey())
+            return ! key.isKeyCode (juce::KeyPress::tabKey);
+        // Tab from the editor itself enters its order; from nothing of it (the window has no
+        // focus) or past the order's ends, it is the host's.
+        if (key.isKeyCode (juce::KeyPress::tabKey) && e->hasKeyboardFocus (false)
+            && e->enterFocusOrder (! key.getModifiers().isShiftDown()))
+            return true;
+    }
+    if (keyUntaken != nullptr)
+        keyUntaken (key);
+    return true;
+}
+
+void LV2EditorWindow::globalFocusChanged (juce::Component* focused)
+{
+    // JUCE gives its components the focus only while the window has the X server's.
+    const bool hasFocus = focused != nullptr && (focused == this || isParentOf (focused));
+    const bool taken = hasFocus && ! hadFocus;
+    hadFocus = hasFocus;
+    if (taken && keyboardTaken != nullptr)
+    {
+        try { keyboardTaken(); }
+        catch (...) {}
+    }
 }

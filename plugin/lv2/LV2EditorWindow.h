@@ -29,9 +29,15 @@ class LMXLookAndFeelWrapper;
     open in another window, in the editor's colours (its light or dark scheme, which the
     look-and-feel it shares with the editor has).
 
+    A key that no component of the editor took comes up to the window; unless the editor keeps
+    every key at the moment (a view of its own is open, a value is being typed), it goes to the
+    window's handler of such keys, which hands it on to the host. Tab with the keyboard focus on
+    the editor itself enters the editor's order; past the order's ends the controls leave it up
+    here too.
+
     Threads: the message thread (the host's UI thread while it exists).
 */
-class LV2EditorWindow final : public juce::Component, private juce::ComponentListener
+class LV2EditorWindow final : public juce::Component, private juce::ComponentListener, private juce::FocusChangeListener
 {
 public:
     /** Embeds the editor (owned by the caller) in the host's window; `resizeHost` asks the host
@@ -55,8 +61,16 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
+    /** Where the keys no component of the editor took go, and who hears that the window took
+        the keyboard focus (a component in it has it now). */
+    void setKeyHandlers (std::function<void (const juce::KeyPress&)> untaken, std::function<void()> focusTaken);
+
+    bool keyPressed (const juce::KeyPress& key) override;
+
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void globalFocusChanged (juce::Component* focused) override;
+    bool keyNoComponentTook (const juce::KeyPress& key);
     juce::Rectangle<int> sizeHoldingEditor() const;
     void followEditor();
 
@@ -66,6 +80,9 @@ private:
     float hostScale = 1.0f;
     /** The editor's look-and-feel, held while the window says the editor is elsewhere. */
     std::shared_ptr<juce::LMXLookAndFeelWrapper> elsewhereLookAndFeel;
+    std::function<void (const juce::KeyPress&)> keyUntaken;
+    std::function<void()> keyboardTaken;
+    bool hadFocus = false;
 
     JUCE_DECLARE_NON_COPYABLE (LV2EditorWindow)
 };

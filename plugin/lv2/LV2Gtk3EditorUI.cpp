@@ -56,21 +56,24 @@ LV2Gtk3EditorUI::LV2Gtk3EditorUI (const LV2UI_Descriptor& e, const LV2_Feature* 
 bool LV2Gtk3EditorUI::open (const char* pluginURI, const char* bundlePath, LV2UI_Write_Function write,
                             LV2UI_Controller controller, const LV2_Feature* const* features)
 {
-    // The host's features, but the three this UI provides for the editor in their place, and
+    // The host's features, but the four this UI provides for the editor in their place, and
     // the options where the host gives no scale factor.
     const bool scaleGiven = takeHostOptions (features);
     if (features != nullptr)
         for (auto* const* f = features; *f != nullptr; ++f)
             if ((*f)->URI != nullptr && std::strcmp ((*f)->URI, LV2_UI__parent) != 0
                 && std::strcmp ((*f)->URI, LV2_UI__resize) != 0 && std::strcmp ((*f)->URI, LV2_UI__idleInterface) != 0
+                && std::strcmp ((*f)->URI, QVR_LV2_UI__keyboardHost) != 0
                 && (scaleGiven || std::strcmp ((*f)->URI, LV2_OPTIONS__options) != 0))
                 featuresForEditor.push_back (**f);
     if (! scaleGiven)
         featuresForEditor.push_back ({ LV2_OPTIONS__options, optionsForEditor.data() });
     resizeForEditor = { this, editorAsksForSize };
+    keyboardForEditor = { this, editorPassesKey, editorTookKeyboard };
     featuresForEditor.push_back ({ LV2_UI__parent, reinterpret_cast<void*> (editorWidget.getParentWindow()) });
     featuresForEditor.push_back ({ LV2_UI__resize, &resizeForEditor });
     featuresForEditor.push_back ({ LV2_UI__idleInterface, nullptr });
+    featuresForEditor.push_back ({ QVR_LV2_UI__keyboardHost, &keyboardForEditor });
 
     std::vector<const LV2_Feature*> pointers;
     for (const auto& feature : featuresForEditor)
@@ -86,7 +89,14 @@ bool LV2Gtk3EditorUI::open (const char* pluginURI, const char* bundlePath, LV2UI
         editorWidget.onScaleFactorChanged = [this] (int scale) { followGtkScaleFactor (scale); };
 
     if (editor.extension_data != nullptr)
+    {
         editorIdle = static_cast<const LV2UI_Idle_Interface*> (editor.extension_data (LV2_UI__idleInterface));
+        editorKeyboard = static_cast<const LV2EditorKeyboard*> (editor.extension_data (QVR_LV2_UI__editorKeyboard));
+    }
+    if (editorKeyboard != nullptr && editorKeyboard->takeKey != nullptr && editorKeyboard->enterFocus != nullptr)
+        editorWidget.setKeyHandlers ({ [this] (int type, unsigned int keycode, unsigned int state, unsigned long time)
+                                       { return editorKeyboard->takeKey (editorHandle, type, keycode, state, time) != 0; },
+                                       [this] (bool forward) { return editorKeyboard->enterFocus (editorHandle, forward ? 1 : 0) != 0; } });
     if (editorIdle != nullptr && editorIdle->idle != nullptr)
         idleSource = g_timeout_add (idleInterval, idle, this);
     return true;
@@ -133,6 +143,19 @@ gboolean LV2Gtk3EditorUI::idle (gpointer data)
     auto& self = *static_cast<LV2Gtk3EditorUI*> (data);
     self.editorIdle->idle (self.editorHandle);
     return G_SOURCE_CONTINUE;
+}
+
+void LV2Gtk3EditorUI::editorPassesKey (void* data, int type, unsigned int keycode, unsigned int state, unsigned long time)
+{
+    // Called from the editor's handling of its events: nothing goes back into it.
+    try { static_cast<LV2Gtk3EditorUI*> (data)->editorWidget.passKeyToHost (type, keycode, state, time); }
+    catch (...) {}
+}
+
+void LV2Gtk3EditorUI::editorTookKeyboard (void* data)
+{
+    try { static_cast<LV2Gtk3EditorUI*> (data)->editorWidget.editorTookKeyboard(); }
+    catch (...) {}
 }
 
 int LV2Gtk3EditorUI::editorAsksForSize (LV2UI_Feature_Handle data, int width, int height)

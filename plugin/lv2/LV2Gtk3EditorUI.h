@@ -7,6 +7,7 @@
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
+#include "plugin/lv2/LV2EditorKeyboard.h"
 #include "plugin/lv2/LV2Gtk3EditorWidget.h"
 
 /** The plug-in's LV2 UI for GTK 3 hosts (ui:Gtk3UI): the plug-in's own X11 UI, embedded in a
@@ -30,6 +31,10 @@
     - ui:idleInterface: this UI calls the editor's idle from the GTK main loop, at the host's
       ui:updateRate or 60 times a second, so the editor runs whether or not the host calls an
       idle function (Audacity calls one only when its own events leave it idle).
+
+    and the plug-in's own feature for the keyboard (LV2EditorKeyboard.h): the keys the editor
+    passes on become GTK's keys of the widget, which the host's window and focus order handle,
+    and the keys GTK gives the widget go to the editor, which says whether it took them.
 
     The host's port events and options go to the editor as they come.
 
@@ -76,11 +81,14 @@ private:
     uint32_t passOptionsToEditor (const LV2_Options_Option* options);
     static int editorAsksForSize (LV2UI_Feature_Handle self, int width, int height);
     static gboolean idle (gpointer self);
+    static void editorPassesKey (void* self, int type, unsigned int keycode, unsigned int state, unsigned long time);
+    static void editorTookKeyboard (void* self);
 
     const LV2UI_Descriptor& editor;
     const LV2UI_Resize* hostResize = nullptr;
     LV2Gtk3EditorWidget editorWidget;
     LV2UI_Resize resizeForEditor {};
+    LV2EditorKeyboardHost keyboardForEditor {};
     std::vector<LV2_Feature> featuresForEditor;
     std::vector<LV2_Options_Option> optionsForEditor;
     float gtkScaleFactor = 1.0f;
@@ -88,6 +96,7 @@ private:
     LV2_Options_Option gtkScaleOption {};
     LV2UI_Handle editorHandle = nullptr;
     const LV2UI_Idle_Interface* editorIdle = nullptr;
+    const LV2EditorKeyboard* editorKeyboard = nullptr;
     unsigned int idleInterval = 16;
     guint idleSource = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include <X11/Xlib.h>
@@ -101,8 +102,15 @@ struct LV2Gtk3EditorWidget::Instance
 
     static gboolean keyEvent (GtkWidget* widget, GdkEventKey* event)
     {
-        if (auto* owner = ownerOf (widget))
-            return owner->keyEvent (*event) ? TRUE : FALSE;
+        // GTK's C code calls here: nothing may leave it but the answer.
+        try
+        {
+            if (auto* owner = ownerOf (widget))
+                return owner->keyEvent (*event) ? TRUE : FALSE;
+        }
+        catch (...)
+        {
+        }
         return FALSE;
     }
 
@@ -110,6 +118,32 @@ struct LV2Gtk3EditorWidget::Instance
     {
         gtk_widget_grab_focus (widget);
         return FALSE;
+    }
+
+    static gboolean focus (GtkWidget* widget, GtkDirectionType direction)
+    {
+        if (auto* owner = ownerOf (widget))
+            return owner->focusMoves (direction) ? TRUE : FALSE;
+        return parentClass->focus (widget, direction);
+    }
+
+    static gboolean focusIn (GtkWidget* widget, GdkEventFocus* event)
+    {
+        const auto handled = parentClass->focus_in_event != nullptr ? parentClass->focus_in_event (widget, event) : FALSE;
+        if (auto* owner = ownerOf (widget))
+            owner->focusEntered();
+        return handled;
+    }
+
+    /** GTK's focus of the window moved to or from the widget; told also while the window is
+        not the active one (the editor's window has the X server's focus), when no focus event
+        comes. */
+    static void focusChanged (GObject* object, GParamSpec*, gpointer)
+    {
+        auto* widget = GTK_WIDGET (object);
+        if (auto* owner = ownerOf (widget))
+            if (! gtk_widget_is_focus (widget))
+                owner->focusLeft();
     }
 
     static void classInit (gpointer klass, gpointer)
@@ -124,6 +158,8 @@ struct LV2Gtk3EditorWidget::Instance
         widgetClass->key_press_event = keyEvent;
         widgetClass->key_release_event = keyEvent;
         widgetClass->button_press_event = buttonPress;
+        widgetClass->focus = focus;
+        widgetClass->focus_in_event = focusIn;
     }
 
     static GType type()
@@ -158,6 +194,7 @@ LV2Gtk3EditorWidget::LV2Gtk3EditorWidget()
     g_signal_connect (widget, "destroy", G_CALLBACK (noteDestroyed), &widgetDestroyed);
     g_signal_connect (widget, "notify::scale-factor", G_CALLBACK (Instance::scaleFactorNotified), nullptr);
     scaleFactor = getScaleFactor();
+    g_signal_connect (widget, "notify::is-focus", G_CALLBACK (Instance::focusChanged), nullptr);
 
     const ErrorTrap trap;
     XSetWindowAttributes attributes {};
@@ -169,8 +206,9 @@ LV2Gtk3EditorWidget::LV2Gtk3EditorWidget()
 
 LV2Gtk3EditorWidget::~LV2Gtk3EditorWidget()
 {
-    if (resizeSource != 0)
-        g_source_remove (resizeSource);
+    for (const auto source : { resizeSource, focusSource })
+        if (source != 0)
+            g_source_remove (source);
     reinterpret_cast<Instance*> (widget)->owner = nullptr;
     {
         const ErrorTrap trap;
@@ -373,22 +411,155 @@ void LV2Gtk3EditorWidget::allocated (const GtkAllocation& allocation)
 
 bool LV2Gtk3EditorWidget::keyEvent (GdkEventKey& event)
 {
-    if (! embedded || editorWindow == 0)
+    const int type = event.type == GDK_KEY_PRESS ? KeyPress : KeyRelease;
+    // A key the editor passed back is the host's: GTK goes on with it from here.
+    const auto passed = std::find_if (passedKeys.begin(), passedKeys.end(), [&] (const PassedKey& key)
+                                      { return key.type == type && key.keycode == event.hardware_keycode && key.time == event.time; });
+    if (passed != passedKeys.end())
+    {
+        passedKeys.erase (passedKeys.begin(), passed + 1);
         return false;
-    const ErrorTrap trap;
-    XKeyEvent key {};
-    key.type = event.type == GDK_KEY_PRESS ? KeyPress : KeyRelease;
-    key.display = trap.x();
-    key.root = trap.root();
-    key.window = editorWindow;
-    key.subwindow = None;
-    key.time = event.time;
-    key.state = event.state;
-    key.keycode = event.hardware_keycode;
-    key.same_screen = True;
-    XEvent sent {};
-    sent.xkey = key;
-    XSendEvent (trap.x(), editorWindow, False, NoEventMask, &sent);
-    XFlush (trap.x());
+    }
+    if (! embedded || editorWindow == 0 || keyHandlers.take == nullptr)
+        return false;
+    // The state as the X server gives it in a key event: the modifiers and buttons, and the
+    // keyboard group (XKB's core state), by which the key reads as on the layout in use.
+    const auto state = (static_cast<unsigned int> (event.state) & 0x1fffu) | ((static_cast<unsigned int> (event.group) & 3u) << 13);
+    return keyHandlers.take (type, event.hardware_keycode, state, event.time);
+}
+
+void LV2Gtk3EditorWidget::passKeyToHost (int type, unsigned int keycode, unsigned int state, unsigned long time)
+{
+    GdkWindow* const window = gtk_widget_get_window (widget);
+    if (window == nullptr || (type != KeyPress && type != KeyRelease))
+        return;
+    GdkDisplay* const display = gdk_window_get_display (window);
+    GdkKeymap* const keymap = gdk_keymap_get_for_display (display);
+
+    // The event GDK would have made of the X server's: the key read on the event's group.
+    GdkEvent* const event = gdk_event_new (type == KeyPress ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
+    auto& key = event->key;
+    key.window = GDK_WINDOW (g_object_ref (window));
+    key.send_event = TRUE;
+    key.time = static_cast<guint32> (time);
+    auto modifiers = static_cast<GdkModifierType> (state & 0x1fffu);
+    key.group = static_cast<guint8> ((state >> 13) & 3u);
+    key.hardware_keycode = static_cast<guint16> (keycode);
+    guint keyval = GDK_KEY_VoidSymbol;
+    gdk_keymap_translate_keyboard_state (keymap, keycode, modifiers, key.group, &keyval, nullptr, nullptr, nullptr);
+    gdk_keymap_add_virtual_modifiers (keymap, &modifiers);
+    key.state = modifiers;
+    key.keyval = keyval;
+    key.is_modifier = gdk_x11_keymap_key_is_modifier (keymap, keycode) ? 1 : 0;
+    char text[8] = {};
+    if (const auto character = gdk_keyval_to_unicode (keyval); character != 0)
+        g_unichar_to_utf8 (character, text);
+    key.string = g_strdup (text);
+    key.length = static_cast<gint> (std::strlen (text));
+    if (GdkSeat* seat = gdk_display_get_default_seat (display))
+        if (GdkDevice* keyboard = gdk_seat_get_keyboard (seat))
+        {
+            gdk_event_set_device (event, keyboard);
+            gdk_event_set_source_device (event, keyboard);
+        }
+
+    // Those GTK never gave the widget (its focus was elsewhere) are forgotten in time.
+    while (passedKeys.size() >= 32)
+        passedKeys.pop_front();
+    passedKeys.push_back ({ type, keycode, time });
+    gdk_display_put_event (display, event);
+    gdk_event_free (event);
+}
+
+void LV2Gtk3EditorWidget::editorTookKeyboard()
+{
+    if (focusSource == 0)
+        focusSource = g_idle_add (queuedFocus, this);
+}
+
+gboolean LV2Gtk3EditorWidget::queuedFocus (gpointer data)
+{
+    auto& self = *static_cast<LV2Gtk3EditorWidget*> (data);
+    self.focusSource = 0;
+    if (gtk_widget_get_realized (self.widget) && ! gtk_widget_is_focus (self.widget))
+        gtk_widget_grab_focus (self.widget);
+    return G_SOURCE_REMOVE;
+}
+
+bool LV2Gtk3EditorWidget::focusMoves (GtkDirectionType direction)
+{
+    // Past the widget, as GTK's own widgets let the focus go on.
+    if (gtk_widget_is_focus (widget))
+        return false;
+    gtk_widget_grab_focus (widget);
+    // Only where the host's window has the keyboard: GTK also moves its focus to a first widget
+    // as a window opens, perhaps behind another one, whose keyboard the editor must not take.
+    if (keyHandlers.enterFocus != nullptr && topLevelHasXFocus())
+        keyHandlers.enterFocus (direction != GTK_DIR_TAB_BACKWARD && direction != GTK_DIR_UP && direction != GTK_DIR_LEFT);
     return true;
 }
+
+void LV2Gtk3EditorWidget::focusEntered()
+{
+    // The host's window has the keyboard again (or the widget got GTK's focus in it): the
+    // editor's window takes it, and JUCE gives it to the control that last had it.
+    if (! embedded || editorWindow == 0 || holderHasXFocus() || ! topLevelHasXFocus())
+        return;
+    const ErrorTrap trap;
+    XSetInputFocus (trap.x(), editorWindow, RevertToParent, CurrentTime);
+    XFlush (trap.x());
+}
+
+void LV2Gtk3EditorWidget::focusLeft()
+{
+    // GTK's focus is on another of the host's widgets now: the editor's window gives the X
+    // server's focus back to the host's window at once, so that the next key goes there. (Where
+    // GTK wraps round to the widget, the editor takes it again as the focus enters.)
+    if (gtk_widget_is_focus (widget) || ! holderHasXFocus())
+        return;
+    GtkWidget* const topLevel = gtk_widget_get_toplevel (widget);
+    GdkWindow* const window = topLevel != nullptr && gtk_widget_is_toplevel (topLevel) ? gtk_widget_get_window (topLevel) : nullptr;
+    if (window == nullptr)
+        return;
+    const ErrorTrap trap;
+    XSetInputFocus (trap.x(), GDK_WINDOW_XID (window), RevertToParent, CurrentTime);
+    // Before the editor's connection asks for the focus again.
+    XSync (trap.x(), False);
+}
+
+bool LV2Gtk3EditorWidget::topLevelHasXFocus() const
+{
+    GtkWidget* const topLevel = gtk_widget_get_toplevel (widget);
+    GdkWindow* const window = topLevel != nullptr && gtk_widget_is_toplevel (topLevel) ? gtk_widget_get_window (topLevel) : nullptr;
+    return window != nullptr && xFocusIsInside (GDK_WINDOW_XID (window));
+}
+
+bool LV2Gtk3EditorWidget::holderHasXFocus() const
+{
+    return xFocusIsInside (holder);
+}
+
+bool LV2Gtk3EditorWidget::xFocusIsInside (unsigned long ancestor) const
+{
+    const ErrorTrap trap;
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus (trap.x(), &focused, &revert);
+    for (int depth = 0; depth < 64 && focused != 0 && focused != PointerRoot; ++depth)
+    {
+        if (focused == ancestor)
+            return true;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (trap.x(), focused, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root)
+            return false;
+        focused = parent;
+    }
+    return false;
+}
+

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 
 #include <gtk/gtk.h>
@@ -28,8 +29,15 @@
     window take the widget window's new pixels at once, GTK is asked for the widget's size
     again, and the owner hears of the new factor.
 
-    Keys that reach the widget (it takes GTK's keyboard focus, and a click on it outside the
-    editor gives it) go to the editor's window.
+    Keys: the editor has the keyboard as X11 editors do, with the X server's focus on its window
+    (a click in it, or Tab into it); GTK's focus then goes to the widget, and a key the editor
+    passes on is handled by GTK as a key of the widget's: it goes up to the host's window and
+    its focus order from there. A key GTK gives the widget (GTK's focus on it, the X server's on
+    the host's window) goes to the editor at once, with its keyboard group, and GTK hears
+    whether it was handled. GTK's focus order moving into the widget moves the editor's focus to
+    its first control (Tab) or last (Shift-Tab), and out of the widget, the X server's focus back
+    to the host's window; the host's window having the keyboard again with GTK's focus on the
+    widget (the user came back to it) gives it to the editor's window, as a click would.
 
     The host owns the place of the widget; this object holds a reference of its own, so the
     widget outlives it only where the host holds one too, and it does nothing more once this
@@ -70,6 +78,24 @@ public:
     /** Whether the host has destroyed the widget. */
     bool isWidgetDestroyed() const noexcept { return widgetDestroyed; }
 
+    /** What the editor does with keys (LV2EditorKeyboard): `take` is given each key the widget
+        receives (X11's type, key code, state with the group, time) and answers whether the
+        editor took it; `enterFocus` moves the editor's focus to its first control (true) or
+        last, as GTK's focus order enters the widget. */
+    struct KeyHandlers
+    {
+        std::function<bool (int type, unsigned int keycode, unsigned int state, unsigned long time)> take;
+        std::function<bool (bool forward)> enterFocus;
+    };
+    void setKeyHandlers (KeyHandlers handlers) { keyHandlers = std::move (handlers); }
+
+    /** A key the editor passed on, from the X server: GTK handles it as a key of the widget's
+        (from its window up), after this call has returned. */
+    void passKeyToHost (int type, unsigned int keycode, unsigned int state, unsigned long time);
+
+    /** The editor's window took the X server's focus: GTK's focus goes to the widget, soon. */
+    void editorTookKeyboard();
+
     LV2Gtk3EditorWidget (const LV2Gtk3EditorWidget&) = delete;
     LV2Gtk3EditorWidget& operator= (const LV2Gtk3EditorWidget&) = delete;
 
@@ -97,7 +123,16 @@ private:
     void allocated (const GtkAllocation& allocation);
     void scaleFactorChanged();
     bool keyEvent (GdkEventKey& event);
+    bool focusMoves (GtkDirectionType direction);
+    void focusEntered();
+    void focusLeft();
     static gboolean queuedResize (gpointer self);
+    static gboolean queuedFocus (gpointer self);
+    /** Whether the X server's focus is on the holder or a window inside it (the editor's). */
+    bool holderHasXFocus() const;
+    /** Whether the X server's focus is on the host's window that holds the widget, or inside it. */
+    bool topLevelHasXFocus() const;
+    bool xFocusIsInside (unsigned long ancestor) const;
 
     /** The editor window's size hints, when it is still a child of the holder. */
     Hints readHints() const;
@@ -111,4 +146,15 @@ private:
     int scaleFactor = 1;
     bool embedded = false;
     bool widgetDestroyed = false;
+
+    KeyHandlers keyHandlers;
+    /** The keys passed back to GTK and not yet seen by the widget: they are the host's. */
+    struct PassedKey
+    {
+        int type;
+        unsigned int keycode;
+        unsigned long time;
+    };
+    std::deque<PassedKey> passedKeys;
+    guint focusSource = 0;
 };

@@ -22,6 +22,7 @@ target_link_libraries(qvr_lv2_layout PUBLIC qvr_presets qvr_product PRIVATE qvr_
 
 add_library(qvr_lv2 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LV2Descriptors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LV2EditorKeys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2EditorUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2EditorWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2HostOptions.cpp
@@ -31,9 +32,11 @@ add_library(qvr_lv2 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LV2PlayHead.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2UridMap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LV2Plugin.cpp)
+find_package(X11 REQUIRED)
+pkg_check_modules(QVR_XCB_XKB REQUIRED IMPORTED_TARGET xcb-xkb)
 target_link_libraries(qvr_lv2
   PUBLIC qvr_lv2_layout Fenwa qvr_editor qvr_plugin_processor juce_mods
-  PRIVATE qvr_warnings)
+  PRIVATE X11::X11 X11::xcb PkgConfig::QVR_XCB_XKB qvr_warnings)
 
 add_executable(qvr_lv2_describe ${CMAKE_CURRENT_LIST_DIR}/LV2Describe.cpp)
 target_link_libraries(qvr_lv2_describe PRIVATE qvr_lv2_layout qvr_warnings)
@@ -66,6 +69,7 @@ add_library(qvr_lv2_gtk3 STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LV2HostOptions.cpp)
 target_include_directories(qvr_lv2_gtk3 BEFORE PUBLIC ${QVR_LV2_HEADERS})
 target_include_directories(qvr_lv2_gtk3 PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(qvr_lv2_gtk3 PUBLIC QVR_LV2_PLUGIN_URI="${QVR_PLUGIN_LV2_URI}")
 target_link_libraries(qvr_lv2_gtk3 PUBLIC PkgConfig::QVR_GTK3 PRIVATE qvr_warnings)
 
 add_library(Fenwa_LV2_Gtk3 MODULE ${CMAKE_CURRENT_LIST_DIR}/LV2Gtk3Descriptors.cpp ${CMAKE_CURRENT_LIST_DIR}/LV2Gtk3Entry.cpp)

@@ -144,7 +144,7 @@ public:
 
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override
     {
-        return std::make_unique<juce::LMXEditorFocusTraverser> (this, &controls, advancedPaneOpen);
+        return std::make_unique<juce::LMXEditorFocusTraverser> (this, &controls, advancedPaneOpen, wraps);
     }
 
     juce::LMXControl& control (uint32_t index) { return *controls[index]; }
@@ -152,6 +152,8 @@ public:
     juce::LMXMetaComponent mainLayer, advancedLayer;
     std::vector<std::shared_ptr<juce::LMXControl>> controls;
     bool advancedPaneOpen = true;
+    /** False: the order ends at its ends, as the editor's in a host's window. */
+    bool wraps = true;
 };
 
 } // namespace actions_test

@@ -1,6 +1,7 @@
 // The editor's keyboard-focus order over the parameter controls: the product's Tab order with
-// wrap-around both ways, and the controls that must be skipped. The windows are on the desktop
-// (DesktopWindow), since only showing controls can take the focus.
+// wrap-around both ways (or, in a host's window, ending at both ends), and the controls that must
+// be skipped. The windows are on the desktop (DesktopWindow), since only showing controls can take
+// the focus.
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,78 @@ TEST_F (FocusTraversal, ControlsAreFoundByParameterWhateverTheirOrderInTheList)
     LMXEditorFocusTraverser p (window.get(), &partial, true);
     EXPECT_EQ (indexOf (p.getNextComponent (control (kType))), static_cast<int> (kMix));
     EXPECT_EQ (indexOf (p.getNextComponent (control (kFreq))), static_cast<int> (kType)) << "not in the list: the first";
+}
+
+TEST_F (FocusTraversal, InAHostsWindowTheOrderEndsAtBothEnds)
+{
+    LMXEditorFocusTraverser wrapping (window.get(), &window->controls, true);
+    LMXEditorFocusTraverser ends (window.get(), &window->controls, true, false);
+    EXPECT_EQ (indexOf (ends.getNextComponent (control (kOutTrim))), -1) << "nothing after the last";
+    EXPECT_EQ (indexOf (ends.getPreviousComponent (control (kType))), -1) << "nothing before the first";
+    EXPECT_EQ (indexOf (ends.getNextComponent (control (kMasterMix))), static_cast<int> (kPower)) << "the order in between";
+    EXPECT_EQ (indexOf (ends.getPreviousComponent (control (kOutTrim))), static_cast<int> (kInTrim));
+    // Nothing for JUCE's own wrapping round to turn to, where JUCE's traverser has every control.
+    EXPECT_TRUE (ends.getAllComponents (window.get()).empty());
+    EXPECT_EQ (wrapping.getAllComponents (window.get()).size(), kNumParameters);
+
+    // Past a control that cannot take the focus the end comes sooner.
+    window->control (kOutTrim).setDimmed (true);
+    EXPECT_EQ (indexOf (ends.getNextComponent (control (kInTrim))), -1);
+    EXPECT_EQ (indexOf (wrapping.getNextComponent (control (kInTrim))), static_cast<int> (kType));
+    window->control (kOutTrim).setDimmed (false);
+}
+
+TEST_F (FocusTraversal, TabIntoTheOrderLandsOnItsFirstOrLastFocusableControl)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (actions_test::ControlsWindow&)> make;
+        int first, last;
+    };
+    const Case cases[] = {
+        { "every control", [] (auto&) {}, kType, kOutTrim },
+        { "the first dimmed", [] (auto& w) { w.control (kType).setDimmed (true); }, kFreq, kOutTrim },
+        { "the last hidden", [] (auto& w) { w.control (kOutTrim).setVisible (false); }, kType, kInTrim },
+        { "every control dimmed", [] (auto& w) { for (auto& c : w.controls) c->setDimmed (true); }, -1, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        window = std::make_unique<actions_test::ControlsWindow> (*processor);
+        c.make (*window);
+        const auto t = traverser();
+        EXPECT_EQ (indexOf (t.getEndComponent (true)), c.first) << c.what;
+        EXPECT_EQ (indexOf (t.getEndComponent (false)), c.last) << c.what;
+    }
+}
+
+TEST_F (FocusTraversal, TabOnTheLastControlOfAnOrderThatEndsIsLeftToTheHost)
+{
+    struct Case
+    {
+        bool wraps;
+        uint32_t from;
+        bool back;
+        bool handled;
+        uint32_t focusedAfter;
+    };
+    const Case cases[] = {
+        { false, kOutTrim, false, false, kOutTrim }, { false, kType, true, false, kType },
+        { false, kMasterMix, false, true, kPower },  { false, kFreq, true, true, kType },
+        { true, kOutTrim, false, true, kType },      { true, kType, true, true, kOutTrim },
+    };
+    window->toFront (true);
+    for (const auto& c : cases)
+    {
+        window->wraps = c.wraps;
+        auto& from = window->control (c.from);
+        from.grabKeyboardFocus();
+        ASSERT_TRUE (qvr_test::waitUntil ([&] { return from.hasKeyboardFocus (false); }));
+        const juce::KeyPress tab (juce::KeyPress::tabKey, c.back ? juce::ModifierKeys::shiftModifier : 0, 0);
+        EXPECT_EQ (from.keyPressed (tab, &from), c.handled) << c.from << (c.wraps ? " wrapping" : " ending");
+        from.keyStateChanged (false, &from);
+        EXPECT_TRUE (window->control (c.focusedAfter).hasKeyboardFocus (false)) << c.from << (c.wraps ? " wrapping" : " ending");
+    }
 }
 
 TEST_F (FocusTraversal, JucesTabMovesTheKeyboardFocusAlongTheOrder)

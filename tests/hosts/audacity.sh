@@ -22,8 +22,8 @@
 #   calls an X11 UI supported there whether or not its module is found: the bundle's GTK 3 UI,
 #   which comes first, is embedded without any module.
 # - Its effect dialog has no Cancel button: the window's close (the window manager's, Alt+F4
-#   under openbox) closes it without applying. Escape does too, unless the editor has the
-#   keyboard.
+#   under openbox) closes it without applying. Escape does too, also with the editor's keyboard
+#   focus, unless the editor's menu or a view of its own is open (then Escape closes that).
 # - Its scripting pipe has a fixed name per user (/tmp/audacity_script_pipe.{to,from}.UID).
 #   mod-script-pipe's server thread unlinks and makes both FIFOs anew each time it waits for a
 #   client, and every Audacity process that loads the module runs one. A start that finds new

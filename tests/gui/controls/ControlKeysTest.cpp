@@ -301,6 +301,17 @@ TEST_F (ControlKeys, BackspaceEscapeAndSpaces)
     EXPECT_EQ (plainValue (4), 6.0f);
     EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->hasKeyboardFocus (false); }, 5.0));
 
+    // With nothing typed Escape still hands the focus back, and is left to the window (a host's
+    // dialog closes on it), but where a double click opened the entry.
+    for (const int mode : { 0, 1 })
+    {
+        resonance.doubleClickEntryPref = mode;
+        ASSERT_TRUE (TestEditor::focus (resonance));
+        EXPECT_EQ (press (resonance, KeyPress::escapeKey), mode == 1) << "double-click mode " << mode;
+        EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->hasKeyboardFocus (false); }, 5.0)) << "double-click mode " << mode;
+    }
+    resonance.doubleClickEntryPref = 0;
+
     auto& type1 = add (1, entry (kEntryChoice));
     ASSERT_TRUE (TestEditor::focus (type1));
     EXPECT_FALSE (press (type1, KeyPress::backspaceKey));

@@ -537,3 +537,26 @@ TEST_P (LV2BundleInResizedGtk3Host, TheEditorFillsTheWindowWholeAndAFeatureWitho
 INSTANTIATE_TEST_SUITE_P (GtkScales, LV2BundleInResizedGtk3Host,
                           ::testing::Values (Gtk3HostRun { "GtkScale1", "1", "502x346" }, Gtk3HostRun { "GtkScale2", "2", "502x346" }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (LV2BundleInGtk3Host, KeysTheEditorDoesNotTakeReachTheHostAndTabGoesRoundItBothWays)
+{
+    // The host types as a user would, on the X server's test extension: a key from its widget,
+    // Escape with the editor's menu open and without it, Tab from the button before the editor
+    // to the one after it and Shift-Tab back.
+    const auto run = runProgram ({ "env", "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory", "LSAN_OPTIONS=suppressions=" QVR_GUI_LSAN_SUPPRESSIONS,
+                                   QVR_RUN_ON_OWN_DISPLAY, QVR_LV2_GTK3_HOST, "--keys", "--opens", "2",
+                                   juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName(), QVR_LV2_URI });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    juce::String keys;
+    for (const auto& line : juce::StringArray::fromLines (run.output))
+        if (line.startsWith ("keys: "))
+            keys = line;
+    EXPECT_TRUE (keys.startsWith ("keys: unhandled=1 menu_escape=1 escape=1 ")) << run.output;
+    // Through every control of the editor's order and out: the same number of presses each way,
+    // one more than the controls, of which there are more than one.
+    const auto tab = keys.fromFirstOccurrenceOf ("tab=", false, false).getIntValue();
+    const auto shiftTab = keys.fromFirstOccurrenceOf ("shift_tab=", false, false).getIntValue();
+    EXPECT_GE (tab, 3) << run.output;
+    EXPECT_EQ (tab, shiftTab) << run.output;
+    EXPECT_TRUE (run.output.contains ("x_errors=0 gtk_warnings=0")) << run.output;
+}

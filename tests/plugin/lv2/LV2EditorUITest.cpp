@@ -2,13 +2,17 @@
 // it embeds the editor in an X window of its own, records what the UI writes and touches, and
 // calls idle as hosts do. The host's controls hear every value the processor takes that is not
 // the host's own, in plain units, from the UI thread only; a host's value is never written back.
-// What JUCE's OpenGL asked of GLX as an editor opened is freed as it closes.
+// What JUCE's OpenGL asked of GLX as an editor opened is freed as it closes. The keys the editor
+// does not take reach the host's window as the X server sent them; its menus close on Escape,
+// when their window moves and when it loses the keyboard focus.
 
 #include "LV2TestHost.h"
 // Before X11's headers, whose macros (KeyPress) collide with JUCE's names.
 #include "editor/LMXAudioProcessorEditor.h"
 #include "editor/LMXJuceDisplay.h"
 #include "gui/toolkit/LMTaskButtonId.h"
+#include "gui/presets/LMXPresetModal.h"
+#include "gui/toolkit/LMXModalViewer.h"
 #include "gui/toolkit/LMXToolbar.h"
 #include "plugin/lv2/LV2EditorUI.h"
 
@@ -20,6 +24,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <X11/Xatom.h>
+
+#include "TestKeyboard.h"
+
+// X's name of the event (2), after JUCE's class of the same name.
+#undef KeyPress
+constexpr int kKeyPressEvent = 2;
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -30,6 +42,8 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
+#include "editor/LMXEditorFocusTraverser.h"
+#include "editor/LMXGLWindow.h"
 #include "editor/LMXGLXVisualInfos.h"
 #include "presets/LMXParameterLockStates.h"
 #include "presets/LMXPresetController.h"
@@ -94,6 +108,9 @@ public:
     }
 
     bool hasDisplay() const { return display != nullptr; }
+    /** The host's connection and its window, the editor's parent (ui:parent). */
+    Display* hostDisplay() const { return display; }
+    Window hostWindow() const { return parent; }
 
     bool open()
     {
@@ -1157,6 +1174,358 @@ INSTANTIATE_TEST_SUITE_P (LV2EditorUI, LV2EditorUIInstanceFreedFirst,
                                              InstanceFreedFirst { "TwoViewsNewerCleanedUpFirst", 2, false, FirstCleanedUp::newer },
                                              InstanceFreedFirst { "TwoViewsFreedOnAnotherThread", 2, true, FirstCleanedUp::newer }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// Keys as a user's keyboard gives them (the X server's test extension) to the editor's window,
+// which has the X server's keyboard focus as it has after a click in it.
+
+namespace
+{
+/** A key event the host's window received. */
+struct HeardKey
+{
+    int type;
+    unsigned int keycode;
+    unsigned int state;
+    bool sent;
+};
+
+/** Records what JUCE read the keys that reached the editor's window as. */
+class ReadKeys final : public juce::KeyListener
+{
+public:
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        characters.push_back (key.getTextCharacter());
+        return false;
+    }
+    std::vector<juce::juce_wchar> characters;
+};
+
+class LV2EditorUIKeys : public LV2EditorUIOpen
+{
+protected:
+    void SetUp() override
+    {
+        LV2EditorUIOpen::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        keyboard.emplace (editor->hostDisplay());
+        if (! keyboard->isAvailable())
+            GTEST_SKIP() << "no XTEST";
+        ASSERT_TRUE (editor->idleUntil ([&] { return onMessageThread (host, [&] { return product().isShowing(); }); }));
+    }
+
+    juce::LMXAudioProcessorEditor& product() const { return *editor->productEditor(); }
+    Display* display() const { return editor->hostDisplay(); }
+    Window editorWindow() const { return reinterpret_cast<Window> (editor->widget); }
+
+    Window xFocus() const
+    {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus (display(), &focused, &revert);
+        return focused;
+    }
+
+    /** The X server's focus on the editor's window, as JUCE asks for it at a click, and JUCE's
+        handling of the focus event done (it moves the focus where it had been). */
+    void giveEditorTheKeyboard()
+    {
+        XSetInputFocus (display(), editorWindow(), RevertToParent, CurrentTime);
+        XSync (display(), False);
+        ASSERT_TRUE (editor->idleUntil ([&] {
+            return onMessageThread (host, [&] {
+                auto* peer = product().getPeer();
+                return peer != nullptr && peer->isFocused()
+                       && ! LMXGLWindow::focusEventWaiting (LMXJuceDisplay::get(), reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+            });
+        }));
+    }
+
+    /** The control of the editor's order at its start (`first`) or end, with the focus. */
+    juce::Component* focusEndOfOrder (bool first)
+    {
+        giveEditorTheKeyboard();
+        return onMessageThread (host, [&]() -> juce::Component*
+        {
+            const auto traverser = product().createKeyboardFocusTraverser();
+            auto* control = dynamic_cast<juce::LMXEditorFocusTraverser&> (*traverser).getEndComponent (first);
+            if (control != nullptr)
+                control->grabKeyboardFocus();
+            return control != nullptr && control->hasKeyboardFocus (false) ? control : nullptr;
+        });
+    }
+
+    bool hasFocus (juce::Component* component)
+    {
+        return onMessageThread (host, [&] { return component->hasKeyboardFocus (false); });
+    }
+
+    /** Takes the key events the host's window has received into `heard`. */
+    void collect()
+    {
+        XSync (display(), False);
+        XEvent event;
+        while (XCheckIfEvent (display(), &event, [] (Display*, XEvent* e, XPointer window) -> Bool
+                              { return (e->type == kKeyPressEvent || e->type == KeyRelease) && e->xkey.window == reinterpret_cast<Window> (window); },
+                              reinterpret_cast<XPointer> (editor->hostWindow())))
+            heard.push_back ({ event.type, event.xkey.keycode, event.xkey.state, event.xkey.send_event != False });
+    }
+
+    /** Idles until the host's window has heard the key `sym` pressed (or released). */
+    bool hear (KeySym sym, int type)
+    {
+        const auto code = keyboard->codeOf (sym);
+        return editor->idleUntil ([&] {
+            collect();
+            return std::any_of (heard.begin(), heard.end(), [&] (const HeardKey& k) { return k.type == type && k.keycode == code; });
+        });
+    }
+    bool hearReleaseOf (KeySym sym) { return hear (sym, KeyRelease); }
+
+    /** The presses heard, in order. */
+    std::vector<HeardKey> pressesHeard() const
+    {
+        std::vector<HeardKey> presses;
+        std::copy_if (heard.begin(), heard.end(), std::back_inserter (presses), [] (const HeardKey& k) { return k.type == kKeyPressEvent; });
+        return presses;
+    }
+
+    bool heardPressOf (KeySym sym) const
+    {
+        const auto presses = pressesHeard();
+        return std::any_of (presses.begin(), presses.end(), [&] (const HeardKey& k) { return k.keycode == keyboard->codeOf (sym); });
+    }
+
+    /** A key no part of the editor takes: once the host has it, it has every key before it. */
+    static constexpr KeySym kMarker = XK_F12;
+
+    /** Opens the editor's context menu with the pointer resting on it, as after a right click. */
+    void openMenuWithThePointerOnIt()
+    {
+        const auto windows = onMessageThread (host, [] { return juce::Desktop::getInstance().getNumComponents(); });
+        onMessageThread (host, [&] { product().showContextMenu ({ 200, 150 }, &product().getRootLayer()); return 0; });
+        juce::Rectangle<int> menu;
+        ASSERT_TRUE (editor->idleUntil ([&] {
+            menu = onMessageThread (host, [&] {
+                auto& desktop = juce::Desktop::getInstance();
+                return desktop.getNumComponents() > windows ? desktop.getComponent (desktop.getNumComponents() - 1)->getScreenBounds()
+                                                            : juce::Rectangle<int>();
+            });
+            return ! menu.isEmpty();
+        })) << "the context menu did not open";
+        keyboard->movePointer (menu.getCentreX(), menu.getCentreY());
+    }
+
+    bool menuOpen() const { return product().isPopupMenuOpen(); }
+
+    std::optional<TestKeyboard> keyboard;
+    std::vector<HeardKey> heard;
+};
+} // namespace
+
+TEST_F (LV2EditorUIKeys, AKeyNoPartOfTheEditorTakesReachesTheHostsWindowAsTheServerSentIt)
+{
+    giveEditorTheKeyboard();
+    keyboard->tap (XK_q, { XK_Control_L });
+    ASSERT_TRUE (hearReleaseOf (XK_q));
+    ASSERT_TRUE (hearReleaseOf (XK_Control_L));
+
+    const auto presses = pressesHeard();
+    ASSERT_EQ (presses.size(), 2u);
+    EXPECT_EQ (presses[0].keycode, keyboard->codeOf (XK_Control_L));
+    EXPECT_EQ (presses[1].keycode, keyboard->codeOf (XK_q));
+    EXPECT_EQ (presses[1].state & 0xffu, static_cast<unsigned int> (ControlMask)) << "with the modifier held";
+    for (const auto& k : heard)
+        EXPECT_TRUE (k.sent) << "sent to the host's window";
+    // Each press before its release, in the order they came.
+    const auto lastPressOfQ = std::find_if (heard.rbegin(), heard.rend(), [&] (const HeardKey& k)
+                                            { return k.type == kKeyPressEvent && k.keycode == keyboard->codeOf (XK_q); });
+    const auto lastReleaseOfQ = std::find_if (heard.rbegin(), heard.rend(), [&] (const HeardKey& k)
+                                              { return k.type == KeyRelease && k.keycode == keyboard->codeOf (XK_q); });
+    EXPECT_LT (std::distance (heard.rbegin(), lastReleaseOfQ), std::distance (heard.rbegin(), lastPressOfQ));
+}
+
+TEST_F (LV2EditorUIKeys, AKeyAControlTakesStaysInTheEditor)
+{
+    // The focused Frequency control steps its value on the arrow key.
+    auto* control = onMessageThread (host, [&] { return product().getControls()[kParamFilterFreq].get(); });
+    giveEditorTheKeyboard();
+    ASSERT_TRUE (onMessageThread (host, [&] { control->grabKeyboardFocus(); return control->hasKeyboardFocus (false); }));
+    const auto before = plainOf (host, kParamFilterFreq);
+    keyboard->tap (XK_Up);
+    keyboard->tap (kMarker);
+    ASSERT_TRUE (hearReleaseOf (kMarker));
+    EXPECT_FALSE (heardPressOf (XK_Up));
+    EXPECT_GT (plainOf (host, kParamFilterFreq), before);
+}
+
+TEST_F (LV2EditorUIKeys, EscapeClosesTheEditorsMenuAndWithoutOneReachesTheHost)
+{
+    giveEditorTheKeyboard();
+    openMenuWithThePointerOnIt();
+    ASSERT_TRUE (menuOpen());
+    keyboard->tap (XK_Escape);
+    EXPECT_TRUE (editor->idleUntil ([&] { return ! menuOpen(); })) << "the menu stayed open";
+    keyboard->tap (kMarker);
+    ASSERT_TRUE (hearReleaseOf (kMarker));
+    EXPECT_FALSE (heardPressOf (XK_Escape)) << "the menu's Escape reached the host";
+
+    keyboard->tap (XK_Escape);
+    EXPECT_TRUE (hearReleaseOf (XK_Escape));
+    EXPECT_TRUE (heardPressOf (XK_Escape));
+}
+
+TEST_F (LV2EditorUIKeys, TabAndShiftTabLeaveTheEditorAtTheEndsOfItsOrder)
+{
+    struct Case
+    {
+        const char* what;
+        bool first;
+        std::initializer_list<KeySym> modifiers;
+        unsigned int state;
+    };
+    const Case cases[] = { { "Tab on the last control", false, {}, 0 }, { "Shift-Tab on the first", true, { XK_Shift_L }, ShiftMask } };
+    for (const auto& c : cases)
+    {
+        heard.clear();
+        auto* control = focusEndOfOrder (c.first);
+        ASSERT_NE (control, nullptr) << c.what;
+        keyboard->tap (XK_Tab, c.modifiers);
+        // The release comes to the host's window itself, which has the keyboard by then.
+        ASSERT_TRUE (hear (XK_Tab, kKeyPressEvent)) << c.what;
+        const auto presses = pressesHeard();
+        EXPECT_EQ (presses.back().state & 0xffu, c.state) << c.what;
+        // The host's window takes the keyboard back (it is the top-level window here) and the
+        // control lets the focus go.
+        EXPECT_TRUE (editor->idleUntil ([&] { return xFocus() == editor->hostWindow() && ! hasFocus (control); })) << c.what;
+    }
+
+    // Inside the order Tab moves on among the controls, and the host hears nothing of it.
+    heard.clear();
+    auto* first = focusEndOfOrder (true);
+    ASSERT_NE (first, nullptr);
+    keyboard->tap (XK_Tab);
+    keyboard->tap (kMarker);
+    ASSERT_TRUE (hearReleaseOf (kMarker));
+    EXPECT_FALSE (heardPressOf (XK_Tab));
+    EXPECT_FALSE (hasFocus (first));
+    EXPECT_TRUE (onMessageThread (host, [&] { return product().getControls()[kParamFilterFreq]->hasKeyboardFocus (false); }))
+        << "\"Filter Freq\" follows \"Filter Type\"";
+}
+
+TEST_F (LV2EditorUIKeys, APresetDialogKeepsItsKeysAndTabMovesAmongItsFields)
+{
+    giveEditorTheKeyboard();
+    auto& viewer = product().getModalViewer();
+    const auto focusedInDialog = [&]() -> juce::Component* {
+        return onMessageThread (host, [&]() -> juce::Component* {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            return focused != nullptr && viewer.isParentOf (focused) ? focused : nullptr;
+        });
+    };
+    onMessageThread (host, [&] {
+        juce::LMXModalViewer::ModalSettings settings;
+        settings.dismissable = true;
+        settings.keyedValues[juce::LMXPresetModal::kindKey] = juce::LMXPresetModal::saveKind;
+        product().showModal (juce::LMXAudioProcessorEditor::LMXModalState::presetDialog, true, settings);
+        return 0;
+    });
+    juce::Component* field = nullptr;
+    ASSERT_TRUE (editor->idleUntil ([&] { return (field = focusedInDialog()) != nullptr; })) << "nothing of the dialog has the focus";
+
+    // Typed into the dialog, and Tab moves on within it; Escape closes it.
+    keyboard->tap (XK_q);
+    keyboard->tap (XK_Tab);
+    EXPECT_TRUE (editor->idleUntil ([&] { auto* now = focusedInDialog(); return now != nullptr && now != field; })) << "Tab stayed";
+    keyboard->tap (XK_Escape);
+    EXPECT_TRUE (editor->idleUntil ([&] { return onMessageThread (host, [&] { return ! viewer.isOpen(); }); })) << "Escape left the dialog open";
+
+    keyboard->tap (kMarker);
+    ASSERT_TRUE (hearReleaseOf (kMarker));
+    for (const auto sym : { XK_q, XK_Tab, XK_Escape })
+        EXPECT_FALSE (heardPressOf (sym)) << XKeysymToString (sym) << " reached the host";
+}
+
+TEST_F (LV2EditorUIKeys, AKeyGoesOnWithItsKeyboardGroup)
+{
+    SecondLayout layout (display());
+    if (! layout.isAvailable())
+        GTEST_SKIP() << "setxkbmap did not run";
+    layout.lockGroup (1);
+    ReadKeys read;
+    onMessageThread (host, [&] { editor->view().getWindow()->addKeyListener (&read); return 0; });
+    giveEditorTheKeyboard();
+
+    // The key of the US "y" on the second layout: JUCE reads "z", and the host gets the group
+    // with the key (XKB's bits 13 and 14 of the state), by which it reads "z" too.
+    keyboard->tap (XK_y);
+    ASSERT_TRUE (hearReleaseOf (XK_y));
+    onMessageThread (host, [&] { editor->view().getWindow()->removeKeyListener (&read); return 0; });
+    const auto presses = pressesHeard();
+    ASSERT_FALSE (presses.empty());
+    EXPECT_EQ ((presses.back().state >> 13) & 3u, 1u);
+    ASSERT_FALSE (read.characters.empty());
+    EXPECT_EQ (read.characters.back(), static_cast<juce::juce_wchar> ('z'));
+}
+
+TEST_F (LV2EditorUIKeys, AClickGivesTheEditorTheKeyboardWhateverTimeOfUserInputTheHostWroteOnItsWindow)
+{
+    // As Qt writes it once, as it shows the window: older than the host's own focus change
+    // that follows, against which the server measures JUCE's request for the focus.
+    const auto userTime = XInternAtom (display(), "_NET_WM_USER_TIME", False);
+    const long shown = 1;
+    XChangeProperty (display(), editorWindow(), userTime, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&shown), 1);
+    XSetInputFocus (display(), editor->hostWindow(), RevertToParent, CurrentTime);
+    XSync (display(), False);
+    const auto hasUserTime = [&]
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty (display(), editorWindow(), userTime, 0, 1, False, AnyPropertyType, &type, &format, &items, &after, &data);
+        if (data != nullptr)
+            XFree (data);
+        return type != 0;
+    };
+    ASSERT_TRUE (editor->idleUntil ([&] { return ! hasUserTime(); })) << "the host's time stays on the window";
+
+    // A click on "HI" (the host's window and the editor at the screen's corner).
+    keyboard->click (92, 16);
+    EXPECT_TRUE (editor->idleUntil ([&] {
+        return onMessageThread (host, [&] { return product().getPeer() != nullptr && product().getPeer()->isFocused(); });
+    })) << "the editor's window never had the keyboard";
+}
+
+TEST_F (LV2EditorUIKeys, AMenuClosesWhenItsWindowMovesOrLosesTheKeyboard)
+{
+    // The host's window moved (from the keyboard, say) while the pointer rests on the menu.
+    giveEditorTheKeyboard();
+    openMenuWithThePointerOnIt();
+    ASSERT_TRUE (menuOpen());
+    XMoveWindow (display(), editor->hostWindow(), 40, 30);
+    XSync (display(), False);
+    EXPECT_TRUE (editor->idleUntil ([&] { return ! menuOpen(); })) << "the menu stayed where its window was";
+
+    // Another window takes the keyboard (the user clicked one).
+    giveEditorTheKeyboard();
+    openMenuWithThePointerOnIt();
+    ASSERT_TRUE (menuOpen());
+    const auto other = XCreateSimpleWindow (display(), DefaultRootWindow (display()), 600, 600, 100, 100, 0, 0, 0);
+    XMapWindow (display(), other);
+    XSync (display(), False);
+    ASSERT_TRUE (editor->idleUntil ([&] {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display(), other, &attributes) != 0 && attributes.map_state == IsViewable;
+    }));
+    XSetInputFocus (display(), other, RevertToParent, CurrentTime);
+    XSync (display(), False);
+    EXPECT_TRUE (editor->idleUntil ([&] { return ! menuOpen(); })) << "the menu stayed open without the keyboard";
+    XDestroyWindow (display(), other);
+    XSync (display(), False);
+}
 
 //==============================================================================
 // An X server with no window manager (the test's own Xvfb), so none of the atoms one defines:

@@ -4,7 +4,10 @@
 // either order. The editor shows whole in the window, takes the host's port events, reaches
 // the host through the write function and ui:touch, asks the host for its sizes both through
 // ui:resize and the widget's size, takes a size the host imposes and the host's scale factor,
-// and no order of closing brings an X error or a GTK warning to the host.
+// and no order of closing brings an X error or a GTK warning to the host. Keys the editor does
+// not take reach the host's window, whether GTK or the X server gave them to the editor, read
+// on the layout in use; Escape closes the editor's menu; Tab goes round the host's widgets and
+// the editor's controls both ways.
 
 #include "LV2TestHost.h"
 
@@ -31,6 +34,9 @@
 #include <lv2/instance-access/instance-access.h>
 
 #include "editor/LMXAudioProcessorEditor.h"
+#include "editor/LMXEditorFocusTraverser.h"
+#include "editor/LMXGLWindow.h"
+#include "editor/LMXJuceDisplay.h"
 #include "plugin/lv2/LV2EditorUI.h"
 #include "plugin/lv2/LV2Gtk3EditorUI.h"
 #include "product/QVRParameterValues.h"
@@ -42,6 +48,11 @@
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "TestKeyboard.h"
+
+// X's name of the event, where the tests name JUCE's class.
+#undef KeyPress
 
 using namespace lv2_test;
 
@@ -408,6 +419,44 @@ public:
         gtk_widget_show_all (window);
     }
 
+    /** The host's window with a button before the UI's widget and one after it, shown; what
+        key presses reach the window unhandled (by the widget or GTK) is recorded. */
+    void showBetweenButtons()
+    {
+        window = gtk_window_new (GTK_WINDOW_TOPLEVEL);
+        g_signal_connect (window, "destroy", G_CALLBACK (+[] (GtkWidget*, gpointer self) { static_cast<GtkHost*> (self)->window = nullptr; }), this);
+        // Buttons without a label: text would start Pango's fontconfig thread, whose sharing
+        // of fontconfig's data with this thread the thread sanitizer cannot follow.
+        before = gtk_button_new();
+        after = gtk_button_new();
+        gtk_container_add (GTK_CONTAINER (parentWidget), before);
+        gtk_container_add (GTK_CONTAINER (parentWidget), ui->getWidget());
+        gtk_container_add (GTK_CONTAINER (parentWidget), after);
+        gtk_container_add (GTK_CONTAINER (window), parentWidget);
+        g_signal_connect_after (window, "key-press-event", G_CALLBACK (+[] (GtkWidget*, GdkEventKey* event, gpointer self)
+                                                                        {
+                                                                            static_cast<GtkHost*> (self)->unhandled.push_back (
+                                                                                { event->keyval, event->hardware_keycode, event->send_event != 0 });
+                                                                            return FALSE;
+                                                                        }),
+                                this);
+        gtk_widget_show_all (window);
+    }
+
+    /** Whether a press of the key `keyval` reached the host's window unhandled. */
+    bool heardUnhandled (guint keyval) const
+    {
+        return std::any_of (unhandled.begin(), unhandled.end(), [&] (const HostKey& k) { return k.keyval == keyval; });
+    }
+
+    /** A key press that reached the host's window unhandled. */
+    struct HostKey
+    {
+        guint keyval;
+        guint16 keycode;
+        bool sent;
+    };
+
     /** The UI's widget moved into another window of the host's. */
     void moveToNewWindow()
     {
@@ -484,6 +533,9 @@ public:
     Settings settings;
     std::unique_ptr<LV2Gtk3EditorUI> ui;
     GtkWidget* window = nullptr;
+    GtkWidget* before = nullptr;
+    GtkWidget* after = nullptr;
+    std::vector<HostKey> unhandled;
     std::vector<Heard> heard;
     std::vector<std::pair<int, int>> asked;
 
@@ -1065,3 +1117,224 @@ INSTANTIATE_TEST_SUITE_P (Changes, LV2Gtk3EditorUIDesktopScale,
                                              DesktopScaleChange { "HostFactorGivenLater", 0.0f, 1.0f },
                                              DesktopScaleChange { "LargerWindow", 0.0f, 0.0f, 600, 420 }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// Keys as a user's keyboard gives them (the X server's test extension): to the GTK window, which
+// gives them to the widget GTK's focus is on, or to the editor's window once it has the X
+// server's focus (a click in it). The window holds a button before the UI's widget and one
+// after it.
+
+namespace
+{
+/** Records what JUCE read the keys that reached the editor's window as. */
+class ReadKeys final : public juce::KeyListener
+{
+public:
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        characters.push_back (key.getTextCharacter());
+        return false;
+    }
+    std::vector<juce::juce_wchar> characters;
+};
+
+class LV2Gtk3EditorUIKeys : public LV2Gtk3EditorUITest
+{
+protected:
+    void SetUp() override
+    {
+        LV2Gtk3EditorUITest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        keyboard.emplace (x());
+        if (! keyboard->isAvailable())
+            GTEST_SKIP() << "no XTEST";
+        ASSERT_TRUE (gtk.open());
+        gtk.showBetweenButtons();
+        ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346) && onMessageThread (host, [&] { return gtk.editor()->isShowing(); }); }));
+        onMessageThread (host, [&] { window().addKeyListener (&read); return 0; });
+    }
+
+    void TearDown() override
+    {
+        if (gtk.ui != nullptr)
+            onMessageThread (host, [&] { window().removeKeyListener (&read); return 0; });
+        LV2Gtk3EditorUITest::TearDown();
+    }
+
+    static Display* x() { return GDK_DISPLAY_XDISPLAY (gdk_display_get_default()); }
+    LV2EditorWindow& window() const { return *static_cast<LV2EditorUI*> (gtk.ui->getEditorHandle())->getWindow(); }
+
+    /** Where a window's top-left corner is on the screen. */
+    static std::pair<int, int> screenOf (unsigned long w)
+    {
+        int sx = 0, sy = 0;
+        Window child = 0;
+        XTranslateCoordinates (x(), w, DefaultRootWindow (x()), 0, 0, &sx, &sy, &child);
+        return { sx, sy };
+    }
+
+    bool editorHasTheKeyboard()
+    {
+        return onMessageThread (host, [&] {
+            auto* peer = gtk.editor()->getPeer();
+            return peer != nullptr && peer->isFocused()
+                   && ! LMXGLWindow::focusEventWaiting (LMXJuceDisplay::get(), reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+        });
+    }
+
+    /** A click on "HI" in the editor: the editor's window takes the X server's focus, and GTK's
+        goes to the UI's widget. */
+    void clickTheEditor()
+    {
+        const auto [ex, ey] = screenOf (gtk.editorWindow());
+        keyboard->click (ex + 92, ey + 16);
+        ASSERT_TRUE (runUntil ([&] { return editorHasTheKeyboard() && gtk_widget_is_focus (gtk.ui->getWidget()); }));
+    }
+
+    /** The X server's focus on the host's window, the pointer on its first button, outside the
+        editor: the keys go to GTK. */
+    void giveGtkTheKeyboard()
+    {
+        const auto [bx, by] = screenOf (GDK_WINDOW_XID (gtk_widget_get_window (gtk.before)));
+        keyboard->movePointer (bx + 5, by + 5);
+        XSetInputFocus (x(), gtk.hostWindow(), RevertToParent, CurrentTime);
+        XSync (x(), False);
+        ASSERT_TRUE (runUntil ([&] { return ! onMessageThread (host, [&] { return gtk.editor()->getPeer()->isFocused(); }); }));
+    }
+
+    /** The parameter whose control has the editor's focus; -1 for none. */
+    int focusedControl()
+    {
+        return onMessageThread (host, [] {
+            auto* control = dynamic_cast<juce::LMXControl*> (juce::Component::getCurrentlyFocusedComponent());
+            return control != nullptr ? static_cast<int> (control->getParameterIndex()) : -1;
+        });
+    }
+
+    bool menuOpen() { return onMessageThread (host, [&] { return gtk.editor()->isPopupMenuOpen(); }); }
+
+    void openMenuWithThePointerOnIt()
+    {
+        const auto windows = onMessageThread (host, [] { return juce::Desktop::getInstance().getNumComponents(); });
+        onMessageThread (host, [&] { gtk.editor()->showContextMenu ({ 200, 150 }, &gtk.editor()->getRootLayer()); return 0; });
+        juce::Rectangle<int> menu;
+        ASSERT_TRUE (runUntil ([&] {
+            menu = onMessageThread (host, [&] {
+                auto& desktop = juce::Desktop::getInstance();
+                return desktop.getNumComponents() > windows ? desktop.getComponent (desktop.getNumComponents() - 1)->getScreenBounds()
+                                                            : juce::Rectangle<int>();
+            });
+            return ! menu.isEmpty();
+        })) << "the context menu did not open";
+        keyboard->movePointer (menu.getCentreX(), menu.getCentreY());
+    }
+
+    GtkHost gtk { host };
+    std::optional<TestKeyboard> keyboard;
+    ReadKeys read;
+    /** A key no part of the editor takes: once the host has it, it has had every key before it. */
+    static constexpr KeySym kMarker = XK_F12;
+};
+} // namespace
+
+TEST_F (LV2Gtk3EditorUIKeys, AKeyTheEditorDoesNotTakeReachesTheHostFromGtkAndFromTheEditorsWindow)
+{
+    // GTK gives the widget the key: the editor reads it, does not take it, and the widget's
+    // handler says so.
+    gtk_widget_grab_focus (gtk.ui->getWidget());
+    giveGtkTheKeyboard();
+    keyboard->tap (XK_q);
+    ASSERT_TRUE (runUntil ([&] { return gtk.heardUnhandled (GDK_KEY_q); }));
+    EXPECT_FALSE (gtk.unhandled.back().sent);
+    ASSERT_FALSE (read.characters.empty());
+    EXPECT_EQ (read.characters.back(), static_cast<juce::juce_wchar> ('q'));
+
+    // The editor's window has the X server's focus: the key it does not take comes back as a
+    // key of the widget's.
+    gtk.unhandled.clear();
+    clickTheEditor();
+    keyboard->tap (XK_w);
+    ASSERT_TRUE (runUntil ([&] { return gtk.heardUnhandled (GDK_KEY_w); }));
+    EXPECT_TRUE (gtk.unhandled.back().sent);
+    EXPECT_EQ (gtk.unhandled.back().keycode, keyboard->codeOf (XK_w));
+}
+
+TEST_F (LV2Gtk3EditorUIKeys, EscapeClosesTheEditorsMenuAndWithoutOneReachesTheHost)
+{
+    clickTheEditor();
+    openMenuWithThePointerOnIt();
+    ASSERT_TRUE (menuOpen());
+    keyboard->tap (XK_Escape);
+    EXPECT_TRUE (runUntil ([&] { return ! menuOpen(); })) << "the menu stayed open";
+    keyboard->tap (kMarker);
+    ASSERT_TRUE (runUntil ([&] { return gtk.heardUnhandled (GDK_KEY_F12); }));
+    EXPECT_FALSE (gtk.heardUnhandled (GDK_KEY_Escape)) << "the menu's Escape reached the host";
+
+    keyboard->tap (XK_Escape);
+    EXPECT_TRUE (runUntil ([&] { return gtk.heardUnhandled (GDK_KEY_Escape); }));
+
+    // And from GTK.
+    gtk.unhandled.clear();
+    giveGtkTheKeyboard();
+    keyboard->tap (XK_Escape);
+    EXPECT_TRUE (runUntil ([&] { return gtk.heardUnhandled (GDK_KEY_Escape); }));
+}
+
+TEST_F (LV2Gtk3EditorUIKeys, TabGoesRoundTheHostsWidgetsAndTheEditorsControlsBothWays)
+{
+    // The editor's order, which in a host's window ends at its ends.
+    const auto order = onMessageThread (host, [&] {
+        std::vector<int> indices;
+        const auto traverser = gtk.editor()->createKeyboardFocusTraverser();
+        auto& t = dynamic_cast<juce::LMXEditorFocusTraverser&> (*traverser);
+        for (auto* c = t.getEndComponent (true); c != nullptr && indices.size() <= kNumParameters; c = t.getNextComponent (c))
+            indices.push_back (static_cast<int> (dynamic_cast<juce::LMXControl&> (*c).getParameterIndex()));
+        return indices;
+    });
+    ASSERT_GE (order.size(), 2u);
+    ASSERT_LE (order.size(), static_cast<size_t> (kNumParameters));
+
+    gtk_widget_grab_focus (gtk.before);
+    giveGtkTheKeyboard();
+    for (const auto index : order)
+    {
+        keyboard->tap (XK_Tab);
+        ASSERT_TRUE (runUntil ([&] { return focusedControl() == index; })) << "Tab to " << kParameterInfoTable[static_cast<size_t> (index)].name;
+    }
+    keyboard->tap (XK_Tab);
+    ASSERT_TRUE (runUntil ([&] { return gtk_widget_is_focus (gtk.after) && ! editorHasTheKeyboard(); })) << "Tab out of the editor";
+
+    for (auto index = order.rbegin(); index != order.rend(); ++index)
+    {
+        keyboard->tap (XK_Tab, { XK_Shift_L });
+        ASSERT_TRUE (runUntil ([&] { return focusedControl() == *index; })) << "Shift-Tab to " << kParameterInfoTable[static_cast<size_t> (*index)].name;
+    }
+    keyboard->tap (XK_Tab, { XK_Shift_L });
+    EXPECT_TRUE (runUntil ([&] { return gtk_widget_is_focus (gtk.before) && ! editorHasTheKeyboard(); })) << "Shift-Tab out of the editor";
+}
+
+TEST_F (LV2Gtk3EditorUIKeys, AKeyReadsAsOnTheLayoutInUse)
+{
+    SecondLayout layout (x());
+    if (! layout.isAvailable())
+        GTEST_SKIP() << "setxkbmap did not run";
+    layout.lockGroup (1);
+
+    // The key of the US "y" on the second layout is "z": from GTK the editor reads it so, with
+    // the keyboard group GTK had of the server.
+    gtk_widget_grab_focus (gtk.ui->getWidget());
+    giveGtkTheKeyboard();
+    keyboard->tap (XK_y);
+    ASSERT_TRUE (runUntil ([&] { return gtk.heardUnhandled (GDK_KEY_z); }));
+    ASSERT_FALSE (read.characters.empty());
+    EXPECT_EQ (read.characters.back(), static_cast<juce::juce_wchar> ('z'));
+
+    // From the editor's window GTK reads the key it passes on so too.
+    gtk.unhandled.clear();
+    clickTheEditor();
+    keyboard->tap (XK_y);
+    ASSERT_TRUE (runUntil ([&] { return ! gtk.unhandled.empty() && gtk.unhandled.back().sent; }));
+    EXPECT_EQ (gtk.unhandled.back().keyval, static_cast<guint> (GDK_KEY_z));
+    EXPECT_EQ (read.characters.back(), static_cast<juce::juce_wchar> ('z'));
+}

@@ -7,7 +7,7 @@
 // Like suil, it unloads the UI's binary with each UI.
 //
 // Usage: qvr_lv2_gtk3_host [--close window-first|ui-first] [--opens N] [--resize WxH[,WxH...]] [--feature-without-uri]
-//                          <folder holding Fenwa.lv2> <plug-in URI>
+//                          [--keys] <folder holding Fenwa.lv2> <plug-in URI>
 //
 // For each of N openings (default 2) it waits up to 20 s for an X window of at least 502 x 346
 // inside the host's window (the editor, whole), then closes the host's window and the UI in
@@ -26,9 +26,17 @@
 // (pixels) and the screen shows the widget's area.
 // With --feature-without-uri, the plug-in and the UI are given a feature whose URI is null
 // among the others, as a careless host may.
+// With --keys the window holds a button before the UI's widget and one after it, and at the
+// first opening the host types as a user would (the X server's test extension) and prints
+// "keys: unhandled=<0|1> menu_escape=<0|1> escape=<0|1> tab=<N> shift_tab=<N>": a key the
+// editor does not take reaches the host's window from the widget (GTK's focus on the widget,
+// the server's on the window); Escape with the editor's menu open (a right click in it) closes
+// the menu and stays in the editor, and without it reaches the window; Tab from the first
+// button takes N presses to reach the second one through the editor's controls, Shift-Tab N back.
 // Exit status 0 when the UI chosen is a GTK 3 UI, it refused that instance, every opening
-// showed the editor and asked for its size (and settled whole and centred at each size), and no
-// error or warning came.
+// showed the editor and asked for its size (and settled whole and centred at each size), no
+// error or warning came, and with --keys each of those held and Tab and Shift-Tab took the same
+// number of presses, at least three.
 
 #include "LilvHostURIDs.h"
 
@@ -43,7 +51,11 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -218,15 +230,156 @@ void runPending()
 int usage()
 {
     std::fprintf (stderr, "usage: qvr_lv2_gtk3_host [--close window-first|ui-first] [--opens N] [--resize WxH[,WxH...]] "
-                          "[--feature-without-uri] <folder> <uri>\n");
+                          "[--feature-without-uri] [--keys] <folder> <uri>\n");
     return 2;
 }
+
+/** The largest viewable window inside `window` (the editor's, once it shows). */
+Window largestWindowInside (Display* display, Window window)
+{
+    Window largest = 0;
+    int largestArea = 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+            && attributes.width * attributes.height > largestArea)
+        {
+            largest = children[i];
+            largestArea = attributes.width * attributes.height;
+        }
+    }
+    if (children != nullptr)
+        XFree (children);
+    return largest;
+}
+
+/** Whether a menu of the editor's shows: a viewable window of the screen's own named "menu". */
+bool menuShows (Display* display)
+{
+    bool shows = false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return false;
+    for (unsigned int i = 0; i < count && ! shows; ++i)
+    {
+        XWindowAttributes attributes {};
+        XTextProperty name {};
+        // JUCE names its windows in UTF-8, which XFetchName does not read.
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+            && XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
+            shows = name.nitems == 4 && std::memcmp (name.value, "menu", 4) == 0;
+        if (name.value != nullptr)
+            XFree (name.value);
+    }
+    if (children != nullptr)
+        XFree (children);
+    return shows;
+}
+
+/** A user at the host's window, typing through the X server's test extension. */
+struct KeysAtTheWindow
+{
+    Display* display;
+    GtkWidget* window;
+    GtkWidget* before;
+    GtkWidget* after;
+    GtkWidget* ui;
+    /** The key presses that reached the window unhandled, by GTK's keyval. */
+    std::vector<guint> unhandled;
+
+    void tap (KeySym key, KeySym modifier = NoSymbol) const
+    {
+        if (modifier != NoSymbol)
+            XTestFakeKeyEvent (display, XKeysymToKeycode (display, modifier), True, CurrentTime);
+        XTestFakeKeyEvent (display, XKeysymToKeycode (display, key), True, CurrentTime);
+        XTestFakeKeyEvent (display, XKeysymToKeycode (display, key), False, CurrentTime);
+        if (modifier != NoSymbol)
+            XTestFakeKeyEvent (display, XKeysymToKeycode (display, modifier), False, CurrentTime);
+        XFlush (display);
+    }
+
+    size_t heard (guint keyval) const { return static_cast<size_t> (std::count (unhandled.begin(), unhandled.end(), keyval)); }
+
+    /** The X server's focus on the host's window, the pointer on the first button. */
+    void giveGtkTheKeyboard() const
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates (display, GDK_WINDOW_XID (gtk_widget_get_window (before)), DefaultRootWindow (display), 4, 4, &x, &y, &child);
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XSetInputFocus (display, GDK_WINDOW_XID (gtk_widget_get_window (window)), RevertToParent, CurrentTime);
+        XSync (display, False);
+    }
+
+    /** Tab (or Shift-Tab) until GTK's focus is on `target`: the presses it took, 0 if it never
+        came. After each press F12, which nothing takes, reaches the window once the press has
+        done all it does. */
+    int tabTo (GtkWidget* target, bool back)
+    {
+        for (int presses = 1; presses <= 64; ++presses)
+        {
+            const auto marked = heard (GDK_KEY_F12);
+            tap (XK_Tab, back ? XK_Shift_L : NoSymbol);
+            tap (XK_F12);
+            if (! runUntil ([&] { return heard (GDK_KEY_F12) > marked; }))
+                return 0;
+            if (gtk_widget_is_focus (target))
+                return presses;
+        }
+        return 0;
+    }
+
+    /** The checks of --keys; true when each held. */
+    bool check (Window editor)
+    {
+        gtk_widget_grab_focus (ui);
+        giveGtkTheKeyboard();
+        tap (XK_q);
+        const bool unhandledKey = runUntil ([&] { return heard (GDK_KEY_q) > 0; });
+
+        // A right click in the editor opens its menu, the pointer on it.
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates (display, editor, DefaultRootWindow (display), 200, 150, &x, &y, &child);
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent (display, 3, True, CurrentTime);
+        XTestFakeButtonEvent (display, 3, False, CurrentTime);
+        XFlush (display);
+        bool menuEscape = runUntil ([&] { return menuShows (display); });
+        if (menuEscape)
+        {
+            XTestFakeMotionEvent (display, -1, x + 20, y + 20, CurrentTime);
+            tap (XK_Escape);
+            menuEscape = runUntil ([&] { return ! menuShows (display); });
+            const auto marked = heard (GDK_KEY_F12);
+            tap (XK_F12);
+            menuEscape = runUntil ([&] { return heard (GDK_KEY_F12) > marked; }) && menuEscape && heard (GDK_KEY_Escape) == 0;
+        }
+        tap (XK_Escape);
+        const bool escape = runUntil ([&] { return heard (GDK_KEY_Escape) > 0; });
+
+        gtk_widget_grab_focus (before);
+        giveGtkTheKeyboard();
+        const int tab = tabTo (after, false);
+        const int shiftTab = tabTo (before, true);
+        std::printf ("keys: unhandled=%d menu_escape=%d escape=%d tab=%d shift_tab=%d\n", unhandledKey ? 1 : 0, menuEscape ? 1 : 0,
+                     escape ? 1 : 0, tab, shiftTab);
+        return unhandledKey && menuEscape && escape && tab >= 3 && tab == shiftTab;
+    }
+};
 } // namespace
 
 int main (int argc, char** argv)
 {
     bool windowFirst = true;
     bool featureWithoutURI = false;
+    bool keys = false;
     int opens = 2;
     std::vector<std::pair<int, int>> resizes;
     std::vector<std::string> rest;
@@ -251,6 +404,8 @@ int main (int argc, char** argv)
         }
         else if (a == "--feature-without-uri")
             featureWithoutURI = true;
+        else if (a == "--keys")
+            keys = true;
         else
             rest.push_back (a);
     }
@@ -381,9 +536,26 @@ int main (int argc, char** argv)
         }
         std::pair<int, int> editor { 0, 0 };
         bool opened = false;
+        KeysAtTheWindow user { display, window, nullptr, nullptr, static_cast<GtkWidget*> (widget), {} };
         if (handle != nullptr && widget != nullptr)
         {
+            if (keys)
+            {
+                // Without labels, whose text would start Pango's fontconfig thread beside the
+                // editor's (a matter for the thread sanitizer's builds).
+                user.before = gtk_button_new();
+                user.after = gtk_button_new();
+                gtk_box_pack_start (GTK_BOX (box), user.before, FALSE, FALSE, 0);
+                g_signal_connect_after (window, "key-press-event", G_CALLBACK (+[] (GtkWidget*, GdkEventKey* event, gpointer self)
+                                                                                {
+                                                                                    static_cast<KeysAtTheWindow*> (self)->unhandled.push_back (event->keyval);
+                                                                                    return FALSE;
+                                                                                }),
+                                        &user);
+            }
             gtk_box_pack_start (GTK_BOX (box), static_cast<GtkWidget*> (widget), TRUE, TRUE, 0);
+            if (keys)
+                gtk_box_pack_start (GTK_BOX (box), user.after, FALSE, FALSE, 0);
             gtk_widget_show_all (window);
             const Window hostWindow = GDK_WINDOW_XID (gtk_widget_get_window (window));
             opened = runUntil ([&]
@@ -393,7 +565,19 @@ int main (int argc, char** argv)
                                });
         }
         std::printf ("opened=%d editor=%dx%d asked=%dx%d\n", opened ? 1 : 0, editor.first, editor.second, asked.first, asked.second);
+
         allOpened = allOpened && opened && asked == std::make_pair (502, 346);
+        if (keys && opening == 0)
+        {
+            // The widget in its place: GTK allocates it after the editor's window is inside it.
+            const bool placed = opened && runUntil ([&] {
+                GtkAllocation allocation {};
+                gtk_widget_get_allocation (static_cast<GtkWidget*> (widget), &allocation);
+                return allocation.width >= 502 && allocation.height >= 346;
+            });
+            const bool typed = placed && user.check (largestWindowInside (display, largestWindowInside (display, GDK_WINDOW_XID (gtk_widget_get_window (static_cast<GtkWidget*> (widget))))));
+            allOpened = allOpened && typed;
+        }
 
         for (const auto& [resizeWidth, resizeHeight] : opened ? resizes : std::vector<std::pair<int, int>> {})
         {
