@@ -37,12 +37,11 @@ bool LMXControl::handleTypedEntryKey (const KeyEvent& event)
 
     if (code == KeyPress::escapeKey)
     {
-        // With nothing typed (and no entry opened by a double click) Escape is the window's as
-        // well, as Return is: a host's dialog closes on it.
-        const bool typing = typedText.isNotEmpty() || doubleClickEntryPref.load() == 1;
+        // Taken even with nothing typed: it hands the focus back to the editor, and the next
+        // Escape, which no control takes, is the host's (a host's dialog closes on it).
         cancelTypedEntry();
         returnFocusToEditor();
-        return typing;
+        return true;
     }
 
     if (code == KeyPress::backspaceKey)

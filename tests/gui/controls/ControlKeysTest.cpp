@@ -301,13 +301,13 @@ TEST_F (ControlKeys, BackspaceEscapeAndSpaces)
     EXPECT_EQ (plainValue (4), 6.0f);
     EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->hasKeyboardFocus (false); }, 5.0));
 
-    // With nothing typed Escape still hands the focus back, and is left to the window (a host's
-    // dialog closes on it), but where a double click opened the entry.
+    // With nothing typed Escape still hands the focus back, and is taken: the window hears the
+    // next one, with the editor focused.
     for (const int mode : { 0, 1 })
     {
         resonance.doubleClickEntryPref = mode;
         ASSERT_TRUE (TestEditor::focus (resonance));
-        EXPECT_EQ (press (resonance, KeyPress::escapeKey), mode == 1) << "double-click mode " << mode;
+        EXPECT_TRUE (press (resonance, KeyPress::escapeKey)) << "double-click mode " << mode;
         EXPECT_TRUE (qvr_test::waitUntil ([&] { return editor->hasKeyboardFocus (false); }, 5.0)) << "double-click mode " << mode;
     }
     resonance.doubleClickEntryPref = 0;

@@ -1271,6 +1271,15 @@ TEST_F (LV2Gtk3EditorUIKeys, EscapeClosesTheEditorsMenuAndWithoutOneReachesTheHo
     ASSERT_TRUE (runUntil ([&] { return gtk.heardUnhandled (GDK_KEY_F12); }));
     EXPECT_FALSE (gtk.heardUnhandled (GDK_KEY_Escape)) << "the menu's Escape reached the host";
 
+    // The click gave its control the focus: the control takes the first Escape and hands the
+    // focus back to the editor, and the host hears the next one.
+    ASSERT_GE (focusedControl(), 0);
+    gtk.unhandled.clear();
+    keyboard->tap (XK_Escape);
+    ASSERT_TRUE (runUntil ([&] { return focusedControl() < 0; })) << "the control kept the focus";
+    keyboard->tap (kMarker);
+    ASSERT_TRUE (runUntil ([&] { return gtk.heardUnhandled (GDK_KEY_F12); }));
+    EXPECT_FALSE (gtk.heardUnhandled (GDK_KEY_Escape)) << "the control's Escape reached the host";
     keyboard->tap (XK_Escape);
     EXPECT_TRUE (runUntil ([&] { return gtk.heardUnhandled (GDK_KEY_Escape); }));
 

@@ -361,8 +361,18 @@ struct KeysAtTheWindow
             tap (XK_F12);
             menuEscape = runUntil ([&] { return heard (GDK_KEY_F12) > marked; }) && menuEscape && heard (GDK_KEY_Escape) == 0;
         }
+        // A control with the focus (GTK's focus entering the widget gave the editor's first
+        // one) takes the first Escape and hands the focus back to the editor; the host hears
+        // the next one.
+        const auto marked = heard (GDK_KEY_F12);
         tap (XK_Escape);
-        const bool escape = runUntil ([&] { return heard (GDK_KEY_Escape) > 0; });
+        tap (XK_F12);
+        bool escape = runUntil ([&] { return heard (GDK_KEY_F12) > marked; });
+        if (escape && heard (GDK_KEY_Escape) == 0)
+        {
+            tap (XK_Escape);
+            escape = runUntil ([&] { return heard (GDK_KEY_Escape) > 0; });
+        }
 
         gtk_widget_grab_focus (before);
         giveGtkTheKeyboard();
