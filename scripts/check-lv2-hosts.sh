@@ -117,11 +117,19 @@ export JACK_NO_AUDIO_RESERVATION=1
 PY="python3 $HERE/lv2hosts.py"
 
 PIDS=()
+# Newest first: the hosts leave their JACK server and display while both still answer, and jackd
+# takes its entry out of JACK's registry (a killed one leaves it there for every later server of
+# that name). Each gets a few seconds to end before it is killed.
 cleanup() {
-    local pid
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-    sleep 0.5
-    for pid in "${PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    local i pid killer
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+        pid="${PIDS[i]}"
+        kill "$pid" 2>/dev/null || continue
+        (sleep 5; kill -9 "$pid" 2>/dev/null) &
+        killer=$!
+        wait "$pid" 2>/dev/null
+        kill "$killer" 2>/dev/null
+    done
 }
 trap cleanup EXIT
 
