@@ -184,14 +184,9 @@ measure_lv2_jalv() {
   thread_costs "$seconds" "Fenwa (jalv $fenwa_pid)" "$fenwa_pid" "3BandEQ (jalv $peer_pid)" "$peer_pid"
 }
 
-# Ardour headless with COUNT tracks of the plug-in, of the peer and of nothing, the three at once.
-measure_lv2_ardour() { # COUNT...
-  lv2_setup
-  command -v ardour7-lua >/dev/null || { echo "missing ardour7-lua (apt-get install ardour)" >&2; exit 1; }
-  local script="$root/tests/hosts/ardour_idle.lua" count kind uri
-  local -A pid
+# Ardour's settings in the private home: Debian hides its Dummy backend.
+ardour_dummy_config() {
   mkdir -p "$XDG_CONFIG_HOME/ardour7"
-  # Debian hides Ardour's Dummy backend.
   cat >"$XDG_CONFIG_HOME/ardour7/config" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
@@ -200,6 +195,41 @@ measure_lv2_ardour() { # COUNT...
   </Config>
 </Ardour>
 EOF
+}
+
+# Until each Ardour of COUNT (fenwa, peer, none) says READY; ends the script when one fails.
+ardour_wait_ready() { # COUNT WHAT
+  local count="$1" what="$2" kind
+  for kind in fenwa peer none; do
+    lv2_wait_for 180 grep -q '^READY\|^ERROR' "$lv2_work/ardour-$kind-$count.log"
+    grep -q '^READY' "$lv2_work/ardour-$kind-$count.log" || {
+      echo "Ardour with $kind $what:" >&2
+      grep -m 3 'ERROR' "$lv2_work/ardour-$kind-$count.log" >&2 || tail -n 3 "$lv2_work/ardour-$kind-$count.log" >&2
+      exit 1
+    }
+  done
+}
+
+# Closes the sessions of COUNT and waits for each Ardour (PID of fenwa, peer, none) to end.
+ardour_end() { # COUNT PID PID PID
+  local count="$1" kind status=0; shift
+  touch "$lv2_work/stop-$count"
+  for kind in fenwa peer none; do
+    timeout 60 tail --pid="$1" -f /dev/null || kill "$1" 2>/dev/null || true
+    status=0
+    wait "$1" 2>/dev/null || status=$?
+    [ "$status" -eq 0 ] || echo "Ardour with $kind ended with status $status when its session closed"
+    shift
+  done
+}
+
+# Ardour headless with COUNT tracks of the plug-in, of the peer and of nothing, the three at once.
+measure_lv2_ardour() { # COUNT...
+  lv2_setup
+  command -v ardour7-lua >/dev/null || { echo "missing ardour7-lua (apt-get install ardour)" >&2; exit 1; }
+  local script="$root/tests/hosts/ardour_idle.lua" count kind uri
+  local -A pid
+  ardour_dummy_config
   for count in "$@"; do
     for kind in fenwa peer none; do
       case "$kind" in fenwa) uri="$lv2_uri" ;; peer) uri="$lv2_peer_uri" ;; none) uri="" ;; esac
@@ -208,25 +238,12 @@ EOF
       pid[$kind]=$!
       lv2_pids+=("$!")
     done
-    for kind in fenwa peer none; do
-      lv2_wait_for 180 grep -q '^READY\|^ERROR' "$lv2_work/ardour-$kind-$count.log"
-      grep -q '^READY' "$lv2_work/ardour-$kind-$count.log" || {
-        echo "Ardour with $kind did not come up:" >&2
-        grep -m 3 'ERROR' "$lv2_work/ardour-$kind-$count.log" >&2 || tail -n 3 "$lv2_work/ardour-$kind-$count.log" >&2
-        exit 1
-      }
-    done
+    ardour_wait_ready "$count" "did not come up"
     sleep "$settle"
     echo "lv2-ardour: ardour7-lua, Dummy backend at 48 kHz / 256 frames, $count tracks, transport stopped, no plug-in window"
     thread_costs "$seconds" "$count x Fenwa (Ardour ${pid[fenwa]})" "${pid[fenwa]}" \
                  "$count x 3BandEQ (Ardour ${pid[peer]})" "${pid[peer]}" "no plug-in (Ardour ${pid[none]})" "${pid[none]}"
-    touch "$lv2_work/stop-$count"
-    for kind in fenwa peer none; do
-      timeout 60 tail --pid="${pid[$kind]}" -f /dev/null || kill "${pid[$kind]}" 2>/dev/null || true
-      local status=0
-      wait "${pid[$kind]}" 2>/dev/null || status=$?
-      [ "$status" -eq 0 ] || echo "Ardour with $kind ended with status $status when its session closed"
-    done
+    ardour_end "$count" "${pid[fenwa]}" "${pid[peer]}" "${pid[none]}"
   done
 }
 
@@ -248,15 +265,7 @@ measure_vst3_ardour() { # COUNT...
   cp -r "$vst3_peer_bundle" "$HOME/.vst3/PlainPeer.vst3"
   # Ardour takes an index written in the same second as the module for an older one.
   find "$HOME/.vst3" -exec touch -d '1 minute ago' {} +
-  # Debian hides Ardour's Dummy backend.
-  cat >"$XDG_CONFIG_HOME/ardour7/config" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="hide-dummy-backend" value="0"/>
-  </Config>
-</Ardour>
-EOF
+  ardour_dummy_config
   # JUCE's message thread connects to the display at its start, to ":0.0" without DISPLAY: the
   # one of whoever runs it (and when that server goes, Xlib ends the host). One of our own.
   if [ -n "${QVR_DISPLAY:-}" ]; then
@@ -294,25 +303,12 @@ EOF
       ls "/proc/${pid[$kind]}/task" >"$lv2_work/threads/${pid[$kind]}"
     done
     touch "$lv2_work/go-$count"
-    for kind in fenwa peer none; do
-      lv2_wait_for 180 grep -q '^READY\|^ERROR' "$lv2_work/ardour-$kind-$count.log"
-      grep -q '^READY' "$lv2_work/ardour-$kind-$count.log" || {
-        echo "Ardour with $kind did not load its plug-ins:" >&2
-        grep -m 3 'ERROR' "$lv2_work/ardour-$kind-$count.log" >&2 || tail -n 3 "$lv2_work/ardour-$kind-$count.log" >&2
-        exit 1
-      }
-    done
+    ardour_wait_ready "$count" "did not load its plug-ins"
     sleep "$settle"
     echo "vst3-ardour: ardour7-lua, Dummy backend at 48 kHz / 256 frames, $count tracks, transport stopped, no plug-in window"
     THREADS_BEFORE="$lv2_work/threads" thread_costs "$seconds" "$count x Fenwa VST3 (Ardour ${pid[fenwa]})" "${pid[fenwa]}" \
       "$count x Plain Peer VST3 (Ardour ${pid[peer]})" "${pid[peer]}" "no plug-in (Ardour ${pid[none]})" "${pid[none]}"
-    touch "$lv2_work/stop-$count"
-    for kind in fenwa peer none; do
-      timeout 60 tail --pid="${pid[$kind]}" -f /dev/null || kill "${pid[$kind]}" 2>/dev/null || true
-      local status=0
-      wait "${pid[$kind]}" 2>/dev/null || status=$?
-      [ "$status" -eq 0 ] || echo "Ardour with $kind ended with status $status when its session closed"
-    done
+    ardour_end "$count" "${pid[fenwa]}" "${pid[peer]}" "${pid[none]}"
   done
 }
 
