@@ -10,6 +10,7 @@
 #            Fenwa.lv2, copied into a private LV2_PATH)
 #   none     the same song without a plug-in: what MusE costs by itself
 #   dpf-eq   Debian's dpf-plugins-lv2 3 Band EQ with its own window, another X11 UI to compare
+# QVR_MUSE_WINDOW=closed loads the plug-in with its window closed (what it costs with no editor).
 # QVR_DISPLAY=<number> runs the display at that number instead of a free one the server picks;
 # QVR_JACK_SERVER=<name> names the JACK server (default qvr-muse-idle-<pid>).
 # Needs (Debian 12): muse jackd2 xvfb openbox xdotool dpf-plugins-lv2 (for dpf-eq); build first.
@@ -20,6 +21,11 @@ mode="${1:-fenwa}"
 seconds="${2:-20}"
 bundle="${3:-$build/plugin/Fenwa_artefacts/Release/LV2/Fenwa.lv2}"
 settle=10
+case "${QVR_MUSE_WINDOW:-open}" in
+  open) nativegui=1 ;;
+  closed) nativegui=0 ;;
+  *) echo "QVR_MUSE_WINDOW is open or closed" >&2; exit 1 ;;
+esac
 
 case "$mode" in
   fenwa) uri="https://www.example.com/plugins/fenwa"; label="Fenwa" ;;
@@ -66,12 +72,12 @@ sleep 2
 [ "$mode" != fenwa ] || cp -r "$bundle" "$work/lv2/"
 # MusE's audio template at the server's rate; the plug-in in the master output's rack, its own
 # window open ("nativegui"), as MusE saves a song with the window shown.
-python3 - "$work/song.med" "$uri" "${label:-}" <<'EOF'
+python3 - "$work/song.med" "$uri" "${label:-}" "$nativegui" <<'EOF'
 import re, sys
-path, uri, label = sys.argv[1:]
+path, uri, label, nativegui = sys.argv[1:]
 song = open('/usr/share/muse/templates/audio.med').read().replace('<sampleRate>44100<', '<sampleRate>48000<')
 if uri:
-    plugin = f'      <plugin uri="{uri}" label="{label}" channel="2">\n        <nativegui>1</nativegui>\n        </plugin>\n'
+    plugin = f'      <plugin uri="{uri}" label="{label}" channel="2">\n        <nativegui>{nativegui}</nativegui>\n        </plugin>\n'
     song = re.sub(r'(<AudioOutput>.*?)(      </AudioOutput>)', lambda m: m.group(1) + plugin + m.group(2), song, count=1, flags=re.S)
 open(path, 'w').write(song)
 EOF
@@ -86,7 +92,7 @@ for _ in $(seq 1 120); do
 done
 xdotool search --name "Did you know" windowclose >/dev/null 2>&1 || true
 window=""
-if [ -n "$uri" ]; then
+if [ -n "$uri" ] && [ "$nativegui" = 1 ]; then
   window="$(timeout 60 xdotool search --sync --name "^Out 1: " getwindowname %@ 2>/dev/null | head -1)"
   [ -n "$window" ] || { echo "the plug-in's window did not show" >&2; exit 1; }
 fi
@@ -111,11 +117,11 @@ after=$(awk '{ print $14 + $15 }' "/proc/$app_pid/stat")
 end=$(date +%s.%N)
 after_threads="$(thread_ticks)"
 
-awk -v mode="$mode" -v b="$before" -v a="$after" -v s="$start" -v e="$end" -v hz="$ticks_per_second" \
+awk -v mode="$mode" -v closed="$([ "$nativegui" = 1 ] || [ -z "$uri" ] || echo ' (window closed)')" -v b="$before" -v a="$after" -v s="$start" -v e="$end" -v hz="$ticks_per_second" \
     -v u="$updates" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
   wall = e - s
-  printf "muse %s: CPU %.1f %% of one core over %.1f s, %d window updates (%.1f a second); load average %s\n",
-         mode, 100 * (a - b) / hz / wall, wall, u, u / wall, load
+  printf "muse %s%s: CPU %.1f %% of one core over %.1f s, %d window updates (%.1f a second); load average %s\n",
+         mode, closed, 100 * (a - b) / hz / wall, wall, u, u / wall, load
 }'
 # The threads by name (Mesa's llvmpipe-0, llvmpipe-1, ... together), the busiest first.
 awk -v hz="$ticks_per_second" -v secs="$seconds" '
