@@ -146,7 +146,9 @@ struct LV2Gtk3EditorWidget::Instance
         GTK's runs only where GTK found nothing to focus. */
     static gboolean windowFocusStarts (GtkWidget*, GtkDirectionType, gpointer self)
     {
-        static_cast<LV2Gtk3EditorWidget*> (self)->joinHostsFocusChains();
+        // GTK's C code calls here: nothing may leave it. The host's order goes on as it is.
+        try { static_cast<LV2Gtk3EditorWidget*> (self)->joinHostsFocusChains(); }
+        catch (...) {}
         return FALSE;
     }
 
@@ -596,8 +598,8 @@ void LV2Gtk3EditorWidget::joinHostsFocusChains()
             next = next->next;
         joined = g_list_insert_before (joined, next, child);
         g_list_free (children);
-        gtk_container_set_focus_chain (GTK_CONTAINER (parent), joined);
         joinedChains.push_back ({ GTK_CONTAINER (g_object_ref (parent)), hostChain, joined });
+        gtk_container_set_focus_chain (GTK_CONTAINER (parent), joined);
     }
     // GTK's handlers after its own do not run once it has moved the focus: the host's chains
     // come back before anything else of the main loop runs.
