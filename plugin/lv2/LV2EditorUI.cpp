@@ -69,9 +69,7 @@ void LV2EditorUI::open (void* parentWindow)
         resizeHost = [r = hostResize] (int width, int height) { r->ui_resize (r->handle, width, height); };
 
     editor->setScaleFactor (scaleFactor);
-    // The host's focus order goes on around the editor's.
-    if (auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.get()))
-        e->setTabLeavesAtEnds (true);
+    setUpTabOrder();
     window = std::make_unique<LV2EditorWindow> (*editor, parentWindow, std::move (resizeHost));
     processor.addListener (this);
 
@@ -81,6 +79,18 @@ void LV2EditorUI::open (void* parentWindow)
     if (keyboardHost != nullptr && keyboardHost->keyboardTaken != nullptr)
         focusTaken = [host = keyboardHost] { host->keyboardTaken (host->handle); };
     window->setKeyHandlers ([this] (const juce::KeyPress& key) { keyUntaken (key); }, std::move (focusTaken));
+}
+
+void LV2EditorUI::setUpTabOrder()
+{
+    // The plug-in's GTK 3 embedder makes the editor a stop of the host's focus order, which
+    // comes back into it from the host's widgets (and round to it where the host has none):
+    // there the editor's order ends at its ends. No other host brings the keyboard back into
+    // an X11 UI by Tab (suil's plug holds no widget its toolkit's order can focus; a Qt host's
+    // order knows no foreign window), so there Tab goes on round the editor's order, rather than
+    // leaving the keyboard with nothing a key could bring it back from.
+    if (auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.get()))
+        e->setTabLeavesAtEnds (keyboardHost != nullptr && keyboardHost->passKey != nullptr);
 }
 
 void LV2EditorUI::keyUntaken (const juce::KeyPress& key)
@@ -124,6 +134,7 @@ bool LV2EditorUI::takeEditorBack()
     if (editor == nullptr)
         return false;
     editor->setScaleFactor (scaleFactor);
+    setUpTabOrder();
     window->holdEditor (*editor);
     processor.addListener (this);
     // As at opening: the host hears of every value of the processor's its ports do not hold.

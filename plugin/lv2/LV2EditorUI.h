@@ -38,9 +38,11 @@
     nothing and takes no value from the host.
 
     Keys: a key the editor does not take goes on to the host, as the host's toolkit expects it
-    from an X11 UI (LV2EditorKeys), and Tab and Shift-Tab leave the editor at the ends of its
-    order, for the host's focus order to go on; the plug-in's GTK 3 UI shares the keyboard with
-    this UI through an extension and a feature of their own (LV2EditorKeyboard.h).
+    from an X11 UI (LV2EditorKeys). The plug-in's GTK 3 UI shares the keyboard with this UI
+    through an extension and a feature of their own (LV2EditorKeyboard.h), and makes the editor
+    a stop of the host's focus order: there Tab and Shift-Tab leave the editor at the ends of its
+    order, for the host's order to go on and come back. In any other host Tab goes on round the
+    editor's order, as no other host's order brings the keyboard back into an X11 UI.
 
     Threads: every function on the host's UI thread, which is JUCE's message thread while the
     UI exists (LV2MessageThread). The write function is called there only: a value that changes
@@ -80,6 +82,9 @@ private:
                  const LV2UI_Resize* resize, const LV2UI_Touch* touch, const LV2EditorKeyboardHost* keyboardHost, float scale);
     /** A key no component of the editor took. */
     void keyUntaken (const juce::KeyPress& key);
+    /** Whether the editor this view holds ends its Tab order at its ends, for the host's order
+        to go on, or goes on round it. */
+    void setUpTabOrder();
 
     void open (void* parentWindow);
     /** The instance, while this view holds its editor; null otherwise. */

@@ -135,6 +135,29 @@ struct LV2Gtk3EditorWidget::Instance
         return handled;
     }
 
+    static void hierarchyChanged (GtkWidget* widget, GtkWidget*, gpointer)
+    {
+        if (auto* owner = ownerOf (widget))
+            owner->watchTopLevel();
+    }
+
+    /** GTK's focus order is asked to move the focus in the host's window (its "focus", which
+        GTK's Tab and wxWidgets' navigation both emit), or has moved it; the handler after
+        GTK's runs only where GTK found nothing to focus. */
+    static gboolean windowFocusStarts (GtkWidget*, GtkDirectionType, gpointer self)
+    {
+        // GTK's C code calls here: nothing may leave it. The host's order goes on as it is.
+        try { static_cast<LV2Gtk3EditorWidget*> (self)->joinHostsFocusChains(); }
+        catch (...) {}
+        return FALSE;
+    }
+
+    static gboolean windowFocusEnded (GtkWidget*, GtkDirectionType, gpointer self)
+    {
+        static_cast<LV2Gtk3EditorWidget*> (self)->restoreHostsFocusChains();
+        return FALSE;
+    }
+
     /** GTK's focus of the window moved to or from the widget; told also while the window is
         not the active one (the editor's window has the X server's focus), when no focus event
         comes. */
@@ -195,6 +218,7 @@ LV2Gtk3EditorWidget::LV2Gtk3EditorWidget()
     g_signal_connect (widget, "notify::scale-factor", G_CALLBACK (Instance::scaleFactorNotified), nullptr);
     scaleFactor = getScaleFactor();
     g_signal_connect (widget, "notify::is-focus", G_CALLBACK (Instance::focusChanged), nullptr);
+    g_signal_connect (widget, "hierarchy-changed", G_CALLBACK (Instance::hierarchyChanged), nullptr);
 
     const ErrorTrap trap;
     XSetWindowAttributes attributes {};
@@ -206,10 +230,17 @@ LV2Gtk3EditorWidget::LV2Gtk3EditorWidget()
 
 LV2Gtk3EditorWidget::~LV2Gtk3EditorWidget()
 {
-    for (const auto source : { resizeSource, focusSource })
+    for (const auto source : { resizeSource, focusSource, restoreSource })
         if (source != 0)
             g_source_remove (source);
     reinterpret_cast<Instance*> (widget)->owner = nullptr;
+    restoreHostsFocusChains();
+    if (watchedTopLevel != nullptr)
+    {
+        g_signal_handler_disconnect (watchedTopLevel, moveStarts);
+        g_signal_handler_disconnect (watchedTopLevel, moveEnds);
+        g_object_remove_weak_pointer (G_OBJECT (watchedTopLevel), reinterpret_cast<gpointer*> (&watchedTopLevel));
+    }
     {
         const ErrorTrap trap;
         if (holder != 0)
@@ -498,6 +529,107 @@ bool LV2Gtk3EditorWidget::focusMoves (GtkDirectionType direction)
         keyHandlers.enterFocus (direction != GTK_DIR_TAB_BACKWARD && direction != GTK_DIR_UP && direction != GTK_DIR_LEFT);
     return true;
 }
+
+void LV2Gtk3EditorWidget::watchTopLevel()
+{
+    GtkWidget* const topLevel = gtk_widget_get_toplevel (widget);
+    GtkWidget* const window = topLevel != nullptr && gtk_widget_is_toplevel (topLevel) && GTK_IS_WINDOW (topLevel) ? topLevel : nullptr;
+    if (window == watchedTopLevel)
+        return;
+    restoreHostsFocusChains();
+    if (watchedTopLevel != nullptr)
+    {
+        g_signal_handler_disconnect (watchedTopLevel, moveStarts);
+        g_signal_handler_disconnect (watchedTopLevel, moveEnds);
+        g_object_remove_weak_pointer (G_OBJECT (watchedTopLevel), reinterpret_cast<gpointer*> (&watchedTopLevel));
+    }
+    watchedTopLevel = window;
+    moveStarts = moveEnds = 0;
+    if (window == nullptr)
+        return;
+    g_object_add_weak_pointer (G_OBJECT (window), reinterpret_cast<gpointer*> (&watchedTopLevel));
+    moveStarts = g_signal_connect (window, "focus", G_CALLBACK (Instance::windowFocusStarts), this);
+    moveEnds = g_signal_connect_after (window, "focus", G_CALLBACK (Instance::windowFocusEnded), this);
+}
+
+gboolean LV2Gtk3EditorWidget::restoreWhenIdle (gpointer data)
+{
+    auto& self = *static_cast<LV2Gtk3EditorWidget*> (data);
+    self.restoreSource = 0;
+    self.restoreHostsFocusChains();
+    return G_SOURCE_REMOVE;
+}
+
+// A container's own focus chain is deprecated in GTK 3.24, but it is what hosts built on
+// wxWidgets set, and what GTK's move of the focus follows.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+void LV2Gtk3EditorWidget::joinHostsFocusChains()
+{
+    restoreHostsFocusChains();
+    // Only a move by the keyboard: GTK also moves the focus to a first widget as a window
+    // opens, where the host's own order stands.
+    GdkEvent* const event = gtk_get_current_event();
+    guint keyval = 0;
+    const bool byTab = event != nullptr && gdk_event_get_event_type (event) == GDK_KEY_PRESS && gdk_event_get_keyval (event, &keyval)
+                       && (keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab);
+    if (event != nullptr)
+        gdk_event_free (event);
+    if (! byTab || ! gtk_widget_get_can_focus (widget) || ! gtk_widget_is_sensitive (widget) || ! gtk_widget_get_visible (widget))
+        return;
+    for (GtkWidget *child = widget, *parent = gtk_widget_get_parent (widget); parent != nullptr && child != watchedTopLevel;
+         child = parent, parent = gtk_widget_get_parent (parent))
+    {
+        GList* hostChain = nullptr;
+        if (! GTK_IS_CONTAINER (parent) || ! gtk_container_get_focus_chain (GTK_CONTAINER (parent), &hostChain))
+            continue;
+        if (g_list_find (hostChain, child) != nullptr)
+        {
+            g_list_free (hostChain);
+            continue;
+        }
+        // The branch goes before the first widget of the chain that comes after it among the
+        // container's children, as the host would have placed it.
+        GList* const children = gtk_container_get_children (GTK_CONTAINER (parent));
+        const auto place = g_list_index (children, child);
+        GList* joined = g_list_copy (hostChain);
+        GList* next = joined;
+        while (next != nullptr && g_list_index (children, next->data) < place)
+            next = next->next;
+        joined = g_list_insert_before (joined, next, child);
+        g_list_free (children);
+        joinedChains.push_back ({ GTK_CONTAINER (g_object_ref (parent)), hostChain, joined });
+        gtk_container_set_focus_chain (GTK_CONTAINER (parent), joined);
+    }
+    // GTK's handlers after its own do not run once it has moved the focus: the host's chains
+    // come back before anything else of the main loop runs.
+    if (! joinedChains.empty() && restoreSource == 0)
+        restoreSource = g_idle_add_full (G_PRIORITY_HIGH, restoreWhenIdle, this, nullptr);
+}
+
+void LV2Gtk3EditorWidget::restoreHostsFocusChains()
+{
+    for (auto& chain : joinedChains)
+    {
+        // Only a chain still as it was joined: one the host set meanwhile is the host's.
+        GList* now = nullptr;
+        if (gtk_container_get_focus_chain (chain.container, &now))
+        {
+            bool same = g_list_length (now) == g_list_length (chain.joined);
+            for (GList *a = now, *b = chain.joined; same && a != nullptr; a = a->next, b = b->next)
+                same = a->data == b->data;
+            if (same)
+                gtk_container_set_focus_chain (chain.container, chain.hostChain);
+            g_list_free (now);
+        }
+        g_list_free (chain.hostChain);
+        g_list_free (chain.joined);
+        g_object_unref (chain.container);
+    }
+    joinedChains.clear();
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS
 
 void LV2Gtk3EditorWidget::focusEntered()
 {

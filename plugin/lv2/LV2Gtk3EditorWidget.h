@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -38,6 +39,15 @@
     its first control (Tab) or last (Shift-Tab), and out of the widget, the X server's focus back
     to the host's window; the host's window having the keyboard again with GTK's focus on the
     widget (the user came back to it) gives it to the editor's window, as a click would.
+
+    The widget is a stop of the host's focus order also where the host's own focus chain leaves
+    it out: wxWidgets sets a chain on each of its containers of the windows that accept the
+    focus from the keyboard, and Audacity's effect dialog says its panel holding a plug-in's own
+    UI accepts none. While GTK moves the focus by the keyboard in the host's window, each such
+    chain on the way to the widget holds the widget's branch in its place among the container's
+    children (before the next of them the chain holds); the host's chain is as it was once the
+    move is over. (wxWidgets moves the focus at Tab by asking GTK's order of the host's window,
+    its "focus", as GTK's own Tab does.)
 
     The host owns the place of the widget; this object holds a reference of its own, so the
     widget outlives it only where the host holds one too, and it does nothing more once this
@@ -126,8 +136,13 @@ private:
     bool focusMoves (GtkDirectionType direction);
     void focusEntered();
     void focusLeft();
+    /** The host's window the widget is in now: its moves of the focus are watched. */
+    void watchTopLevel();
+    void joinHostsFocusChains();
+    void restoreHostsFocusChains();
     static gboolean queuedResize (gpointer self);
     static gboolean queuedFocus (gpointer self);
+    static gboolean restoreWhenIdle (gpointer self);
     /** Whether the X server's focus is on the holder or a window inside it (the editor's). */
     bool holderHasXFocus() const;
     /** Whether the X server's focus is on the host's window that holds the widget, or inside it. */
@@ -157,4 +172,19 @@ private:
     };
     std::deque<PassedKey> passedKeys;
     guint focusSource = 0;
+
+    /** The host's window whose moves of the focus (its "focus") are watched; null once GTK
+        has finalised it. */
+    GtkWidget* watchedTopLevel = nullptr;
+    gulong moveStarts = 0, moveEnds = 0;
+    guint restoreSource = 0;
+    /** A container of the host's whose own focus chain left the widget out, and that chain,
+        while a move of the focus sees the widget in it. */
+    struct JoinedChain
+    {
+        GtkContainer* container;
+        GList* hostChain;
+        GList* joined;
+    };
+    std::vector<JoinedChain> joinedChains;
 };

@@ -538,19 +538,42 @@ INSTANTIATE_TEST_SUITE_P (GtkScales, LV2BundleInResizedGtk3Host,
                           ::testing::Values (Gtk3HostRun { "GtkScale1", "1", "502x346" }, Gtk3HostRun { "GtkScale2", "2", "502x346" }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (LV2BundleInGtk3Host, KeysTheEditorDoesNotTakeReachTheHostAndTabGoesRoundItBothWays)
+namespace
+{
+/** The host's own focus order: GTK's, or a chain of the host's box without the UI's widget, as
+    wxWidgets makes Audacity's effect dialog's. */
+struct Gtk3HostOrder
+{
+    const char* name;
+    /** The host's option that makes the order; null for none. */
+    const char* option;
+};
+
+class LV2BundleInGtk3HostKeys : public ::testing::TestWithParam<Gtk3HostOrder>
+{
+};
+} // namespace
+
+TEST_P (LV2BundleInGtk3HostKeys, KeysTheEditorDoesNotTakeReachTheHostAndTabGoesRoundItBothWays)
 {
     // The host types as a user would, on the X server's test extension: a key from its widget,
     // Escape with the editor's menu open and without it, Tab from the button before the editor
-    // to the one after it and Shift-Tab back.
-    const auto run = runProgram ({ "env", "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory", "LSAN_OPTIONS=suppressions=" QVR_GUI_LSAN_SUPPRESSIONS,
-                                   QVR_RUN_ON_OWN_DISPLAY, QVR_LV2_GTK3_HOST, "--keys", "--opens", "2",
-                                   juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName(), QVR_LV2_URI });
+    // to the one after it and Shift-Tab back, then round the window's order from each button.
+    juce::StringArray command { "env", "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory", "LSAN_OPTIONS=suppressions=" QVR_GUI_LSAN_SUPPRESSIONS,
+                                QVR_RUN_ON_OWN_DISPLAY, QVR_LV2_GTK3_HOST, "--keys" };
+    if (GetParam().option != nullptr)
+        command.add (GetParam().option);
+    command.addArray ({ "--opens", "2", juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName(), QVR_LV2_URI });
+    const auto run = runProgram (command);
     EXPECT_EQ (run.exitCode, 0) << run.output;
-    juce::String keys;
+    juce::String keys, round;
     for (const auto& line : juce::StringArray::fromLines (run.output))
+    {
         if (line.startsWith ("keys: "))
             keys = line;
+        if (line.startsWith ("round: "))
+            round = line;
+    }
     EXPECT_TRUE (keys.startsWith ("keys: unhandled=1 menu_escape=1 escape=1 ")) << run.output;
     // Through every control of the editor's order and out: the same number of presses each way,
     // one more than the controls, of which there are more than one.
@@ -558,5 +581,13 @@ TEST (LV2BundleInGtk3Host, KeysTheEditorDoesNotTakeReachTheHostAndTabGoesRoundIt
     const auto shiftTab = keys.fromFirstOccurrenceOf ("shift_tab=", false, false).getIntValue();
     EXPECT_GE (tab, 3) << run.output;
     EXPECT_EQ (tab, shiftTab) << run.output;
+    // Round the window from a button back to it: the other button and every control again,
+    // both ways, so the host's order comes back into the editor from either side.
+    EXPECT_EQ (round.fromFirstOccurrenceOf ("tab=", false, false).getIntValue(), tab + 1) << run.output;
+    EXPECT_EQ (round.fromFirstOccurrenceOf ("shift_tab=", false, false).getIntValue(), shiftTab + 1) << run.output;
     EXPECT_TRUE (run.output.contains ("x_errors=0 gtk_warnings=0")) << run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P (Orders, LV2BundleInGtk3HostKeys,
+                          ::testing::Values (Gtk3HostOrder { "GtksOwn", nullptr }, Gtk3HostOrder { "AChainWithoutTheUI", "--chain-without-ui" }),
+                          [] (const auto& info) { return std::string (info.param.name); });

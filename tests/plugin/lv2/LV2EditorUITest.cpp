@@ -112,7 +112,9 @@ public:
     Display* hostDisplay() const { return display; }
     Window hostWindow() const { return parent; }
 
-    bool open()
+    /** Opens the UI; `withEmbedder`: with the feature the plug-in's GTK 3 UI gives the X11 UI
+        it embeds (the keys the editor passes on come to `passed`, not the host's window). */
+    bool open (bool withEmbedder = false)
     {
         options = { { LV2_OPTIONS_INSTANCE, 0, host.uris ("http://lv2plug.in/ns/extensions/ui#scaleFactor"), sizeof (float),
                       host.uris (LV2_ATOM__Float), &scaleFactor },
@@ -136,6 +138,12 @@ public:
         std::vector<const LV2_Feature*> features;
         for (auto& f : featureStore)
             features.push_back (&f);
+        embedder = { this, [] (void* h, int type, unsigned int keycode, unsigned int state, unsigned long)
+                     { static_cast<EditorHost*> (h)->passed.push_back ({ type, keycode, state }); },
+                     [] (void*) {} };
+        const LV2_Feature embedderFeature { QVR_LV2_UI__keyboardHost, &embedder };
+        if (withEmbedder)
+            features.push_back (&embedderFeature);
         features.push_back (nullptr);
 
         const auto& d = LV2Descriptors::editor();
@@ -266,8 +274,17 @@ public:
     }
     static uint32_t gainPortOf() { return LV2PortLayout::portOfParameter (kParamOutputGain); }
 
+    /** A key the editor passed on through the embedder's feature. */
+    struct PassedKey
+    {
+        int type;
+        unsigned int keycode;
+        unsigned int state;
+    };
+
     Host& host;
     std::vector<Heard> heard;
+    std::vector<PassedKey> passed;
     std::pair<int, int> asked { 0, 0 };
     LV2UI_Widget widget = nullptr;
 
@@ -291,6 +308,7 @@ private:
     std::vector<LV2_Options_Option> options;
     LV2UI_Resize resize {};
     LV2UI_Touch touch {};
+    LV2EditorKeyboardHost embedder {};
     std::array<LV2_Feature, 6> featureStore {};
     LV2UI_Handle ui = nullptr;
 };
@@ -1377,29 +1395,34 @@ TEST_F (LV2EditorUIKeys, EscapeClosesTheEditorsMenuAndWithoutOneReachesTheHost)
     EXPECT_TRUE (heardPressOf (XK_Escape));
 }
 
-TEST_F (LV2EditorUIKeys, TabAndShiftTabLeaveTheEditorAtTheEndsOfItsOrder)
+TEST_F (LV2EditorUIKeys, TabAndShiftTabGoRoundTheEditorsOrderInAHostWhoseOrderCannotComeBack)
 {
+    // A host of X11 UIs (a Qt host's window, suil's plug) never brings the keyboard back into the
+    // editor by Tab: past either end of the order the focus goes on round it, and the host hears
+    // none of it.
     struct Case
     {
         const char* what;
-        bool first;
+        bool fromFirst;
         std::initializer_list<KeySym> modifiers;
-        unsigned int state;
     };
-    const Case cases[] = { { "Tab on the last control", false, {}, 0 }, { "Shift-Tab on the first", true, { XK_Shift_L }, ShiftMask } };
+    const Case cases[] = { { "Tab on the last control", false, {} }, { "Shift-Tab on the first", true, { XK_Shift_L } } };
     for (const auto& c : cases)
     {
         heard.clear();
-        auto* control = focusEndOfOrder (c.first);
-        ASSERT_NE (control, nullptr) << c.what;
+        auto* from = focusEndOfOrder (c.fromFirst);
+        ASSERT_NE (from, nullptr) << c.what;
+        auto* to = onMessageThread (host, [&] {
+            const auto traverser = product().createKeyboardFocusTraverser();
+            return dynamic_cast<juce::LMXEditorFocusTraverser&> (*traverser).getEndComponent (! c.fromFirst);
+        });
+        ASSERT_NE (to, from) << c.what;
         keyboard->tap (XK_Tab, c.modifiers);
-        // The release comes to the host's window itself, which has the keyboard by then.
-        ASSERT_TRUE (hear (XK_Tab, kKeyPressEvent)) << c.what;
-        const auto presses = pressesHeard();
-        EXPECT_EQ (presses.back().state & 0xffu, c.state) << c.what;
-        // The host's window takes the keyboard back (it is the top-level window here) and the
-        // control lets the focus go.
-        EXPECT_TRUE (editor->idleUntil ([&] { return xFocus() == editor->hostWindow() && ! hasFocus (control); })) << c.what;
+        EXPECT_TRUE (editor->idleUntil ([&] { return hasFocus (to); })) << c.what;
+        keyboard->tap (kMarker);
+        ASSERT_TRUE (hearReleaseOf (kMarker)) << c.what;
+        EXPECT_FALSE (heardPressOf (XK_Tab)) << c.what;
+        EXPECT_EQ (xFocus(), editorWindow()) << c.what << ": the editor keeps the keyboard";
     }
 
     // Inside the order Tab moves on among the controls, and the host hears nothing of it.
@@ -1413,6 +1436,66 @@ TEST_F (LV2EditorUIKeys, TabAndShiftTabLeaveTheEditorAtTheEndsOfItsOrder)
     EXPECT_FALSE (hasFocus (first));
     EXPECT_TRUE (onMessageThread (host, [&] { return product().getControls()[kParamFilterFreq]->hasKeyboardFocus (false); }))
         << "\"Filter Freq\" follows \"Filter Type\"";
+}
+
+namespace
+{
+/** The X11 UI as the plug-in's GTK 3 UI embeds it: with the embedder's feature, whose focus
+    order comes back into the editor. */
+class LV2EditorUIEmbeddedKeys : public LV2EditorUIKeys
+{
+protected:
+    void SetUp() override
+    {
+        host.run (256);
+        editor.emplace (host);
+        if (! editor->hasDisplay())
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE (editor->open (true));
+        keyboard.emplace (editor->hostDisplay());
+        if (! keyboard->isAvailable())
+            GTEST_SKIP() << "no XTEST";
+        ASSERT_TRUE (editor->idleUntil ([&] { return onMessageThread (host, [&] { return product().isShowing(); }); }));
+    }
+
+    bool embedderHeard (KeySym sym, unsigned int state)
+    {
+        const auto code = keyboard->codeOf (sym);
+        return editor->idleUntil ([&] {
+            return std::any_of (editor->passed.begin(), editor->passed.end(), [&] (const EditorHost::PassedKey& k)
+                                { return k.type == kKeyPressEvent && k.keycode == code && (k.state & 0xffu) == state; });
+        });
+    }
+};
+} // namespace
+
+TEST_F (LV2EditorUIEmbeddedKeys, TabAndShiftTabLeaveTheEditorAtTheEndsOfItsOrderForTheEmbeddersOrder)
+{
+    struct Case
+    {
+        const char* what;
+        bool first;
+        std::initializer_list<KeySym> modifiers;
+        unsigned int state;
+    };
+    const Case cases[] = { { "Tab on the last control", false, {}, 0 }, { "Shift-Tab on the first", true, { XK_Shift_L }, ShiftMask } };
+    for (const auto& c : cases)
+    {
+        editor->passed.clear();
+        auto* control = focusEndOfOrder (c.first);
+        ASSERT_NE (control, nullptr) << c.what;
+        auto* otherEnd = onMessageThread (host, [&] {
+            const auto traverser = product().createKeyboardFocusTraverser();
+            return dynamic_cast<juce::LMXEditorFocusTraverser&> (*traverser).getEndComponent (! c.first);
+        });
+        keyboard->tap (XK_Tab, c.modifiers);
+        keyboard->tap (kMarker);
+        ASSERT_TRUE (embedderHeard (kMarker, 0)) << c.what;
+        // The embedder's order goes on from the key, with its modifiers; the editor's does not
+        // go round.
+        EXPECT_TRUE (embedderHeard (XK_Tab, c.state)) << c.what;
+        EXPECT_FALSE (hasFocus (otherEnd)) << c.what;
+    }
 }
 
 TEST_F (LV2EditorUIKeys, APresetDialogKeepsItsKeysAndTabMovesAmongItsFields)

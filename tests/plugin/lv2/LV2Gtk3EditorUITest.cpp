@@ -433,14 +433,43 @@ public:
         gtk_container_add (GTK_CONTAINER (parentWidget), ui->getWidget());
         gtk_container_add (GTK_CONTAINER (parentWidget), after);
         gtk_container_add (GTK_CONTAINER (window), parentWidget);
-        g_signal_connect_after (window, "key-press-event", G_CALLBACK (+[] (GtkWidget*, GdkEventKey* event, gpointer self)
-                                                                        {
-                                                                            static_cast<GtkHost*> (self)->unhandled.push_back (
-                                                                                { event->keyval, event->hardware_keycode, event->send_event != 0 });
-                                                                            return FALSE;
-                                                                        }),
-                                this);
+        recordUnhandledKeys();
         gtk_widget_show_all (window);
+    }
+
+    /** The host's window with the UI's widget alone in it, as jalv.gtk3's: no widget of the
+        host's own takes the focus. What key presses reach the window unhandled is recorded. */
+    void showAlone()
+    {
+        show();
+        recordUnhandledKeys();
+    }
+
+    /** The box holding the buttons and the UI's widget gets a focus chain of its own that leaves
+        the widget out, as wxWidgets sets one on its containers of the windows that accept the
+        focus from the keyboard (Audacity's effect dialog says its panel holding a plug-in's UI
+        accepts none). */
+    void leaveTheWidgetOutOfTheFocusChain()
+    {
+        GList* chain = g_list_append (g_list_append (nullptr, before), after);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_container_set_focus_chain (GTK_CONTAINER (parentWidget), chain);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        g_list_free (chain);
+    }
+
+    /** The box's own focus chain; empty where it has none. */
+    std::vector<GtkWidget*> focusChain() const
+    {
+        std::vector<GtkWidget*> widgets;
+        GList* chain = nullptr;
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        const bool set = gtk_container_get_focus_chain (GTK_CONTAINER (parentWidget), &chain);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        for (GList* l = set ? chain : nullptr; l != nullptr; l = l->next)
+            widgets.push_back (static_cast<GtkWidget*> (l->data));
+        g_list_free (chain);
+        return widgets;
     }
 
     /** Whether a press of the key `keyval` reached the host's window unhandled. */
@@ -549,6 +578,17 @@ private:
         self.heard.push_back ({ Heard::write, port, value });
         if (const auto p = LV2PortLayout::parameterOfPort (port))
             self.host.parameters[*p] = value;
+    }
+
+    void recordUnhandledKeys()
+    {
+        g_signal_connect_after (window, "key-press-event", G_CALLBACK (+[] (GtkWidget*, GdkEventKey* event, gpointer self)
+                                                                        {
+                                                                            static_cast<GtkHost*> (self)->unhandled.push_back (
+                                                                                { event->keyval, event->hardware_keycode, event->send_event != 0 });
+                                                                            return FALSE;
+                                                                        }),
+                                this);
     }
 
     std::vector<LV2_Options_Option> options;
@@ -1150,10 +1190,13 @@ protected:
         if (! keyboard->isAvailable())
             GTEST_SKIP() << "no XTEST";
         ASSERT_TRUE (gtk.open());
-        gtk.showBetweenButtons();
+        showHostsWindow();
         ASSERT_TRUE (runUntil ([&] { return gtk.showsEditorAt (502, 346) && onMessageThread (host, [&] { return gtk.editor()->isShowing(); }); }));
         onMessageThread (host, [&] { window().addKeyListener (&read); return 0; });
     }
+
+    /** The host's window: a button before the UI's widget and one after it. */
+    virtual void showHostsWindow() { gtk.showBetweenButtons(); }
 
     void TearDown() override
     {
@@ -1213,6 +1256,90 @@ protected:
     }
 
     bool menuOpen() { return onMessageThread (host, [&] { return gtk.editor()->isPopupMenuOpen(); }); }
+
+    /** The parameters of the editor's Tab order, first to last, which in a host's window ends
+        at its ends. */
+    std::vector<int> editorOrder()
+    {
+        return onMessageThread (host, [&] {
+            std::vector<int> indices;
+            const auto traverser = gtk.editor()->createKeyboardFocusTraverser();
+            auto& t = dynamic_cast<juce::LMXEditorFocusTraverser&> (*traverser);
+            for (auto* c = t.getEndComponent (true); c != nullptr && indices.size() <= kNumParameters; c = t.getNextComponent (c))
+                indices.push_back (static_cast<int> (dynamic_cast<juce::LMXControl&> (*c).getParameterIndex()));
+            return indices;
+        });
+    }
+
+    /** The screen over the editor's window as the user sees it. */
+    static qvr_test::Pixels editorPicture (unsigned long editorWindow) { return pixelsOver (editorWindow); }
+
+    /** The pixels of a parameter's control and the band the focus ring may take around it (8
+        units on every side, the editor at a scale of 1) that differ from `unfocused`, a
+        picture with no control focused. */
+    int ringPixels (int parameter, const qvr_test::Pixels& now, const qvr_test::Pixels& unfocused)
+    {
+        const auto area = onMessageThread (host, [&] {
+            auto* control = gtk.editor()->getControls()[static_cast<size_t> (parameter)].get();
+            return window().getLocalArea (control, control->getLocalBounds());
+        });
+        int differing = 0;
+        const auto outer = area.expanded (8);
+        for (int y = std::max (0, outer.getY()); y < std::min (now.height, outer.getBottom()); ++y)
+            for (int x = std::max (0, outer.getX()); x < std::min (now.width, outer.getRight()); ++x)
+            {
+                if (x >= unfocused.width || y >= unfocused.height)
+                    continue;
+                const auto a = now.at (x, y), b = unfocused.at (x, y);
+                differing += std::abs (a.r - b.r) + std::abs (a.g - b.g) + std::abs (a.b - b.b) > 60 ? 1 : 0;
+            }
+        return differing;
+    }
+
+    /** Whether the parameter's control has the editor's focus, the editor the X server's, and
+        the screen shows the focus ring around the control (against `unfocused`). */
+    bool focusedWithRing (int parameter, const qvr_test::Pixels& unfocused, const std::string& shot = {})
+    {
+        qvr_test::Pixels now;
+        const bool shows = runUntil ([&] {
+            if (focusedControl() != parameter || ! editorHasTheKeyboard())
+                return false;
+            now = editorPicture (gtk.editorWindow());
+            return ringPixels (parameter, now, unfocused) >= kRingPixels;
+        });
+        if (! shot.empty())
+            qvr_test::writeScreenshot (shot, now);
+        return shows;
+    }
+
+    /** A picture of the editor with no control focused, once it has drawn its first frames. */
+    qvr_test::Pixels unfocusedPicture()
+    {
+        qvr_test::Pixels picture;
+        EXPECT_TRUE (runUntil ([&] {
+            picture = editorPicture (gtk.editorWindow());
+            return focusedControl() < 0 && looksLikeTheEditor (picture, 1.0f);
+        }));
+        return picture;
+    }
+
+    /** Tab (or Shift-Tab) once; GTK's focus ends on the host's widget `to`, which has it. */
+    bool tabToHostsWidget (GtkWidget* to, bool back)
+    {
+        keyboard->tap (XK_Tab, back ? std::initializer_list<KeySym> { XK_Shift_L } : std::initializer_list<KeySym> {});
+        return runUntil ([&] { return gtk_widget_is_focus (to) && ! editorHasTheKeyboard(); });
+    }
+
+    /** Tab (or Shift-Tab) once; the editor's focus ends on the parameter's control. */
+    bool tabToControl (int parameter, bool back)
+    {
+        keyboard->tap (XK_Tab, back ? std::initializer_list<KeySym> { XK_Shift_L } : std::initializer_list<KeySym> {});
+        return runUntil ([&] { return focusedControl() == parameter && editorHasTheKeyboard(); });
+    }
+
+    /** The dashes of the ring round a control, the editor at a scale of 1: far fewer than a
+        ring round the smallest control holds, more than antialiasing moves. */
+    static constexpr int kRingPixels = 40;
 
     void openMenuWithThePointerOnIt()
     {
@@ -1321,6 +1448,117 @@ TEST_F (LV2Gtk3EditorUIKeys, TabGoesRoundTheHostsWidgetsAndTheEditorsControlsBot
     }
     keyboard->tap (XK_Tab, { XK_Shift_L });
     EXPECT_TRUE (runUntil ([&] { return gtk_widget_is_focus (gtk.before) && ! editorHasTheKeyboard(); })) << "Shift-Tab out of the editor";
+}
+
+namespace
+{
+/** How the host's own focus order is made: GTK's order of the box's children, or a chain of
+    the host's that leaves the UI's widget out, as wxWidgets makes Audacity's. */
+struct HostsOrder
+{
+    const char* name;
+    bool leavesTheWidgetOut;
+};
+
+class LV2Gtk3EditorUIHostsOrder : public LV2Gtk3EditorUIKeys, public ::testing::WithParamInterface<HostsOrder>
+{
+};
+} // namespace
+
+TEST_P (LV2Gtk3EditorUIHostsOrder, TabAndShiftTabComeBackIntoTheEditorFromTheHostsWidgetsBothWays)
+{
+    const auto order = editorOrder();
+    ASSERT_GE (order.size(), 2u);
+    if (GetParam().leavesTheWidgetOut)
+        gtk.leaveTheWidgetOutOfTheFocusChain();
+    const auto hostsChain = gtk.focusChain();
+    const std::string name = GetParam().name;
+
+    gtk_widget_grab_focus (gtk.after);
+    giveGtkTheKeyboard();
+    const auto unfocused = unfocusedPicture();
+
+    // From the host's last widget Tab goes round to its first, and on into the editor at the
+    // first control of its order, whose ring shows; through the order and out to the host.
+    ASSERT_TRUE (tabToHostsWidget (gtk.before, false));
+    ASSERT_TRUE (tabToControl (order.front(), false)) << "Tab into the editor";
+    EXPECT_TRUE (focusedWithRing (order.front(), unfocused, "lv2-gtk3-tab-into-editor-" + name));
+    for (size_t i = 1; i < order.size(); ++i)
+        ASSERT_TRUE (tabToControl (order[i], false)) << "Tab to " << kParameterInfoTable[static_cast<size_t> (order[i])].name;
+    ASSERT_TRUE (tabToHostsWidget (gtk.after, false)) << "Tab out of the editor";
+
+    // Shift-Tab from there comes back at the last control, with its ring; on back through the
+    // order and out before it, round the host's widgets and in again at the last control.
+    ASSERT_TRUE (tabToControl (order.back(), true)) << "Shift-Tab into the editor";
+    EXPECT_TRUE (focusedWithRing (order.back(), unfocused, "lv2-gtk3-shift-tab-into-editor-" + name));
+    for (auto index = order.rbegin() + 1; index != order.rend(); ++index)
+        ASSERT_TRUE (tabToControl (*index, true)) << "Shift-Tab to " << kParameterInfoTable[static_cast<size_t> (*index)].name;
+    ASSERT_TRUE (tabToHostsWidget (gtk.before, true)) << "Shift-Tab out of the editor";
+    ASSERT_TRUE (tabToHostsWidget (gtk.after, true)) << "Shift-Tab round the host's widgets";
+    ASSERT_TRUE (tabToControl (order.back(), true)) << "Shift-Tab into the editor again";
+
+    EXPECT_TRUE (runUntil ([&] { return gtk.focusChain() == hostsChain; })) << "the host's own focus chain is as the host set it";
+}
+
+INSTANTIATE_TEST_SUITE_P (Orders, LV2Gtk3EditorUIHostsOrder,
+                          ::testing::Values (HostsOrder { "GtksOwn", false }, HostsOrder { "AChainWithoutTheWidget", true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
+/** The UI's widget alone in the host's window, as in jalv.gtk3: nothing of the host's takes the
+    focus. */
+class LV2Gtk3EditorUIAlone : public LV2Gtk3EditorUIKeys
+{
+protected:
+    void showHostsWindow() override { gtk.showAlone(); }
+};
+} // namespace
+
+TEST_F (LV2Gtk3EditorUIAlone, TabGoesOnRoundTheEditorsOrderWhereTheHostHasNoWidgetToTakeTheFocus)
+{
+    const auto order = editorOrder();
+    ASSERT_GE (order.size(), 2u);
+    // GTK's focus on the widget, the X server's on the host's window, the pointer away from
+    // it: the editor takes the keyboard, and Tab enters its order.
+    keyboard->movePointer (DisplayWidth (x(), DefaultScreen (x())) - 1, DisplayHeight (x(), DefaultScreen (x())) - 1);
+    gtk_widget_grab_focus (gtk.ui->getWidget());
+    XSetInputFocus (x(), gtk.hostWindow(), RevertToParent, CurrentTime);
+    XSync (x(), False);
+    ASSERT_TRUE (runUntil ([&] { return editorHasTheKeyboard(); }));
+    const auto unfocused = unfocusedPicture();
+    for (const auto index : order)
+        ASSERT_TRUE (tabToControl (index, false)) << "Tab to " << kParameterInfoTable[static_cast<size_t> (index)].name;
+
+    // Past the last control, and before the first, the focus goes on round the order.
+    ASSERT_TRUE (tabToControl (order.front(), false)) << "Tab past the last control";
+    EXPECT_TRUE (focusedWithRing (order.front(), unfocused, "lv2-gtk3-tab-round-alone"));
+    ASSERT_TRUE (tabToControl (order.back(), true)) << "Shift-Tab before the first control";
+    EXPECT_TRUE (focusedWithRing (order.back(), unfocused));
+    EXPECT_TRUE (gtk_widget_is_focus (gtk.ui->getWidget()));
+}
+
+TEST_F (LV2Gtk3EditorUIKeys, AnEditorMadeAgainInTheOlderViewEndsItsOrderAtItsEndsToo)
+{
+    // A newer view of the instance takes the editor; once it has gone, this view makes the
+    // editor again.
+    {
+        GtkHost newer { host };
+        ASSERT_TRUE (newer.open());
+        newer.show();
+        ASSERT_TRUE (runUntil ([&] { return newer.showsEditorAt (502, 346); }));
+        ASSERT_EQ (gtk.editor(), nullptr);
+    }
+    ASSERT_TRUE (runUntil ([&] { return gtk.editor() != nullptr && onMessageThread (host, [&] { return gtk.editor()->isShowing(); }); }));
+
+    const auto order = editorOrder();
+    ASSERT_GE (order.size(), 2u);
+    gtk_widget_grab_focus (gtk.before);
+    giveGtkTheKeyboard();
+    for (const auto index : order)
+        ASSERT_TRUE (tabToControl (index, false)) << "Tab to " << kParameterInfoTable[static_cast<size_t> (index)].name;
+    EXPECT_TRUE (tabToHostsWidget (gtk.after, false)) << "Tab out of the editor, not round its order";
+    EXPECT_TRUE (tabToControl (order.back(), true)) << "Shift-Tab into the editor";
 }
 
 TEST_F (LV2Gtk3EditorUIKeys, AKeyReadsAsOnTheLayoutInUse)

@@ -7,7 +7,7 @@
 // Like suil, it unloads the UI's binary with each UI.
 //
 // Usage: qvr_lv2_gtk3_host [--close window-first|ui-first] [--opens N] [--resize WxH[,WxH...]] [--feature-without-uri]
-//                          [--keys] <folder holding Fenwa.lv2> <plug-in URI>
+//                          [--keys [--chain-without-ui]] <folder holding Fenwa.lv2> <plug-in URI>
 //
 // For each of N openings (default 2) it waits up to 20 s for an X window of at least 502 x 346
 // inside the host's window (the editor, whole), then closes the host's window and the UI in
@@ -32,11 +32,16 @@
 // editor does not take reaches the host's window from the widget (GTK's focus on the widget,
 // the server's on the window); Escape with the editor's menu open (a right click in it) closes
 // the menu and stays in the editor, and without it reaches the window; Tab from the first
-// button takes N presses to reach the second one through the editor's controls, Shift-Tab N back.
+// button takes N presses to reach the second one through the editor's controls, Shift-Tab N back;
+// then "round: tab=<N> shift_tab=<N>": Tab from the second button takes N presses to come back to
+// it, round the window's order (the first button, the editor's controls), and Shift-Tab from the
+// first button N presses back to it. With --chain-without-ui the box holding the buttons and the
+// UI's widget has a focus chain of its own without the widget, as wxWidgets sets one in
+// Audacity's effect dialog (whose panel holding a plug-in's own UI accepts no keyboard focus).
 // Exit status 0 when the UI chosen is a GTK 3 UI, it refused that instance, every opening
 // showed the editor and asked for its size (and settled whole and centred at each size), no
 // error or warning came, and with --keys each of those held and Tab and Shift-Tab took the same
-// number of presses, at least three.
+// number of presses, at least three, and each one more round the window.
 
 #include "LilvHostURIDs.h"
 
@@ -230,7 +235,7 @@ void runPending()
 int usage()
 {
     std::fprintf (stderr, "usage: qvr_lv2_gtk3_host [--close window-first|ui-first] [--opens N] [--resize WxH[,WxH...]] "
-                          "[--feature-without-uri] [--keys] <folder> <uri>\n");
+                          "[--feature-without-uri] [--keys [--chain-without-ui]] <folder> <uri>\n");
     return 2;
 }
 
@@ -380,7 +385,16 @@ struct KeysAtTheWindow
         const int shiftTab = tabTo (before, true);
         std::printf ("keys: unhandled=%d menu_escape=%d escape=%d tab=%d shift_tab=%d\n", unhandledKey ? 1 : 0, menuEscape ? 1 : 0,
                      escape ? 1 : 0, tab, shiftTab);
-        return unhandledKey && menuEscape && escape && tab >= 3 && tab == shiftTab;
+        // Round the window's order from the host's widgets, which brings the focus back into the
+        // editor both ways.
+        gtk_widget_grab_focus (after);
+        giveGtkTheKeyboard();
+        const int roundTab = tabTo (after, false);
+        gtk_widget_grab_focus (before);
+        giveGtkTheKeyboard();
+        const int roundShiftTab = tabTo (before, true);
+        std::printf ("round: tab=%d shift_tab=%d\n", roundTab, roundShiftTab);
+        return unhandledKey && menuEscape && escape && tab >= 3 && tab == shiftTab && roundTab == tab + 1 && roundShiftTab == shiftTab + 1;
     }
 };
 } // namespace
@@ -390,6 +404,7 @@ int main (int argc, char** argv)
     bool windowFirst = true;
     bool featureWithoutURI = false;
     bool keys = false;
+    bool chainWithoutUI = false;
     int opens = 2;
     std::vector<std::pair<int, int>> resizes;
     std::vector<std::string> rest;
@@ -416,6 +431,8 @@ int main (int argc, char** argv)
             featureWithoutURI = true;
         else if (a == "--keys")
             keys = true;
+        else if (a == "--chain-without-ui")
+            chainWithoutUI = true;
         else
             rest.push_back (a);
     }
@@ -566,6 +583,14 @@ int main (int argc, char** argv)
             gtk_box_pack_start (GTK_BOX (box), static_cast<GtkWidget*> (widget), TRUE, TRUE, 0);
             if (keys)
                 gtk_box_pack_start (GTK_BOX (box), user.after, FALSE, FALSE, 0);
+            if (keys && chainWithoutUI)
+            {
+                GList* chain = g_list_append (g_list_append (nullptr, user.before), user.after);
+                G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+                gtk_container_set_focus_chain (GTK_CONTAINER (box), chain);
+                G_GNUC_END_IGNORE_DEPRECATIONS
+                g_list_free (chain);
+            }
             gtk_widget_show_all (window);
             const Window hostWindow = GDK_WINDOW_XID (gtk_widget_get_window (window));
             opened = runUntil ([&]
