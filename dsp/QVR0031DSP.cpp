@@ -255,7 +255,7 @@ bool QVR0031DSP::isSilentAtRest() const
            && stage2Ring.holdsNothingAbove (kRestRemnant);
 }
 
-void QVR0031DSP::advanceSilentBlock (uint32_t n)
+void QVR0031DSP::advanceSilentBlock (uint32_t n, uint32_t)
 {
     // What the limiter stages do with targets of 0 (no peak at all): each envelope takes the
     // law's steps, which leave one at 0 where it is, and the block's lowest gain is its reading.

@@ -88,9 +88,10 @@ public:
         (advanceSilentBlock). */
     bool isSilentAtRest() const override;
 
-    /** A silent block at rest: the limiter envelopes step towards their target of 0 dB, and the
-        block's gain reduction is read from them, as process would. */
-    void advanceSilentBlock (uint32_t numSamples) override;
+    /** A silent block at rest: the limiter envelopes take numSamples steps (the internal rate's
+        block) towards their target of 0 dB, and the block's gain reduction is read from them, as
+        process would. Nothing of the host-rate stage moves. */
+    void advanceSilentBlock (uint32_t numSamples, uint32_t numHostSamples) override;
 
     //==============================================================================
     /** The look-ahead gain computer of one limiter stage and channel. detector holds L + n

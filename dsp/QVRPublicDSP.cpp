@@ -456,7 +456,9 @@ void QVRPublicDSP::processBlock (uint32_t numSamples, bool flag)
         // second beginBlock changes nothing more).
         if (! active->metersActive.value)
         {
-            active->advanceSilentBlock (numSamples);
+            // The engine's own block is what the up-converter would have made of this one.
+            const uint32_t engineSamples = hqActive ? upConverter.getDestLengthFor (numSamples) : numSamples;
+            active->advanceSilentBlock (engineSamples, numSamples);
             for (uint32_t ch = 0; ch < hostConfig.numOutputs; ++ch)
                 std::fill_n (hostOutput.getChannel (ch), numSamples, 0.0f);
             active->endBlock();
