@@ -141,10 +141,11 @@ public:
     static constexpr double kRestRemnant = 0x1p-300;
 
     /** In place of process and processAtHostRate for a block of zeros while isSilentAtRest:
-        whatever such a block still moves, moved exactly as processing would. numSamples is what
-        process would have run at the internal rate (the holder's up-converter gives an
-        oversampled engine twice the host's block), numHostSamples what processAtHostRate would
-        have. Nothing by default. Audio thread, between beginBlock and endBlock. */
+        whatever such a block still moves or writes (its meter data), exactly as processing
+        would. numSamples is what process would have run at the internal rate (the holder's
+        up-converter gives an oversampled engine twice the host's block), numHostSamples what
+        processAtHostRate would have. Nothing by default. Audio thread, between beginBlock and
+        endBlock. */
     virtual void advanceSilentBlock (uint32_t numSamples, uint32_t numHostSamples);
 
     //==============================================================================

@@ -91,6 +91,8 @@ struct QuietCase
     uint32_t inputs = 2;
     std::vector<uint32_t> blocks { 256 };
     uint32_t maxBlock = 256;
+    /** Seconds of blocks the shortcuts must leave out while the meters are read, at least. */
+    double leftOutWithMetersAtLeast = 0.0;
 };
 
 /** What an open editor reads from one engine's meters: every value of every payload delivered,
@@ -201,7 +203,7 @@ TEST_P (QuietShortcuts, GiveTheSameBitsLatencyAndMetersAsFullProcessing)
     const auto total = (uint64_t) (c.seconds * c.rate);
     size_t nextEvent = 0;
     bool metersOpen = false;
-    uint64_t leftOut = 0;
+    uint64_t leftOut = 0, leftOutWithMeters = 0;
     uint64_t position = 0;
     for (size_t b = 0; position < total; ++b)
     {
@@ -240,7 +242,10 @@ TEST_P (QuietShortcuts, GiveTheSameBitsLatencyAndMetersAsFullProcessing)
         const bool silent = std::all_of (input.getChannels(), input.getChannels() + c.inputs,
                                          [n] (const float* x) { return std::all_of (x, x + n, [] (float v) { return std::bit_cast<uint32_t> (v) == 0u; }); });
         if (silent && on.holder.isRestingInSilence())
+        {
             leftOut += n;
+            leftOutWithMeters += metersOpen ? n : 0;
+        }
 
         for (auto* run : { &on, &off })
         {
@@ -266,6 +271,8 @@ TEST_P (QuietShortcuts, GiveTheSameBitsLatencyAndMetersAsFullProcessing)
         EXPECT_FALSE (on.meters.seen.empty());
     }
     EXPECT_GE ((double) leftOut / c.rate, c.leftOutAtLeast) << "the shortcuts left out " << (double) leftOut / c.rate << " s";
+    EXPECT_GE ((double) leftOutWithMeters / c.rate, c.leftOutWithMetersAtLeast)
+        << "the shortcuts left out " << (double) leftOutWithMeters / c.rate << " s while the meters were read";
     EXPECT_EQ (on.holder.isHqActive(), off.holder.isHqActive());
 }
 
@@ -333,9 +340,26 @@ INSTANTIATE_TEST_SUITE_P (Runs, QuietShortcuts, ::testing::Values (
                 { set (10.0, limiterOnOff, 0.0f), set (13.0, limiterOnOff, 1.0f) }, 24.0, 8.0,
                 -1.0, -1.0, false, false, 44100.0, 1, { 1, 127, 256, 33, 200 }, 256 },
     // Meters opened while at rest (an editor shows up), closed, opened again after sound: the
-    // meter data and what follows are those of full processing.
-    QuietCase { "MetersOpenAtRest", {}, { { 0.0, 1.0 }, { 24.0, 25.0 } }, {}, 32.0, 12.0, 12.0, 16.0 },
-    QuietCase { "MetersOpenAtRestInHq", {}, { { 0.0, 1.0 } }, {}, 24.0, 8.0, 14.0, 18.0, true },
+    // meter data and what follows are those of full processing, and silence at rest is left out
+    // while they are read too.
+    QuietCase { "MetersOpenAtRest", {}, { { 0.0, 1.0 }, { 24.0, 25.0 } }, {}, 32.0, 12.0, 12.0, 16.0, false, false, 48000.0,
+                2, { 256 }, 256, 3.0 },
+    QuietCase { "MetersOpenAtRestInHq", {}, { { 0.0, 1.0 } }, {}, 24.0, 8.0, 14.0, 18.0, true, false, 48000.0, 2, { 256 }, 256, 3.0 },
+    // An editor open through long silences, from sound on: the meters fall and rest as
+    // processing makes them, with both limiter stages still releasing (the gain reduction's
+    // history) when each silence starts, linked and in HQ, in blocks of one size and of many.
+    QuietCase { "MetersOpenThroughLongSilences", { { threshold, -24.0f }, { stereoLink, 1.0f } },
+                { { 0.0, 1.5, 1.0f }, { 20.0, 20.4, 0.8f }, { 34.0, 34.3, 1.0f } }, {}, 40.0, 20.0, 0.5, 40.0, false, false, 48000.0,
+                2, { 256, 61, 512 }, 512, 15.0 },
+    QuietCase { "MetersOpenThroughLongSilencesInHq", hardHqLimiter (false, outputGain), hqBursts(), {}, 36.0, 8.0, 0.1, 36.0, true,
+                false, 48000.0, 2, { 128 }, 128, 8.0 },
+    QuietCase { "MetersOpenThroughLongSilencesMonoInHq", hardHqLimiter (true, QVRPublicDSP::outputGainIndex), hqBursts(), {}, 36.0,
+                8.0, 0.1, 36.0, true, false, 44100.0, 1, { 300, 7, 1024 }, 1024, 8.0 },
+    // Opened and closed again within one silence, the envelopes still releasing.
+    QuietCase { "MetersOpenAndClosedWithinASilenceInHq", hardHqLimiter (true, outputGain), hqBursts(), {}, 24.0, 6.0, 12.0, 17.5,
+                true, false, 48000.0, 2, { 256 }, 256, 4.0 },
+    QuietCase { "MetersOpenAndClosedWithinASilence", { { threshold, -30.0f } }, { { 0.0, 0.4, 1.0f }, { 16.0, 16.5 } }, {}, 20.0,
+                6.0, 7.0, 11.0, false, false, 48000.0, 2, { 32 }, 256, 3.0 },
     // The transport starting in real time resets the engine; a reset of the holder in silence.
     QuietCase { "TransportAndResetInSilence", {}, { { 0.0, 1.0 }, { 26.0, 27.0 } },
                 { playing (10.0, true), playing (12.0, false), resetAt (16.0) }, 30.0, 12.0 },
