@@ -91,9 +91,9 @@ void QVR0031DSP::writeSilentInputMeters (uint32_t n)
     if (! meterMessaging->isRegistered())
         return;
 
-    // What writeInputMeter and writeSideChainMeter write for a block of zeros at rest: the
-    // holder's input, +0 from either converter path, and a detector chain whose remnants lie
-    // far below the side-chain's silence.
+    // What writeInputMeter and writeSideChainMeter write for a block of zeros at rest: an
+    // input of +0 (the holder's trimmed input, or in HQ what the up-converter makes of it) and
+    // a detector chain whose remnants lie far below the side-chain meter's silence.
     meterMessaging->writeSilentBuffer<float> (kInputMeter, numInputs, n);
     meterMessaging->writeSilentBuffer<double> (kSideChainMeter, meterBuffer.getNumChannels(), n);
     meterMessaging->writeSilentBuffer<double> (kSideChainMeterSecond, meterBuffer.getNumChannels(), n);
