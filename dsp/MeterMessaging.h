@@ -40,9 +40,10 @@ struct std::hash<MeterKey>
     context closes; the engine writes one payload per block per meter.
 
     Threads:
-    - writer (`write`, `writeBuffer`, `writeValue`): the engine on the audio thread; never locks,
-      waits or allocates. It writes only while the registry is registered and not disabled and
-      the key is enabled; a full queue drops the payload and raises `overflow`.
+    - writer (`write`, `writeBuffer`, `writeSilentBuffer`, `writeValue`): the engine on the
+      audio thread; never locks, waits or allocates. It writes only while the registry is
+      registered and not disabled and the key is enabled; a full queue drops the payload and
+      raises `overflow`.
     - consumer side (registration, dispatch, release, setDisabled): the render thread (release
       also from the message thread), under the registry's mutex.
 
@@ -82,6 +83,12 @@ public:
         slot's buffer holds. Per block, audio thread. */
     template <typename T>
     bool writeBuffer (MeterKey key, const QVRChannelBuffer<T>& block, uint32_t numSamples);
+
+    /** Writes what writeBuffer writes for a block of numChannels channels and numSamples frames
+        of +0, without such a block: the same frames and the same channels of the slot's buffer,
+        set to +0. Per block, audio thread. */
+    template <typename T>
+    bool writeSilentBuffer (MeterKey key, uint32_t numChannels, uint32_t numSamples);
 
     /** Writes one value into the key's value queue (type 1). Per block, audio thread. */
     bool writeValue (MeterKey key, float value);
@@ -195,6 +202,22 @@ bool MeterMessaging::writeBuffer (MeterKey key, const QVRChannelBuffer<T>& block
         const uint32_t frames = std::min (numSamples, payload.buffer->getNumSamples());
         payload.numSamples = frames;
         payload.buffer->copyFrom (block, frames);
+    });
+}
+
+template <typename T>
+bool MeterMessaging::writeSilentBuffer (MeterKey key, uint32_t numChannels, uint32_t numSamples)
+{
+    return write<SharedMeterTypes::QVRAudioBufferMeter<T>> (key, [numChannels, numSamples] (SharedMeterTypes::QVRAudioBufferMeter<T>& payload)
+    {
+        QVRChannelBuffer<T>& buffer = *payload.buffer;
+        const uint32_t frames = std::min (numSamples, buffer.getNumSamples());
+        payload.numSamples = frames;
+        // The channels copyFrom fills from such a block: all of them from a single channel,
+        // otherwise the channels both have.
+        const uint32_t channels = numChannels == 1 ? buffer.getNumChannels() : std::min (numChannels, buffer.getNumChannels());
+        for (uint32_t c = 0; c < channels; ++c)
+            std::fill_n (buffer.getChannel (c), frames, T (0));
     });
 }
 

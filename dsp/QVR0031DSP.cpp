@@ -192,7 +192,8 @@ void QVR0031DSP::reset()
 
 bool QVR0031DSP::isSilentAtRest() const
 {
-    if (! children.empty() || meterMessaging->isRegistered() || metersActive.value)
+    // Meters read or not: a block left out writes them what processing would have.
+    if (! children.empty())
         return false;
 
     for (const auto* smoother : { &lowPassEnable, &highPassEnable, &drive, &limiterOn, &linkReleaseBoost, &preShaperAmount,
@@ -255,8 +256,10 @@ bool QVR0031DSP::isSilentAtRest() const
            && stage2Ring.holdsNothingAbove (kRestRemnant);
 }
 
-void QVR0031DSP::advanceSilentBlock (uint32_t n)
+void QVR0031DSP::advanceSilentBlock (uint32_t n, uint32_t hostSamples)
 {
+    writeSilentInputMeters (n);
+
     // What the limiter stages do with targets of 0 (no peak at all): each envelope takes the
     // law's steps, which leave one at 0 where it is, and the block's lowest gain is its reading.
     stage1MinGainDb = 0.0f;
@@ -289,6 +292,7 @@ void QVR0031DSP::advanceSilentBlock (uint32_t n)
         }
     }
     reportGainReduction();
+    writeSilentOutputMeter (hostSamples);
 }
 
 void QVR0031DSP::writeOutput (QVRChannelBuffer<float>& output, uint32_t n)

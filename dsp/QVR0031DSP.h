@@ -81,16 +81,19 @@ public:
         thread, or the thread that owns the engine before it runs. */
     void reset() override;
 
-    /** At rest: no meter is read, every smoother has settled, and every filter that runs, both
-        limiter stages (running maxima, look-ahead rings) and the sanitizer's line hold nothing
-        above kRestRemnant. Both curves map 0 to 0, so a block of zeros then comes out as zeros
-        and leaves all of it so; only a limiter envelope still on its way back to 0 dB moves
-        (advanceSilentBlock). */
+    /** At rest: every smoother has settled, and every filter that runs, both limiter stages
+        (running maxima, look-ahead rings) and the sanitizer's line hold nothing above
+        kRestRemnant. Both curves map 0 to 0, so a block of zeros then comes out as zeros and
+        leaves all of it so; only a limiter envelope still on its way back to 0 dB moves, and
+        the meters read zeros (advanceSilentBlock). */
     bool isSilentAtRest() const override;
 
-    /** A silent block at rest: the limiter envelopes step towards their target of 0 dB, and the
-        block's gain reduction is read from them, as process would. */
-    void advanceSilentBlock (uint32_t numSamples) override;
+    /** A silent block at rest: the limiter envelopes take numSamples steps (the internal rate's
+        block) towards their target of 0 dB, and the block's gain reduction is read from them, as
+        process would. Nothing of the host-rate stage moves. While meters are read, they get the
+        blocks processing would have written, in its order: zeros in (numSamples frames), a
+        side-chain of zeros, the gain reduction, zeros out (numHostSamples frames). */
+    void advanceSilentBlock (uint32_t numSamples, uint32_t numHostSamples) override;
 
     //==============================================================================
     /** The look-ahead gain computer of one limiter stage and channel. detector holds L + n
@@ -148,6 +151,10 @@ private:
     void runClipStage (uint32_t n);
     void writeOutput (QVRChannelBuffer<float>& output, uint32_t n);
     void reportGainReduction();
+    /** The meter blocks of a silent block at rest, written without processing it: the input and
+        side-chain blocks of n samples at the internal rate, the output block of n host samples. */
+    void writeSilentInputMeters (uint32_t n);
+    void writeSilentOutputMeter (uint32_t n);
 
     // Helpers of the filter section and the limiter.
     void applyGlideTime (Chain chain);

@@ -86,6 +86,26 @@ void QVR0031DSP::writeInputMeter (const QVRChannelBuffer<float>& input, uint32_t
         meterMessaging->writeBuffer (kInputMeter, input, n);
 }
 
+void QVR0031DSP::writeSilentInputMeters (uint32_t n)
+{
+    if (! meterMessaging->isRegistered())
+        return;
+
+    // What writeInputMeter and writeSideChainMeter write for a block of zeros at rest: an
+    // input of +0 (the holder's trimmed input, or in HQ what the up-converter makes of it) and
+    // a detector chain whose remnants lie far below the side-chain meter's silence.
+    meterMessaging->writeSilentBuffer<float> (kInputMeter, numInputs, n);
+    meterMessaging->writeSilentBuffer<double> (kSideChainMeter, meterBuffer.getNumChannels(), n);
+    meterMessaging->writeSilentBuffer<double> (kSideChainMeterSecond, meterBuffer.getNumChannels(), n);
+}
+
+void QVR0031DSP::writeSilentOutputMeter (uint32_t n)
+{
+    // The host-rate output, zeros that the meter takes as +0 (the holder's output channels).
+    if (meterMessaging->isRegistered())
+        meterMessaging->writeSilentBuffer<float> (kOutputMeter, numOutputs, n);
+}
+
 void QVR0031DSP::writeSideChainMeter (uint32_t n)
 {
     if (! meterMessaging->isRegistered())

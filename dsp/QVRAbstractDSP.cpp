@@ -81,7 +81,7 @@ void QVRAbstractDSP::onReset() {}
 
 bool QVRAbstractDSP::isSilentAtRest() const { return false; }
 
-void QVRAbstractDSP::advanceSilentBlock (uint32_t) {}
+void QVRAbstractDSP::advanceSilentBlock (uint32_t, uint32_t) {}
 
 void QVRAbstractDSP::reset()
 {

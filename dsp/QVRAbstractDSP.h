@@ -140,10 +140,13 @@ public:
         ceiling, the only decisions the signal takes. */
     static constexpr double kRestRemnant = 0x1p-300;
 
-    /** In place of process and processAtHostRate for a block of n zeros while isSilentAtRest:
-        whatever such a block still moves, moved exactly as processing would. Nothing by
-        default. Audio thread, between beginBlock and endBlock. */
-    virtual void advanceSilentBlock (uint32_t numSamples);
+    /** In place of process and processAtHostRate for a block of zeros while isSilentAtRest:
+        whatever such a block still moves or writes (its meter data), exactly as processing
+        would. numSamples is what process would have run at the internal rate (the holder's
+        up-converter gives an oversampled engine twice the host's block), numHostSamples what
+        processAtHostRate would have. Nothing by default. Audio thread, between beginBlock and
+        endBlock. */
+    virtual void advanceSilentBlock (uint32_t numSamples, uint32_t numHostSamples);
 
     //==============================================================================
     /** Stores a plain value (index < numParameters); a value equal to the current one changes

@@ -452,16 +452,14 @@ void QVRPublicDSP::processBlock (uint32_t numSamples, bool flag)
     if (silent && restVerified && isUnchangedSinceLastBlock())
     {
         active->beginBlock();
-        // An editor's meters that came in since the check take this block: it is processed (a
-        // second beginBlock changes nothing more).
-        if (! active->metersActive.value)
-        {
-            active->advanceSilentBlock (numSamples);
-            for (uint32_t ch = 0; ch < hostConfig.numOutputs; ++ch)
-                std::fill_n (hostOutput.getChannel (ch), numSamples, 0.0f);
-            active->endBlock();
-            return;
-        }
+        // The engine's own block is what the up-converter would have made of this one. An
+        // editor's meters, open all along or come in just now, get what processing would give.
+        const uint32_t engineSamples = hqActive ? upConverter.getDestLengthFor (numSamples) : numSamples;
+        active->advanceSilentBlock (engineSamples, numSamples);
+        for (uint32_t ch = 0; ch < hostConfig.numOutputs; ++ch)
+            std::fill_n (hostOutput.getChannel (ch), numSamples, 0.0f);
+        active->endBlock();
+        return;
     }
 
     applyHolderParameters (*active);
@@ -522,8 +520,7 @@ bool QVRPublicDSP::isInputSilent (uint32_t n) const noexcept
 
 bool QVRPublicDSP::isUnchangedSinceLastBlock() const noexcept
 {
-    if (swapPending || active->playing.changed || active->metersActive.changed
-        || (active->meterMessaging != nullptr && active->meterMessaging->isRegistered()))
+    if (swapPending || active->playing.changed)
         return false;
     return std::none_of (active->parameters.begin(), active->parameters.end(),
                          [] (const QVRAbstractDSP::ParameterState& state) { return state.changed || state.rose || state.fell; });

@@ -109,9 +109,10 @@ public:
 
         A block of exact zeros (every bit) after a block that left the whole path at rest (the
         engine's isSilentAtRest, settled fades and trims, converters and dry delay holding zeros),
-        with no parameter, transport or meter change since, would come out as zeros and change
-        nothing that later blocks hear: with the quiet shortcuts on it writes zeros and runs only
-        the engine's block hooks. */
+        with no parameter or transport change since, would come out as zeros and change nothing
+        that later blocks hear: with the quiet shortcuts on it writes zeros and runs only the
+        engine's block hooks (advanceSilentBlock, which also gives an editor's meters what
+        processing would have). */
     void processBlock (uint32_t numSamples, bool flag);
 
     /** Hands a plain value to the active engine. "Lim/Sat Stereo Link" is forced to 0 unless the
@@ -217,7 +218,7 @@ private:
     /** Every bit of the block's input (main and sidechain channels) is 0. */
     bool isInputSilent (uint32_t numSamples) const noexcept;
     /** Nothing the next block hands the engine differs from the last block's: no swap, no
-        parameter, playing or meter change. */
+        parameter or playing change. */
     bool isUnchangedSinceLastBlock() const noexcept;
     /** The whole path holds zeros and has settled (see processBlock). */
     bool isPathAtRest() const noexcept;

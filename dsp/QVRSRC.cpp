@@ -470,7 +470,7 @@ void QVRSRC<T>::processUp (uint32_t sourceLength, QVRChannelBuffer<float>& out, 
     else
         mSilent = false;
 
-    const int64_t count = (int64_t (fill) - mHistoryLength) * R;
+    const int64_t count = outputCountFor (fill);
     if (count < 1)
     {
         *destLength = 0;
@@ -532,7 +532,7 @@ void QVRSRC<T>::processDown (uint32_t sourceLength, QVRChannelBuffer<float>& out
     else
         mSilent = false;
 
-    const int64_t count = (int64_t (fill) - int64_t (mNumTaps)) / D;
+    const int64_t count = outputCountFor (fill);
     if (count < 1)
     {
         *destLength = 0;
@@ -819,6 +819,35 @@ void QVRSRC<T>::correlateRows (uint32_t lanes, uint32_t outputs)
 }
 
 template <typename T>
+int64_t QVRSRC<T>::outputCountFor (int64_t fill) const noexcept
+{
+    if (mIsFractional)
+    {
+        // Output m's window covers the L-fold up-sampled input from index mM for P samples; it
+        // is complete once mM + P <= L x (frames buffered so far).
+        const int64_t L = mUpFactor;
+        const int64_t M = mDownFactor;
+        return ceilDivide (L * (fill + int64_t (mSourcePos)) - int64_t (mNumTaps) - M * int64_t (mDestPos), M);
+    }
+    // The integer paths: R outputs for every frame past the history; one output for every D
+    // frames once the window of P taps fits.
+    const auto factor = int64_t (static_cast<uint32_t> (mRatio));
+    if (mConversion == conversionUp)
+        return (fill - int64_t (mHistoryLength)) * factor;
+    return (fill - int64_t (mNumTaps)) / factor;
+}
+
+template <typename T>
+uint32_t QVRSRC<T>::getDestLengthFor (uint32_t sourceLength) const noexcept
+{
+    if (! mSetupSuccess)
+        return 0;
+    if (mConversion == conversionNone)
+        return sourceLength;
+    return (uint32_t) std::max<int64_t> (outputCountFor (int64_t (mSourceCirc->getFill()) + sourceLength), 0);
+}
+
+template <typename T>
 void QVRSRC<T>::processFractional (uint32_t sourceLength, QVRChannelBuffer<float>& out, uint32_t* destLength)
 {
     const int64_t L = mUpFactor;
@@ -832,10 +861,7 @@ void QVRSRC<T>::processFractional (uint32_t sourceLength, QVRChannelBuffer<float
         throw std::runtime_error ("QVRSRC: processSrc(), mSourceCirc not enough free space");
     mSourceCirc->write (mSourceBuffer->getChannels(), 0, sourceLength);
 
-    // Output m's window covers the L-fold up-sampled input from index mM for P samples; it is
-    // complete once mM + P <= L x (frames buffered so far).
-    const int64_t fill = mSourceCirc->getFill();
-    const int64_t count = ceilDivide (L * (fill + base) - int64_t (mNumTaps) - M * phase, M);
+    const int64_t count = outputCountFor (mSourceCirc->getFill());
     if (count < 1)
     {
         *destLength = 0;

@@ -97,6 +97,10 @@ public:
     void processSrc (const QVRChannelBuffer<float>& in, uint32_t sourceLength, QVRChannelBuffer<float>& out,
                      uint32_t* destLength);
 
+    /** How many frames the next processSrc of sourceLength frames writes, from what the input
+        ring holds now (0 for an unconfigured converter). Any thread that owns the converter. */
+    uint32_t getDestLengthFor (uint32_t sourceLength) const noexcept;
+
     /** Back to the just-configured state: primed ring, zero frame counters, silence detection
         re-armed. Nothing for an unconfigured converter. Allocates nothing; any thread that owns
         the converter at the time. */
@@ -140,6 +144,9 @@ public:
     bool holdsNothingAbove (T bound) const noexcept { return mSourceCirc == nullptr || mSourceCirc->holdsNothingAbove (bound); }
 
 private:
+    /** The output frames of a call that leaves `fill` frames in the input ring before it
+        consumes any: the count every path writes (below 1: none). */
+    int64_t outputCountFor (int64_t fill) const noexcept;
     uint16_t designFilter (uint32_t quality);
     uint16_t computeSizes (const uint32_t* maxSourceLength, const uint32_t* maxDestLength);
     void allocate();

@@ -50,8 +50,12 @@ void LMXParameterManager::audioProcessorParameterChanged (juce::AudioProcessor*,
 
 void LMXParameterManager::parkValue (int index, float normalised) noexcept
 {
+    // The value needs no order of its own: the mask's write publishes it. The mask's write is
+    // sequentially consistent (see askForDelivery): this write and the load of delivering after
+    // it meet the timer's store of delivering and its load of the mask after it, and only with
+    // all four in one order does one of the two threads see the other's write.
     parkedValues[static_cast<std::size_t> (index)].store (normalised, std::memory_order_relaxed);
-    parkedMask.fetch_or (uint32_t { 1 } << index, std::memory_order_acq_rel);
+    parkedMask.fetch_or (uint32_t { 1 } << index, std::memory_order_seq_cst);
 }
 
 void LMXParameterManager::deliverParkedValues()

@@ -13,13 +13,16 @@
 // Idle: CPU per block of 256 samples at 48 kHz with the default settings, the host's transport
 // stopped (a play head that says so, as Ardour's does), with the holder's quiet shortcuts on and
 // forced off: silence (after the path has come to rest) and a quiet noise that never reaches the
-// limiter's ceiling, at the host rate and in "HQ Mode". Counter block_us: microseconds a block.
+// limiter's ceiling, at the host rate and in "HQ Mode", with no editor and with an editor's meters
+// registered (drained every 16 blocks, outside the timing, as the render thread would). Counter
+// block_us: microseconds a block.
 //
 // VST3: with QVR_VST3_BUNDLE=<path of Fenwa.vst3> in the environment, the built bundle loaded
 // through JUCE's own VST3 hosting and prepared the same way; rss counts the host's buffers too.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +34,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include "dsp/AtomicFIFODataStore.h"
+#include "dsp/MeterData.h"
+#include "dsp/MeterMessaging.h"
 #include "processor/LMXAudioProcessor.h"
 #include "product/QVRParameterSpec.h"
 #include "product/QVRParameterValues.h"
@@ -168,12 +174,34 @@ public:
     }
 };
 
+/** The meters an open editor reads, registered on the engine's registry as the editor's sketch
+    registers them: both level blocks, the side-chain block and the gain reduction, with
+    consumers that take nothing. */
+void registerEditorMeters (QVRAbstractDSP& engine)
+{
+    auto& messaging = *engine.meterMessaging;
+    const uint32_t channels = std::max (engine.numInputs, engine.numOutputs);
+    const uint32_t frames = engine.internalBlockSize;
+    const auto ignore = [] (const MeterData&) {};
+    for (const uint32_t index : { 0u, 1u })
+        messaging.registerConsumer ({ 3, index }, ignore,
+                                    std::make_unique<AtomicFIFODataStore<SharedMeterTypes::QVRAudioBufferMeter<float>>> (
+                                        messaging.getQueueDepth(), channels, frames));
+    messaging.registerConsumer ({ 2, 0 }, ignore,
+                                std::make_unique<AtomicFIFODataStore<SharedMeterTypes::QVRAudioBufferMeter<double>>> (
+                                    messaging.getQueueDepth(), channels, frames));
+    messaging.registerConsumer ({ 1, 0 }, ignore,
+                                std::make_unique<AtomicFIFODataStore<SharedMeterTypes::DataPoint<float>>> (messaging.getQueueDepth()));
+    messaging.setDisabled (false);
+}
+
 void BM_Idle (benchmark::State& state)
 {
     constexpr int block = 256;
     const bool quiet = state.range (0) != 0;   // quiet noise rather than silence
     const bool hq = state.range (1) != 0;
     const bool shortcuts = state.range (2) != 0;
+    const bool meters = state.range (3) != 0;  // an editor open, reading the meters
 
     juce::LMXAudioProcessor processor;
     processor.setNonRealtime (true);   // the switch to "HQ Mode" waits for its engine
@@ -182,6 +210,9 @@ void BM_Idle (benchmark::State& state)
     setPlain (processor, kParamHQMode, hq ? 1.0f : 0.0f);
     processor.prepareToPlay (kSampleRate, block);
     processor.getEngineHolder()->setQuietShortcuts (shortcuts);
+    auto& messaging = *processor.getEngineHolder()->getActive()->meterMessaging;
+    if (meters)
+        registerEditorMeters (*processor.getEngineHolder()->getActive());
 
     juce::AudioBuffer<float> source (2, block), buffer (2, block);
     source.clear();
@@ -199,6 +230,7 @@ void BM_Idle (benchmark::State& state)
     {
         buffer.makeCopyOf (source, true);
         processor.processBlock (buffer, midi);
+        messaging.dispatchToConsumers();
     }
     if (! quiet && shortcuts && ! processor.getEngineHolder()->isRestingInSilence())
     {
@@ -212,15 +244,24 @@ void BM_Idle (benchmark::State& state)
         buffer.makeCopyOf (source, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
-        ++blocks;
+        // The editor's render thread drains the queues once a frame; its work is not the
+        // audio thread's.
+        if (++blocks % 16 == 0 && meters)
+        {
+            state.PauseTiming();
+            messaging.dispatchToConsumers();
+            state.ResumeTiming();
+        }
     }
+    if (meters && messaging.hasOverflowed())
+        state.SkipWithError ("the meter queues overflowed");
     state.SetItemsProcessed (blocks * block);
     state.counters["block_us"] = benchmark::Counter (static_cast<double> (blocks) * 1e-6,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     processor.setPlayHead (nullptr);
 }
 
-BENCHMARK (BM_Idle)->ArgsProduct ({ { 0, 1 }, { 0, 1 }, { 0, 1 } })->ArgNames ({ "quiet", "hq", "shortcuts" });
+BENCHMARK (BM_Idle)->ArgsProduct ({ { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 } })->ArgNames ({ "quiet", "hq", "shortcuts", "meters" });
 
 //==============================================================================
 void BM_PrepareVST3 (benchmark::State& state, juce::String bundle)

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -262,6 +265,86 @@ TEST (MeterMessaging, MonoBlockFillsEveryChannelOfAWiderSlot)
     messaging.dispatchToConsumers();
     EXPECT_EQ (meter->last[0][5], 0.5f);
     EXPECT_EQ (meter->last[1][5], 0.5f);
+}
+
+/** What a block meter of T delivered: channels, frames and every value's bits. */
+template <typename T>
+struct BlockRecord
+{
+    uint32_t channels = 0;
+    uint32_t samples = 0;
+    std::vector<std::vector<T>> values;
+
+    MeterMessaging::Consumer consumer()
+    {
+        return [this] (const MeterData& data)
+        {
+            const auto& block = dynamic_cast<const SharedMeterTypes::QVRAudioBufferMeter<T>&> (data);
+            channels = block.buffer->getNumChannels();
+            samples = block.numSamples;
+            values.assign (channels, {});
+            for (uint32_t c = 0; c < channels; ++c)
+                values[c].assign (block.buffer->getChannel (c), block.buffer->getChannel (c) + block.buffer->getNumSamples());
+        };
+    }
+};
+
+/** The payload one write delivers from a slot whose every buffer held a stale block of 7s. */
+template <typename T, typename Write>
+BlockRecord<T> deliveredAfterStaleBlocks (uint32_t slotChannels, uint32_t slotFrames, Write&& write)
+{
+    MeterMessaging messaging (5);
+    BlockRecord<T> record;
+    constexpr uint32_t depth = 3;
+    messaging.registerConsumer ({ 2, 0 }, record.consumer(),
+                                std::make_unique<AtomicFIFODataStore<SharedMeterTypes::QVRAudioBufferMeter<T>>> (depth, slotChannels, slotFrames));
+    messaging.setDisabled (false);
+    QVRChannelBuffer<T> stale (slotChannels, slotFrames);
+    for (uint32_t c = 0; c < slotChannels; ++c)
+        std::fill_n (stale.getChannel (c), slotFrames, T (7));
+    for (uint32_t i = 0; i < depth; ++i)
+    {
+        EXPECT_TRUE (messaging.writeBuffer ({ 2, 0 }, stale, slotFrames));
+        messaging.dispatchToConsumers();
+    }
+    EXPECT_TRUE (write (messaging));
+    messaging.dispatchToConsumers();
+    return record;
+}
+
+template <typename T>
+void expectSilentWriteIsAWriteOfZeros (uint32_t blockChannels, uint32_t frames, uint32_t slotChannels, uint32_t slotFrames)
+{
+    SCOPED_TRACE (std::to_string (blockChannels) + " channels of " + std::to_string (frames) + " into " + std::to_string (slotChannels)
+                  + " of " + std::to_string (slotFrames));
+    const QVRChannelBuffer<T> zeros (blockChannels, frames);
+    const auto written = deliveredAfterStaleBlocks<T> (slotChannels, slotFrames, [&] (MeterMessaging& m) { return m.writeBuffer ({ 2, 0 }, zeros, frames); });
+    const auto silent = deliveredAfterStaleBlocks<T> (slotChannels, slotFrames, [&] (MeterMessaging& m)
+                                                      { return m.writeSilentBuffer<T> ({ 2, 0 }, blockChannels, frames); });
+    EXPECT_EQ (silent.channels, written.channels);
+    EXPECT_EQ (silent.samples, written.samples);
+    EXPECT_EQ (silent.samples, std::min (frames, slotFrames));
+    ASSERT_EQ (silent.values.size(), written.values.size());
+    for (size_t c = 0; c < written.values.size(); ++c)
+        for (size_t i = 0; i < written.values[c].size(); ++i)
+        {
+            ASSERT_EQ (std::signbit (silent.values[c][i]), std::signbit (written.values[c][i])) << "channel " << c << " frame " << i;
+            ASSERT_EQ (silent.values[c][i], written.values[c][i]) << "channel " << c << " frame " << i;
+        }
+}
+
+TEST (MeterMessaging, ASilentWriteGivesWhatAWriteOfZerosGives)
+{
+    // A block of zeros leaves the frames and channels of a slot it does not reach as they were,
+    // by the channel rule and the slot's capacity: the silent write the same. Mono into a wider
+    // slot, equal counts, fewer and more channels than the slot, frames beyond its capacity.
+    struct Case { uint32_t blockChannels, frames, slotChannels, slotFrames; };
+    for (const Case c : { Case { 1, 16, 2, 32 }, Case { 2, 32, 2, 32 }, Case { 2, 24, 3, 32 }, Case { 3, 32, 2, 32 }, Case { 2, 64, 2, 32 },
+                          Case { 1, 1, 1, 8 } })
+    {
+        expectSilentWriteIsAWriteOfZeros<float> (c.blockChannels, c.frames, c.slotChannels, c.slotFrames);
+        expectSilentWriteIsAWriteOfZeros<double> (c.blockChannels, c.frames, c.slotChannels, c.slotFrames);
+    }
 }
 
 //==============================================================================

@@ -101,7 +101,23 @@ struct QuietRun
     int hostBlock = 256;
     int maximumBlock = 256;
     bool latencyMoves = false;                    ///< "HQ Mode" switches: the reports change
+    /** Plain values the host sets before it prepares the processor. */
+    std::vector<std::pair<uint32_t, float>> settings {};
 };
+
+/** "HQ Mode" with the limiter far from rest whenever a silence starts: the threshold at its
+    lowest, the input trim at +30 dB, +12 dB out. */
+const std::vector<std::pair<uint32_t, float>> hardHqLimiter { { kParamHQMode, 1.0f }, { kParamLimSatThreshold, -36.0f },
+                                                                { kParamPreprocessInputGain, 30.0f },
+                                                                { kParamPostprocessOutputGain, 12.0f } };
+
+/** Bursts of 0.2 to 0.5 s with 5 to 14 s of exact silence between them. */
+const std::vector<std::pair<double, double>> bursts { { 0.0, 0.3 }, { 6.3, 6.7 }, { 20.7, 20.9 }, { 26.0, 26.5 } };
+
+QuietRun hqBurstsInBlocksOf (const char* name, int hostBlock)
+{
+    return { name, bursts, {}, 30.0, 6.0, false, hostBlock, hostBlock, false, hardHqLimiter };
+}
 
 void PrintTo (const QuietRun& run, std::ostream* os)
 {
@@ -117,6 +133,8 @@ TEST_P (QuietProcessing, GivesTheBitsAndLatencyOfFullProcessing)
     HostedProcessor on (true), off (false);
     for (auto* host : { &on, &off })
     {
+        for (const auto& [index, plain] : c.settings)
+            host->processor.parameters[index]->setValueNotifyingHost (normaliseParameterValue (index, plain));
         host->processor.setNonRealtime (c.offline);
         host->prepare (c.maximumBlock);
     }
@@ -191,7 +209,15 @@ INSTANTIATE_TEST_SUITE_P (Hosts, QuietProcessing, ::testing::Values (
                { hostSets (8.0, kParamHQMode, 1.0f), hostSets (22.0, kParamHQMode, 0.0f) }, 30.0, 10.0, true, 256, 256, true },
     // Host blocks that do not match the processor's block: pieces on its grid.
     QuietRun { "LongHostBlocksInPieces", { { 0.0, 1.0 }, { 14.0, 15.0 } }, { hostSets (10.0, kParamLimSatThreshold, -12.0f) },
-               20.0, 6.0, false, 3000, 2048 }),
+               20.0, 6.0, false, 3000, 2048 },
+    // "HQ Mode" and a limiter still releasing when each silence starts: the envelopes run at
+    // twice the host's rate through the blocks left out. Host blocks from 32 to 65,536, the
+    // longer ones in pieces of 2048.
+    hqBurstsInBlocksOf ("HqLimiterReleasingInBlocksOf32", 32),
+    hqBurstsInBlocksOf ("HqLimiterReleasingInBlocksOf1000", 1000),
+    hqBurstsInBlocksOf ("HqLimiterReleasingInBlocksOf2048", 2048),
+    hqBurstsInBlocksOf ("HqLimiterReleasingInBlocksOf5000", 5000),
+    hqBurstsInBlocksOf ("HqLimiterReleasingInBlocksOf65536", 65536)),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (QuietProcessing, ResetAndPrepareInSilenceStartFromWhereFullProcessingWould)

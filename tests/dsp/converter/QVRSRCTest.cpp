@@ -451,6 +451,43 @@ TYPED_TEST (ConverterPaths, FractionalConversionIsThePolyphaseFilter)
         }
 }
 
+TYPED_TEST (ConverterPaths, TellBeforehandHowManyFramesTheirNextCallWrites)
+{
+    // The engine holder asks how long an oversampled engine's block would have been for a
+    // block it leaves out: the answer must be the call's own count on every path, whatever
+    // the ring holds, and asking must change nothing.
+    for (const auto& [source, dest] : { std::pair { 48000.0, 96000.0 }, std::pair { 96000.0, 48000.0 },
+                                        std::pair { 44100.0, 48000.0 }, std::pair { 48000.0, 44100.0 },
+                                        std::pair { 48000.0, 48000.0 } })
+    {
+        QVRSRC<TypeParam> src;
+        EXPECT_EQ (src.getDestLengthFor (64), 0u) << "unconfigured";
+        setUp (src, 2, source, dest, 512);
+        QVRChannelBuffer<float> in (2, 512), out (2, std::max (src.getDestBufferLength(), src.getMaxDestLength()));
+        const Signal x = noise (512, 23);
+        for (uint32_t c = 0; c < 2; ++c)
+            std::copy (x.begin(), x.end(), in.getChannel (c));
+
+        uint64_t read = 0, written = 0;
+        for (const uint32_t n : { 512u, 1u, 129u, 77u, 300u, 512u, 2u, 3u, 511u, 256u })
+        {
+            const uint32_t predicted = src.getDestLengthFor (n);
+            EXPECT_EQ (src.getDestLengthFor (n), predicted);
+            uint32_t produced = 0;
+            src.processSrc (in, n, out, &produced);
+            EXPECT_EQ (produced, predicted) << source << " -> " << dest << " after " << read << " frames, block of " << n;
+            read += n;
+            written += produced;
+        }
+
+        // Up by 2 and equal rates write the ratio's frames for every frame read.
+        if (dest == 2.0 * source || dest == source)
+        {
+            EXPECT_EQ (written, read * (uint64_t) (dest / source));
+        }
+    }
+}
+
 TEST (ConverterFractional, FoldsBothCountersBackAfterOneSecondInTheSameCall)
 {
     QVRSRC<double> src;

@@ -25,7 +25,7 @@ using namespace holder_test;
 namespace
 {
 constexpr uint32_t filterType = 1, filterFreq = 2, filterSlope = 3, filterResonance = 4, limiterOnOff = 6,
-                   threshold = 7, colour = 8, stereoLink = 12;
+                   threshold = 7, colour = 8, outputGain = 9, masterMix = 10, stereoLink = 12;
 
 /** What the input carries from `from` to `to` seconds: noise of the given peak level, a tone, or
     NaNs. Everything else is exact silence. */
@@ -59,6 +59,21 @@ Event resetAt (double at)
     return { at, [] (QVRPublicDSP& holder) { holder.reset(); } };
 }
 
+/** Bursts of noise of 0.2 to 0.5 s, 5 to 14 s of exact silence between them. */
+std::vector<Sound> hqBursts()
+{
+    return { { 0.0, 0.3 }, { 6.3, 6.7, 0.9f }, { 20.7, 20.9 }, { 25.9, 26.4, 0.2f, Sound::tone }, { 33.0, 33.5 } };
+}
+
+/** "HQ Mode" and a limiter far from rest when silence starts: the threshold at its lowest
+    (-36 dB), the input trim at +30 dB, and +12 dB out through the given gain (the engine's
+    "Output Gain" or the holder's output trim). */
+std::vector<std::pair<uint32_t, float>> hardHqLimiter (bool linked, uint32_t outputIndex)
+{
+    return { { threshold, -36.0f }, { QVRPublicDSP::inputGainIndex, 30.0f }, { outputIndex, 12.0f },
+             { stereoLink, linked ? 1.0f : 0.0f } };
+}
+
 struct QuietCase
 {
     const char* name;
@@ -76,6 +91,8 @@ struct QuietCase
     uint32_t inputs = 2;
     std::vector<uint32_t> blocks { 256 };
     uint32_t maxBlock = 256;
+    /** Seconds of blocks the shortcuts must leave out while the meters are read, at least. */
+    double leftOutWithMetersAtLeast = 0.0;
 };
 
 /** What an open editor reads from one engine's meters: every value of every payload delivered,
@@ -161,6 +178,8 @@ struct HolderRun
     MeterReader meters;
     std::vector<uint32_t> bits;
     std::vector<uint32_t> latencies;
+    /** The engine's gain-reduction reading after every block. */
+    std::vector<uint32_t> readings;
 };
 
 void PrintTo (const QuietCase& c, std::ostream* os)
@@ -184,7 +203,7 @@ TEST_P (QuietShortcuts, GiveTheSameBitsLatencyAndMetersAsFullProcessing)
     const auto total = (uint64_t) (c.seconds * c.rate);
     size_t nextEvent = 0;
     bool metersOpen = false;
-    uint64_t leftOut = 0;
+    uint64_t leftOut = 0, leftOutWithMeters = 0;
     uint64_t position = 0;
     for (size_t b = 0; position < total; ++b)
     {
@@ -223,7 +242,10 @@ TEST_P (QuietShortcuts, GiveTheSameBitsLatencyAndMetersAsFullProcessing)
         const bool silent = std::all_of (input.getChannels(), input.getChannels() + c.inputs,
                                          [n] (const float* x) { return std::all_of (x, x + n, [] (float v) { return std::bit_cast<uint32_t> (v) == 0u; }); });
         if (silent && on.holder.isRestingInSilence())
+        {
             leftOut += n;
+            leftOutWithMeters += metersOpen ? n : 0;
+        }
 
         for (auto* run : { &on, &off })
         {
@@ -232,6 +254,7 @@ TEST_P (QuietShortcuts, GiveTheSameBitsLatencyAndMetersAsFullProcessing)
                 for (uint32_t i = 0; i < n; ++i)
                     run->bits.push_back (std::bit_cast<uint32_t> (output.getChannel (ch)[i]));
             run->latencies.push_back (run->holder.getActiveLatency());
+            run->readings.push_back (std::bit_cast<uint32_t> (run->holder.getActive()->meterValues[0]));
             run->meters.read();
         }
         position += n;
@@ -241,10 +264,15 @@ TEST_P (QuietShortcuts, GiveTheSameBitsLatencyAndMetersAsFullProcessing)
     for (size_t i = 0; i < on.bits.size(); ++i)
         ASSERT_EQ (on.bits[i], off.bits[i]) << "output value " << i << " (block of two channels at " << (double) (i / 2) / c.rate << " s or later)";
     EXPECT_EQ (on.latencies, off.latencies);
+    EXPECT_EQ (on.readings, off.readings);
     EXPECT_EQ (on.meters.seen, off.meters.seen);
     if (c.metersFrom >= 0.0)
+    {
         EXPECT_FALSE (on.meters.seen.empty());
+    }
     EXPECT_GE ((double) leftOut / c.rate, c.leftOutAtLeast) << "the shortcuts left out " << (double) leftOut / c.rate << " s";
+    EXPECT_GE ((double) leftOutWithMeters / c.rate, c.leftOutWithMetersAtLeast)
+        << "the shortcuts left out " << (double) leftOutWithMeters / c.rate << " s while the meters were read";
     EXPECT_EQ (on.holder.isHqActive(), off.holder.isHqActive());
 }
 
@@ -275,6 +303,29 @@ INSTANTIATE_TEST_SUITE_P (Runs, QuietShortcuts, ::testing::Values (
     // through the blocks left out, and the next sound meets them where processing would have.
     QuietCase { "LimiterStillReleasing", { { threshold, -24.0f }, { stereoLink, 1.0f } },
                 { { 0.0, 1.5, 1.0f }, { 20.0, 21.0, 0.02f, Sound::tone }, { 30.0, 30.5, 1.0f } }, {}, 36.0, 12.0 },
+    // The same in HQ, with the limiter driven 66 dB into its ceiling by bursts of 0.2 to 0.5 s
+    // between 5 to 14 s of silence: the envelopes run at twice the host rate, so a block left out
+    // moves them twice as many steps as the host's block has samples. Linked and not, blocks
+    // from 32 to 2048 samples of one size or of many.
+    QuietCase { "HqLimiterReleasingThroughGaps", hardHqLimiter (false, QVRPublicDSP::outputGainIndex), hqBursts(), {}, 36.0, 8.0,
+                -1.0, -1.0, true },
+    QuietCase { "HqLinkedLimiterReleasingThroughGaps", hardHqLimiter (true, outputGain), hqBursts(), {}, 36.0, 8.0,
+                -1.0, -1.0, true, false, 48000.0, 2, { 32 }, 32 },
+    QuietCase { "HqLimiterReleasingThroughGapsInLongBlocks", hardHqLimiter (false, outputGain), hqBursts(), {}, 36.0, 8.0,
+                -1.0, -1.0, true, false, 48000.0, 2, { 2048, 1000, 37, 2048, 511 }, 2048 },
+    QuietCase { "HqLinkedLimiterReleasingThroughGaps44k1", hardHqLimiter (true, QVRPublicDSP::outputGainIndex), hqBursts(), {},
+                36.0, 8.0, -1.0, -1.0, true, false, 44100.0, 2, { 441, 64 }, 512 },
+    QuietCase { "HqMonoLimiterReleasingThroughGaps", hardHqLimiter (false, outputGain), hqBursts(), {}, 36.0, 8.0,
+                -1.0, -1.0, true, false, 48000.0, 1, { 128, 3 }, 128 },
+    // Every stage that keeps state in HQ moved in the gaps while the envelopes release: the
+    // link switched (its extra release), the colour and "Master Mix" (the saturation and the
+    // harmonic path, the clip blends at both rates), the output gain and trims (host rate), the
+    // limiter switched off and on again.
+    QuietCase { "HqStagesMoveWhileTheLimiterReleases", hardHqLimiter (false, outputGain), hqBursts(),
+                { set (2.0, stereoLink, 1.0f), set (3.5, colour, 200.0f), set (9.0, masterMix, 60.0f), set (11.0, outputGain, -6.0f),
+                  set (13.0, QVRPublicDSP::outputGainIndex, 6.0f), set (16.0, stereoLink, 0.0f), set (22.0, limiterOnOff, 0.0f),
+                  set (24.0, limiterOnOff, 1.0f), set (28.0, masterMix, 100.0f), set (30.0, QVRPublicDSP::inputGainIndex, 18.0f) },
+                36.0, 8.0, -1.0, -1.0, true, false, 48000.0, 2, { 256, 64 }, 256 },
     // Quiet sound never reaches the ceiling: the limiter's own shortcuts, with no silence at all.
     QuietCase { "QuietSoundBelowTheCeiling", {}, { { 0.0, 6.0, 0.3f } }, {}, 6.0, 0.0 },
     // Steep, resonant and band-pass settings, whose sections keep a remnant near the smallest
@@ -289,9 +340,26 @@ INSTANTIATE_TEST_SUITE_P (Runs, QuietShortcuts, ::testing::Values (
                 { set (10.0, limiterOnOff, 0.0f), set (13.0, limiterOnOff, 1.0f) }, 24.0, 8.0,
                 -1.0, -1.0, false, false, 44100.0, 1, { 1, 127, 256, 33, 200 }, 256 },
     // Meters opened while at rest (an editor shows up), closed, opened again after sound: the
-    // meter data and what follows are those of full processing.
-    QuietCase { "MetersOpenAtRest", {}, { { 0.0, 1.0 }, { 24.0, 25.0 } }, {}, 32.0, 12.0, 12.0, 16.0 },
-    QuietCase { "MetersOpenAtRestInHq", {}, { { 0.0, 1.0 } }, {}, 24.0, 8.0, 14.0, 18.0, true },
+    // meter data and what follows are those of full processing, and silence at rest is left out
+    // while they are read too.
+    QuietCase { "MetersOpenAtRest", {}, { { 0.0, 1.0 }, { 24.0, 25.0 } }, {}, 32.0, 12.0, 12.0, 16.0, false, false, 48000.0,
+                2, { 256 }, 256, 3.0 },
+    QuietCase { "MetersOpenAtRestInHq", {}, { { 0.0, 1.0 } }, {}, 24.0, 8.0, 14.0, 18.0, true, false, 48000.0, 2, { 256 }, 256, 3.0 },
+    // An editor open through long silences, from sound on: the meters fall and rest as
+    // processing makes them, with both limiter stages still releasing (the gain reduction's
+    // history) when each silence starts, linked and in HQ, in blocks of one size and of many.
+    QuietCase { "MetersOpenThroughLongSilences", { { threshold, -24.0f }, { stereoLink, 1.0f } },
+                { { 0.0, 1.5, 1.0f }, { 20.0, 20.4, 0.8f }, { 34.0, 34.3, 1.0f } }, {}, 40.0, 20.0, 0.5, 40.0, false, false, 48000.0,
+                2, { 256, 61, 512 }, 512, 15.0 },
+    QuietCase { "MetersOpenThroughLongSilencesInHq", hardHqLimiter (false, outputGain), hqBursts(), {}, 36.0, 8.0, 0.1, 36.0, true,
+                false, 48000.0, 2, { 128 }, 128, 8.0 },
+    QuietCase { "MetersOpenThroughLongSilencesMonoInHq", hardHqLimiter (true, QVRPublicDSP::outputGainIndex), hqBursts(), {}, 36.0,
+                8.0, 0.1, 36.0, true, false, 44100.0, 1, { 300, 7, 1024 }, 1024, 8.0 },
+    // Opened and closed again within one silence, the envelopes still releasing.
+    QuietCase { "MetersOpenAndClosedWithinASilenceInHq", hardHqLimiter (true, outputGain), hqBursts(), {}, 24.0, 6.0, 12.0, 17.5,
+                true, false, 48000.0, 2, { 256 }, 256, 4.0 },
+    QuietCase { "MetersOpenAndClosedWithinASilence", { { threshold, -30.0f } }, { { 0.0, 0.4, 1.0f }, { 16.0, 16.5 } }, {}, 20.0,
+                6.0, 7.0, 11.0, false, false, 48000.0, 2, { 32 }, 256, 3.0 },
     // The transport starting in real time resets the engine; a reset of the holder in silence.
     QuietCase { "TransportAndResetInSilence", {}, { { 0.0, 1.0 }, { 26.0, 27.0 } },
                 { playing (10.0, true), playing (12.0, false), resetAt (16.0) }, 30.0, 12.0 },

@@ -15,8 +15,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +98,31 @@ void letThePluginsThreadDispatchOnce()
     Ran ran;
     postFromAnotherThread (ran);
     ASSERT_TRUE (becomes ([&] { return ran.done.load(); })) << "a message posted while idle never ran";
+}
+
+/** The id of the process's thread with this name, or -1. */
+long threadNamed (const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream comm (task.path() / "comm");
+        std::string line;
+        if (std::getline (comm, line) && line == name)
+            return std::stol (task.path().filename().string());
+    }
+    return -1;
+}
+
+/** How often the thread has gone to sleep of its own accord (a poll, a futex or a sleep that
+    blocked): once for every wakeup. Being preempted on a loaded machine does not count. */
+std::optional<long> voluntarySwitchesOf (long thread)
+{
+    std::ifstream status ("/proc/self/task/" + std::to_string (thread) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline (status, line);)
+        if (line.starts_with (key))
+            return std::stol (line.substr (key.size()));
+    return std::nullopt;
 }
 
 class OneShotTimer : public juce::Timer
@@ -188,6 +216,45 @@ TEST (LV2MessageThreadIdle, WorkForTheMessageThreadRunsWithNothingElseCalled)
 
         onMessageThread (*host, [&] { keep.reset(); return 0; });
     }
+}
+
+TEST (LV2MessageThreadIdle, ThePluginsThreadDoesNotWakeWithNoEditorAndNoWork)
+{
+    // An instance with no editor and nothing for the message thread: the plug-in's thread sleeps
+    // in JUCE's wait, which returns on its own once every 2 s. A thread that polls for messages
+    // (JUCE's own plug-in message thread sleeps a millisecond between empty asks) wakes a
+    // thousand times a second, which costs a host with many instances a core's percent each.
+    const auto host = instantiate();
+    host->run (256);
+    letThePluginsThreadDispatchOnce();
+    const long thread = threadNamed ("Fenwa messages");
+    ASSERT_GT (thread, 0) << "no thread of the plug-in's among the process's";
+
+    // What JUCE's start-up still hands the thread has passed once it stays asleep for 300 ms; a
+    // thread that never does is counted after 5 s all the same.
+    using Clock = std::chrono::steady_clock;
+    const auto settleBy = Clock::now() + std::chrono::seconds (5);
+    auto last = voluntarySwitchesOf (thread);
+    ASSERT_TRUE (last.has_value());
+    for (auto quietSince = Clock::now(); Clock::now() - quietSince < std::chrono::milliseconds (300) && Clock::now() < settleBy;)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        if (const auto now = voluntarySwitchesOf (thread); now != last)
+        {
+            last = now;
+            quietSince = Clock::now();
+        }
+    }
+
+    // A count of wakeups over a span of time, which load lengthens but does not add to: JUCE's
+    // wait ends once or twice in 2 s, and two more are allowed for whatever JUCE still does.
+    constexpr auto window = std::chrono::seconds (2);
+    const auto before = voluntarySwitchesOf (thread);
+    std::this_thread::sleep_for (window);
+    const auto after = voluntarySwitchesOf (thread);
+    ASSERT_TRUE (before.has_value() && after.has_value()) << "the plug-in's thread ended";
+    EXPECT_LE (*after - *before, 4) << "the plug-in's thread woke " << *after - *before << " times in " << window.count()
+                                    << " s with no editor and no work";
 }
 
 TEST (LV2MessageThreadIdle, MidiLearnsAssignmentIsStoredWithNoEditor)
