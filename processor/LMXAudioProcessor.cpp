@@ -73,7 +73,15 @@ LMXAudioProcessor::LMXAudioProcessor()
         // A library that cannot be read at all leaves the instance without presets; the
         // parameters then start at the table's defaults.
     }
-    programName = presetController->getFactoryDefaultName();
+
+    // The factory presets as the library read them, in the factory file's order, whatever the
+    // user file holds: hosts take the program list once, when they load the plug-in.
+    for (const auto& preset : presetController->getPresets())
+        if (preset.source == kFactoryPresetSource)
+            hostPrograms.push_back ({ preset.name.isNotEmpty() ? preset.name : String ("None"), preset.uuid });
+    if (const auto current = presetController->getCurrentPreset(); current.isValid())
+        followCurrentPreset (presetController->getPresets()[current.value].uuid);
+    presetController->currentPresetUuidChanged.connect (this, &LMXAudioProcessor::followCurrentPreset);
 
     for (uint32_t i = 0; i < kNumParameters; ++i)
     {

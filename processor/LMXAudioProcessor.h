@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -39,7 +40,7 @@ class LMXAudioProcessorEditor;
     host, ids "0" to "17"), the engine holder that runs the effect, the host state, the undo
     and parameter managers, the preset library, the rings and buffers that carry work and data
     between the threads, and the MIDI map. Every parameter starts at the default preset's
-    value, which is also its default.
+    value, which is also its default. The factory presets are the host's programs.
 
     Prepare keeps the engine holder when the host configuration is unchanged and only resets
     it; otherwise it builds a new one and adapts the parameters to the channel layout. Each
@@ -58,7 +59,8 @@ class LMXAudioProcessorEditor;
     three through the undo history), an A/B switch or copy, a lock or a MIDI assignment
     changed. LV2 hosts then hear state:StateChanged and VST3 hosts have their dirty flag set,
     so that the project counts as unsaved. Values and states that the host sets itself (its
-    automation and controls, setStateInformation) and MIDI-mapped controllers report nothing.
+    automation and controls, setStateInformation) and MIDI-mapped controllers report nothing;
+    a program the host chose is the preset applied, as from the editor's list.
 
     No exception leaves a host callback: a block that fails passes its input through, a
     prepare that fails leaves no engine (audio then passes through untouched), a state that
@@ -67,10 +69,11 @@ class LMXAudioProcessorEditor;
     builds an engine: it passes audio through and reports why (`getUnsupportedMessage`).
 
     Threads, as the host wrapper calls them: construction, destruction, state, presets and the
-    MIDI map's publication on the message thread; prepare, release and reset on the thread
-    the wrapper chooses, never while a block runs; processBlock and processBlockBypassed on
-    the host's audio thread, which allocates nothing, takes no lock and waits only where the
-    engine holder or the asynchronous queue hands a job to its worker thread.
+    MIDI map's publication on the message thread; a host's choice of program on any thread,
+    applied on the message thread; prepare, release and reset on the thread the wrapper
+    chooses, never while a block runs; processBlock and processBlockBypassed on the host's
+    audio thread, which allocates nothing, takes no lock and waits only where the engine
+    holder or the asynchronous queue hands a job to its worker thread.
 */
 class LMXAudioProcessor : public AudioProcessor,
                           public LMXSignals::Trackable
@@ -151,16 +154,29 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
 
-    /** Presets are not host programs: there is one program, which hosts list (VST3's program
-        list, the LV2 bundle's preset); choosing or renaming it changes nothing. */
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    /** For program 0, the name of the factory default preset as the editor shows it (hosts
-        report a program without a name as a fault, and show an empty menu entry); empty for
-        any other index, which names no program. The same from construction on, whatever the
-        user's presets: the LV2 manifest is written from it when the plug-in is built. */
-    const String getProgramName (int index) override { return index == 0 ? programName : String(); }
+    //==============================================================================
+    // Host programs: the factory presets, which a VST3 host lists in its own preset menu (JUCE's
+    // wrapper turns more than one program into a program list and a program-change parameter).
+    // The list is made at construction from the factory file alone and never changes, so any
+    // thread may read it.
+
+    /** The factory presets in the factory file's order; 1 when the file gave none. */
+    int getNumPrograms() override;
+    /** The factory preset's name as the editor shows it; "None" for the one program of a
+        library without factory presets, empty for an index that names no program (hosts report
+        a program without a name as a fault). */
+    const String getProgramName (int index) override;
+    /** The program of the current preset. While a user preset (no program) is current, the
+        program of the factory preset current before it, or 0. Any thread. */
+    int getCurrentProgram() override;
+    /** Applies the program's factory preset as the editor's preset list applies it: locked
+        parameters keep their values, one undo step (reported as the user's change), the preset
+        recorded in the host state as the current one. On the message thread at once; from any
+        other thread (a host's program change on its audio thread) nothing is touched there: the
+        next block hands the newest choice to the message thread, unless a state restored before
+        then replaces it. An index that names no program does nothing. */
+    void setCurrentProgram (int index) override;
+    /** Factory presets keep their names. */
     void changeProgramName (int, const String&) override {}
 
     /** Builds the editor of a processor. The plug-in installs the editor's factory before it
@@ -435,8 +451,29 @@ private:
     //==============================================================================
     const bool engineSupported;
 
-    /** The one program's name, set at construction and never changed: any thread may read it. */
-    String programName;
+    /** A factory preset as a host program. */
+    struct HostProgram
+    {
+        String name;
+        String uuid;
+    };
+
+    /** Message thread: applies the program's factory preset (setCurrentProgram). */
+    void applyProgram (int index);
+    /** Message thread: applies the program another thread chose, unless a restore replaced it. */
+    void applyRequestedProgram();
+    /** The current preset changed (on the thread that changed it): the current program follows
+        a factory preset. */
+    void followCurrentPreset (const String& uuid);
+
+    /** Set at construction and never changed: any thread may read it. */
+    std::vector<HostProgram> hostPrograms;
+    /** Written where the current preset changes, read by hosts on any thread. */
+    std::atomic<int> currentProgram { 0 };
+    /** The newest program chosen off the message thread, -1 for none. */
+    std::atomic<int> requestedProgram { -1 };
+    /** The audio thread queued the hand-over of requestedProgram and it has not run yet. */
+    std::atomic<bool> requestedProgramQueued { false };
 
     std::shared_ptr<QVRPublicDSP> dsp;
     /** Held while prepare builds a new engine holder and swaps it in. */

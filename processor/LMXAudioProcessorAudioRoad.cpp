@@ -46,6 +46,11 @@ void LMXAudioProcessor::processBlockInternal (AudioBuffer<float>& buffer, MidiBu
     {
         runQueuedWorkForAudioThread();
 
+        // A program a host chose on another thread than the message thread goes there from here,
+        // where the queue has its one producer; the message thread takes the newest choice.
+        if (requestedProgram.load (std::memory_order_relaxed) >= 0 && ! requestedProgramQueued.exchange (true))
+            asyncQueue.post ([this] (LockFreeAsyncUpdateQueue*) { applyRequestedProgram(); });
+
         if (dsp == nullptr || inputBuffer == nullptr || outputBuffer == nullptr)
             return;
 

@@ -81,6 +81,11 @@ LMXAudioProcessor::HostStateRestore LMXAudioProcessor::restoreHostState (const v
             pluginState.replaceWith (*restored);
         result.restored = true;
 
+        // A program chosen on another thread and not yet applied is older than this state:
+        // Ardour sets the program a session chose before it restores the session's state, which
+        // holds the values the user left there, changed since the choice or not.
+        requestedProgram.store (-1);
+
         for (auto* parameter : parameters)
         {
             const auto name = attributeNameOf (parameter->getIndex());

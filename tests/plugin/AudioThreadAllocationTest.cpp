@@ -148,3 +148,34 @@ TEST (AudioThreadHostValues, AHostsValueToldOnTheAudioThreadMakesNoHeapCall)
         ASSERT_TRUE (pumpMessagesUntil ([&] { return ! processor.parameterManager.isDeliveringParkedValues(); })) << "round " << round;
     }
 }
+
+TEST (AudioThreadHostPrograms, AProgramChosenOnTheAudioThreadMakesNoHeapCall)
+{
+#if ! QVR_COUNTING_ALLOCATOR
+    GTEST_SKIP() << "the sanitizers replace the heap functions";
+#endif
+    // Ardour turns a MIDI program change into JUCE's setCurrentProgram on its audio thread, just
+    // before the block: the choice and the block that hands it to the message thread. Every round
+    // is a new hand-over.
+    ScopedTemporaryHome home;
+    juce::LMXAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int round = 1; round <= 20; ++round)
+    {
+        const auto program = round % processor.getNumPrograms();
+        long calls = -1;
+        std::thread audio ([&]
+        {
+            buffer.clear();
+            ScopedHeapCount counter;
+            processor.setCurrentProgram (program);
+            processor.processBlock (buffer, midi);
+            calls = counter.calls();
+        });
+        audio.join();
+        EXPECT_EQ (calls, 0) << "round " << round;
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return processor.getCurrentProgram() == program; })) << "round " << round;
+    }
+}

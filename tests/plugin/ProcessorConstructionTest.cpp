@@ -146,44 +146,7 @@ TEST_F (ProcessorConstructionTest, HostFacingProperties)
     EXPECT_EQ (processor.createEditor(), nullptr);
     EXPECT_EQ (processor.getPageFileName(), "DigiPageTable.xml");
 
-    // One program, named after the default preset of the factory file: hosts list it (VST3's
-    // program list, the LV2 bundle's preset) and report one without a name as a fault. Indices
-    // that name no program have no name; choosing or renaming changes nothing.
-    const juce::String defaultPresetName (authoredFavourite().at ("name").get<std::string>());
-    ASSERT_TRUE (defaultPresetName.isNotEmpty());
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getProgramName (0), defaultPresetName);
-    processor.setCurrentProgram (3);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (5), "");
-    EXPECT_EQ (processor.getProgramName (1), "");
-    EXPECT_EQ (processor.getProgramName (-1), "");
-    processor.changeProgramName (0, "Renamed");
-    EXPECT_EQ (processor.getProgramName (0), defaultPresetName);
-}
-
-TEST_F (ProcessorConstructionTest, TheProgramKeepsTheFactoryDefaultsNameWhateverTheUsersPresets)
-{
-    // The user's own favourite is where a new instance starts, but the program's name is part of
-    // what the plug-in tells hosts about itself (the LV2 manifest is written from it at build
-    // time, in whoever's home folder): it never comes from the user file.
-    const Json user { { "FW3X", { { "favorite", "11111111-2222-3333-4444-555555555555" },
-                                  { "sections", Json::array ({ { { "section", "Mine" },
-                                                                 { "presets", Json::array ({ { { "name", "My \"Warm\" One" },
-                                                                                               { "uuid", "11111111-2222-3333-4444-555555555555" },
-                                                                                               { "values", { { "9", -6.0 } } } } }) } } }) } } } };
-    const auto file = home.userPresetsFile();
-    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (file.replaceWithText (user.dump()));
-
-    juce::LMXAudioProcessor processor;
-    ASSERT_EQ (processor.pluginState.getXml().getStringAttribute ("LastPresetRecorded"), "11111111-2222-3333-4444-555555555555");
-
-    const juce::String defaultPresetName (authoredFavourite().at ("name").get<std::string>());
-    EXPECT_EQ (processor.getProgramName (0), defaultPresetName);
-    // The preset library is read again for another layout; the name stays.
-    ASSERT_TRUE (setLayout (processor, juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono()));
-    EXPECT_EQ (processor.getProgramName (0), defaultPresetName);
+    // The host's programs, the factory presets: HostProgramsTest.
 }
 
 TEST_F (ProcessorConstructionTest, BusesAreStereoByDefaultAndAcceptMonoToMonoMonoToStereoAndStereoToStereo)

@@ -152,6 +152,21 @@ TEST_F (UserChangeReportTest, EveryChangeOfTheUsersIsReportedOnce)
           }, 2 },
         { "a preset applied", nullptr,
           [] (Instance& i) { i.processor.presetController->selectPreset (i.anotherPreset(), true, true); }, 1 },
+        { "a program the host chose: its preset applied", nullptr,
+          [] (Instance& i) { i.processor.setCurrentProgram (static_cast<int> (i.anotherPreset()) % i.processor.getNumPrograms()); }, 1 },
+        { "a program the host chose on its audio thread, applied after the next block", nullptr,
+          [] (Instance& i) {
+              const auto program = (i.processor.getCurrentProgram() + 1) % i.processor.getNumPrograms();
+              std::thread audio ([&i, program] {
+                  i.processor.setCurrentProgram (program);
+                  juce::AudioBuffer<float> buffer (2, 256);
+                  buffer.clear();
+                  juce::MidiBuffer midi;
+                  i.processor.processBlock (buffer, midi);
+              });
+              audio.join();
+              ASSERT_TRUE (pumpMessagesUntil ([&i, program] { return i.processor.getCurrentProgram() == program; }));
+          }, 1 },
         { "a settings link pasted: one whole-state change", nullptr,
           [] (Instance& i) {
               i.processor.parameterManager.beginStateChange ("p");
@@ -276,6 +291,13 @@ TEST_F (UserChangeReportTest, WhatTheHostSetsAndWhatChangesNothingReportNothing)
           [] (Instance& i) {
               auto& controller = *i.processor.presetController;
               controller.selectPreset (controller.getCurrentPreset().get(), true, true);
+          }, 0 },
+        { "the current program chosen again unmodified", nullptr,
+          [] (Instance& i) { i.processor.setCurrentProgram (i.processor.getCurrentProgram()); }, 0 },
+        { "a program index that names no program", nullptr,
+          [] (Instance& i) {
+              i.processor.setCurrentProgram (-1);
+              i.processor.setCurrentProgram (i.processor.getNumPrograms());
           }, 0 },
         { "a preset marked current as the editor does when it opens", nullptr,
           [] (Instance& i) {

@@ -12,8 +12,16 @@
 // random normalised value as setValueNotifyingHost does, the values read back, the state taken,
 // other random values set, the state restored and the values read again. report.json then holds
 // "roundTrips": per seed, per parameter, the first value read and the one read after the restore.
+// With QVR_HOST_PROGRAMS=<program>,<another> (VST3) it plays, instead of the session, what a user
+// does with the host's preset menu: the program chosen as the host chooses it (through JUCE's
+// program-change parameter), an index that names no program, a user preset of the host's (a state
+// saved with one value changed by the host) loaded after another program, and the first state
+// restored into a new instance. report.json then holds the host's parameters and current program
+// after each step; chosen.state and reopened.state are the host's states after the choice and in
+// the new instance.
 // Exit status 0 on success; a message on standard error otherwise.
 
+#include <atomic>
 #include <iostream>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -108,15 +116,15 @@ juce::var describeVST3Programs (juce::AudioPluginInstance& instance)
     return names;
 }
 
-/** The plug-in's own parameters: not the wrappers' host bypass or VST3's MIDI controller
-    parameters, which a validator leaves alone or which carry no value of the plug-in. */
+/** The plug-in's own parameters: not the wrappers' host bypass, program-change or VST3's MIDI
+    controller parameters, which a validator leaves alone or which carry no value of the plug-in. */
 juce::Array<juce::AudioProcessorParameter*> productParameters (juce::AudioProcessor& processor)
 {
     juce::Array<juce::AudioProcessorParameter*> found;
     for (auto* parameter : processor.getParameters())
     {
         const auto name = parameter->getName (1024);
-        if (name != "Bypass" && ! name.startsWith ("MIDI CC "))
+        if (name != "Bypass" && name != "Program" && ! name.startsWith ("MIDI CC "))
             found.add (parameter);
     }
     return found;
@@ -194,6 +202,121 @@ juce::var playStateRoundTrips (juce::AudioPluginInstance& instance, bool isLV2, 
     return trips;
 }
 
+/** Counts the plug-in's reports of a change of the user's state (a VST3 plug-in's dirty flag). A
+    preset applied ends with one, after its values and what it records. The plug-in reports on its
+    own message thread, which is not the host's. */
+struct UserChangeCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++reports;
+    }
+    std::atomic<int> reports { 0 };
+};
+
+/** Runs blocks of silence and the message loop until the condition holds, for up to 30 s. */
+template <typename Condition>
+bool playUntil (juce::AudioPluginInstance& instance, Condition condition)
+{
+    juce::AudioBuffer<float> block (juce::jmax (2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), host_scenario::kBlockSize);
+    juce::MidiBuffer midi;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+        block.clear();
+        midi.clear();
+        instance.processBlock (block, midi);
+        pump();
+    }
+    return true;
+}
+
+juce::var describeProgramStep (juce::AudioPluginInstance& instance, bool reached)
+{
+    auto* step = new juce::DynamicObject();
+    step->setProperty ("reached", reached);
+    step->setProperty ("program", instance.getCurrentProgram());
+    step->setProperty ("parameters", describeParameters (instance));
+    return juce::var (step);
+}
+
+bool saveState (juce::AudioPluginInstance& instance, const juce::File& file, juce::MemoryBlock& state)
+{
+    instance.getStateInformation (state);
+    return file.replaceWithData (state.getData(), state.getSize());
+}
+
+int fail (const juce::String& message);
+
+int playPrograms (juce::AudioPluginFormat& format, const juce::String& identifier, juce::AudioPluginInstance& instance,
+                  int program, int another, const juce::File& outFolder)
+{
+    auto report = std::make_unique<juce::DynamicObject>();
+    report->setProperty ("hostPrograms", describePrograms (instance));
+
+    instance.enableAllBuses();
+    instance.prepareToPlay (host_scenario::kSampleRate, host_scenario::kBlockSize);
+    UserChangeCounter changes;
+    instance.addListener (&changes);
+
+    // A choice in the host's menu: the host sets the program-change parameter, on its own thread.
+    const auto choose = [&] (int index)
+    {
+        const auto before = changes.reports.load();
+        instance.setCurrentProgram (index);
+        return playUntil (instance, [&] { return changes.reports.load() > before; });
+    };
+
+    report->setProperty ("chosen", describeProgramStep (instance, choose (program)));
+    juce::MemoryBlock chosenState;
+    if (! saveState (instance, outFolder.getChildFile ("chosen.state"), chosenState))
+        return fail ("cannot write into " + outFolder.getFullPathName());
+
+    // A program index below the list, as a host hands the plug-in a negative normalised value.
+    instance.setCurrentProgram (-1);
+    playUntil (instance, [n = 0]() mutable { return ++n > 20; });
+    report->setProperty ("outOfRange", describeProgramStep (instance, true));
+
+    // A user preset of the host's: the plug-in's state with one value the host changed.
+    auto* gain = host_scenario::findParameter (instance, "Output Gain");
+    if (gain == nullptr)
+        return fail ("no Output Gain parameter");
+    gain->setValueNotifyingHost (0.1f);
+    playUntil (instance, [n = 0]() mutable { return ++n > 2; });
+    juce::MemoryBlock userPreset;
+    instance.getStateInformation (userPreset);
+    report->setProperty ("userPresetSaved", describeProgramStep (instance, true));
+
+    report->setProperty ("another", describeProgramStep (instance, choose (another)));
+
+    instance.setStateInformation (userPreset.getData(), static_cast<int> (userPreset.getSize()));
+    playUntil (instance, [n = 0]() mutable { return ++n > 2; });
+    report->setProperty ("userPresetLoaded", describeProgramStep (instance, true));
+    instance.removeListener (&changes);
+    instance.releaseResources();
+
+    // The session reopened: a new instance restored from the state saved after the choice.
+    juce::String error;
+    auto reopened = load (format, identifier, error);
+    if (reopened == nullptr)
+        return fail ("cannot load a second instance: " + error);
+    reopened->enableAllBuses();
+    reopened->prepareToPlay (host_scenario::kSampleRate, host_scenario::kBlockSize);
+    reopened->setStateInformation (chosenState.getData(), static_cast<int> (chosenState.getSize()));
+    playUntil (*reopened, [n = 0]() mutable { return ++n > 2; });
+    report->setProperty ("reopened", describeProgramStep (*reopened, true));
+    juce::MemoryBlock reopenedState;
+    if (! saveState (*reopened, outFolder.getChildFile ("reopened.state"), reopenedState)
+        || ! outFolder.getChildFile ("report.json").replaceWithText (juce::JSON::toString (juce::var (report.release()))))
+        return fail ("cannot write into " + outFolder.getFullPathName());
+    reopened->releaseResources();
+    return 0;
+}
+
 int fail (const juce::String& message)
 {
     std::cerr << message << std::endl;
@@ -237,6 +360,10 @@ int runHost (const juce::StringArray& args)
 
     auto report = std::make_unique<juce::DynamicObject>();
     report->setProperty ("format", args[0]);
+
+    if (const auto programs = juce::SystemStats::getEnvironmentVariable ("QVR_HOST_PROGRAMS", {}); programs.isNotEmpty())
+        return playPrograms (*format, identifier, *instance, programs.upToFirstOccurrenceOf (",", false, false).getIntValue(),
+                             programs.fromFirstOccurrenceOf (",", false, false).getIntValue(), outFolder);
 
     if (const auto seeds = juce::SystemStats::getEnvironmentVariable ("QVR_HOST_STATE_SEEDS", {}); seeds.isNotEmpty())
     {

@@ -7,6 +7,7 @@
 // host of ours drive the LV2 bundle in tests/plugin/lv2.
 
 #include "HostScenario.h"
+#include "plugin/FactoryPresetsFile.h"
 #include "plugin/ProcessorTestSupport.h"
 #include "presets/LMXPresetController.h"
 
@@ -129,6 +130,24 @@ std::vector<juce::String> factoryPresetNames (const juce::LMXAudioProcessor& pro
     return sorted (names);
 }
 
+std::vector<juce::String> namesOf (const juce::var& list)
+{
+    std::vector<juce::String> names;
+    if (const auto* array = list.getArray())
+        for (const auto& entry : *array)
+            names.push_back (entry.toString());
+    return names;
+}
+
+/** The names of the authored factory file's presets, in its order. */
+std::vector<juce::String> factoryFileNames()
+{
+    std::vector<juce::String> names;
+    for (const auto& preset : factory_presets_file::presets())
+        names.push_back (preset.name);
+    return names;
+}
+
 class PluginHostsTest : public ::testing::TestWithParam<Format>
 {
 protected:
@@ -160,16 +179,14 @@ TEST_P (PluginHostsTest, TheHostedPlugInSoundsAndRestoresLikeTheProcessor)
     EXPECT_EQ (static_cast<int> (report["inputs"]), 2);
     EXPECT_EQ (static_cast<int> (report["outputs"]), 2);
 
-    // VST3: one program, with the processor's name for it (a validator fails a program without
-    // one), read as a validator reads it. LV2: the bundle's presets as JUCE's LV2 hosting lists
-    // them, which are the factory presets, each named as the editor's preset list names it.
+    // VST3: the factory presets as programs, in the factory file's order, read as a validator
+    // reads them. LV2: the bundle's presets as JUCE's LV2 hosting lists them, which are the
+    // factory presets, each named as the editor's preset list names it.
     const auto* programs = report["programs"].getArray();
     ASSERT_NE (programs, nullptr) << hosted.output;
-    EXPECT_TRUE (reference.getProgramName (0).isNotEmpty());
     if (juce::String (GetParam().name) == "vst3")
     {
-        ASSERT_EQ (programs->size(), 1);
-        EXPECT_EQ (programs->getReference (0).toString(), reference.getProgramName (0));
+        EXPECT_EQ (namesOf (report["programs"]), factoryFileNames());
     }
     else
     {
@@ -188,7 +205,7 @@ TEST_P (PluginHostsTest, TheHostedPlugInSoundsAndRestoresLikeTheProcessor)
     {
         const bool product = std::any_of (reference.parameters.begin(), reference.parameters.end(),
                                           [&name] (const auto* p) { return p->getName (1024) == name; });
-        EXPECT_TRUE (product || name == "Bypass" || name.startsWith ("MIDI CC ")) << name;
+        EXPECT_TRUE (product || name == "Bypass" || (name == "Program" && ! isLV2) || name.startsWith ("MIDI CC ")) << name;
     }
     for (auto* parameter : reference.parameters)
     {
@@ -205,6 +222,10 @@ TEST_P (PluginHostsTest, TheHostedPlugInSoundsAndRestoresLikeTheProcessor)
     {
         for (int i = 0; i < 18; ++i)
             EXPECT_EQ (report["parameters"][i]["name"].toString(), reference.parameters[static_cast<std::size_t> (i)]->getName (1024));
+        // What the wrapper adds comes after them, the program-change parameter last, so that the
+        // places of a session's parameters and automation from earlier builds stay.
+        EXPECT_EQ (report["parameters"][18]["name"].toString(), "Bypass");
+        EXPECT_EQ (report["parameters"][19]["name"].toString(), "Program");
     }
 
     EXPECT_EQ (static_cast<int> (report["latency"]), reference.getLatencySamples());
@@ -374,7 +395,106 @@ TEST (PluginBundles, TheLV2BundlesPresetsAreTheFactoryPresets)
     ASSERT_TRUE (pluginFound) << "lilv found no plug-in in " << bundlePath;
     ScopedTemporaryHome home;
     juce::LMXAudioProcessor reference;
-    ASSERT_TRUE (reference.getProgramName (0).isNotEmpty());
     EXPECT_EQ (sorted (labels), factoryPresetNames (reference));
-    EXPECT_EQ (defaultLabel, reference.getProgramName (0));
+    EXPECT_EQ (defaultLabel, reference.presetController->getFactoryDefaultName());
+}
+
+namespace
+{
+/** The plug-in's own part of a state that JUCE's VST3 hosting saved: its component's state. */
+juce::MemoryBlock componentStateIn (const juce::File& file)
+{
+    juce::MemoryBlock hostState;
+    file.loadFileAsData (hostState);
+    juce::MemoryBlock component;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+        if (const auto* child = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (child->getAllSubText());
+    return component;
+}
+
+/** The preset that the editor names after the plug-in restored a state. */
+juce::String presetNamedBy (const juce::MemoryBlock& state)
+{
+    juce::LMXAudioProcessor processor;
+    if (! processor.restoreHostState (state.getData(), static_cast<int> (state.getSize())).restored)
+        return "(not restored)";
+    const auto& controller = *processor.presetController;
+    const auto current = controller.getCurrentPreset();
+    return current.isValid() ? controller.getPresets()[current.value].name : juce::String ("(none)");
+}
+
+/** The legal plain values of the product parameters in a reported list, by product index; NaN
+    where the list lacks one. */
+std::array<float, kNumParameters> plainValuesIn (const juce::var& list, const juce::LMXAudioProcessor& reference)
+{
+    std::array<float, kNumParameters> values {};
+    values.fill (std::numeric_limits<float>::quiet_NaN());
+    const auto named = byName (list);
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+        if (const auto found = named.find (reference.parameters[i]->getName (1024)); found != named.end())
+            values[i] = legaliseParameterValue (i, denormaliseParameterValue (i, static_cast<float> (found->second["value"])));
+    return values;
+}
+
+/** The values a factory preset leaves: its own where it sets one, `before` elsewhere. */
+std::array<float, kNumParameters> afterPreset (const factory_presets_file::Preset& preset, std::array<float, kNumParameters> before)
+{
+    for (const auto& [index, stored] : preset.values)
+        before[index] = factory_presets_file::legalStoredValue (index, stored);
+    return before;
+}
+} // namespace
+
+TEST (PluginHostsPrograms, TheHostsPresetMenuChoosesAFactoryPresetReopensWithItAndLoadsTheHostsUserPresets)
+{
+    // JUCE's VST3 hosting as a host's preset menu uses the plug-in: it lists the programs, sets
+    // the program-change parameter on its own thread (not the plug-in's message thread), saves
+    // and loads states as its user presets, and restores a new instance from a saved state.
+    ScopedTemporaryHome home;
+    const auto outFolder = home.getFolder().getChildFile ("host-output");
+    ASSERT_TRUE (outFolder.createDirectory().wasOk());
+    const auto program = factory_presets_file::positionOf ("Telephone");
+    const auto another = factory_presets_file::positionOf ("Hot Drive");
+    ::setenv ("QVR_HOST_PROGRAMS", (std::to_string (program) + "," + std::to_string (another)).c_str(), 1);
+    const auto hosted = runHost ({ "vst3", QVR_VST3_BUNDLE }, outFolder);
+    ::unsetenv ("QVR_HOST_PROGRAMS");
+    ASSERT_EQ (hosted.exitCode, 0) << hosted.output;
+    const auto& report = hosted.report;
+    const auto& presets = factory_presets_file::presets();
+
+    // The host's own program list: the factory presets in the file's order.
+    EXPECT_EQ (namesOf (report["hostPrograms"]), factoryFileNames());
+
+    juce::LMXAudioProcessor reference;
+    std::array<float, kNumParameters> fresh {};
+    for (uint32_t i = 0; i < kNumParameters; ++i)
+        fresh[i] = legaliseParameterValue (i, reference.parameters[i]->getPlainValue());
+
+    // The choice: every value as the factory file gives it, the new instance's elsewhere, and the
+    // preset named in what the host saves.
+    ASSERT_TRUE (static_cast<bool> (report["chosen"]["reached"])) << "the plug-in never told the host of the preset";
+    const auto chosen = plainValuesIn (report["chosen"]["parameters"], reference);
+    EXPECT_EQ (chosen, afterPreset (presets[static_cast<std::size_t> (program)], fresh));
+    EXPECT_EQ (static_cast<int> (report["chosen"]["program"]), program);
+    EXPECT_EQ (presetNamedBy (componentStateIn (outFolder.getChildFile ("chosen.state"))), "Telephone");
+
+    // An index below the list changes nothing.
+    EXPECT_EQ (plainValuesIn (report["outOfRange"]["parameters"], reference), chosen);
+
+    // A user preset of the host's, with Output Gain changed by the host, loads again after
+    // another program.
+    auto user = chosen;
+    user[kParamOutputGain] = legaliseParameterValue (kParamOutputGain, denormaliseParameterValue (kParamOutputGain, 0.1f));
+    EXPECT_EQ (plainValuesIn (report["userPresetSaved"]["parameters"], reference), user);
+    ASSERT_TRUE (static_cast<bool> (report["another"]["reached"]));
+    const auto other = plainValuesIn (report["another"]["parameters"], reference);
+    EXPECT_EQ (other, afterPreset (presets[static_cast<std::size_t> (another)], user));
+    EXPECT_NE (other, user);
+    EXPECT_EQ (plainValuesIn (report["userPresetLoaded"]["parameters"], reference), user);
+
+    // The session reopened: the values, the program and the preset's name.
+    EXPECT_EQ (plainValuesIn (report["reopened"]["parameters"], reference), chosen);
+    EXPECT_EQ (static_cast<int> (report["reopened"]["program"]), program);
+    EXPECT_EQ (presetNamedBy (componentStateIn (outFolder.getChildFile ("reopened.state"))), "Telephone");
 }
