@@ -137,7 +137,10 @@ protected:
     /** The host's window at the screen's top-left corner, with the editor (at `percent`, at
         the host's scale factor) in it; returns once the editor has drawn. The host's window
         has the editor's size (or a whole multiple of it), or is `shorter` pixels less high, or
-        has the size `hostWindowSize` when that is given. */
+        has the size `hostWindowSize` when that is given. A host that follows the editor (see
+        hostFollows) does so from the moment the editor is in its window: the frames waited
+        for here step the clock, on a slow machine past the editor's first look at the host's
+        window and the size it asks of the host then. */
     void open (int percent, bool resizeFeature, int theme = 0, float hostScale = 1.0f, int shorter = 0, int hostWindowTimes = 1,
                std::optional<std::pair<int, int>> hostWindowSize = std::nullopt,
                const std::function<void (LMXAudioProcessorEditor&)>& beforeEmbedding = {})
@@ -161,8 +164,16 @@ protected:
         XSync (display, False);
 
         wrapper = std::make_unique<EmbeddingWrapper> (*editor, hostWindow, resizeFeature);
+        wrapper->onResizeRequest = hostAnswer;
         ASSERT_TRUE (editor_test::framesRendered (*editor, clock, 2)) << "no frame rendered";
         qvr_test::keepGLDriverLoaded();
+    }
+
+    /** The host's window will take every size the editor asks of it, `times` that size (a
+        host that scales what it is asked for): given before open(). */
+    void hostFollows (int times = 1)
+    {
+        hostAnswer = [this, times] (int width, int height) { resizeHostWindow (times * width, times * height); };
     }
 
     /** The host's window takes a size, as a host that follows the editor does. */
@@ -384,6 +395,8 @@ protected:
     std::unique_ptr<LMXAudioProcessor> processor;
     std::unique_ptr<LMXAudioProcessorEditor> editor;
     std::unique_ptr<EmbeddingWrapper> wrapper;
+    /** What the host does with a size the editor asks of it: nothing, unless hostFollows. */
+    std::function<void (int, int)> hostAnswer;
 };
 
 TEST_F (EditorHostWindow, AHostThatFollowsTheZoomKeepsIt)
@@ -453,8 +466,8 @@ TEST_F (EditorHostWindow, AHostThatScalesTheSizesItIsAskedForIsNotFedItsOwnSize)
     // for as its own units: its window is twice the size asked for. The editor takes that size
     // once, as the host would give it, and does not ask for it: asked, it would get a window
     // twice as large again, and so on.
+    hostFollows (2);
     open (100, true, 0, 1.0f, 0, 2);
-    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (2 * width, 2 * height); };
     ASSERT_EQ (hostWindowSize(), std::make_pair (1004, 692));
 
     ticksFor (static_cast<int> ((LMXAudioProcessorEditor::kHostWindowWatchLimitNs + LMXAudioProcessorEditor::kHostResizeWaitNs) / 1'000'000));
@@ -471,8 +484,8 @@ TEST_F (EditorHostWindow, AHostThatDoublesEverySizeShowsAndStoresTheUsersZoom)
     // That factor is the host's scale: the picture fills the window at twice the zoom, drawn at
     // that resolution, while the zoom buttons, the menu's preference and the size asked of the
     // host are the user's zoom, and every step is taken in order.
+    hostFollows (2);
     open (100, true, 0, 1.0f, 0, 2);
-    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (2 * width, 2 * height); };
     waitForTheHostAndSettle();
     expectZoomTaken (100, false, "opened", 1.0f, 2);
     EXPECT_EQ (naturalSize(), std::make_pair (502, 346));
@@ -780,8 +793,8 @@ class EditorClickReadByTheRenderThread : public EditorHostWindow, public ::testi
 
 TEST_P (EditorClickReadByTheRenderThread, IsHandledWithNoFurtherInput)
 {
+    hostFollows();
     open (100, true);
-    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (width, height); };
     ASSERT_GE (editor_test::framesUntilStill (*editor, clock), 0) << "the editor never came to rest";
     auto* juceDisplay = static_cast<Display*> (editor->getXDisplay());
     ASSERT_NE (juceDisplay, nullptr);
@@ -861,8 +874,8 @@ INSTANTIATE_TEST_SUITE_P (
     already shows changes nothing. */
 TEST_F (EditorHostWindow, AHostThatDoublesEverySizeTakesTheLargestZoomFromTheMenu)
 {
+    hostFollows (2);
     open (100, true, 0, 1.0f, 0, 2);
-    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (2 * width, 2 * height); };
     waitForTheHostAndSettle();
     expectZoomTaken (100, false, "opened", 1.0f, 2);
 
@@ -1153,8 +1166,8 @@ class EditorInAHostsRememberedWindow : public EditorHostWindow, public ::testing
 TEST_P (EditorInAHostsRememberedWindow, EveryStepIsTakenAndStoredInOrder)
 {
     const auto& c = GetParam();
+    hostFollows();
     open (100, true, 0, 1.0f, 0, 1, std::make_pair (c.width, c.height));
-    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (width, height); };
     waitForTheHostAndSettle();
     EXPECT_EQ (storedScale(), 100);
     EXPECT_EQ (editor->getPreferences().uiScale.value, 100);
@@ -1518,8 +1531,8 @@ class EditorAtAHostScale : public EditorHostWindow, public ::testing::WithParamI
 TEST_P (EditorAtAHostScale, EveryZoomStepIsTakenInOrderAndThePaneOpensAtEach)
 {
     const float scale = GetParam().scale;
+    hostFollows();
     open (100, true, 0, scale);
-    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (width, height); };
     waitForTheHostAndSettle();
     expectZoomTaken (100, false, "opened", scale);
 
@@ -1594,8 +1607,8 @@ protected:
 TEST_P (EditorAtAHostScaleInADoublingHost, TheHostsFactorIsTheWholeScaleAtEveryZoomStep)
 {
     const float scale = GetParam().scale;
+    hostFollows (2);
     open (100, true, 0, scale, 0, 2);
-    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (2 * width, 2 * height); };
     waitForTheHostAndSettle();
     // The editor's own transform is the host's factor less the window's, which the picture
     // takes: the host's window holds each unit in `scale` pixels.
@@ -1630,8 +1643,8 @@ TEST_P (EditorAtAHostScaleInADoublingHost, TheHostsFactorIsTheWholeScaleAtEveryZ
 TEST_P (EditorAtAHostScaleInADoublingHost, AWindowOpenedAtTwiceTheSizeByAHostThatGivesWhatItIsAskedLeavesTheHostsFactor)
 {
     const float scale = GetParam().scale;
+    hostFollows();
     open (100, true, 0, scale, 0, 2);
-    wrapper->onResizeRequest = [this] (int width, int height) { resizeHostWindow (width, height); };
     waitForTheHostAndSettle();
     waitForTheHostAndSettle();
     EXPECT_FLOAT_EQ (editor->getTransform().mat00, scale);

@@ -211,18 +211,34 @@ Placement placementIn (Display* display, Window widgetWindow)
     return placement;
 }
 
+/** Runs GTK's main loop as a host's main loop runs it until `condition` holds (true) or 20 s
+    have passed (false). The condition is looked at every few milliseconds when nothing GTK
+    has due comes before it: GTK lays out and draws its windows from sources of a lower
+    priority than its events and the UI's timer, and a condition that takes longer than that
+    timer's interval (a read of the screen on a slow machine) looked at between single passes
+    of the loop would find the timer due again at every pass, and GTK would never give its
+    widgets the size its window took. */
 template <typename Condition>
 bool runUntil (Condition condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while (! condition())
+    struct Wait
     {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (g_main_context_iteration (nullptr, FALSE) == FALSE)
-            g_usleep (1000);
-    }
-    return true;
+        Condition& condition;
+        bool met;
+    } wait { condition, false };
+    const guint source = g_timeout_add_full (G_PRIORITY_LOW, 2, +[] (gpointer data) -> gboolean
+                                             {
+                                                 auto& w = *static_cast<Wait*> (data);
+                                                 w.met = w.condition();
+                                                 return w.met ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+                                             },
+                                             &wait, nullptr);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! wait.met && std::chrono::steady_clock::now() <= end)
+        g_main_context_iteration (nullptr, TRUE);
+    if (! wait.met)
+        g_source_remove (source);
+    return wait.met;
 }
 
 void runPending()
