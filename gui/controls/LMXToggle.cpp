@@ -183,8 +183,8 @@ void LMXToggle::resized()
 bool LMXToggle::keyDown (const KeyEvent& event)
 {
     // Return presses the state the focus ring is on, the current one, as a click on it does: a
-    // two-state toggle flips, and a choice among more keeps its value and leaves the key to
-    // the window (a host's dialog applies on it).
+    // two-state toggle flips, and a choice among more keeps its value, the key going on as on
+    // any control with nothing typed (a host's dialog applies on it).
     if (event.keyPress.getKeyCode() == KeyPress::returnKey && static_cast<int> (info.valueCount) == 2)
     {
         parameter->beginGesture (kKeySource);
