@@ -147,7 +147,9 @@ void LV2EditorKeys::watch (unsigned long window)
     const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes (xcb, static_cast<xcb_window_t> (window), XCB_CW_EVENT_MASK, &mask);
     xcb_delete_property (xcb, static_cast<xcb_window_t> (window), userTimeAtom);
-    xcb_flush (xcb);
+    // Once the server has answered, this connection hears every press JUCE's does, which the
+    // count of those JUCE has had relies on.
+    connection->sync();
 }
 
 bool LV2EditorKeys::isModifier (unsigned int keycode) const
