@@ -131,6 +131,16 @@ void LMXToggle::mouseMove (const MouseEvent& e)
 
 void LMXToggle::mouseDown (const MouseEvent& e)
 {
+    // A row's empty space, around and between its states, is the editor's background, as a
+    // radio group's is its window's in the hosts' toolkits: a press there chooses nothing and
+    // leaves no control with the keyboard focus (JUCE gave it this one on the way in), so that
+    // Return is the host's again. Its context menu and MIDI learn are the whole control's.
+    if (info.controlStyle != kSwitchStyle && stateAt (e.position) < 0 && ! e.mods.isPopupMenu() && ! midiLearnActive)
+    {
+        returnFocusToEditor();
+        return;
+    }
+
     if (beginPress (e))
         return;
 
@@ -172,7 +182,10 @@ void LMXToggle::resized()
 //==============================================================================
 bool LMXToggle::keyDown (const KeyEvent& event)
 {
-    if (event.keyPress.getKeyCode() == KeyPress::returnKey)
+    // Return presses the state the focus ring is on, the current one, as a click on it does: a
+    // two-state toggle flips, and a choice among more keeps its value, the key going on as on
+    // any control with nothing typed (a host's dialog applies on it).
+    if (event.keyPress.getKeyCode() == KeyPress::returnKey && static_cast<int> (info.valueCount) == 2)
     {
         parameter->beginGesture (kKeySource);
         toggle();

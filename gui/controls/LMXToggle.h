@@ -17,8 +17,13 @@ namespace juce
 
     A click on another state's rectangle selects it (the switch flips instead); a click on the
     current state of a two-state toggle flips it on release, except for the click that gave it
-    the keyboard focus. A drag selects the state under the pointer, Return advances, the arrow
-    keys move between the rectangles as they lie on screen, and typed digits pick a state.
+    the keyboard focus. A press on a row's empty space, outside every state's rectangle, is the
+    editor's background: it selects nothing and leaves the keyboard focus with the editor. A
+    drag selects the state under the pointer, the arrow keys move between the rectangles as
+    they lie on screen, and typed digits pick a state. Return acts as a click on the current
+    state: it flips a two-state toggle; on a choice among more states it changes nothing and
+    does what it does on any control with nothing typed (the window has it). Space is the
+    window's on every toggle.
 
     Threads: message thread; the painter reads the selection frame as one 16-byte atomic and
     builds its label drawings itself on the render thread.

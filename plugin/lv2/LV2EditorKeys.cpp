@@ -3,10 +3,9 @@
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <iterator>
 
 #include "editor/LMXJuceDisplay.h"
 
@@ -67,15 +66,12 @@ bool readsAs (Display* display, unsigned int keycode, unsigned int state, const 
     event.state = state;
     char text[64] = {};
     KeySym sym = NoSymbol;
-    {
-        // In the user's locale, as JUCE looks keys up, so that the text is UTF-8.
-        const char* current = std::setlocale (LC_ALL, nullptr);
-        const std::string previous = current != nullptr ? current : "";
-        std::setlocale (LC_ALL, "");
-        XLookupString (&event, text, sizeof (text) - 1, &sym, nullptr);
-        if (! previous.empty())
-            std::setlocale (LC_ALL, previous.c_str());
-    }
+    // The text as JUCE read it: Xlib makes it with a converter of the display's, which it
+    // chooses from the process's locale as it first looks a key up after a keyboard map came
+    // (JUCE's look-up of the same key did, in the user's locale) and keeps. A locale set around
+    // this look-up changes nothing in it, a thread's own as little as the process's, and the
+    // process's would change what the host's other threads read and write meanwhile.
+    XLookupString (&event, text, sizeof (text) - 1, &sym, nullptr);
     const auto character = *juce::CharPointer_UTF8 (text);
     if (character != 0)
         return key.getTextCharacter() == character;
@@ -109,8 +105,8 @@ struct LV2EditorKeys::Connection
     xcb_connection_t* const xcb;
 };
 
-LV2EditorKeys::LV2EditorKeys (unsigned long host, const LV2EditorKeyboardHost* e)
-    : hostWindow (host), embedder (e != nullptr && e->passKey != nullptr ? e : nullptr)
+LV2EditorKeys::LV2EditorKeys (unsigned long host, const LV2EditorKeyboardHost* e, LMXClock& c)
+    : hostWindow (host), embedder (e != nullptr && e->passKey != nullptr ? e : nullptr), clock (c)
 {
 }
 
@@ -145,12 +141,15 @@ void LV2EditorKeys::watch (unsigned long window)
     // key events holds the keyboard group, where the core protocol's holds a stand-in modifier.
     std::free (xcb_xkb_use_extension_reply (xcb, xcb_xkb_use_extension (xcb, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
     userTimeAtom = connection->atom ("_NET_WM_USER_TIME", true);
+    markAtom = connection->atom ("_QVR_LV2_KEYS_MARK", true);
     // Other clients' selections of these events on the window stay as they are: the server
     // sends each event to every client that selected it.
     const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes (xcb, static_cast<xcb_window_t> (window), XCB_CW_EVENT_MASK, &mask);
     xcb_delete_property (xcb, static_cast<xcb_window_t> (window), userTimeAtom);
-    xcb_flush (xcb);
+    // Once the server has answered, this connection hears every press JUCE's does, which the
+    // count of those JUCE has had relies on.
+    connection->sync();
 }
 
 bool LV2EditorKeys::isModifier (unsigned int keycode) const
@@ -177,6 +176,7 @@ void LV2EditorKeys::read()
             if (e.event != editorWindow)
                 continue;
             Key key;
+            key.serial = type == XCB_KEY_PRESS ? pressesHeard++ : pressesHeard;
             key.type = type;
             key.keycode = e.detail;
             key.state = e.state;
@@ -187,7 +187,7 @@ void LV2EditorKeys::read()
             key.eventX = e.event_x;
             key.eventY = e.event_y;
             key.sameScreen = e.same_screen;
-            key.heardAt = std::chrono::steady_clock::now();
+            key.heardAtNs = clock.nowNs();
             if (type == XCB_KEY_PRESS && isModifier (e.detail))
                 key.fate = Key::Fate::passed;
             keys.push_back (key);
@@ -200,8 +200,52 @@ void LV2EditorKeys::read()
                 xcb_delete_property (xcb, e.window, userTimeAtom);
                 xcb_flush (xcb);
             }
+            else if (e.window == editorWindow && e.atom == markAtom && markAtom != XCB_ATOM_NONE)
+                pressesHeardBeforeMark = pressesHeard;
         }
     }
+}
+
+std::optional<uint64_t> LV2EditorKeys::pressesJuceHad()
+{
+    auto* display = static_cast<Display*> (LMXJuceDisplay::get());
+    if (display == nullptr || ! hasOwnConnection() || markAtom == XCB_ATOM_NONE)
+        return std::nullopt;
+
+    // The mark: the server sends the window's property change to both connections, in its one
+    // order of events. This one has every key before it once its round trip is back.
+    auto* xcb = connection->xcb;
+    xcb_change_property (xcb, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t> (editorWindow), markAtom, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+    connection->sync();
+    read();
+
+    // JUCE's round trip comes after it: its queue holds the mark now, behind the keys it has
+    // not handled yet. Presses are counted, as both connections hear the same: their releases
+    // differ (this one hears a release at the moment of each press the server's test extension
+    // makes, Xlib's none). A key a client sent (the embedder's, put back) never came here.
+    XSync (display, False);
+    struct Search
+    {
+        unsigned long window;
+        Atom mark;
+        uint64_t presses = 0;
+        std::optional<uint64_t> pressesBeforeMark;
+    } search { editorWindow, static_cast<Atom> (markAtom), 0, std::nullopt };
+    XEvent unused;
+    XCheckIfEvent (
+        display, &unused,
+        [] (Display*, XEvent* event, XPointer argument) -> Bool {
+            auto& s = *reinterpret_cast<Search*> (argument);
+            if (event->type == XCB_KEY_PRESS && event->xkey.window == s.window && event->xkey.send_event == False)
+                ++s.presses;
+            else if (event->type == PropertyNotify && event->xproperty.window == s.window && event->xproperty.atom == s.mark)
+                s.pressesBeforeMark = s.presses;
+            return False;
+        },
+        reinterpret_cast<XPointer> (&search));
+    if (! search.pressesBeforeMark.has_value())
+        return std::nullopt;
+    return pressesHeardBeforeMark - std::min (*search.pressesBeforeMark, pressesHeardBeforeMark);
 }
 
 void LV2EditorKeys::settle()
@@ -242,10 +286,21 @@ void LV2EditorKeys::settle()
 void LV2EditorKeys::poll()
 {
     read();
-    const auto now = std::chrono::steady_clock::now();
-    for (auto& key : keys)
-        if (key.type == XCB_KEY_PRESS && key.fate == Key::Fate::waiting && now - key.heardAt > std::chrono::seconds (1))
-            key.fate = Key::Fate::taken;
+    const auto waiting = [] (const Key& key) { return key.type == XCB_KEY_PRESS && key.fate == Key::Fate::waiting; };
+    if (std::any_of (keys.begin(), keys.end(), waiting))
+    {
+        // A press JUCE has had went on as it was handled, or the editor took it.
+        if (const auto had = pressesJuceHad())
+            for (auto& key : keys)
+                if (key.serial < *had && waiting (key))
+                    key.fate = Key::Fate::taken;
+
+        constexpr int64_t secondNs = 1000000000;
+        const auto now = clock.nowNs();
+        for (auto& key : keys)
+            if (waiting (key) && now - key.heardAtNs > secondNs)
+                key.fate = Key::Fate::taken;
+    }
     settle();
 }
 
@@ -262,16 +317,23 @@ void LV2EditorKeys::passOnUntaken (const juce::KeyPress& pressed)
     if (! hasOwnConnection())
         return;
 
-    // JUCE has its copy: this connection has had its own by now.
-    connection->sync();
-    read();
-    const auto found = std::find_if (keys.begin(), keys.end(), [&] (const Key& key)
-                                     { return key.type == XCB_KEY_PRESS && key.fate == Key::Fate::waiting
+    // JUCE is handling the newest press it has had; keys behind it in its queue may have come
+    // here already, a repeat of this one among them. Where JUCE's share cannot be told, every
+    // press heard counts (this connection has had JUCE's copy by the end of its round trip).
+    auto had = pressesJuceHad();
+    if (! had.has_value())
+    {
+        connection->sync();
+        read();
+        had = pressesHeard;
+    }
+    const auto found = std::find_if (keys.rbegin(), keys.rend(), [&] (const Key& key)
+                                     { return key.serial < *had && key.type == XCB_KEY_PRESS && key.fate == Key::Fate::waiting
                                               && readsAs (display, key.keycode, key.state, pressed); });
-    if (found == keys.end())
+    if (found == keys.rend())
         return;
     // JUCE deals with the keys in their order: those waiting before this one were taken.
-    for (auto key = keys.begin(); key != found; ++key)
+    for (auto key = std::next (found); key != keys.rend(); ++key)
         if (key->type == XCB_KEY_PRESS && key->fate == Key::Fate::waiting)
             key->fate = Key::Fate::taken;
     found->fate = Key::Fate::passed;

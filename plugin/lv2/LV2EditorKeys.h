@@ -1,13 +1,14 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "gui/toolkit/LMXClock.h"
 #include "plugin/lv2/LV2EditorKeyboard.h"
 
 /** The keys of the editor's window that the editor did not take, on to the host; and the keys a
@@ -21,18 +22,25 @@
     connection of this object's own, in the order they come to JUCE; each waits there until JUCE
     has dealt with it:
 
-    - a press that reached the window untaken goes on (the first waiting press that reads as the
-      same key; those waiting before it were taken);
-    - a press still waiting a second after it came was taken (JUCE handles a key within a frame
-      or two; it may take a while longer when the editor's render thread read the event first,
-      and a key the editor took says nothing of it). Until then the keys behind it wait;
+    - a press that reached the window untaken goes on: the newest of the presses JUCE has had
+      that reads as the key, which is the one JUCE is handling (an older one that reads alike
+      is one the editor took); those waiting before it were taken. A press JUCE has not had
+      yet (it follows in JUCE's queue) stays waiting, however it reads;
+    - a press JUCE has had without passing it on was taken, and is settled at the next idle
+      call. JUCE handles a key within a frame or two, later when the editor's render thread
+      read the event first; a press still waiting a second after it came counts as taken;
     - a modifier key is the host's as it comes (the host keeps its own modifier state; the editor
       acts on no modifier alone);
     - a release goes on when its press did, or when its press never came here.
 
-    Keys go on in the order they came. Without the embedder's feature they are sent to the host's
-    window (ui:parent), as suil's X11 wrappers and Qt hosts take them from an X11 UI; with it,
-    through the feature.
+    Keys go on in the order they came: a press still waiting holds back the keys after it (its
+    own release among them), for no longer than JUCE takes to reach it. Which presses JUCE has
+    had is counted against a mark the server puts in the order of both connections' events:
+    this connection replaces a property of the window, which both hear; JUCE has had the
+    presses heard here before the mark but those still in its queue before it.
+
+    Without the embedder's feature keys are sent to the host's window (ui:parent), as suil's X11
+    wrappers and Qt hosts take them from an X11 UI; with it, through the feature.
 
     A host may have written the time of user input on the editor's window (Qt does, once, as it
     shows the window). JUCE asks the X server for the keyboard focus at a click with that time,
@@ -45,14 +53,19 @@
     Where the server refuses a connection of this object's own (its client limit), keys of the
     window stay in the editor, as before.
 
+    A key is read as JUCE reads it (its text through the display's own converter); the
+    process's locale, which the host's other threads read and write numbers in, is never
+    changed.
+
     Threads: the message thread (the host's UI thread inside the UI's scope). Requests on the
     connection of its own report their errors there, never to the host's X error handler.
 */
 class LV2EditorKeys
 {
 public:
-    /** Keys go to `hostWindow` (the host's ui:parent), or through `embedder` where it is given. */
-    LV2EditorKeys (unsigned long hostWindow, const LV2EditorKeyboardHost* embedder);
+    /** Keys go to `hostWindow` (the host's ui:parent), or through `embedder` where it is given.
+        `clock` times the second after which a waiting press counts as taken. */
+    LV2EditorKeys (unsigned long hostWindow, const LV2EditorKeyboardHost* embedder, LMXClock& clock = LMXClock::system());
     ~LV2EditorKeys();
 
     /** Hears the keys of the editor's window (JUCE's window of the editor). */
@@ -99,10 +112,16 @@ private:
 
         enum class Fate { waiting, passed, taken };
         Fate fate = Fate::waiting;
-        std::chrono::steady_clock::time_point heardAt;
+        /** The clock's time as it came, ns. */
+        int64_t heardAtNs = 0;
+        /** A press's place in the order of the presses heard, from 0. */
+        uint64_t serial = 0;
     };
 
     void read();
+    /** How many of the presses heard JUCE has had (those of a lower serial); nothing where it
+        cannot be told (no display of JUCE's, or its window hears no mark). */
+    std::optional<uint64_t> pressesJuceHad();
     void settle();
     void send (const Key& key);
     bool isModifier (unsigned int keycode) const;
@@ -112,9 +131,15 @@ private:
     unsigned long editorWindow = 0;
     std::unique_ptr<Connection> connection;
     uint32_t userTimeAtom = 0;
+    /** The property whose change is the mark in the order of events. */
+    uint32_t markAtom = 0;
+    LMXClock& clock;
 
     /** The keys heard, in order, until they are settled. */
     std::deque<Key> keys;
+    /** Presses heard so far, and before the last mark this connection heard. */
+    uint64_t pressesHeard = 0;
+    uint64_t pressesHeardBeforeMark = 0;
     /** Key code -> whether its last press went on. */
     std::map<unsigned int, bool> lastPressPassed;
 

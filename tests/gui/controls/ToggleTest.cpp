@@ -3,6 +3,10 @@
 #include "gui/controls/LMXToggle.h"
 #include "platform/skia/core/SkCanvasRecorder.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 using namespace juce;
 using qvr_test::mouseEvent;
 using qvr_test::TestEditor;
@@ -118,23 +122,156 @@ TEST_F (Toggle, TwoStateTogglesFlipOnReleaseExceptForTheFocusingClick)
 }
 
 //==============================================================================
-TEST_F (Toggle, ReturnAdvancesAndWraps)
+namespace
 {
-    TestEditor editor (*processor);
-    const auto type = make (kFilterType);
-    editor.addAndMakeVisible (*type);
-    ASSERT_TRUE (TestEditor::focus (*type));
-
-    for (const float expected : { 1.0f, 2.0f, 3.0f, 0.0f })
+    /** Toggles in an editor's window on the desktop, clicked and typed at through its peer as
+        the windowing system delivers input: JUCE moves the keyboard focus at a press before
+        the control hears of it, and a key no component takes is the window's (the host's). */
+    class ToggleInAWindow : public Toggle
     {
-        EXPECT_TRUE (press (*type, KeyPress::returnKey));
-        release (*type, KeyPress::returnKey);
-        EXPECT_EQ (parameter (kFilterType).getPlainValue(), expected);
+    protected:
+        void SetUp() override
+        {
+            Toggle::SetUp();
+            if (IsSkipped())
+                return;
+            editor.emplace (*processor);
+            type = make (kFilterType);
+            link = make (kStereoLink);
+            for (auto* toggle : { type.get(), link.get() })
+                editor->addAndMakeVisible (*toggle);
+        }
+
+        void TearDown() override
+        {
+            editor.reset();
+            type.reset();
+            link.reset();
+            Toggle::TearDown();
+        }
+
+        void clickThroughPeer (LMXToggle& toggle, Point<float> at)
+        {
+            auto* peer = editor->getPeer();
+            ASSERT_NE (peer, nullptr);
+            const auto position = peer->getComponent().getLocalPoint (&toggle, at);
+            const auto now = Time::currentTimeMillis();
+            for (const auto& [mods, time] : { std::pair (ModifierKeys(), now), std::pair (qvr_test::buttons (0), now + 100), std::pair (ModifierKeys(), now + 200) })
+            {
+                ModifierKeys::currentModifiers = ModifierKeys();
+                peer->handleMouseEvent (MouseInputSource::InputSourceType::mouse, position, mods, 0.0f, 0.0f, time);
+                qvr_test::dispatchPendingMessages();
+            }
+            sync (toggle);
+        }
+
+        /** A key pressed and let go in the window; whether a component took the press. */
+        bool typeThroughPeer (const KeyPress& key)
+        {
+            auto* peer = editor->getPeer();
+            keyboard.down.insert (key.getKeyCode());
+            const auto taken = peer->handleKeyPress (key);
+            keyboard.down.erase (key.getKeyCode());
+            peer->handleKeyUpOrDown (false);
+            for (auto* toggle : { type.get(), link.get() })
+                sync (*toggle);
+            return taken;
+        }
+
+        std::optional<TestEditor> editor;
+        std::unique_ptr<LMXToggle> type, link;
+    };
+}
+
+TEST_F (ToggleInAWindow, ReturnAndSpaceChangeNoValueTheUserDidNotPointAtAndEmptySpaceTakesNoFocus)
+{
+    // Filter Type at HI, Stereo Link off, and what a case starts from holds the focus.
+    enum class Holder { editor, type, link };
+    struct Case
+    {
+        const char* what;
+        Holder focusedBefore;
+        LMXToggle* clicked;
+        std::optional<Point<float>> at;
+        int key;
+        Holder focusedAfter;
+        float typeAfter, linkAfter;
+        bool keyTaken;
+    };
+    const auto hi = stateCentre (*type, 1), bp = stateCentre (*type, 2), on = stateCentre (*link, 1);
+    const Point<float> betweenLoAndHi { 68.0f, 18.0f }, aboveHi { 92.0f, 3.0f }, leftOfLo { 10.0f, 18.0f };
+    const int space = ' ';
+    const Case cases[] = {
+        { "Return on the chosen HI, clicked", Holder::editor, type.get(), hi, KeyPress::returnKey, Holder::type, 1, 0, false },
+        { "Space on the chosen HI, clicked", Holder::editor, type.get(), hi, space, Holder::type, 1, 0, false },
+        { "Return on the chosen HI, reached by Tab", Holder::type, nullptr, {}, KeyPress::returnKey, Holder::type, 1, 0, false },
+        { "Return after a click on BP, which chose it", Holder::editor, type.get(), bp, KeyPress::returnKey, Holder::type, 2, 0, false },
+        { "Right after a click on HI moves on to BP", Holder::editor, type.get(), hi, KeyPress::rightKey, Holder::type, 2, 0, true },
+        { "Return after a click between LO and HI", Holder::editor, type.get(), betweenLoAndHi, KeyPress::returnKey, Holder::editor, 1, 0, false },
+        { "Space after a click above HI", Holder::editor, type.get(), aboveHi, space, Holder::editor, 1, 0, false },
+        { "Return after a click left of LO, the type focused before", Holder::type, type.get(), leftOfLo, KeyPress::returnKey, Holder::editor, 1, 0, false },
+        { "Return after a click between LO and HI, Stereo Link focused before", Holder::link, type.get(), betweenLoAndHi, KeyPress::returnKey, Holder::editor, 1, 0, false },
+        // Two states are one switch: a click on the current one flips it, and Return with it.
+        { "Return on Stereo Link, reached by Tab", Holder::link, nullptr, {}, KeyPress::returnKey, Holder::link, 1, 1, true },
+        { "Space on Stereo Link, reached by Tab", Holder::link, nullptr, {}, space, Holder::link, 1, 0, false },
+        { "Return after a click on Stereo Link's On, which chose it", Holder::editor, link.get(), on, KeyPress::returnKey, Holder::link, 1, 0, true },
+    };
+
+    const auto holder = [&]() -> std::optional<Holder> {
+        if (type->hasKeyboardFocus (false))
+            return Holder::type;
+        if (link->hasKeyboardFocus (false))
+            return Holder::link;
+        if (editor->hasKeyboardFocus (false))
+            return Holder::editor;
+        return std::nullopt;
+    };
+    const auto focus = [&] (Holder h) -> Component& {
+        return h == Holder::type ? static_cast<Component&> (*type) : h == Holder::link ? static_cast<Component&> (*link) : *editor;
+    };
+    const auto name = [] (std::optional<Holder> h) -> std::string {
+        return ! h.has_value() ? "nothing" : *h == Holder::type ? "Filter Type" : *h == Holder::link ? "Stereo Link" : "the editor";
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        parameter (kFilterType).setValue (LMXValueSteps::normalise (kFilterType, 1.0f));
+        parameter (kStereoLink).setValue (0.0f);
+        sync (*type);
+        sync (*link);
+        ASSERT_TRUE (TestEditor::focus (focus (c.focusedBefore)));
+
+        if (c.clicked != nullptr)
+            clickThroughPeer (*c.clicked, *c.at);
+        EXPECT_EQ (name (holder()), name (c.focusedAfter)) << "after the click";
+
+        EXPECT_EQ (typeThroughPeer (KeyPress (c.key, 0, c.key == space ? ' ' : 0)), c.keyTaken);
+        EXPECT_EQ (name (holder()), name (c.focusedAfter)) << "after the key";
+        EXPECT_EQ (parameter (kFilterType).getPlainValue(), c.typeAfter);
+        EXPECT_EQ (parameter (kStereoLink).getPlainValue(), c.linkAfter);
         EXPECT_EQ (parameter (kFilterType).getGestureCount (LMXControl::kKeySource), 0);
+        EXPECT_EQ (parameter (kStereoLink).getGestureCount (LMXControl::kKeySource), 0);
+
+        // The focus ring lies on the current state's button whenever the toggle has the focus.
+        for (auto* toggle : { type.get(), link.get() })
+        {
+            for (int frame = 0; frame < 10; ++frame)
+            {
+                toggle->update (true);
+                SkCanvasRecorder recorder (300, 100);
+                toggle->getPainter()->paint (recorder.canvas());
+                toggle->getPainter()->advanceAnimations();
+            }
+            const auto index = toggle->getParameterIndex();
+            const auto current = static_cast<size_t> (parameter (index).getPlainValue());
+            EXPECT_EQ (toggle->getFocusRingData()->x, toggle->getState().stateRectangles.at (current).getX()) << kParameterInfoTable[index].name;
+        }
     }
 
-    // Typing 3 selects the third state, BP.
-    type->keyPressed (KeyPress ('3', 0, '3'), type.get());
+    // Typing 3 still picks the third state, BP.
+    ASSERT_TRUE (TestEditor::focus (*type));
+    EXPECT_TRUE (typeThroughPeer (KeyPress ('3', 0, '3')));
     EXPECT_EQ (parameter (kFilterType).getPlainValue(), 2.0f);
 }
 

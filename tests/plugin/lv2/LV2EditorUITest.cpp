@@ -35,7 +35,10 @@ constexpr int kKeyPressEvent = 2;
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -49,6 +52,8 @@ constexpr int kKeyPressEvent = 2;
 #include "presets/LMXPresetController.h"
 #include "product/QVRParameterValues.h"
 #include "support/GuiTestSupport.h"
+#include "support/ManualClock.h"
+#include "editor/CommaLocale.h"
 #include "support/Screenshot.h"
 
 using namespace lv2_test;
@@ -1531,6 +1536,35 @@ TEST_F (LV2EditorUIKeys, APresetDialogKeepsItsKeysAndTabMovesAmongItsFields)
         EXPECT_FALSE (heardPressOf (sym)) << XKeysymToString (sym) << " reached the host";
 }
 
+TEST_F (LV2EditorUIKeys, AKeyTheEditorTookNeverGoesOnInPlaceOfALaterOneThatReadsAlike)
+{
+    // Alt-q typed into a preset dialog, which keeps every key, then the dialog closed and a "q"
+    // that nothing of the editor takes: the host hears that "q", not its shortcut Alt-q.
+    giveEditorTheKeyboard();
+    auto& viewer = product().getModalViewer();
+    onMessageThread (host, [&] {
+        juce::LMXModalViewer::ModalSettings settings;
+        settings.dismissable = true;
+        settings.keyedValues[juce::LMXPresetModal::kindKey] = juce::LMXPresetModal::saveKind;
+        product().showModal (juce::LMXAudioProcessorEditor::LMXModalState::presetDialog, true, settings);
+        return 0;
+    });
+    ASSERT_TRUE (editor->idleUntil ([&] { return onMessageThread (host, [&] { return viewer.isOpen(); }); }));
+    keyboard->tap (XK_q, { XK_Alt_L });
+    keyboard->tap (XK_Escape);
+    ASSERT_TRUE (editor->idleUntil ([&] { return onMessageThread (host, [&] { return ! viewer.isOpen(); }); }));
+    keyboard->tap (XK_q);
+    ASSERT_TRUE (hearReleaseOf (XK_q));
+
+    std::vector<HeardKey> presses;
+    for (const auto& k : pressesHeard())
+        if (k.keycode == keyboard->codeOf (XK_q))
+            presses.push_back (k);
+    ASSERT_EQ (presses.size(), 1u);
+    EXPECT_EQ (presses[0].state & Mod1Mask, 0u) << "the dialog's Alt-q reached the host";
+    EXPECT_FALSE (heardPressOf (XK_Escape));
+}
+
 TEST_F (LV2EditorUIKeys, AKeyGoesOnWithItsKeyboardGroup)
 {
     SecondLayout layout (display());
@@ -1608,6 +1642,246 @@ TEST_F (LV2EditorUIKeys, AMenuClosesWhenItsWindowMovesOrLosesTheKeyboard)
     EXPECT_TRUE (editor->idleUntil ([&] { return ! menuOpen(); })) << "the menu stayed open without the keyboard";
     XDestroyWindow (display(), other);
     XSync (display(), False);
+}
+
+//==============================================================================
+// The keys of a window of the test's own, as LV2EditorKeys hears them on its connection, and
+// as JUCE's connection has them too (the test selects them there): JUCE has had a key once its
+// events were handled, and drops it (no component of JUCE's has the window), as the editor
+// drops a key it takes. The test tells the keys, as the editor's window would, which press
+// reached the window untaken. The embedder's feature hears what goes on, and the keys' clock
+// stands still: nothing is settled by the second after which a press counts as taken, unless
+// the test moves it on.
+
+namespace
+{
+class LV2EditorKeysOfAWindow : public LV2EditorUIOpen
+{
+protected:
+    void SetUp() override
+    {
+        LV2EditorUIOpen::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        keyboard.emplace (display());
+        if (! keyboard->isAvailable())
+            GTEST_SKIP() << "no XTEST";
+
+        window = XCreateSimpleWindow (display(), DefaultRootWindow (display()), 900, 700, 100, 100, 0, 0, 0);
+        XSelectInput (display(), window, KeyPressMask | KeyReleaseMask);
+        XMapWindow (display(), window);
+        XSync (display(), False);
+        ASSERT_TRUE (editor->idleUntil ([&] {
+            XWindowAttributes attributes {};
+            return XGetWindowAttributes (display(), window, &attributes) != 0 && attributes.map_state == IsViewable;
+        }));
+        XSetInputFocus (display(), window, RevertToParent, CurrentTime);
+        XSync (display(), False);
+
+        onMessageThread (host, [&] {
+            auto* juce = static_cast<Display*> (LMXJuceDisplay::get());
+            XSelectInput (juce, window, KeyPressMask | KeyReleaseMask | PropertyChangeMask);
+            XSync (juce, False);
+            keys.emplace (0, &embedder, clock);
+            keys->watch (window);
+            return 0;
+        });
+        ASSERT_TRUE (onMessageThread (host, [&] { return keys->hasOwnConnection(); }));
+    }
+
+    void TearDown() override
+    {
+        if (keys.has_value())
+            onMessageThread (host, [&] { keys.reset(); return 0; });
+        if (window != 0)
+            XDestroyWindow (display(), window);
+        LV2EditorUIOpen::TearDown();
+    }
+
+    Display* display() const { return editor->hostDisplay(); }
+
+    /** A key pressed and let go on the keyboard, with modifiers held; the server has sent its
+        events once it returns. The press's time, as the window heard it. */
+    unsigned long tap (KeySym sym, std::initializer_list<KeySym> modifiers = {})
+    {
+        keyboard->tap (sym, modifiers);
+        XSync (display(), False);
+        unsigned long time = 0;
+        XEvent event;
+        while (XCheckWindowEvent (display(), window, KeyPressMask | KeyReleaseMask, &event))
+            if (event.type == kKeyPressEvent && event.xkey.keycode == keyboard->codeOf (sym))
+                time = event.xkey.time;
+        return time;
+    }
+
+    /** JUCE handles what its connection has: the keys so far are had. */
+    void juceHandlesItsEvents()
+    {
+        onMessageThread (host, [] { LV2EditorKeys::handleWaitingEvents(); return 0; });
+    }
+
+    /** The press, as JUCE made it, reached the window untaken. */
+    void reachedTheWindowUntaken (const juce::KeyPress& key)
+    {
+        onMessageThread (host, [&] { keys->passOnUntaken (key); return 0; });
+    }
+
+    void poll()
+    {
+        onMessageThread (host, [&] { keys->poll(); return 0; });
+    }
+
+    struct Passed
+    {
+        int type;
+        unsigned int keycode;
+        unsigned int state;
+        unsigned long time;
+    };
+
+    /** The presses gone on, in order; only those of `sym` where one is named. */
+    std::vector<Passed> pressesPassed (KeySym sym = NoSymbol) const
+    {
+        std::vector<Passed> presses;
+        std::copy_if (passed.begin(), passed.end(), std::back_inserter (presses), [&] (const Passed& p)
+                      { return p.type == kKeyPressEvent && (sym == NoSymbol || p.keycode == keyboard->codeOf (sym)); });
+        return presses;
+    }
+
+    /** Whether the last key gone on is the release of `sym`, after its press. */
+    bool endsWithTheReleaseOf (KeySym sym) const
+    {
+        const auto code = keyboard->codeOf (sym);
+        const auto press = std::find_if (passed.rbegin(), passed.rend(), [&] (const Passed& p) { return p.type == kKeyPressEvent && p.keycode == code; });
+        return ! passed.empty() && passed.back().type == KeyRelease && passed.back().keycode == code && press != passed.rend();
+    }
+
+    static juce::KeyPress character (char c) { return juce::KeyPress (c, 0, static_cast<juce::juce_wchar> (c)); }
+
+    std::optional<TestKeyboard> keyboard;
+    Window window = 0;
+    qvr_test::ManualClock clock;
+    std::vector<Passed> passed;
+    LV2EditorKeyboardHost embedder { this, [] (void* self, int type, unsigned int keycode, unsigned int state, unsigned long time)
+                                     { static_cast<LV2EditorKeysOfAWindow*> (self)->passed.push_back ({ type, keycode, state, time }); },
+                                     nullptr };
+    std::optional<LV2EditorKeys> keys;
+};
+} // namespace
+
+TEST_F (LV2EditorKeysOfAWindow, AnUntakenPressIsTheNewestJuceHadThatReadsAsItNotAnOlderOneTheEditorTook)
+{
+    // Alt-q, which the editor took (its field reads the "q"), then a "q" no component took:
+    // both read as "q", and the host must not hear Alt-q, one of its shortcuts.
+    tap (XK_q, { XK_Alt_L });
+    const auto untaken = tap (XK_q);
+    juceHandlesItsEvents();
+    reachedTheWindowUntaken (character ('q'));
+
+    const auto presses = pressesPassed (XK_q);
+    ASSERT_EQ (presses.size(), 1u);
+    EXPECT_EQ (presses[0].state & Mod1Mask, 0u) << "the older press went on";
+    EXPECT_EQ (presses[0].time, untaken);
+    EXPECT_TRUE (endsWithTheReleaseOf (XK_q)) << "the release came with its press";
+}
+
+TEST_F (LV2EditorKeysOfAWindow, APressJuceHasNotHadYetWaitsWhateverItReadsAs)
+{
+    // Two presses of a key no component takes (a key held down repeats): JUCE has had the
+    // first and tells of it while the second waits in its queue.
+    const auto first = tap (XK_q);
+    juceHandlesItsEvents();
+    const auto second = tap (XK_q);
+    reachedTheWindowUntaken (character ('q'));
+    ASSERT_EQ (pressesPassed().size(), 1u);
+    EXPECT_EQ (pressesPassed()[0].time, first);
+
+    // JUCE has had the second too, and tells of it.
+    juceHandlesItsEvents();
+    reachedTheWindowUntaken (character ('q'));
+    const auto presses = pressesPassed();
+    ASSERT_EQ (presses.size(), 2u);
+    EXPECT_EQ (presses[1].time, second);
+}
+
+TEST_F (LV2EditorKeysOfAWindow, KeysBehindAPressTheEditorTookGoOnOnceJuceHasHadItAndNotBefore)
+{
+    // The arrow a focused control took, then Ctrl pressed and let go: the host keeps its own
+    // state of the modifiers, which it must hear at once, and after the arrow's place.
+    tap (XK_Up);
+    tap (XK_Control_L);
+    poll();
+    EXPECT_TRUE (passed.empty()) << "a key overtook the press JUCE had not had";
+
+    juceHandlesItsEvents();
+    poll();
+    const auto presses = pressesPassed();
+    ASSERT_EQ (presses.size(), 1u);
+    EXPECT_EQ (presses[0].keycode, keyboard->codeOf (XK_Control_L));
+    EXPECT_TRUE (endsWithTheReleaseOf (XK_Control_L));
+    for (const auto& p : passed)
+        EXPECT_NE (p.keycode, keyboard->codeOf (XK_Up)) << "the taken arrow's " << (p.type == kKeyPressEvent ? "press" : "release") << " went on";
+
+    // A press JUCE does not come to (its events wait unhandled) holds what follows for a
+    // second, then counts as taken.
+    passed.clear();
+    tap (XK_Down);
+    tap (XK_Shift_L);
+    poll();
+    EXPECT_TRUE (passed.empty());
+    clock.advanceMs (999.0);
+    poll();
+    EXPECT_TRUE (passed.empty());
+    clock.advanceMs (2.0);
+    poll();
+    ASSERT_EQ (pressesPassed().size(), 1u);
+    EXPECT_EQ (pressesPassed()[0].keycode, keyboard->codeOf (XK_Shift_L));
+    EXPECT_TRUE (endsWithTheReleaseOf (XK_Shift_L));
+}
+
+TEST_F (LV2EditorKeysOfAWindow, PassingKeysOnNeverChangesTheProcesssLocale)
+{
+    // The user's locale writes decimal commas; the process keeps the C locale it started in,
+    // as a host does that reads and writes its session's numbers in it.
+    const auto& folder = test_support::commaLocaleFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "no decimal-comma locale could be made here";
+    ::setenv ("LOCPATH", folder.c_str(), 1);
+    ::setenv ("LC_ALL", "de_DE.UTF-8", 1);
+    const std::string before = std::setlocale (LC_ALL, nullptr);
+
+    // A host's thread writing a number, meanwhile.
+    std::atomic<bool> stop { false };
+    std::atomic<int> commas { 0 }, written { 0 };
+    std::thread writer ([&] {
+        while (! stop.load())
+        {
+            char text[16];
+            std::snprintf (text, sizeof (text), "%.1f", 1.5);
+            if (std::strchr (text, ',') != nullptr)
+                ++commas;
+            ++written;
+        }
+    });
+
+    constexpr int count = 40;
+    for (int i = 0; i < count; ++i)
+    {
+        tap (XK_q);
+        juceHandlesItsEvents();
+        reachedTheWindowUntaken (character ('q'));
+    }
+    while (written.load() < 1000)
+        std::this_thread::yield();
+    stop.store (true);
+    writer.join();
+    ::unsetenv ("LC_ALL");
+    ::unsetenv ("LOCPATH");
+
+    EXPECT_EQ (commas.load(), 0) << "of " << written.load() << " numbers written";
+    EXPECT_EQ (std::string (std::setlocale (LC_ALL, nullptr)), before);
+    // Read as before: every press went on.
+    EXPECT_EQ (pressesPassed().size(), static_cast<size_t> (count));
 }
 
 //==============================================================================
