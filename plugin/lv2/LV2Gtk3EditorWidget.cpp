@@ -201,7 +201,9 @@ LV2Gtk3EditorWidget::LV2Gtk3EditorWidget()
     attributes.background_pixel = BlackPixel (trap.x(), DefaultScreen (trap.x()));
     holder = XCreateWindow (trap.x(), trap.root(), 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel,
                             &attributes);
-    XFlush (trap.x());
+    // The editor makes its window in the holder on a connection of its own (JUCE's) at once:
+    // the server has the holder by then, or it refuses the editor's window, which never exists.
+    XSync (trap.x(), False);
 }
 
 LV2Gtk3EditorWidget::~LV2Gtk3EditorWidget()
