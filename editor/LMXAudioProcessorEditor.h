@@ -272,6 +272,37 @@ public:
     void paint (Graphics&) override {}
 
     //==============================================================================
+    // The first frame (LMXAudioProcessorEditorRender.cpp), message thread
+
+    /** The colour the editor shows where its picture is not (beside a picture its host's window
+        holds in the middle, and before its first frame): the main area's background in the
+        theme shown, known before anything is painted. Message thread. */
+    uint32_t getBackgroundColour() const;
+
+    /** The OpenGL window that JUCE made and showed as it attached the context takes the
+        editor's background colour and is hidden until the render thread has drawn a whole
+        frame into it, which shows it: a frame at the window's size of a list made at that size
+        (not one made before the host's scale factor reached the editor, which a scale of 2 shows
+        at half size in the corner), with the meters and graphs (the first frame lacks them).
+        The frame waits, too, for the editor's first look at its host's window to end (at
+        once where the host has given the size asked for; at most `kHostWindowWatchLimitNs`):
+        a host that scales every size it is asked for (suil's Qt wrapper at a Qt scale of 2) has
+        the editor take another size from there. Until then the host's area shows the editor's
+        window in that colour, not the OpenGL window, which has no background of its own and
+        would show whatever the screen showed there before its first frame, or an unfinished
+        frame. A window whose frames never come whole (a host's transform the editor did not
+        foresee) is shown with the `kMostFramesHeld`th frame after that look. For a binding that
+        embeds the editor in a host's window, once it shows the editor there; nothing without an
+        attached context. */
+    void hideOpenGLWindowUntilWhole();
+
+    /** How many frames drawn to the end a hidden OpenGL window waits for a whole one. */
+    static constexpr int32_t kMostFramesHeld = 30;
+
+    /** The OpenGL window is hidden, waiting for a whole frame. Any thread. */
+    bool isOpenGLWindowHeld() const noexcept { return openGLWindowHeld.load(); }
+
+    //==============================================================================
     // Window scale (LMXAudioProcessorEditorWindowScale.cpp), message thread
 
     /** Asks the host for the window at that scale with the pane open or closed; true when the
@@ -859,6 +890,15 @@ private:
     int32_t verifiedWindowWidth = 0, verifiedWindowHeight = 0;
     /** The background colour the OpenGL window was given, 0 for none yet (render thread). */
     uint32_t windowBackground = 0;
+    /** The OpenGL window is hidden until a frame is whole (set on the message thread, shown
+        and cleared by the render thread); the editor's first look at its host's window has
+        ended, so that its size is the one the editor keeps (message thread); and the frames
+        drawn to the end since then. */
+    std::atomic<bool> openGLWindowHeld { false };
+    std::atomic<bool> hostSizeSettled { false };
+    std::atomic<int32_t> framesWhileHeld { 0 };
+    /** The background colour last found, and the theme it was found for (message thread). */
+    mutable std::optional<std::pair<int32_t, uint32_t>> backgroundOfTheme;
     /** The last list a frame left undrawn because it was larger than the buffer (render
         thread; compared, never read). */
     const void* heldBackFrame = nullptr;

@@ -68,6 +68,14 @@ void LMXAudioProcessorEditor::timerCallback()
     // A plug-in's window whose host has not taken the editor's size yet.
     checkHostWindowSize();
 
+    // An OpenGL window held for its first whole frame waits for the first look at the host's
+    // window to end too (hideOpenGLWindowUntilWhole): the editor keeps its size from then on.
+    if (openGLWindowHeld.load() && ! hostSizeSettled.load() && hostWindowSeen && ! hostWindowWatch.watching)
+    {
+        hostSizeSettled.store (true);
+        requestFrame();
+    }
+
     // A menu stays where its window was put.
     closeMenuOfMovedWindow();
 

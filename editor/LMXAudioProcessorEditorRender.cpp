@@ -1,6 +1,7 @@
 // The editor's OpenGL callbacks on JUCE's render thread: one frame draws the grey clear, the
 // background layers (painted into an image only when they or the viewport changed), and every
-// painter-drawn component of the render list the frame timer handed over.
+// painter-drawn component of the render list the frame timer handed over. And what the host's
+// area shows until the first whole frame, arranged on the message thread.
 
 #include "editor/LMXAudioProcessorEditor.h"
 
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "editor/LMXGLWindow.h"
+#include "editor/LMXJuceDisplay.h"
 #include "platform/x11/QVRLostWindows.h"
 #include "gui/toolkit/LMXGPUObjects.h"
 #include "gui/toolkit/LMXRenderNodes.h"
@@ -40,6 +42,33 @@ void LMXAudioProcessorEditor::paintComponentIntoImage (Component& component, Ima
     g.addTransform (AffineTransform::scale (scale).translated (origin));
     component.paintEntireComponent (g, true);
     g.restoreState();
+}
+
+//==============================================================================
+uint32_t LMXAudioProcessorEditor::getBackgroundColour() const
+{
+    // What the main area's layer paints first (its base colour), found once for each theme.
+    const auto theme = getEffectiveTheme();
+    if (! backgroundOfTheme.has_value() || backgroundOfTheme->first != theme)
+        backgroundOfTheme = std::make_pair (theme, LMXLayoutComponent::baseColourOf (theme, 0, hiddenParameters));
+    return backgroundOfTheme->second;
+}
+
+void LMXAudioProcessorEditor::hideOpenGLWindowUntilWhole()
+{
+    auto* peer = getPeer();
+    if (peer == nullptr || ! openGLContext.isAttached())
+        return;
+    // Hidden, and known to the server to be, before the render thread may show it: a frame it
+    // finishes meanwhile finds nothing held and leaves the window as it is.
+    if (LMXGLWindow::hideChildWindows (LMXJuceDisplay::get(), reinterpret_cast<unsigned long> (peer->getNativeHandle()),
+                                       getBackgroundColour())
+        == 0)
+        return;
+    framesWhileHeld.store (0);
+    hostSizeSettled.store (false);
+    openGLWindowHeld.store (true);
+    requestFrame();
 }
 
 //==============================================================================
@@ -386,6 +415,7 @@ void LMXAudioProcessorEditor::renderOpenGL()
         // The context's rendering scale is the display's alone; a host's scale factor reaches
         // the viewport through the editor's transform, which the list's pixel scale holds.
         auto renderScale = frame != nullptr ? frame->pixelScale : static_cast<float> (openGLContext.getRenderingScale());
+        const float listPixelScale = renderScale;
 
         // The editor hands over the list of a new size before JUCE gives the context that size,
         // so a frame can have a list larger than its buffer. Drawn, it would show cropped: this
@@ -520,7 +550,28 @@ void LMXAudioProcessorEditor::renderOpenGL()
         // painted again once it rests, without a sketch the default one is built after a few
         // frames, and the first frame draws no sketch.
         const bool firstFrame = glState.load() != 2;
-        renderStillMoving.store (anyRenderNodeSettling (frame->renderList) || ! sketchHost.hasSketch() || firstFrame || bufferLags);
+
+        // A window hidden until a frame is whole (hideOpenGLWindowUntilWhole) is shown with
+        // this one, which JUCE swaps into it once this returns, when the editor has the size it
+        // keeps and the frame is whole: the buffer at the window's size as the server has it,
+        // the list made at that size (within the rounding coverScale allows), and the meters and
+        // graphs drawn unless a modal view covers them. Until then every tick asks for a frame.
+        bool stillHeld = false;
+        if (openGLWindowHeld.load() && hostSizeSettled.load())
+        {
+            const auto fits = [&] (int32_t units, int pixels)
+            { return std::abs (static_cast<float> (units) * listPixelScale - static_cast<float> (pixels)) <= 1.0f + listPixelScale; };
+            const bool whole = ! bufferLags && fits (frame->width, w) && fits (frame->height, h)
+                               && ((drawSketch && sketchHost.hasSketch()) || modalViewer->isOpen());
+            if (whole || framesWhileHeld.fetch_add (1) + 1 >= kMostFramesHeld)
+            {
+                if (LMXGLWindow::showCurrentWindow())
+                    openGLWindowHeld.store (false);
+            }
+            stillHeld = openGLWindowHeld.load();
+        }
+        renderStillMoving.store (anyRenderNodeSettling (frame->renderList) || ! sketchHost.hasSketch() || firstFrame || bufferLags
+                                 || stillHeld);
 
         glState.exchange (2);
         lastFrameDuration.store (std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - frameStart).count());

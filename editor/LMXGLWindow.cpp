@@ -15,6 +15,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <xcb/xcb.h>
 
 namespace LMXGLWindow
@@ -96,6 +97,88 @@ bool setBackground (uint32_t argb) noexcept
         ignoreErrorOf (xcb, xcb_change_window_attributes_checked (xcb, tree->parent, mask, values));
     xcb_flush (xcb);
     return true;
+}
+
+bool showCurrentWindow() noexcept
+{
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable window = glXGetCurrentDrawable();
+    if (display == nullptr || window == 0)
+        return false;
+    auto* xcb = XGetXCBConnection (display);
+    ignoreErrorOf (xcb, xcb_map_window_checked (xcb, static_cast<xcb_window_t> (window)));
+    xcb_flush (xcb);
+    return true;
+}
+
+bool setWindowBackground (void* displayHandle, unsigned long window, uint32_t argb) noexcept
+{
+    auto* display = static_cast<Display*> (displayHandle);
+    if (display == nullptr || window == 0)
+        return false;
+    // The visual JUCE gives its windows that are not see-through, found in what the connection
+    // knows of its screen: no round trip.
+    XVisualInfo visual {};
+    if (XMatchVisualInfo (display, DefaultScreen (display), 24, TrueColor, &visual) == 0)
+        return false;
+    XSetWindowAttributes values {};
+    values.background_pixel = channelUnder ((argb >> 16) & 0xFFu, static_cast<uint32_t> (visual.red_mask))
+                              | channelUnder ((argb >> 8) & 0xFFu, static_cast<uint32_t> (visual.green_mask))
+                              | channelUnder (argb & 0xFFu, static_cast<uint32_t> (visual.blue_mask));
+    values.bit_gravity = NorthWestGravity;
+    XLockDisplay (display);
+    XChangeWindowAttributes (display, window, CWBackPixel | CWBitGravity, &values);
+    XFlush (display);
+    XUnlockDisplay (display);
+    return true;
+}
+
+int hideChildWindows (void* displayHandle, unsigned long window, uint32_t argb) noexcept
+{
+    auto* display = static_cast<Display*> (displayHandle);
+    if (display == nullptr || window == 0)
+        return 0;
+    // A connection of its own: its round trips never meet the render thread's on JUCE's.
+    auto* xcb = xcb_connect (DisplayString (display), nullptr);
+    if (xcb_connection_has_error (xcb) != 0)
+    {
+        xcb_disconnect (xcb);
+        return 0;
+    }
+    int hidden = 0;
+    xcb_generic_error_t* error = nullptr;
+    auto* tree = xcb_query_tree_reply (xcb, xcb_query_tree (xcb, static_cast<xcb_window_t> (window)), &error);
+    std::free (error);
+    if (tree != nullptr)
+    {
+        const auto* children = xcb_query_tree_children (tree);
+        for (int i = 0; i < xcb_query_tree_children_length (tree); ++i)
+        {
+            error = nullptr;
+            const auto attributes = replyOrNothing (xcb_get_window_attributes_reply (xcb, xcb_get_window_attributes (xcb, children[i]), &error), &error);
+            // The OpenGL window draws; JUCE's other children of its window take input only.
+            if (! attributes.has_value() || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+                continue;
+            if (const auto* visual = findVisual (xcb, attributes->visual))
+            {
+                // In the order of their bits: the background pixel, then the bit gravity.
+                const uint32_t values[] = { channelUnder ((argb >> 16) & 0xFFu, visual->red_mask)
+                                                | channelUnder ((argb >> 8) & 0xFFu, visual->green_mask)
+                                                | channelUnder (argb & 0xFFu, visual->blue_mask),
+                                            XCB_GRAVITY_NORTH_WEST };
+                ignoreErrorOf (xcb, xcb_change_window_attributes_checked (xcb, children[i], XCB_CW_BACK_PIXEL | XCB_CW_BIT_GRAVITY, values));
+            }
+            ignoreErrorOf (xcb, xcb_unmap_window_checked (xcb, children[i]));
+            ++hidden;
+        }
+        std::free (tree);
+    }
+    // Done by the server before the render thread, on JUCE's connection, may show it again.
+    error = nullptr;
+    std::free (xcb_get_input_focus_reply (xcb, xcb_get_input_focus (xcb), &error));
+    std::free (error);
+    xcb_disconnect (xcb);
+    return hidden;
 }
 
 void* currentDisplay() noexcept { return glXGetCurrentDisplay(); }

@@ -23,6 +23,28 @@ namespace LMXGLWindow
     there is no current drawable or no X display. */
 bool setBackground (uint32_t argb) noexcept;
 
+/** Shows the current drawable's window (maps it), where the editor kept it hidden until a
+    frame was whole (hideChildWindows); the buffer swap that ends the frame reaches it after
+    this request. False when there is no current drawable. Render thread. */
+bool showCurrentWindow() noexcept;
+
+/** Gives `window` (JUCE's window of the editor, on `display`, JUCE's connection) the background
+    colour (ARGB, alpha ignored) in the visual JUCE gives its windows that are not see-through
+    (24-bit true colour), which the X server shows in it from its next map, where it would
+    otherwise show what the screen showed there before. A request without a round trip, found
+    in what the connection knows of its screen: the render thread of a context JUCE attached
+    makes its context holding the display's lock and waiting for XCB, and this thread waits for
+    nothing of that connection's. False when the screen has no such visual. Message thread. */
+bool setWindowBackground (void* display, unsigned long window, uint32_t argb) noexcept;
+
+/** Hides the windows that JUCE's OpenGL context made inside `window` (JUCE's window of the
+    editor, on JUCE's connection `display`), after giving them the background colour, and waits
+    until the server has done it; how many it hid. Through a connection of its own (JUCE's
+    holds the windows, the server serves every connection), whose round trips never meet the
+    render thread's on JUCE's, and whose errors (the window gone meanwhile) never reach the
+    process's X error handler. Message thread. */
+int hideChildWindows (void* display, unsigned long window, uint32_t argb) noexcept;
+
 /** The X display of the current context, for wakeMessageLoopForWaitingEvents; null when
     there is none. Render thread, with the editor's context current. */
 void* currentDisplay() noexcept;

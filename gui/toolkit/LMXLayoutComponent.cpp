@@ -60,11 +60,33 @@ void LMXLayoutComponent::rebuildLabels (const Data& d, const nlohmann::json& doc
     ++labelBuilds;
 }
 
-void LMXLayoutComponent::rebuildBackground (const Data& d, const nlohmann::json& document)
+LMDrawableList LMXLayoutComponent::backgroundOf (const Data& d, bool advanced, const nlohmann::json& document)
 {
     const auto* node = findDrawingNode (document, { advanced ? "bg-adv" : "bg" });
     const std::set<unsigned> hidden (d.hiddenParameters.begin(), d.hiddenParameters.end());
-    backgroundDrawables = node != nullptr ? LMDrawableList::fromJSON (*node, themeKeyFor (d.theme), hidden) : LMDrawableList();
+    return node != nullptr ? LMDrawableList::fromJSON (*node, themeKeyFor (d.theme), hidden) : LMDrawableList();
+}
+
+uint32_t LMXLayoutComponent::baseColourOf (int32_t theme, int32_t advanced, const std::set<uint32_t>& hiddenParameters) noexcept
+{
+    try
+    {
+        Data d;
+        d.theme = theme;
+        d.hiddenParameters = hiddenParameters;
+        const auto document = LMXSharedInstance<LMDrawingData>::get()->json->getDocument();
+        const auto background = backgroundOf (d, advanced != 0, *document);
+        return background.empty() ? 0u : background.drawables.front().fillColour;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+void LMXLayoutComponent::rebuildBackground (const Data& d, const nlohmann::json& document)
+{
+    backgroundDrawables = backgroundOf (d, advanced, document);
     baseColour.store (backgroundDrawables.empty() ? 0u : backgroundDrawables.drawables.front().fillColour);
     backgroundBuilt = true;
     ++backgroundBuilds;

@@ -75,6 +75,12 @@ public:
         built, or when it starts with no solid fill. Any thread. */
     uint32_t getBaseColour() const noexcept { return baseColour.load(); }
 
+    /** The base colour a layer of the kind (`advanced` 0 or 1) paints in that theme with that
+        artwork hidden, as getBaseColour gives it once painted, found without painting: for what
+        shows before the first paint (an editor's window before its first frame). Builds the
+        background's drawings. Any thread; never throws (0 when it cannot be found). */
+    static uint32_t baseColourOf (int32_t theme, int32_t advanced, const std::set<uint32_t>& hiddenParameters) noexcept;
+
     /** How often the labels and the background were built (tests, diagnostics). Any thread. */
     int getLabelBuildCount() const noexcept { return labelBuilds.load(); }
     int getBackgroundBuildCount() const noexcept { return backgroundBuilds.load(); }
@@ -82,6 +88,7 @@ public:
 private:
     void rebuildLabels (const Data& d, const nlohmann::json& document);
     void rebuildBackground (const Data& d, const nlohmann::json& document);
+    static LMDrawableList backgroundOf (const Data& d, bool advanced, const nlohmann::json& document);
 
     const bool advanced;
     QVRDataMover<Data> data;

@@ -5,6 +5,7 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 
+#include "plugin/lv2/LV2EditorBackground.h"
 #include "plugin/lv2/LV2EditorKeyboard.h"
 #include "plugin/lv2/LV2EditorUI.h"
 #include "plugin/lv2/LV2Plugin.h"
@@ -136,8 +137,17 @@ int editorEnterFocus (LV2UI_Handle handle, int forward)
     catch (...) { return 0; }
 }
 
+uint32_t editorBackgroundColour (LV2UI_Handle handle)
+{
+    try { return editorOf (handle)->getBackgroundColour(); }
+    catch (...) { return 0; }
+}
+
 const void* editorExtensionData (const char* uri)
 {
+    static const LV2EditorBackground background { editorBackgroundColour };
+    if (std::strcmp (uri, QVR_LV2_UI__editorBackground) == 0)
+        return &background;
     static const LV2UI_Idle_Interface idle { editorIdle };
     static const LV2UI_Resize resize { nullptr, editorResize };
     static const LV2_Options_Interface options { editorGetOptions, editorSetOptions };

@@ -350,6 +350,13 @@ int LV2EditorUI::idle()
     return 0;
 }
 
+uint32_t LV2EditorUI::getBackgroundColour() const
+{
+    const LV2MessageThread::Scope scope (*messageThread);
+    auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.get());
+    return e != nullptr ? e->getBackgroundColour() : 0u;
+}
+
 int LV2EditorUI::resize (int width, int height)
 {
     const LV2MessageThread::Scope scope (*messageThread);

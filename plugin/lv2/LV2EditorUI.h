@@ -71,6 +71,9 @@ public:
     /** The embedder's focus order moves into the editor (LV2EditorKeyboard::enterFocus). */
     bool enterFocus (bool forward);
 
+    /** The editor's background colour now (LV2EditorBackground); 0 without the editor. */
+    uint32_t getBackgroundColour() const;
+
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
     LV2EditorWindow* getWindow() const noexcept { return window.get(); }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "editor/LMXAudioProcessorEditor.h"
+#include "editor/LMXGLWindow.h"
+#include "editor/LMXJuceDisplay.h"
 #include "gui/toolkit/LMXColourIds.h"
 #include "gui/toolkit/LMXDrawWithSkia.h"
 #include "gui/toolkit/LMXFontId.h"
@@ -16,6 +18,23 @@ namespace
 constexpr const char* kOpenElsewhere = "The editor is open in another window.";
 /** The line's size in the editor's units, which the host's scale factor scales. */
 constexpr float kOpenElsewhereTextSize = 15.0f;
+
+/** The editor's own background colour (ARGB); black for an editor of another kind. */
+uint32_t backgroundOf (juce::AudioProcessorEditor* editor)
+{
+    if (auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor))
+        if (const auto colour = e->getBackgroundColour(); colour != 0)
+            return colour;
+    return 0xFF000000u;
+}
+
+/** What JUCE's OpenGL context made and showed in the window as it attached waits, hidden,
+    for a whole frame (see hideOpenGLWindowUntilWhole). */
+void holdFirstFrame (juce::AudioProcessorEditor& editor)
+{
+    if (auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (&editor))
+        e->hideOpenGLWindowUntilWhole();
+}
 } // namespace
 
 LV2EditorWindow::LV2EditorWindow (juce::AudioProcessorEditor& e, void* hostWindow, std::function<void (int, int)> resize)
@@ -28,8 +47,12 @@ LV2EditorWindow::LV2EditorWindow (juce::AudioProcessorEditor& e, void* hostWindo
     const auto area = sizeHoldingEditor();
     setSize (area.getWidth(), area.getHeight());
     addToDesktop (0, hostWindow);
+    // The window shows the editor's colour from its first map: without a background of its own
+    // it would show what the screen showed there until JUCE paints it.
+    LMXGLWindow::setWindowBackground (LMXJuceDisplay::get(), reinterpret_cast<unsigned long> (getWindowHandle()), backgroundOf (&e));
     e.addComponentListener (this);
     setVisible (true);
+    holdFirstFrame (e);
     if (resizeHost != nullptr)
         resizeHost (getWidth(), getHeight());
 }
@@ -79,6 +102,7 @@ void LV2EditorWindow::holdEditor (juce::AudioProcessorEditor& e)
     elsewhereLookAndFeel.reset();
     editor = &e;
     addAndMakeVisible (e);
+    holdFirstFrame (e);
     e.addComponentListener (this);
     // The window takes the editor's size where the host takes sizes, else the editor its own.
     if (resizeHost != nullptr)
@@ -100,9 +124,10 @@ void LV2EditorWindow::resized()
 
 void LV2EditorWindow::paint (juce::Graphics& g)
 {
+    // Under the editor's OpenGL window, and where that window waits for its first whole frame.
     if (elsewhereLookAndFeel == nullptr || editor != nullptr)
     {
-        g.fillAll (juce::Colours::black);
+        g.fillAll (juce::Colour (backgroundOf (editor.getComponent())));
         return;
     }
     const auto& lookAndFeel = elsewhereLookAndFeel->lookAndFeel;
@@ -121,6 +146,15 @@ void LV2EditorWindow::paint (juce::Graphics& g)
             line.drawIfLaidOut (canvas, 1, 1, SkRect::MakeWH (area.getWidth(), area.getHeight()));
         },
         area);
+}
+
+void LV2EditorWindow::paintOverChildren (juce::Graphics& g)
+{
+    // JUCE paints nothing where an editor's picture is OpenGL's (its layers, opaque, keep the
+    // window's own paint away), which leaves black in this window: it shows wherever the OpenGL
+    // window does not cover it, as while that window waits for its first whole frame.
+    if (auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.getComponent()); e != nullptr && e->getOpenGLContext().isAttached())
+        g.fillAll (juce::Colour (backgroundOf (e)));
 }
 
 void LV2EditorWindow::componentMovedOrResized (juce::Component&, bool, bool wasResized)

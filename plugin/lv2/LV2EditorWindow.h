@@ -23,6 +23,12 @@ class LMXLookAndFeelWrapper;
     which had the same shape: a top-level component of the editor's process embedded in the
     host's window.
 
+    From its first map the window shows the editor's background colour (light or dark, as the
+    editor is), and so does the OpenGL window in it, which waits hidden for the editor's first
+    whole frame (LMXAudioProcessorEditor::hideOpenGLWindowUntilWhole): the host's area never
+    shows what the screen showed there before, nor a frame drawn before the editor had its size
+    and scale.
+
     The editor may go before its window (another view of the instance takes it, or the host
     frees the instance first): the window then stays, empty, until it is deleted or holds the
     editor again; while another view holds it, the window says in a line that the editor is
@@ -60,6 +66,7 @@ public:
 
     void resized() override;
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
 
     /** Where the keys no component of the editor took go, and who hears that the window took
         the keyboard focus (a component in it has it now). */

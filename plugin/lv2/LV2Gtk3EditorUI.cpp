@@ -92,7 +92,10 @@ bool LV2Gtk3EditorUI::open (const char* pluginURI, const char* bundlePath, LV2UI
     {
         editorIdle = static_cast<const LV2UI_Idle_Interface*> (editor.extension_data (LV2_UI__idleInterface));
         editorKeyboard = static_cast<const LV2EditorKeyboard*> (editor.extension_data (QVR_LV2_UI__editorKeyboard));
+        editorBackground = static_cast<const LV2EditorBackground*> (editor.extension_data (QVR_LV2_UI__editorBackground));
     }
+    // Before GTK maps the holder: it shows the editor's colour from then on.
+    followEditorBackground();
     if (editorKeyboard != nullptr && editorKeyboard->takeKey != nullptr && editorKeyboard->enterFocus != nullptr)
         editorWidget.setKeyHandlers ({ [this] (int type, unsigned int keycode, unsigned int state, unsigned long time)
                                        { return editorKeyboard->takeKey (editorHandle, type, keycode, state, time) != 0; },
@@ -142,7 +145,20 @@ gboolean LV2Gtk3EditorUI::idle (gpointer data)
 {
     auto& self = *static_cast<LV2Gtk3EditorUI*> (data);
     self.editorIdle->idle (self.editorHandle);
+    // The editor's theme may have changed (its menu, the desktop's dark mode).
+    self.followEditorBackground();
     return G_SOURCE_CONTINUE;
+}
+
+void LV2Gtk3EditorUI::followEditorBackground()
+{
+    if (editorBackground == nullptr || editorBackground->colour == nullptr)
+        return;
+    const auto colour = editorBackground->colour (editorHandle);
+    if (colour == 0 || colour == holderColour)
+        return;
+    holderColour = colour;
+    editorWidget.setBackground (colour);
 }
 
 void LV2Gtk3EditorUI::editorPassesKey (void* data, int type, unsigned int keycode, unsigned int state, unsigned long time)

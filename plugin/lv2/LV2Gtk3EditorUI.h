@@ -7,6 +7,7 @@
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
+#include "plugin/lv2/LV2EditorBackground.h"
 #include "plugin/lv2/LV2EditorKeyboard.h"
 #include "plugin/lv2/LV2Gtk3EditorWidget.h"
 
@@ -81,6 +82,8 @@ private:
     uint32_t passOptionsToEditor (const LV2_Options_Option* options);
     static int editorAsksForSize (LV2UI_Feature_Handle self, int width, int height);
     static gboolean idle (gpointer self);
+    /** The holder takes the editor's background colour when it is another. */
+    void followEditorBackground();
     static void editorPassesKey (void* self, int type, unsigned int keycode, unsigned int state, unsigned long time);
     static void editorTookKeyboard (void* self);
 
@@ -97,6 +100,9 @@ private:
     LV2UI_Handle editorHandle = nullptr;
     const LV2UI_Idle_Interface* editorIdle = nullptr;
     const LV2EditorKeyboard* editorKeyboard = nullptr;
+    const LV2EditorBackground* editorBackground = nullptr;
+    /** The editor's background colour the holder was given last (0: none yet). */
+    uint32_t holderColour = 0;
     unsigned int idleInterval = 16;
     guint idleSource = 0;
 };

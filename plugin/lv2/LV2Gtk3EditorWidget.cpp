@@ -225,7 +225,9 @@ LV2Gtk3EditorWidget::LV2Gtk3EditorWidget()
     attributes.background_pixel = BlackPixel (trap.x(), DefaultScreen (trap.x()));
     holder = XCreateWindow (trap.x(), trap.root(), 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel,
                             &attributes);
-    XFlush (trap.x());
+    // The editor makes its window in the holder on a connection of its own (JUCE's) at once:
+    // the server has the holder by then, or it refuses the editor's window, which never exists.
+    XSync (trap.x(), False);
 }
 
 LV2Gtk3EditorWidget::~LV2Gtk3EditorWidget()
@@ -258,6 +260,37 @@ void LV2Gtk3EditorWidget::setEditorWindow (unsigned long window)
     XWindowAttributes attributes {};
     if (window != 0 && XGetWindowAttributes (trap.x(), window, &attributes) != 0)
         initial = { attributes.width, attributes.height };
+}
+
+void LV2Gtk3EditorWidget::setBackground (uint32_t argb)
+{
+    background = argb;
+    const ErrorTrap trap;
+    giveBackground (holder);
+    if (GdkWindow* const window = gtk_widget_get_window (widget); window != nullptr && gdk_window_has_native (window))
+        giveBackground (GDK_WINDOW_XID (window));
+    XFlush (trap.x());
+}
+
+void LV2Gtk3EditorWidget::giveBackground (unsigned long window) const
+{
+    const ErrorTrap trap;
+    // The holder and GDK's windows have the screen's default visual.
+    const auto* visual = DefaultVisual (trap.x(), DefaultScreen (trap.x()));
+    const auto channel = [] (uint32_t value8, unsigned long mask)
+    {
+        if (mask == 0)
+            return 0ul;
+        int shift = 0;
+        while (((mask >> shift) & 1ul) == 0)
+            ++shift;
+        return ((value8 * (mask >> shift) + 127ul) / 255ul) << shift;
+    };
+    XSetWindowBackground (trap.x(), window,
+                          channel ((background >> 16) & 0xFFu, visual->red_mask) | channel ((background >> 8) & 0xFFu, visual->green_mask)
+                              | channel (background & 0xFFu, visual->blue_mask));
+    // What shows of it now takes the colour too (nothing while it is not mapped).
+    XClearWindow (trap.x(), window);
 }
 
 void LV2Gtk3EditorWidget::requestSize (int width, int height)
@@ -344,6 +377,9 @@ void LV2Gtk3EditorWidget::realized()
     const auto scale = getScaleFactor();
 
     const ErrorTrap trap;
+    // GDK makes the widget's window black, and it shows until the holder fills it (GTK
+    // allocates the widget after realizing it).
+    giveBackground (GDK_WINDOW_XID (window));
     XReparentWindow (trap.x(), holder, GDK_WINDOW_XID (window), 0, 0);
     XResizeWindow (trap.x(), holder, static_cast<unsigned int> (std::max (1, allocation.width * scale)),
                    static_cast<unsigned int> (std::max (1, allocation.height * scale)));

@@ -73,6 +73,11 @@ public:
     void setEditorWindow (unsigned long window);
     unsigned long getEditorWindow() const noexcept { return editorWindow; }
 
+    /** The background colour (ARGB, alpha ignored) of the holder and of the widget's window:
+        the editor's, which they show from their first map (before the editor's window is in
+        them) and around the editor's window where the widget is larger. Black until set. */
+    void setBackground (uint32_t argb);
+
     /** The size the editor asks for (its ui:resize call), in its window's pixels. */
     void requestSize (int width, int height);
 
@@ -149,6 +154,9 @@ private:
     bool topLevelHasXFocus() const;
     bool xFocusIsInside (unsigned long ancestor) const;
 
+    /** `window` (the holder, or the widget's own) takes the background colour. */
+    void giveBackground (unsigned long window) const;
+
     /** The editor window's size hints, when it is still a child of the holder. */
     Hints readHints() const;
 
@@ -159,6 +167,7 @@ private:
     Size requested;
     guint resizeSource = 0;
     int scaleFactor = 1;
+    uint32_t background = 0xFF000000u;
     bool embedded = false;
     bool widgetDestroyed = false;
 

@@ -209,6 +209,8 @@ TEST_F (LMXLayoutComponentTest, TheBaseColourIsThePaintedThemesBackground)
         SCOPED_TRACE (testing::Message() << "theme " << c.theme << ", advanced " << c.advanced);
         auto layer = makeLayer (LMXLanguage::English, c.theme, c.advanced);
         EXPECT_EQ (layer->getBaseColour(), 0u) << "known before the first paint";
+        // Found without a layer or a paint, as a window shows it before the first frame.
+        EXPECT_EQ (LMXLayoutComponent::baseColourOf (c.theme, c.advanced, {}), c.colour);
         drawsOf (*layer);
         EXPECT_EQ (layer->getBaseColour(), c.colour);
     }

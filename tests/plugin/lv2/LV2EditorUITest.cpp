@@ -26,6 +26,7 @@
 
 #include <X11/Xatom.h>
 
+#include "ScreenRecorder.h"
 #include "TestKeyboard.h"
 
 // X's name of the event (2), after JUCE's class of the same name.
@@ -36,6 +37,7 @@ constexpr int kKeyPressEvent = 2;
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,13 +94,25 @@ struct Heard
 class EditorHost
 {
 public:
-    explicit EditorHost (Host& h, float scale = 1.0f) : host (h), uiThread (std::this_thread::get_id()), scaleFactor (scale)
+    /** The host's window, 800 x 600, shown at once; or `shownLater`, kept hidden until
+        showAtAskedSize, as a host's dialog is while the view is made in it. */
+    explicit EditorHost (Host& h, float scale = 1.0f, bool shownLater = false)
+        : host (h), uiThread (std::this_thread::get_id()), scaleFactor (scale)
     {
         display = XOpenDisplay (nullptr);
         if (display == nullptr)
             return;
         parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 800, 600, 0, 0, 0);
-        XMapWindow (display, parent);
+        if (! shownLater)
+            XMapWindow (display, parent);
+        XSync (display, False);
+    }
+
+    /** The host's window, at the size the view asked for, shown over every other window. */
+    void showAtAskedSize()
+    {
+        XResizeWindow (display, parent, static_cast<unsigned int> (std::max (1, asked.first)), static_cast<unsigned int> (std::max (1, asked.second)));
+        XMapRaised (display, parent);
         XSync (display, False);
     }
 
@@ -236,13 +250,18 @@ public:
     }
 
     /** The host's window as the screen shows it, with the view's window in its top-left corner. */
-    qvr_test::Pixels pixels() const
+    qvr_test::Pixels pixels() const { return pixelsOf (parent); }
+
+    /** What the view's own window shows, at its size. */
+    qvr_test::Pixels viewPixels() const { return pixelsOf (reinterpret_cast<Window> (widget)); }
+
+    qvr_test::Pixels pixelsOf (Window window) const
     {
         qvr_test::Pixels read;
         XWindowAttributes attributes {};
-        if (display == nullptr || XGetWindowAttributes (display, parent, &attributes) == 0)
+        if (display == nullptr || window == 0 || XGetWindowAttributes (display, window, &attributes) == 0)
             return read;
-        auto* image = XGetImage (display, parent, 0, 0, static_cast<unsigned> (attributes.width), static_cast<unsigned> (attributes.height),
+        auto* image = XGetImage (display, window, 0, 0, static_cast<unsigned> (attributes.width), static_cast<unsigned> (attributes.height),
                                  AllPlanes, ZPixmap);
         if (image == nullptr)
             return read;
@@ -1027,8 +1046,9 @@ NoticeColours noticeColoursOf (int scheme)
     return { panel, static_cast<int> (std::lround ((scheme == 1 ? 255.0 : 0.0) * alpha + panel * (1.0 - alpha))) };
 }
 
-/** The editor's area (502 x 346) at the panel's colour but for a line of text in its middle
-    band: ink near the centre, and nothing of the ink above or below the band. */
+/** The view's window (at least the editor's 502 x 346, or the size of the host's window it
+    took) at the panel's colour but for a line of text in its middle band: ink near the centre,
+    and nothing of the ink above or below the band. */
 bool showsNotice (const qvr_test::Pixels& pixels, NoticeColours colours)
 {
     if (pixels.width < 502 || pixels.height < 346)
@@ -1036,11 +1056,12 @@ bool showsNotice (const qvr_test::Pixels& pixels, NoticeColours colours)
     const auto grey = [] (qvr_test::Pixels::RGBA c, int level, int tolerance)
     { return std::abs (c.r - level) <= tolerance && std::abs (c.g - level) <= tolerance && std::abs (c.b - level) <= tolerance; };
     int inked = 0;
-    for (int y = 0; y < 346; y += 2)
-        for (int x = 0; x < 502; x += 2)
+    const int middle = pixels.height / 2;
+    for (int y = 0; y < pixels.height; y += 2)
+        for (int x = 0; x < pixels.width; x += 2)
         {
             const auto c = pixels.at (x, y);
-            const bool inBand = y > 173 - 20 && y < 173 + 20 && x > 60 && x < 442;
+            const bool inBand = y > middle - 20 && y < middle + 20 && x > 60 && x < pixels.width - 60;
             if (! inBand && ! grey (c, colours.panel, 3))
                 return false;
             if (inBand && grey (c, colours.ink, 40))
@@ -1049,13 +1070,18 @@ bool showsNotice (const qvr_test::Pixels& pixels, NoticeColours colours)
     return inked > 30;
 }
 
-/** The editor's picture: its right strip, dark teal in either scheme, not a grey. */
+/** The editor's picture in the view's window: its right strip, dark teal in either scheme, not
+    a grey, where the picture lies in a window of that size (at its own size, or fitted into the
+    size of the host's window the editor took, which keeps its own). */
 bool showsEditorPicture (const qvr_test::Pixels& pixels)
 {
     if (pixels.width < 502 || pixels.height < 346)
         return false;
+    const float byWidth = static_cast<float> (pixels.width) / 502.0f;
+    const float scale = std::floor (346.0f * byWidth) <= static_cast<float> (pixels.height) ? byWidth : static_cast<float> (pixels.height) / 346.0f;
+    const auto at = [&] (float x, float y) { return pixels.at (static_cast<int> (x * scale), static_cast<int> (y * scale)); };
     const auto teal = [] (qvr_test::Pixels::RGBA c) { return c.r < 120 && c.g > c.r + 15; };
-    return teal (pixels.at (495, 10)) && teal (pixels.at (495, 335));
+    return teal (at (495, 10)) && teal (at (495, 335));
 }
 
 class LV2EditorUIOlderView : public ::testing::TestWithParam<int>
@@ -1076,7 +1102,7 @@ TEST_P (LV2EditorUIOlderView, SaysTheEditorIsOpenElsewhereAndTakesItBack)
     if (! older->hasDisplay())
         GTEST_SKIP() << "no X display";
     ASSERT_TRUE (older->open());
-    ASSERT_TRUE (older->idleUntil ([&] { return showsEditorPicture (older->pixels()); }));
+    ASSERT_TRUE (older->idleUntil ([&] { return showsEditorPicture (older->viewPixels()); }));
     const auto setScheme = [&] (EditorHost& view, int mode)
     {
         onMessageThread (host, [&]
@@ -1095,7 +1121,7 @@ TEST_P (LV2EditorUIOlderView, SaysTheEditorIsOpenElsewhereAndTakesItBack)
     qvr_test::Pixels pixels;
     EXPECT_TRUE (older->idleUntil ([&]
                                    {
-                                       pixels = older->pixels();
+                                       pixels = older->viewPixels();
                                        return showsNotice (pixels, noticeColoursOf (scheme));
                                    }));
     qvr_test::writeScreenshot (std::string ("lv2-editor-open-elsewhere-") + (scheme == 1 ? "dark" : "light"), pixels);
@@ -1105,7 +1131,7 @@ TEST_P (LV2EditorUIOlderView, SaysTheEditorIsOpenElsewhereAndTakesItBack)
     ASSERT_TRUE (older->holdsEditor());
     EXPECT_TRUE (older->idleUntil ([&]
                                    {
-                                       pixels = older->pixels();
+                                       pixels = older->viewPixels();
                                        return showsEditorPicture (pixels);
                                    }));
     qvr_test::writeScreenshot (std::string ("lv2-editor-taken-back-") + (scheme == 1 ? "dark" : "light"), pixels);
@@ -1117,6 +1143,98 @@ TEST_P (LV2EditorUIOlderView, SaysTheEditorIsOpenElsewhereAndTakesItBack)
 
 INSTANTIATE_TEST_SUITE_P (Schemes, LV2EditorUIOlderView, ::testing::Values (0, 1),
                           [] (const auto& info) { return info.param == 1 ? std::string ("Dark") : std::string ("Light"); });
+
+namespace
+{
+/** The host's scale factor and the editor's theme (0 light, 1 dark). */
+struct FirstFrame
+{
+    const char* name;
+    float scale;
+    int theme;
+};
+
+void PrintTo (const FirstFrame& f, std::ostream* out) { *out << f.name; }
+
+class LV2EditorUIFirstFrame : public ::testing::TestWithParam<FirstFrame>
+{
+};
+
+/** A colour no editor shows, for what a window shows when it shows nothing of its own. */
+constexpr uint32_t kMenuColour = 0xFFFF00FFu;
+} // namespace
+
+/** A host's window, hidden while the view is made in it, opens where a menu was (as Audacity's
+    dialog does): from the moment it is mapped the view's window shows the editor's background
+    colour, in either theme, until the editor shows there whole (the meters and graphs drawn)
+    at its final size, the host's scale factor's; no picture between is anything else. */
+TEST_P (LV2EditorUIFirstFrame, TheAreaShowsTheBackgroundUntilTheEditorShowsWholeAtItsSize)
+{
+    const auto& c = GetParam();
+    Host host;
+    host.run (256);
+    {
+        // The user's theme, which every editor opened afterwards takes (its preference).
+        EditorHost chooser (host);
+        if (! chooser.hasDisplay())
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE (chooser.open());
+        onMessageThread (host, [&]
+                         {
+                             chooser.productEditor()->setDarkMode (c.theme);
+                             return 0;
+                         });
+    }
+    // The main area's background in the drawing data: 0xF7F7F7 in the light style, 0x1B1E1F in
+    // the dark one.
+    const uint32_t background = c.theme == 1 ? 0xFF1B1E1Fu : 0xFFF7F7F7u;
+    const int width = static_cast<int> (std::floor (502.0f * c.scale)), height = static_cast<int> (std::floor (346.0f * c.scale));
+
+    const lv2_test::ScreenCover menu (kMenuColour);
+    EditorHost view (host, c.scale, true);
+    ASSERT_TRUE (view.open());
+    ASSERT_EQ (view.asked, std::make_pair (width, height));
+    lv2_test::ScreenRecorder recorder (reinterpret_cast<unsigned long> (view.widget));
+    ASSERT_TRUE (recorder.isRecording()) << "the server reports no drawing";
+    view.showAtAskedSize();
+
+    const auto rests = [&]
+    {
+        const bool settled = ! view.productEditor()->isOpenGLWindowHeld() && ! view.productEditor()->isWatchingHostWindow();
+        const auto pictures = recorder.pictures();
+        return settled && ! pictures.empty() && lv2_test::showsWholeEditor (pictures.back(), width, height, c.scale);
+    };
+    ASSERT_TRUE (view.idleUntil (rests)) << recorder.pictures().size() << " pictures";
+    recorder.stop();
+
+    const auto pictures = recorder.pictures();
+    ASSERT_FALSE (pictures.empty());
+    EXPECT_TRUE (lv2_test::isAll (pictures.front(), background)) << "the first picture is not the background";
+    size_t firstWhole = pictures.size();
+    for (size_t i = 0; i < pictures.size(); ++i)
+    {
+        const bool whole = lv2_test::showsWholeEditor (pictures[i], width, height, c.scale);
+        if (whole && firstWhole == pictures.size())
+            firstWhole = i;
+        if (! whole && ! lv2_test::isAll (pictures[i], background))
+            ADD_FAILURE() << "picture " << i << " of " << pictures.size() << " (" << pictures[i].width << " x " << pictures[i].height
+                          << ") is neither the background nor the editor whole at " << width << " x " << height << ": "
+                          << qvr_test::writeScreenshot (std::string ("lv2-editor-first-frame-") + c.name + "-wrong-" + std::to_string (i), pictures[i]);
+    }
+    ASSERT_LT (firstWhole, pictures.size());
+    qvr_test::writeScreenshot (std::string ("lv2-editor-first-frame-") + c.name + "-before", pictures.front());
+    qvr_test::writeScreenshot (std::string ("lv2-editor-first-frame-") + c.name + "-first-whole", pictures[firstWhole]);
+    onMessageThread (host, [&]
+                     {
+                         view.productEditor()->setDarkMode (0);
+                         return 0;
+                     });
+}
+
+INSTANTIATE_TEST_SUITE_P (HostScales, LV2EditorUIFirstFrame,
+                          ::testing::Values (FirstFrame { "Light", 1.0f, 0 }, FirstFrame { "Dark", 1.0f, 1 },
+                                             FirstFrame { "LightAtTwice", 2.0f, 0 }, FirstFrame { "DarkAtTwice", 2.0f, 1 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 /** A host that frees the instance before its views: the views it has open, the thread it frees
     the instance on, and the order it cleans the views up in afterwards. */

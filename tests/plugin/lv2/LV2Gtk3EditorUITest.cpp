@@ -49,6 +49,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "ScreenRecorder.h"
 #include "TestKeyboard.h"
 
 // X's name of the event, where the tests name JUCE's class.
@@ -1156,6 +1157,112 @@ INSTANTIATE_TEST_SUITE_P (Changes, LV2Gtk3EditorUIDesktopScale,
                                              DesktopScaleChange { "HostFactor1_5", 1.5f, 0.0f },
                                              DesktopScaleChange { "HostFactorGivenLater", 0.0f, 1.0f },
                                              DesktopScaleChange { "LargerWindow", 0.0f, 0.0f, 600, 420 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// The first frame, as a user sees the host's window open where a menu was: the editor's area
+// shows the editor's background colour from the moment the window is mapped, and the first
+// picture of the editor there is whole (the meters and graphs drawn) at its final size, at
+// GTK's scale (the run's: 1, or 2 under GDK_SCALE=2).
+
+namespace
+{
+struct FirstFrame
+{
+    const char* name;
+    /** The editor's theme: 0 light, 1 dark. */
+    int theme;
+};
+
+void PrintTo (const FirstFrame& f, std::ostream* out) { *out << f.name; }
+
+class LV2Gtk3EditorUIFirstFrame : public LV2Gtk3EditorUITest, public ::testing::WithParamInterface<FirstFrame>
+{
+protected:
+    /** The user's theme, which every editor opened afterwards takes (its preference). */
+    void chooseTheme (int theme)
+    {
+        GtkHost gtk (host);
+        ASSERT_TRUE (gtk.open());
+        onMessageThread (host, [&]
+                         {
+                             gtk.editor()->setDarkMode (theme);
+                             return 0;
+                         });
+    }
+};
+
+/** A colour no editor shows, for what a window shows when it shows nothing of its own. */
+constexpr uint32_t kMenuColour = 0xFFFF00FFu;
+} // namespace
+
+TEST_P (LV2Gtk3EditorUIFirstFrame, TheAreaShowsTheBackgroundUntilTheEditorShowsWholeAtItsSize)
+{
+    const auto& c = GetParam();
+    chooseTheme (c.theme);
+    // The main area's background in the drawing data: 0xF7F7F7 in the light style, 0x1B1E1F in
+    // the dark one.
+    const uint32_t background = c.theme == 1 ? 0xFF1B1E1Fu : 0xFFF7F7F7u;
+
+    const lv2_test::ScreenCover menu (kMenuColour);
+    GtkHost gtk (host, { 0.0f, 0.0f, true });
+    ASSERT_TRUE (gtk.open());
+    // The holder of the editor's window fills the widget's window, whose area the user sees.
+    lv2_test::ScreenRecorder recorder (gtk.ui->getEditorWidget().getParentWindow());
+    ASSERT_TRUE (recorder.isRecording()) << "the server reports no drawing";
+    gtk.show();
+
+    // GTK's scale is the editor's; its window's pixels at that scale.
+    const int gtkScale = gtk_widget_get_scale_factor (gtk.ui->getWidget());
+    const float scale = static_cast<float> (gtkScale);
+    const int width = static_cast<int> (std::floor (502.0f * scale)), height = static_cast<int> (std::floor (346.0f * scale));
+    // Until the editor rests: its OpenGL window shown, its host's window no longer watched, and
+    // the screen showing the editor whole.
+    const auto rests = [&]
+    {
+        const bool settled = onMessageThread (host, [&] { return ! gtk.editor()->isOpenGLWindowHeld() && ! gtk.editor()->isWatchingHostWindow(); });
+        const auto pictures = recorder.pictures();
+        return settled && ! pictures.empty() && lv2_test::showsWholeEditor (pictures.back(), width, height, scale);
+    };
+    ASSERT_TRUE (runUntil (rests)) << [&]
+    {
+        const auto pictures = recorder.pictures();
+        return "frames begun " + std::to_string (gtk.editor()->getBegunFrameCount()) + " drawn " + std::to_string (gtk.editor()->getRenderedFrameCount()) + " gl " + std::to_string (gtk.editor()->getGLState()) + ", held " + std::to_string (onMessageThread (host, [&] { return gtk.editor()->isOpenGLWindowHeld(); }))
+               + ", watching " + std::to_string (onMessageThread (host, [&] { return gtk.editor()->isWatchingHostWindow(); })) + ", "
+               + std::to_string (pictures.size()) + " pictures"
+               + (pictures.empty() ? std::string()
+                                   : ", the last " + std::to_string (pictures.back().width) + " x " + std::to_string (pictures.back().height) + ": "
+                                         + qvr_test::writeScreenshot (std::string ("lv2-gtk3-first-frame-") + c.name + "-last", pictures.back()));
+    }();
+    recorder.stop();
+
+    const auto pictures = recorder.pictures();
+    ASSERT_FALSE (pictures.empty());
+    EXPECT_TRUE (lv2_test::isAll (pictures.front(), background)) << "the first picture is not the background";
+    size_t firstWhole = pictures.size();
+    for (size_t i = 0; i < pictures.size(); ++i)
+    {
+        const bool whole = lv2_test::showsWholeEditor (pictures[i], width, height, scale);
+        if (whole && firstWhole == pictures.size())
+            firstWhole = i;
+        if (! whole && ! lv2_test::isAll (pictures[i], background))
+            ADD_FAILURE() << "picture " << i << " of " << pictures.size() << " (" << pictures[i].width << " x " << pictures[i].height
+                          << ") is neither the background nor the editor whole at " << width << " x " << height << ": "
+                          << qvr_test::writeScreenshot (std::string ("lv2-gtk3-first-frame-") + c.name + "-wrong-" + std::to_string (i), pictures[i]);
+    }
+    ASSERT_LT (firstWhole, pictures.size());
+    qvr_test::writeScreenshot (std::string ("lv2-gtk3-first-frame-") + c.name + "-scale-" + std::to_string (gtkScale) + "-before", pictures.front());
+    qvr_test::writeScreenshot (std::string ("lv2-gtk3-first-frame-") + c.name + "-scale-" + std::to_string (gtkScale) + "-first-whole",
+                               pictures[firstWhole]);
+    onMessageThread (host, [&]
+                     {
+                         gtk.editor()->setDarkMode (0);
+                         return 0;
+                     });
+}
+
+INSTANTIATE_TEST_SUITE_P (Themes, LV2Gtk3EditorUIFirstFrame,
+                          ::testing::Values (FirstFrame { "Light", 0 }, FirstFrame { "Dark", 1 }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
