@@ -349,7 +349,9 @@ TEST_F (InitialPreset, AnUnknownRecordedPresetSelectsNothing)
     auto& e = makeEditor();
     EXPECT_EQ (processor->presetController->getCurrentPreset().isValid(), before.isValid());
     if (before.isValid())
+    {
         EXPECT_EQ (processor->presetController->getCurrentPreset().get(), before.get());
+    }
     EXPECT_EQ (e.getMainToolbar()->getShownName(), "None");
 }
 } // namespace
