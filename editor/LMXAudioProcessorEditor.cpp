@@ -178,6 +178,7 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
     processor->timerFIFO.discard();
     processor->renderFIFO.discard();
 
+    glConnection.emplace (LMXJuceDisplay::get());
     openGLContext.attachTo (*this);
 
     timerCallback();
@@ -220,6 +221,8 @@ LMXAudioProcessorEditor::~LMXAudioProcessorEditor()
     openGLContext.detach();
     processor->timerFIFO.close();
     processor->renderFIFO.close();
+    // The last editor's connection closes, with Mesa's threads and memory.
+    glConnection.reset();
     // What JUCE asked of GLX as it attached the context, and dropped.
     LMXGLXVisualInfos::freeThoseJuceDropped();
 

@@ -35,6 +35,7 @@
 #include "gui/toolkit/LMXModalViewer.h"
 #include "gui/toolkit/LMXRenderNode.h"
 #include "gui/toolkit/LMXTooltipWindow.h"
+#include "platform/x11/QVRGLXConnection.h"
 #include "processor/LMXAudioProcessor.h"
 #include "processor/LMXTripleBuffer.h"
 #include "util/LMXSignals.h"
@@ -821,6 +822,9 @@ private:
     std::shared_ptr<LMXAudioProcessor::CPUUsage> gpuUsage;
 
     OpenGLContext openGLContext;
+    /** Holds the connection the context is made on from before it is attached until after it is
+        detached: Mesa's threads end with the last editor's. */
+    std::optional<QVRGLXConnection::User> glConnection;
 
     // GL-side state, render thread only (but for the window-scale copy, which the sketch reads
     // beside the context)
