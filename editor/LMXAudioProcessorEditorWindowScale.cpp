@@ -916,7 +916,8 @@ void LMXAudioProcessorEditor::tellSizeKeptByHost()
 {
     if (bannerToolbar == nullptr)
         return;
-    tooltipWindow.showNotice (zoomAskedAt.value_or (Desktop::getMousePosition()), bannerToolbar->sizeKeptByHostTip());
+    if (tooltipWindow != nullptr)
+        tooltipWindow->showNotice (zoomAskedAt.value_or (Desktop::getMousePosition()), bannerToolbar->sizeKeptByHostTip());
 }
 
 bool LMXAudioProcessorEditor::hostWindowAnswered (LMXHostWindow::Size container, LMXHostWindow::Size wanted) const
