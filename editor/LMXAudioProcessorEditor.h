@@ -586,6 +586,9 @@ public:
     /** The editor's window is not shown, and the editor runs no timer and draws nothing. Message
         thread. */
     bool isSuspendedWhileHidden() const noexcept { return suspendedWhileHidden; }
+    /** The editor's window is taken down while its host's stays hidden (see parkWindowWhileHidden).
+        Message thread. */
+    bool isWindowParked() const noexcept { return parkedWindow.has_value(); }
     /** Frame ticks run, by the timer or by a call. Message thread. */
     int64_t getFrameTickCount() const noexcept { return frameTicks; }
     /** The watch of the window the editor draws in (a test gives it a display it cannot
@@ -683,8 +686,19 @@ private:
         with the values changed meanwhile shown without animating to them. Message thread. */
     void resumeShown();
 
-    /** The context of a window still hidden after the grace period is detached. Message thread. */
+    /** The context of a window still hidden after the grace period is detached, and a VST3
+        editor's window is parked. Message thread. */
     void releaseContextWhileHidden();
+
+    /** JUCE keeps a timer for every window it has on X11 (at the display's refresh rate) for as
+        long as the window exists. A VST3 host that hides the editor's window keeps the view and
+        knows nothing of the window the plug-in made in its own, so for as long as the host's
+        window stays hidden the editor's window is taken down (the wrapper's component off the
+        desktop), and the host's window is followed in its place; shown again, the window is made
+        anew in it. An LV2 host holds the UI's window itself (the widget), and the Standalone's is
+        the window manager's: theirs stay. Message thread. */
+    void parkWindowWhileHidden();
+    void unparkWindow();
 
     /** The watch's connection is listened to in JUCE's event loop, once it has one (again after
         it took another), so that the server's notices reach the editor while no tick runs.
@@ -1028,6 +1042,15 @@ private:
     /** Read by the render thread: a frame JUCE runs by itself while the window is hidden draws
         nothing. */
     std::atomic<bool> windowHidden { false };
+    /** The wrapper's component taken off the desktop while its host's window is hidden, the
+        host's window it goes back into, and its window's style. */
+    struct ParkedWindow
+    {
+        Component::SafePointer<Component> top;
+        unsigned long hostWindow = 0;
+        int styleFlags = 0;
+    };
+    std::optional<ParkedWindow> parkedWindow;
     /** Detaches the context of a window hidden for the grace period. */
     std::unique_ptr<LMXHelpers::AsyncFunction> hiddenContextRelease;
     /** Hears of the editor's visibility among its window's components and of its window (peer)

@@ -3,6 +3,8 @@
 
 #include "editor/LMXAudioProcessorEditor.h"
 #include "editor/LMXGLWindow.h"
+#include "editor/LMXHostWindow.h"
+#include "editor/LMXJuceDisplay.h"
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -289,6 +291,9 @@ void LMXAudioProcessorEditor::ShownWatcher::handleAsyncUpdate()
 
 bool LMXAudioProcessorEditor::isWindowShown()
 {
+    // Parked, the host's window stands for the editor's; one that went is not shown again.
+    if (parkedWindow.has_value())
+        return ! windowWatch.isGone() && windowWatch.isShown();
     auto* peer = getPeer();
     if (peer == nullptr || windowLost.load())
         return true;
@@ -302,9 +307,21 @@ void LMXAudioProcessorEditor::followWindowShown()
 
     // A new window of the editor's is watched anew, and its loss heard of, also while no tick
     // runs; then what the notices that arrived say of the windows above it.
+    // Put back on the desktop by its wrapper (a host attaching the view again): not parked.
+    if (parkedWindow.has_value() && (parkedWindow->top == nullptr || parkedWindow->top->isOnDesktop()))
+        parkedWindow.reset();
     watchForLostWindow();
     listenToWindowWatch();
     windowWatch.followAncestors();
+
+    // The host's window shown again: the editor's window is made anew in it, and watched.
+    if (parkedWindow.has_value() && isWindowShown())
+    {
+        unparkWindow();
+        watchForLostWindow();
+        listenToWindowWatch();
+        windowWatch.followAncestors();
+    }
 
     const bool shown = isWindowShown();
     if (shown != suspendedWhileHidden)
@@ -344,6 +361,43 @@ void LMXAudioProcessorEditor::releaseContextWhileHidden()
     if (openGLContext.isAttached())
         openGLContext.detach();
     processor->renderFIFO.close();
+    // With the last editor's context gone, Mesa's threads go with the connection it was made on.
+    glConnection.reset();
+    parkWindowWhileHidden();
+}
+
+void LMXAudioProcessorEditor::parkWindowWhileHidden()
+{
+    // Only where the host's window can be followed meanwhile, and the window is one JUCE's VST3
+    // wrapper made in its host's.
+    // Not where the host hid the editor among JUCE's components: its window still shows there.
+    if (processor->wrapperType != AudioProcessor::wrapperType_VST3 || windowLost.load() || ! windowWatch.hasOwnConnection()
+        || ! isShowingOnDesktop (*this))
+        return;
+    auto* top = getTopLevelComponent();
+    auto* peer = top != nullptr ? top->getPeer() : nullptr;
+    auto* display = xDisplay.load();
+    if (peer == nullptr || display == nullptr)
+        return;
+    const auto container = LMXHostWindow::containerOf (display, reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+    if (! container.has_value() || ! windowWatch.watchHostWindow (display, container->window))
+        return;
+    parkedWindow = ParkedWindow { top, container->window, peer->getStyleFlags() };
+    listenToWindowWatch();
+    top->removeFromDesktop();
+}
+
+void LMXAudioProcessorEditor::unparkWindow()
+{
+    const auto parked = std::exchange (parkedWindow, std::nullopt);
+    auto* top = parked.has_value() ? parked->top.getComponent() : nullptr;
+    if (top == nullptr || top->isOnDesktop())
+        return;
+    // As the wrapper put it there when the host attached the view.
+    top->addToDesktop (parked->styleFlags, reinterpret_cast<void*> (parked->hostWindow));
+    top->setVisible (true);
+    // The server has the new window before the watch, on its own connection, asks about it.
+    LMXGLWindow::waitForServer (xDisplay.load());
 }
 
 void LMXAudioProcessorEditor::resumeShown()
@@ -365,6 +419,8 @@ void LMXAudioProcessorEditor::resumeShown()
     if (! openGLContext.isAttached() && glState.load() != 1)
     {
         processor->renderFIFO.discard();
+        if (! glConnection.has_value())
+            glConnection.emplace (LMXJuceDisplay::get());
         openGLContext.attachTo (*this);
     }
 

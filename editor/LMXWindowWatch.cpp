@@ -133,6 +133,16 @@ bool LMXWindowWatch::hasOwnConnection() const noexcept
 
 bool LMXWindowWatch::watch (void* displayHandle, unsigned long newWindow) noexcept
 {
+    return watchWindow (displayHandle, newWindow, true);
+}
+
+bool LMXWindowWatch::watchHostWindow (void* displayHandle, unsigned long hostWindow) noexcept
+{
+    return watchWindow (displayHandle, hostWindow, false);
+}
+
+bool LMXWindowWatch::watchWindow (void* displayHandle, unsigned long newWindow, bool ours) noexcept
+{
     auto* xlib = static_cast<Display*> (displayHandle);
     if (xlib == nullptr || newWindow == 0)
         return false;
@@ -169,6 +179,7 @@ bool LMXWindowWatch::watch (void* displayHandle, unsigned long newWindow) noexce
 
     display = xlib;
     window.store (newWindow);
+    watchedIsOurs = ours;
     gone.store (false);
     inside.clear();
     chain.clear();
@@ -183,18 +194,22 @@ bool LMXWindowWatch::watch (void* displayHandle, unsigned long newWindow) noexce
     // Selected before any notice can be missed: a window destroyed earlier refuses it. The
     // windows inside it are asked for after the selection, so that one made meanwhile comes as
     // a notice.
+    // A host's window is followed for whether it is shown and whether it goes; the windows inside
+    // it are its own.
     const auto watched = static_cast<xcb_window_t> (newWindow);
-    const bool exists = connection->owned
-                            ? connection->selectEvents (watched, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY)
-                            : connection->exists (watched);
-    if (exists)
+    const uint32_t notices = ours ? XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY : XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const bool exists = connection->owned ? connection->selectEvents (watched, notices) : connection->exists (watched);
+    if (exists && ours)
         inside = connection->childrenOf (watched);
     if (exists && connection->owned)
         followWindowsAbove();
 
-    QVRLostWindows::add (display, newWindow);
-    for (const auto child : inside)
-        QVRLostWindows::add (display, child);
+    if (ours)
+    {
+        QVRLostWindows::add (display, newWindow);
+        for (const auto child : inside)
+            QVRLostWindows::add (display, child);
+    }
     if (! exists)
         markGone();
     return true;
@@ -384,15 +399,18 @@ bool LMXWindowWatch::confirmGone() noexcept
 void LMXWindowWatch::markGone()
 {
     // The windows inside go with it; the server destroys them first.
-    for (const auto child : inside)
-        QVRLostWindows::markGone (display, child);
-    QVRLostWindows::markGone (display, window.load());
+    if (watchedIsOurs)
+    {
+        for (const auto child : inside)
+            QVRLostWindows::markGone (display, child);
+        QVRLostWindows::markGone (display, window.load());
+    }
     gone.store (true);
 }
 
 void LMXWindowWatch::releaseWindows()
 {
-    if (window.load() == 0 || gone.load())
+    if (window.load() == 0 || gone.load() || ! watchedIsOurs)
         return;
     for (const auto child : inside)
         QVRLostWindows::remove (display, child);

@@ -53,6 +53,11 @@ public:
         display or window. One or two round trips. */
     bool watch (void* display, unsigned long window) noexcept;
 
+    /** Watches a window of its host's in place of one of the process's (while the editor has
+        no window of its own in it): whether it is shown and whether it goes, nothing more; it is
+        not kept from the process's X code as the process's own windows are. */
+    bool watchHostWindow (void* display, unsigned long hostWindow) noexcept;
+
     /** The window watched; 0 for none. */
     unsigned long getWindow() const noexcept { return window.load(); }
 
@@ -100,6 +105,8 @@ public:
 private:
     struct Connection;
 
+    bool watchWindow (void* display, unsigned long newWindow, bool ours) noexcept;
+
     /** Records the watched window gone, with every window inside it. Under `lock`. */
     void markGone();
     /** Takes every notice that has arrived. Under `lock`, with a connection of its own. */
@@ -122,6 +129,8 @@ private:
     /** A window of the chain moved to another parent or went: the chain is followed anew. */
     bool chainChanged = false;
     std::atomic<bool> shown { true };
+    /** The watched window is one of the process's, not its host's. Under `lock`. */
+    bool watchedIsOurs = true;
     /** The windows registered for the watched window that still exist are let go. Under `lock`. */
     void releaseWindows();
 

@@ -174,7 +174,9 @@ TEST_P (EditorInAHiddenWindow, RunsNoTickAndDrawsNothingAndShownAgainIsCurrentAt
     ASSERT_TRUE (runUntil ([&] { return e.isSuspendedWhileHidden(); })) << "the editor did not hear its window was hidden";
     EXPECT_FALSE (e.isTimerRunning()) << "the frame timer runs for a window nobody sees";
     if (! GetParam().juceDetachesAtOnce)
+    {
         EXPECT_TRUE (e.getOpenGLContext().isAttached()) << "the context went before its grace period";
+    }
     timePasses (LMXAudioProcessorEditor::kHiddenContextGraceMs);
     EXPECT_FALSE (e.getOpenGLContext().isAttached()) << "the context stays with a window hidden past its grace period";
 
@@ -269,8 +271,56 @@ TEST_P (EditorInAHiddenWindow, ATipShownOverTheWindowGoesWithIt)
 }
 
 const auto caseName = [] (const ::testing::TestParamInfo<HideCase>& info) { return std::string (info.param.name); };
+/** A VST3 editor's window, which its host knows nothing of, is taken down while the host's stays
+    hidden past the grace period (JUCE runs a timer for every window it has), and made anew in the
+    host's window once that shows again. */
+class VST3EditorInAWindowHiddenLong : public EditorInAHiddenWindow
+{
+protected:
+    void SetUp() override
+    {
+        EditorInAHiddenWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_VST3);
+        processor = std::make_unique<LMXAudioProcessor>();
+        AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Undefined);
+    }
+};
+
+TEST_P (VST3EditorInAWindowHiddenLong, TakesItsWindowDownAndMakesItAnewWhenShown)
+{
+    open();
+    auto& e = *editor;
+    hide();
+    ASSERT_TRUE (runUntil ([&] { return e.isSuspendedWhileHidden(); }));
+    EXPECT_FALSE (e.isWindowParked()) << "taken down before the grace period";
+    timePasses (LMXAudioProcessorEditor::kHiddenContextGraceMs);
+    EXPECT_TRUE (e.isWindowParked());
+    EXPECT_FALSE (holder->isOnDesktop()) << "the window JUCE keeps a timer for stays";
+
+    show();
+    ASSERT_TRUE (runUntil ([&] { return ! e.isSuspendedWhileHidden(); })) << "the editor did not hear its host's window was shown";
+    EXPECT_FALSE (e.isWindowParked());
+    ASSERT_TRUE (holder->isOnDesktop());
+    ASSERT_NE (holder->getPeer(), nullptr);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    ASSERT_NE (XQueryTree (display, reinterpret_cast<Window> (holder->getPeer()->getNativeHandle()), &root, &parent, &children, &count), 0);
+    if (children != nullptr)
+        XFree (children);
+    EXPECT_EQ (parent, host) << "the window was made anew elsewhere than in the host's";
+    const auto rendered = e.getRenderedFrameCount();
+    EXPECT_TRUE (ticksUntil ([&] { return e.getRenderedFrameCount() > rendered; })) << "no frame drawn once shown";
+    qvr_test::writeScreenshot (std::string ("editor_hidden_vst3_") + GetParam().name + "_made_anew", editor_test::stillPicture (e, clock, x));
+}
+
 INSTANTIATE_TEST_SUITE_P (Hosts, EditorInAHiddenWindow, ::testing::ValuesIn (kHideCases), caseName);
 INSTANTIATE_TEST_SUITE_P (Hosts, EditorInAWindowHiddenBriefly,
+                          ::testing::ValuesIn (std::begin (kHideCases), std::find_if (std::begin (kHideCases), std::end (kHideCases),
+                                                                                      [] (const HideCase& c) { return c.juceDetachesAtOnce; })),
+                          caseName);
+INSTANTIATE_TEST_SUITE_P (Hosts, VST3EditorInAWindowHiddenLong,
                           ::testing::ValuesIn (std::begin (kHideCases), std::find_if (std::begin (kHideCases), std::end (kHideCases),
                                                                                       [] (const HideCase& c) { return c.juceDetachesAtOnce; })),
                           caseName);

@@ -2,13 +2,12 @@
 // does, and serves the view's run loop itself (qvr_vst3_view_host, with a sine playing): every
 // message of the plug-in's that reaches the host's GUI thread is a callback the host counts.
 // While the window is hidden nothing of the plug-in's OpenGL runs (no frame: its threads never
-// wake, and JUCE's render thread ends after the grace period), and the host hears no more than
-// the timer JUCE keeps for every window of its own on X11 (at the display's refresh rate, 100 Hz
-// where the display reports none, as here): the frame timer's messages are gone. Shown again, the
-// view draws at once. Closed, nothing of the plug-in calls the host any more and its OpenGL
-// threads end; opened again, it draws as the first time.
-
-#include "editor/LMXAudioProcessorEditor.h"
+// wake), and once the grace period has passed (its OpenGL threads end then) nothing of the
+// plug-in calls the host at all: the frame timer's messages and those of the timer JUCE keeps for
+// every window of its own on X11 (the editor takes its window down meanwhile) are gone, and JUCE's
+// timer thread wakes only as it does with no timer. Shown again, the view draws at once. Closed,
+// nothing of the plug-in calls the host any more and its OpenGL threads end; opened again, it draws
+// as the first time.
 
 #include "e2e/ChildProcess.h"
 
@@ -117,12 +116,9 @@ protected:
     std::optional<editor_e2e::ChildProcess> host;
 };
 
-/** JUCE's own timer of a window (its peer's) on a display reporting no refresh rate fires every
-    10 ms: a second holds 100 of its callbacks, and a few more where the count's own second ran
-    a little long. */
-constexpr long kMostCallbacksOfAHiddenWindowInASecond = 110;
-/** The frame timer's messages in a second: one every kFrameIntervalMs. */
-constexpr long kFrameTimerCallbacksInASecond = 1000 / juce::LMXAudioProcessorEditor::kFrameIntervalMs;
+/** JUCE's timer thread with no timer to call waits 100 ms at a time: 10 wakeups a second, and one
+    more where the count's own second ran a little long. */
+constexpr long kMostIdleTimerWakeupsInASecond = 11;
 } // namespace
 
 TEST_F (VST3HiddenView, HiddenItRunsNoFrameAndNoTimerOfItsOwnShownItDrawsAndClosedItEndsItsThreads)
@@ -133,13 +129,13 @@ TEST_F (VST3HiddenView, HiddenItRunsNoFrameAndNoTimerOfItsOwnShownItDrawsAndClos
 
     host->send ("hide");
     ASSERT_TRUE (waitFor ("hidden")) << host->transcript();
-    // JUCE's render thread ends once the context goes, after the grace period.
-    EXPECT_TRUE (glThreadsDownTo (open.glThreads - 1)) << host->transcript();
+    // Once the context goes, after the grace period, the OpenGL threads end with it: JUCE's render
+    // thread, and Mesa's with the connection it was made on (the only editor's).
+    EXPECT_TRUE (glThreadsDownTo (0)) << host->transcript();
     const auto hidden = countOverASecond();
     EXPECT_EQ (hidden.glWakeups, 0) << "the plug-in's OpenGL ran while its window was hidden";
-    EXPECT_LE (hidden.callbacks, kMostCallbacksOfAHiddenWindowInASecond) << "the plug-in's timers ran while its window was hidden";
-    EXPECT_GE (open.callbacks - hidden.callbacks, kFrameTimerCallbacksInASecond / 2)
-        << "open " << open.callbacks << " callbacks a second, hidden " << hidden.callbacks;
+    EXPECT_EQ (hidden.callbacks, 0) << "the plug-in called the host while its window was hidden (open: " << open.callbacks << " a second)";
+    EXPECT_LE (hidden.timerWakeups, kMostIdleTimerWakeupsInASecond) << "JUCE's timers ran while the window was hidden";
 
     // The host moves a value meanwhile; shown again, the view draws at once.
     host->send ("set Filter_Freq 0.8");
