@@ -345,7 +345,9 @@ XMLEOF
       local uri="$fenwa_uri" type=LV2
       [ "$kind" = vst3 ] && { uri=Fenwa; type=VST3; }
       [ "$kind" = peer ] && uri="$eq_uri"
-      HOME="$work/home-$kind" XDG_CONFIG_HOME="$work/home-$kind/.config" PLUGIN_URI="$uri" PLUGIN_TYPE="$type" COUNT="$count" \
+      # On the host's display: JUCE's wrapper connects to ":0.0" when DISPLAY is not set, which
+      # may be anyone's server, and Xlib ends the process when that one goes.
+      DISPLAY=":${display[$kind]}" HOME="$work/home-$kind" XDG_CONFIG_HOME="$work/home-$kind/.config" PLUGIN_URI="$uri" PLUGIN_TYPE="$type" COUNT="$count" \
         SESSION_DIR="$work/session-$kind-$count" SESSION_NAME=s timeout 180 ardour7-lua "$root/tests/hosts/ardour_gui_session.lua" \
         >"$work/session-$kind-$count.log" 2>&1 </dev/null || true
       grep -q '^SAVED' "$work/session-$kind-$count.log" || { echo "no session with $kind:" >&2; tail -n 3 "$work/session-$kind-$count.log" >&2; exit 1; }
