@@ -118,6 +118,31 @@ void MeterMessaging::release()
     consumers.clear();
     registered.store (false);
     disabled.store (true);
+
+    // The queues go too, as a replaced one goes (see registerConsumer): an editor that closed
+    // leaves its meters' payloads (megabytes of audio blocks) to no one, for as long as the
+    // engine lives, and the next editor registers queues of its own.
+    for (uint32_t i = 0; i < numMeterTypes * numIndices; ++i)
+        slots[i].published.exchange (nullptr, std::memory_order_seq_cst);
+    const bool writerInside = writersInside.load (std::memory_order_seq_cst) != 0;
+    for (uint32_t i = 0; i < numMeterTypes * numIndices; ++i)
+    {
+        if (slots[i].owned == nullptr)
+            continue;
+        if (! writerInside)
+        {
+            slots[i].owned.reset();
+            continue;
+        }
+        try
+        {
+            retired.push_back (std::move (slots[i].owned));
+        }
+        catch (...)
+        {
+            // Kept by its slot, unpublished, until a registration replaces it.
+        }
+    }
     freeRetiredStores();
 }
 

@@ -116,8 +116,9 @@ public:
         (the mutex is released). Once per frame, render thread. */
     void dispatchToConsumers();
 
-    /** Disables every key, drops every consumer, clears `registered` and sets `disabled`; the
-        queues stay. Render or message thread. */
+    /** Disables every key, drops every consumer and every queue (a queue a writer may still be
+        inside is freed by a later registration, dispatch or release), clears `registered` and
+        sets `disabled`. Render or message thread. */
     void release();
 
     /** Sets or clears `disabled` (the editor clears it once its sketch has registered). */

@@ -115,7 +115,8 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
     lookAndFeel->lookAndFeel.setColourScheme (theme);
     lookAndFeel->lookAndFeel.setUIScalePercent (userPrefs.uiScale.value);
 
-    tooltipWindow.setOpaque (false);
+    tooltipWindow = std::make_unique<LMXTooltipWindow> (nullptr, 700);
+    tooltipWindow->setOpaque (false);
 
     Desktop::getInstance().addFocusChangeListener (this);
     Desktop::getInstance().addDarkModeSettingListener (this);
@@ -178,6 +179,7 @@ LMXAudioProcessorEditor::LMXAudioProcessorEditor (LMXAudioProcessor& p, LMXClock
     processor->timerFIFO.discard();
     processor->renderFIFO.discard();
 
+    glConnection.emplace (LMXJuceDisplay::get());
     openGLContext.attachTo (*this);
 
     timerCallback();
@@ -199,6 +201,10 @@ AudioProcessorEditor* LMXAudioProcessorEditor::create (LMXAudioProcessor& proces
 LMXAudioProcessorEditor::~LMXAudioProcessorEditor()
 {
     stopTimer();
+    // Nothing of the window's visibility is followed any more.
+    stopListeningToWindowWatch();
+    shownWatcher.reset();
+    hiddenContextRelease.reset();
 
     // The last look at the window, whose loss may not have been heard of yet (a host that
     // destroys its window and closes the editor at once), or was found only by a frame under
@@ -220,6 +226,8 @@ LMXAudioProcessorEditor::~LMXAudioProcessorEditor()
     openGLContext.detach();
     processor->timerFIFO.close();
     processor->renderFIFO.close();
+    // The last editor's connection closes, with Mesa's threads and memory.
+    glConnection.reset();
     // What JUCE asked of GLX as it attached the context, and dropped.
     LMXGLXVisualInfos::freeThoseJuceDropped();
 

@@ -25,6 +25,7 @@
 #include "editor/LMXWindowWatch.h"
 #include "gui/controls/LMXControl.h"
 #include "gui/sketches/LMXSketchPublic.h"
+#include "gui/toolkit/LMXAsyncFunction.h"
 #include "gui/toolkit/LMXClipboard.h"
 #include "gui/toolkit/LMXClock.h"
 #include "gui/toolkit/LMXComponent.h"
@@ -35,6 +36,7 @@
 #include "gui/toolkit/LMXModalViewer.h"
 #include "gui/toolkit/LMXRenderNode.h"
 #include "gui/toolkit/LMXTooltipWindow.h"
+#include "platform/x11/QVRGLXConnection.h"
 #include "processor/LMXAudioProcessor.h"
 #include "processor/LMXTripleBuffer.h"
 #include "util/LMXSignals.h"
@@ -63,6 +65,15 @@ class LMXPresetView;
     294), the main toolbar (0, 294, 440, 30), the bottom strip (0, 324, 440, 22), the right strip
     (440, 0, 62, 346) and the advanced pane (502, 0, 120, 346); with the pane closed the window
     shows the first 502 units. The root layer carries the window scale as its transform.
+
+    While its window is not shown (the host unmapped it or a window above it, as Ardour hides a
+    VST3 editor's window and keeps the view; the Standalone minimised; a JUCE host made it
+    invisible) the editor runs no timer and draws nothing: the frame timer stops, the tips and
+    menus go, and after `kHiddenContextGraceMs` the OpenGL context is detached (its render
+    thread ends with the last editor's). The server's notices of the windows above it
+    (LMXWindowWatch) reach it through JUCE's event loop, and shown again it catches up at once in
+    one tick: values, preset name and meters as they are now, without the animations that would
+    have led there.
 
     One frame: the 16 ms timer on the message thread takes what the audio thread published
     (ring tasks, audio configuration, changed parameter values), brings every control and layer
@@ -156,6 +167,11 @@ public:
     static constexpr int kFrameIntervalMs = 16;
     static constexpr int64_t kMinFrameSpacingNs = 4'000'000;
 
+    /** How long a hidden window keeps its OpenGL context: a host that hides and shows its window
+        at once (a window manager reparenting it, a host opening its window after the editor)
+        does not have the context made anew. */
+    static constexpr int kHiddenContextGraceMs = 1000;
+
     //==============================================================================
     // Construction and teardown (LMXAudioProcessorEditor.cpp)
 
@@ -223,6 +239,13 @@ public:
 
     /** One frame tick. Message thread. */
     void timerCallback() override;
+
+    /** Follows whether the editor's window is shown (`isSuspendedWhileHidden`): hidden, the
+        frame timer stops, tips and menus go and the context is detached after a grace period;
+        shown again, everything comes back and one tick brings the editor up to date at once.
+        Called by the frame tick, when the watch's notices arrive, and as the editor's place in
+        its window's components changes. Message thread. */
+    void followWindowShown();
 
     /** Asks for a frame at the next tick for a change the frame timer cannot see by itself
         (the component tree, its painters' dirty marks, the layout image, the sketch's state and
@@ -562,7 +585,8 @@ public:
     LMXLayoutComponent& getAdvancedLayout() noexcept { return advancedLayout; }
     LMXModalViewer& getModalViewer() noexcept { return *modalViewer; }
     LMXFocusRingParent& getFocusRingParent() noexcept { return *focusRingParent; }
-    LMXTooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
+    /** The tip window, while the editor's window is shown. */
+    LMXTooltipWindow& getTooltipWindow() noexcept { return *tooltipWindow; }
     OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }
     const std::set<uint32_t>& getHiddenParameters() const noexcept { return hiddenParameters; }
     const TempoRecord& getTempo() const noexcept { return tempo; }
@@ -590,6 +614,14 @@ public:
         from the server's notice, which the frame tick takes, whether or not a frame runs.
         Any thread. */
     bool hasLostItsWindow() const noexcept { return windowLost.load(); }
+    /** The editor's window is not shown, and the editor runs no timer and draws nothing. Message
+        thread. */
+    bool isSuspendedWhileHidden() const noexcept { return suspendedWhileHidden; }
+    /** The editor's window is taken down while its host's stays hidden (see parkWindowWhileHidden).
+        Message thread. */
+    bool isWindowParked() const noexcept { return parkedWindow.has_value(); }
+    /** Frame ticks run, by the timer or by a call. Message thread. */
+    int64_t getFrameTickCount() const noexcept { return frameTicks; }
     /** The watch of the window the editor draws in (a test gives it a display it cannot
         connect to, to see the editor without a connection of the watch's own). */
     LMXWindowWatch& getWindowWatch() noexcept { return windowWatch; }
@@ -670,6 +702,44 @@ private:
         window; and the windows that went with it are kept from the host. Message thread, once a
         loss, whichever thread found it. */
     void windowWasLost();
+
+    /** Whether the editor's window is shown: the editor is visible in its components on the
+        desktop and the server has its window and every window above it mapped. An editor with
+        no window yet, or whose window is gone, counts as shown (nothing is held back from it).
+        Message thread. */
+    bool isWindowShown();
+
+    /** Hidden: the frame timer stops, the tips and menus go, the rings from the audio thread
+        close, and the context's release is armed. Message thread. */
+    void suspendWhileHidden();
+
+    /** Shown again: the context comes back (where it went), the tips, the timer, and one tick
+        with the values changed meanwhile shown without animating to them. Message thread. */
+    void resumeShown();
+
+    /** The context of a window still hidden after the grace period is detached, and a VST3
+        editor's window is parked. Message thread. */
+    void releaseContextWhileHidden();
+
+    /** JUCE keeps a timer for every window it has on X11 (at the display's refresh rate) for as
+        long as the window exists. A VST3 host that hides the editor's window keeps the view and
+        knows nothing of the window the plug-in made in its own, so for as long as the host's
+        window stays hidden the editor's window is taken down (the wrapper's component off the
+        desktop), and the host's window is followed in its place; shown again, the window is made
+        anew in it. An LV2 host holds the UI's window itself (the widget), and the Standalone's is
+        the window manager's: theirs stay. Message thread. */
+    void parkWindowWhileHidden();
+    void unparkWindow();
+
+    /** The watch's connection is listened to in JUCE's event loop, once it has one (again after
+        it took another), so that the server's notices reach the editor while no tick runs.
+        Message thread. */
+    void listenToWindowWatch();
+    void stopListeningToWindowWatch() noexcept;
+
+    /** Notices arrived on the watch's connection: what they say is followed. Message thread,
+        from JUCE's event loop; nothing escapes. */
+    void windowNoticesArrived() noexcept;
 
     /** Events the render thread's requests read into the X connection's queues, where JUCE's
         message loop does not look for them, are handed to JUCE's handler of the connection's
@@ -852,6 +922,9 @@ private:
     std::shared_ptr<LMXAudioProcessor::CPUUsage> gpuUsage;
 
     OpenGLContext openGLContext;
+    /** Holds the connection the context is made on from before it is attached until after it is
+        detached: Mesa's threads end with the last editor's. */
+    std::optional<QVRGLXConnection::User> glConnection;
 
     // GL-side state, render thread only (but for the window-scale copy, which the sketch reads
     // beside the context)
@@ -880,7 +953,8 @@ private:
     std::shared_ptr<LMXMainToolbar> mainToolbar;
     std::shared_ptr<LMXBannerToolbar> bannerToolbar;
     std::unique_ptr<LMXModalViewer> modalViewer;
-    LMXTooltipWindow tooltipWindow { nullptr, 700 };
+    /** None while the window is hidden: JUCE's tip window runs a timer for as long as it exists. */
+    std::unique_ptr<LMXTooltipWindow> tooltipWindow;
     std::vector<std::shared_ptr<LMXControl>> controls;
     std::set<uint32_t> hiddenParameters;
     int32_t lastViewportWidth = 0, lastViewportHeight = 0;
@@ -1001,6 +1075,43 @@ private:
     /** The server's notice of the peer's window's destruction (watched from the message
         thread, looked at by both). */
     LMXWindowWatch windowWatch;
+    /** The socket of the watch's connection JUCE's event loop listens to for the editor; -1. */
+    int listenedWatchFd = -1;
+    /** The window is not shown; the editor is suspended (message thread). */
+    bool suspendedWhileHidden = false;
+    /** Read by the render thread: a frame JUCE runs by itself while the window is hidden draws
+        nothing. */
+    std::atomic<bool> windowHidden { false };
+    /** The wrapper's component taken off the desktop while its host's window is hidden, the
+        host's window it goes back into, and its window's style. */
+    struct ParkedWindow
+    {
+        Component::SafePointer<Component> top;
+        unsigned long hostWindow = 0;
+        int styleFlags = 0;
+    };
+    std::optional<ParkedWindow> parkedWindow;
+    /** Detaches the context of a window hidden for the grace period. */
+    std::unique_ptr<LMXHelpers::AsyncFunction> hiddenContextRelease;
+    /** Hears of the editor's visibility among its window's components and of its window (peer)
+        changing, and has the editor follow once those changes have settled (a host adds the
+        editor's window to the desktop, then makes it visible). Message thread. */
+    struct ShownWatcher final : public ComponentMovementWatcher, private AsyncUpdater
+    {
+        explicit ShownWatcher (LMXAudioProcessorEditor& e) : ComponentMovementWatcher (&e), editor (e) {}
+        ~ShownWatcher() override { cancelPendingUpdate(); }
+
+        using ComponentMovementWatcher::componentMovedOrResized;
+        using ComponentMovementWatcher::componentVisibilityChanged;
+        void componentMovedOrResized (bool, bool) override {}
+        void componentPeerChanged() override { triggerAsyncUpdate(); }
+        void componentVisibilityChanged() override { triggerAsyncUpdate(); }
+        void handleAsyncUpdate() override;
+
+        LMXAudioProcessorEditor& editor;
+    };
+    std::unique_ptr<ShownWatcher> shownWatcher;
+    int64_t frameTicks = 0;
     /** Runs JUCE's handler of the X connection's events from the message loop, not from inside
         the frame tick that found them waiting (an event may close the editor). */
     struct WaitingEventDispatch final : public AsyncUpdater

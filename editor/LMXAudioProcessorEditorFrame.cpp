@@ -3,6 +3,8 @@
 
 #include "editor/LMXAudioProcessorEditor.h"
 #include "editor/LMXGLWindow.h"
+#include "editor/LMXHostWindow.h"
+#include "editor/LMXJuceDisplay.h"
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -13,6 +15,7 @@
 #include "gui/toolkit/LMXRenderNodes.h"
 #include "gui/toolkit/LMXTaskButtons.h"
 #include "gui/toolkit/LMXTextButton.h"
+#include "gui/toolkit/LMXToolbar.h"
 #include "presets/LMXPresetController.h"
 #include "product/LMXParameterInfo.h"
 #include "product/QVRParameterValues.h"
@@ -55,8 +58,12 @@ void LMXAudioProcessorEditor::timerCallback()
 {
     auto& clock = getClock();
 
-    // Whether the host destroyed the editor's window, whether or not a frame has run since.
-    watchForLostWindow();
+    // Whether the host destroyed the editor's window, whether or not a frame has run since, and
+    // whether it hid it: a tick of a hidden editor does nothing.
+    followWindowShown();
+    if (suspendedWhileHidden)
+        return;
+    ++frameTicks;
 
     // Events the render thread read into JUCE's X queues are handled now, not at the next event.
     dispatchWaitingEvents();
@@ -259,8 +266,8 @@ void LMXAudioProcessorEditor::watchForLostWindow()
     lossTakenCareOf = lost;
     if (lost)
         windowWasLost();
-    else
-        tooltipWindow.setSuspended (false);
+    else if (tooltipWindow != nullptr)
+        tooltipWindow->setSuspended (false);
 }
 
 void LMXAudioProcessorEditor::windowWasLost()
@@ -271,9 +278,213 @@ void LMXAudioProcessorEditor::windowWasLost()
 
     // A tip shown over the window would stay on the screen, over nothing, until the editor
     // closes; and the host's window, gone with it, has no size to wait for.
-    tooltipWindow.setSuspended (true);
+    if (tooltipWindow != nullptr)
+        tooltipWindow->setSuspended (true);
     if (hostWindowWatch.watching)
         endHostWindowWatch (false);
+}
+
+//==============================================================================
+void LMXAudioProcessorEditor::ShownWatcher::handleAsyncUpdate()
+{
+    try
+    {
+        editor.followWindowShown();
+    }
+    catch (...)
+    {
+        // Looked at again at the next change, notice or tick.
+    }
+}
+
+bool LMXAudioProcessorEditor::isWindowShown()
+{
+    // Parked, the host's window stands for the editor's; one that went is not shown again.
+    if (parkedWindow.has_value())
+        return ! windowWatch.isGone() && windowWatch.isShown();
+    auto* peer = getPeer();
+    if (peer == nullptr || windowLost.load())
+        return true;
+    return isShowingOnDesktop (*this) && windowWatch.isShown();
+}
+
+void LMXAudioProcessorEditor::followWindowShown()
+{
+    if (shownWatcher == nullptr)
+        shownWatcher = std::make_unique<ShownWatcher> (*this);
+
+    // A new window of the editor's is watched anew, and its loss heard of, also while no tick
+    // runs; then what the notices that arrived say of the windows above it.
+    // Put back on the desktop by its wrapper (a host attaching the view again): not parked.
+    if (parkedWindow.has_value() && (parkedWindow->top == nullptr || parkedWindow->top->isOnDesktop()))
+        parkedWindow.reset();
+    watchForLostWindow();
+    listenToWindowWatch();
+    windowWatch.followAncestors();
+
+    // The host's window shown again: the editor's window is made anew in it, and watched.
+    if (parkedWindow.has_value() && isWindowShown())
+    {
+        unparkWindow();
+        watchForLostWindow();
+        listenToWindowWatch();
+        windowWatch.followAncestors();
+    }
+
+    const bool shown = isWindowShown();
+    if (shown != suspendedWhileHidden)
+        return;
+    if (shown)
+        resumeShown();
+    else
+        suspendWhileHidden();
+}
+
+void LMXAudioProcessorEditor::suspendWhileHidden()
+{
+    suspendedWhileHidden = true;
+    windowHidden.store (true);
+    stopTimer();
+
+    // A menu or a tip of the editor's would stay on the screen over a window that is not; and
+    // JUCE's tip window runs a timer of its own for as long as it exists.
+    if (isPopupMenuOpen())
+        PopupMenu::dismissAllActiveMenus();
+    tooltipWindow.reset();
+
+    // What the audio thread would queue for the timer meanwhile is stale by the time it shows.
+    processor->timerFIFO.close();
+
+    if (hiddenContextRelease == nullptr)
+        hiddenContextRelease = std::make_unique<LMXHelpers::AsyncFunction> ([this] { releaseContextWhileHidden(); }, getClock());
+    hiddenContextRelease->startTimer (kHiddenContextGraceMs);
+}
+
+void LMXAudioProcessorEditor::releaseContextWhileHidden()
+{
+    if (! suspendedWhileHidden)
+        return;
+    // The render thread stops (with the last editor's context); its rings from the audio thread
+    // close after it, as when the editor closes, and the sketch's meters are released.
+    if (openGLContext.isAttached())
+        openGLContext.detach();
+    processor->renderFIFO.close();
+    // With the last editor's context gone, Mesa's threads go with the connection it was made on.
+    glConnection.reset();
+    parkWindowWhileHidden();
+}
+
+void LMXAudioProcessorEditor::parkWindowWhileHidden()
+{
+    // Only where the host's window can be followed meanwhile, and the window is one JUCE's VST3
+    // wrapper made in its host's.
+    // Not where the host hid the editor among JUCE's components: its window still shows there.
+    if (processor->wrapperType != AudioProcessor::wrapperType_VST3 || windowLost.load() || ! windowWatch.hasOwnConnection()
+        || ! isShowingOnDesktop (*this))
+        return;
+    auto* top = getTopLevelComponent();
+    auto* peer = top != nullptr ? top->getPeer() : nullptr;
+    auto* display = xDisplay.load();
+    if (peer == nullptr || display == nullptr)
+        return;
+    const auto container = LMXHostWindow::containerOf (display, reinterpret_cast<unsigned long> (peer->getNativeHandle()));
+    if (! container.has_value() || ! windowWatch.watchHostWindow (display, container->window))
+        return;
+    parkedWindow = ParkedWindow { top, container->window, peer->getStyleFlags() };
+    listenToWindowWatch();
+    top->removeFromDesktop();
+}
+
+void LMXAudioProcessorEditor::unparkWindow()
+{
+    const auto parked = std::exchange (parkedWindow, std::nullopt);
+    auto* top = parked.has_value() ? parked->top.getComponent() : nullptr;
+    if (top == nullptr || top->isOnDesktop())
+        return;
+    // As the wrapper put it there when the host attached the view.
+    top->addToDesktop (parked->styleFlags, reinterpret_cast<void*> (parked->hostWindow));
+    top->setVisible (true);
+    // The server has the new window before the watch, on its own connection, asks about it.
+    LMXGLWindow::waitForServer (xDisplay.load());
+}
+
+void LMXAudioProcessorEditor::resumeShown()
+{
+    suspendedWhileHidden = false;
+    windowHidden.store (false);
+    if (hiddenContextRelease != nullptr)
+        hiddenContextRelease->stopTimer();
+
+    if (tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<LMXTooltipWindow> (nullptr, 700);
+        tooltipWindow->setOpaque (false);
+    }
+
+    // The context comes back where it went: its first frame draws everything. Nothing queued
+    // meanwhile is shown, as when the editor opens.
+    processor->timerFIFO.discard();
+    if (! openGLContext.isAttached() && glState.load() != 1)
+    {
+        processor->renderFIFO.discard();
+        if (! glConnection.has_value())
+            glConnection.emplace (LMXJuceDisplay::get());
+        openGLContext.attachTo (*this);
+    }
+
+    // Every value that changed while hidden is shown as it is now, not animated there from the
+    // value before: the animations' starts are skipped for this tick alone.
+    std::vector<uint8_t> skipped;
+    for (const auto& control : controls)
+        for (auto& animation : control->getPainter()->animations)
+            skipped.push_back (std::exchange (animation.skipNextStart, uint8_t { 1 }));
+    timerCallback();
+    size_t next = 0;
+    for (const auto& control : controls)
+        for (auto& animation : control->getPainter()->animations)
+            if (next < skipped.size() && skipped[next++] == 0)
+                animation.skipNextStart = 0;
+
+    // The preset's modified mark too, which its toolbar shows a moment after a change.
+    if (mainToolbar != nullptr && mainToolbar->isUpdatePending())
+        mainToolbar->updatePresetButton (false);
+
+    // The window's picture was lost while it was hidden.
+    requestFrame();
+    startTimer (kFrameIntervalMs);
+}
+
+void LMXAudioProcessorEditor::listenToWindowWatch()
+{
+    // Notices a test holds back would be announced on the socket again and again, unread.
+    const int fd = windowWatch.areNoticesHeld() ? -1 : windowWatch.getConnectionFd();
+    if (fd == listenedWatchFd)
+        return;
+    stopListeningToWindowWatch();
+    if (fd < 0)
+        return;
+    LinuxEventLoop::registerFdCallback (fd, [this] (int) { windowNoticesArrived(); });
+    listenedWatchFd = fd;
+}
+
+void LMXAudioProcessorEditor::stopListeningToWindowWatch() noexcept
+{
+    if (listenedWatchFd < 0)
+        return;
+    LinuxEventLoop::unregisterFdCallback (listenedWatchFd);
+    listenedWatchFd = -1;
+}
+
+void LMXAudioProcessorEditor::windowNoticesArrived() noexcept
+{
+    try
+    {
+        followWindowShown();
+    }
+    catch (...)
+    {
+        // Looked at again at the next notice or tick.
+    }
 }
 
 void LMXAudioProcessorEditor::dispatchWaitingEvents()

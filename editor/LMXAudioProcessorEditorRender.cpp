@@ -320,6 +320,11 @@ float LMXAudioProcessorEditor::coverScale (float pictureWidth, float pictureHeig
 //==============================================================================
 void LMXAudioProcessorEditor::renderOpenGL()
 {
+    // A frame JUCE runs by itself while the window is hidden (a host resizing it, an exposure)
+    // is none of the editor's: it draws nothing, nobody would see it, and it counts for nothing.
+    if (windowHidden.load())
+        return;
+
     // Real time for the frame's own duration, whatever clock drives the editor.
     const auto frameStart = std::chrono::steady_clock::now();
     lastRenderStart.exchange (getClock().nowNs());

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "editor/LMXEditorMenus.h"
+#include "editor/LMXGLWindow.h"
 #include "editor/LMXHostWindow.h"
 #include "editor/LMXStoredWindowPlace.h"
 #include "gui/toolkit/LMXLookAndFeel.h"
@@ -44,6 +45,7 @@ struct LMXAudioProcessorEditor::RenderThreadHeldForResize
         if (! sizeChanges || e.glState.load() != 2 || ! e.openGLContext.isAttached() || e.windowLost.load())
             return;
         gate = std::make_shared<Gate>();
+        display = e.xDisplay.load();
         e.openGLContext.executeOnGLThread (
             [g = gate] (OpenGLContext& context) {
                 {
@@ -93,12 +95,16 @@ struct LMXAudioProcessorEditor::RenderThreadHeldForResize
     {
         if (gate == nullptr)
             return;
+        // The held frame goes on without making its context current again: the server has the
+        // window at its new size first, whatever connection the frame's requests go on.
+        LMXGLWindow::waitForServer (display);
         const std::lock_guard<std::mutex> lock (gate->lock);
         gate->resized = true;
         gate->changed.notify_all();
     }
 
     std::shared_ptr<Gate> gate;
+    void* display = nullptr;
 };
 
 bool LMXAudioProcessorEditor::applyWindowScale (bool paneOpen, float scale)
@@ -910,7 +916,8 @@ void LMXAudioProcessorEditor::tellSizeKeptByHost()
 {
     if (bannerToolbar == nullptr)
         return;
-    tooltipWindow.showNotice (zoomAskedAt.value_or (Desktop::getMousePosition()), bannerToolbar->sizeKeptByHostTip());
+    if (tooltipWindow != nullptr)
+        tooltipWindow->showNotice (zoomAskedAt.value_or (Desktop::getMousePosition()), bannerToolbar->sizeKeptByHostTip());
 }
 
 bool LMXAudioProcessorEditor::hostWindowAnswered (LMXHostWindow::Size container, LMXHostWindow::Size wanted) const

@@ -18,6 +18,8 @@
 #include <X11/Xutil.h>
 #include <xcb/xcb.h>
 
+#include "platform/x11/QVRGLXConnection.h"
+
 namespace LMXGLWindow
 {
 namespace
@@ -181,7 +183,12 @@ int hideChildWindows (void* displayHandle, unsigned long window, uint32_t argb) 
     return hidden;
 }
 
-void* currentDisplay() noexcept { return glXGetCurrentDisplay(); }
+void* currentDisplay() noexcept
+{
+    // The context is made on a connection of the process's own while an editor is open; the
+    // windows and their events are JUCE's.
+    return QVRGLXConnection::standsFor (glXGetCurrentDisplay());
+}
 
 bool currentWindowSize (int& width, int& height) noexcept
 {
@@ -244,5 +251,19 @@ bool focusEventWaiting (void* displayHandle, unsigned long window) noexcept
 int connectionNumber (void* displayHandle) noexcept
 {
     return displayHandle != nullptr ? XConnectionNumber (static_cast<Display*> (displayHandle)) : -1;
+}
+
+void waitForServer (void* displayHandle) noexcept
+{
+    auto* display = static_cast<Display*> (displayHandle);
+    if (display == nullptr)
+        return;
+    // Through XCB, which takes the connection back from Xlib first, and so sends what Xlib holds
+    // before its own request; the events that come meanwhile stay in XCB's queue, as the
+    // render thread's requests left them before (see eventsWaiting).
+    auto* xcb = XGetXCBConnection (display);
+    xcb_generic_error_t* error = nullptr;
+    std::free (xcb_get_input_focus_reply (xcb, xcb_get_input_focus (xcb), &error));
+    std::free (error);
 }
 } // namespace LMXGLWindow

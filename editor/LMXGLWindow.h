@@ -45,8 +45,9 @@ bool setWindowBackground (void* display, unsigned long window, uint32_t argb) no
     process's X error handler. Message thread. */
 int hideChildWindows (void* display, unsigned long window, uint32_t argb) noexcept;
 
-/** The X display of the current context, for wakeMessageLoopForWaitingEvents; null when
-    there is none. Render thread, with the editor's context current. */
+/** JUCE's X display, the one the current context's window was made on (the context itself may
+    be made on the process's connection for OpenGL, QVRGLXConnection); null when there is none.
+    Render thread, with the editor's context current. */
 void* currentDisplay() noexcept;
 
 /** The size the X server has for the current drawable's window now, in pixels; false when
@@ -79,4 +80,10 @@ bool focusEventWaiting (void* display, unsigned long window) noexcept;
 /** The connection's socket: the file JUCE's message loop watches for the display's events; -1
     without a display. */
 int connectionNumber (void* display) noexcept;
+
+/** Waits until the server has done everything asked of it on the display's connection so far
+    (one round trip): the render thread's requests go on another connection (QVRGLXConnection),
+    and the server keeps no order between two connections' requests. Message thread, not while
+    it holds the display's lock. */
+void waitForServer (void* display) noexcept;
 } // namespace LMXGLWindow

@@ -11,6 +11,8 @@
 
 #include <GL/glx.h>
 
+#include "platform/x11/QVRGLXConnection.h"
+
 namespace
 {
 struct HeldVisualInfos
@@ -38,7 +40,8 @@ extern "C" XVisualInfo* __real_glXGetVisualFromFBConfig (Display* display, GLXFB
 
 extern "C" XVisualInfo* __wrap_glXGetVisualFromFBConfig (Display* display, GLXFBConfig config)
 {
-    XVisualInfo* info = __real_glXGetVisualFromFBConfig (display, config);
+    // A pixel format made on the connection the editors' OpenGL is made on is that connection's.
+    XVisualInfo* info = __real_glXGetVisualFromFBConfig (static_cast<Display*> (QVRGLXConnection::displayFor (display)), config);
     if (info != nullptr && isJucesDisplay (display))
     {
         auto& h = held();

@@ -27,10 +27,18 @@
     the server whether the window exists, on the watched display's connection, each time it is
     asked.
 
-    Threads: `watch`, `confirmGone` and destruction on one thread (the editor's message thread);
-    `isGone` on any thread, never waiting for another: the render thread asks before each frame,
-    so that a frame that starts after the notice arrived draws nothing, whenever the message
-    thread looks next. None of them while the calling thread holds the display's lock.
+    The watch also tells whether the window is shown: it and every window above it mapped. A host
+    that hides its window (Ardour closing a VST3 editor's window keeps the view) unmaps a window
+    above the editor's, which hears nothing of it; the watch follows the windows above the
+    watched one up to the root on its connection, as they are mapped, unmapped and moved to
+    other parents, from the server's notices. Its connection's socket tells when a notice has
+    arrived (`getConnectionFd`), for a caller that does not look at every frame.
+
+    Threads: `watch`, `confirmGone`, `followAncestors`, `getConnectionFd` and destruction on one
+    thread (the editor's message thread); `isGone` and `isShown` on any thread, never waiting for
+    another: the render thread asks before each frame, so that a frame that starts after the
+    notice arrived draws nothing, whenever the message thread looks next. None of them while the
+    calling thread holds the display's lock.
 */
 class LMXWindowWatch
 {
@@ -45,6 +53,11 @@ public:
         display or window. One or two round trips. */
     bool watch (void* display, unsigned long window) noexcept;
 
+    /** Watches a window of its host's in place of one of the process's (while the editor has
+        no window of its own in it): whether it is shown and whether it goes, nothing more; it is
+        not kept from the process's X code as the process's own windows are. */
+    bool watchHostWindow (void* display, unsigned long hostWindow) noexcept;
+
     /** The window watched; 0 for none. */
     unsigned long getWindow() const noexcept { return window.load(); }
 
@@ -56,6 +69,23 @@ public:
     /** Whether the window has been destroyed, as the server answers now (one round trip): for
         a last look before the windows are let go, when the notice may still be on its way. */
     bool confirmGone() noexcept;
+
+    /** Whether the window is shown: it and every window above it are mapped, from the notices
+        that have arrived by now; never waits. True where the watch cannot know (no connection of
+        its own, no window watched), and for a window that is gone. */
+    bool isShown() noexcept;
+
+    /** Takes the notices that have arrived, and where a window above the watched one moved to
+        another parent (or went), follows the windows above it anew (round trips); once the
+        watched window is gone, drops them. For the caller that heard of notices on the
+        connection's socket: it has read what the socket held, but while notices are held. */
+    void followAncestors() noexcept;
+
+    /** Whether the notices are held (`holdNotices`). */
+    bool areNoticesHeld() const noexcept { return noticesHeld.load(); }
+
+    /** The socket of the watch's own connection, on which its notices arrive; -1 without one. */
+    int getConnectionFd() const noexcept;
 
     /** While held, the server's notices are left where they are: `isGone` answers from what
         was heard before, as it does while a notice is still on its way to the watch (and,
@@ -75,8 +105,32 @@ public:
 private:
     struct Connection;
 
+    bool watchWindow (void* display, unsigned long newWindow, bool ours) noexcept;
+
     /** Records the watched window gone, with every window inside it. Under `lock`. */
     void markGone();
+    /** Takes every notice that has arrived. Under `lock`, with a connection of its own. */
+    void takeEvents();
+    /** Selects the notices of the windows above the watched one up to the root and reads whether
+        each is mapped, in place of those followed before (round trips). Under `lock`, with a
+        connection of its own. */
+    void followWindowsAbove();
+    /** The chain's windows all mapped. Under `lock`. */
+    void updateShown();
+
+    /** The watched window, then each window above it up to the one below the root, with whether
+        it is mapped. Under `lock`. */
+    struct WindowAbove
+    {
+        unsigned long window;
+        bool mapped;
+    };
+    std::vector<WindowAbove> chain;
+    /** A window of the chain moved to another parent or went: the chain is followed anew. */
+    bool chainChanged = false;
+    std::atomic<bool> shown { true };
+    /** The watched window is one of the process's, not its host's. Under `lock`. */
+    bool watchedIsOurs = true;
     /** The windows registered for the watched window that still exist are let go. Under `lock`. */
     void releaseWindows();
 

@@ -19,7 +19,13 @@
 // would draw nothing into the lost window. JUCE is told the call succeeded all the same: it
 // runs the work queued for a context only once it has made the context active, and waits for
 // that work as it closes.
+//
+// While an editor holds the process's own connection for OpenGL (QVRGLXConnection), the calls
+// JUCE makes on its connection that make GLX state (its pixel formats, its contexts) are made on
+// that one, and so are the calls on a context made there; a window is still looked up as JUCE
+// named it, on JUCE's connection.
 
+#include "platform/x11/QVRGLXConnection.h"
 #include "platform/x11/QVRLostWindows.h"
 
 #include <algorithm>
@@ -96,19 +102,69 @@ extern "C"
 Bool __real_glXMakeCurrent (Display* display, GLXDrawable drawable, GLXContext context);
 void __real_glXSwapBuffers (Display* display, GLXDrawable drawable);
 void __real_glXDestroyContext (Display* display, GLXContext context);
+GLXFBConfig* __real_glXChooseFBConfig (Display* display, int screen, const int* attributes, int* count);
+GLXContext __real_glXCreateNewContext (Display* display, GLXFBConfig config, int renderType, GLXContext share, Bool direct);
+__GLXextFuncPtr __real_glXGetProcAddress (const GLubyte* name);
+}
 
+namespace
+{
+Display* glxDisplayFor (Display* display) noexcept
+{
+    return static_cast<Display*> (QVRGLXConnection::displayFor (display));
+}
+
+Display* glxDisplayOf (GLXContext context, Display* display) noexcept
+{
+    return static_cast<Display*> (QVRGLXConnection::displayOfContext (context, display));
+}
+
+using CreateContextAttribs = GLXContext (*) (Display*, GLXFBConfig, GLXContext, Bool, const int*);
+
+/** GLX's own, which JUCE asks for by name (glXGetProcAddress hands it this guard instead). */
+CreateContextAttribs realCreateContextAttribs() noexcept
+{
+    static const auto real = reinterpret_cast<CreateContextAttribs> (
+        __real_glXGetProcAddress (reinterpret_cast<const GLubyte*> ("glXCreateContextAttribsARB")));
+    return real;
+}
+
+GLXContext createContextAttribs (Display* display, GLXFBConfig config, GLXContext share, Bool direct, const int* attributes)
+{
+    const auto real = realCreateContextAttribs();
+    if (real == nullptr)
+        return nullptr;
+    auto* glx = glxDisplayFor (display);
+    const GLXContext context = real (glx, config, share, direct, attributes);
+    QVRGLXConnection::contextMade (context, glx);
+    return context;
+}
+} // namespace
+
+extern "C"
+{
 __attribute__ ((visibility ("hidden"))) Bool __wrap_glXMakeCurrent (Display* display, GLXDrawable drawable, GLXContext context)
 {
+    // Releasing the thread's context goes to the connection its context was made on.
+    auto* glx = glxDisplayOf (context != nullptr ? context : glXGetCurrentContext(), display);
     if (drawable != None && context != nullptr && QVRLostWindows::isGone (display, drawable))
     {
         if (knownContexts().currentWithoutWindow (context).value_or (false))
-            return __real_glXMakeCurrent (display, None, context);
+            return __real_glXMakeCurrent (glx, None, context);
         // Releasing the thread's context is a call GLX takes from any.
-        __real_glXMakeCurrent (display, None, nullptr);
+        __real_glXMakeCurrent (glx, None, nullptr);
         return True;
     }
 
-    const Bool made = __real_glXMakeCurrent (display, drawable, context);
+    // What JUCE asked of the server on its own connection (the window's new size, say) has been
+    // done before the frame's requests on another, which the server may take first otherwise:
+    // Mesa then asks for the window's size and gets the old one. One round trip, only when
+    // JUCE's connection sent something since the server last answered it; JUCE holds its
+    // connection's lock here. (Mesa's swap ends with a round trip of its own, so a frame's
+    // picture has reached the window before anything JUCE asks after it.)
+    if (glx != display && drawable != None && XNextRequest (display) - 1 != LastKnownRequestProcessed (display))
+        XSync (display, False);
+    const Bool made = __real_glXMakeCurrent (glx, drawable, context);
     if (made && drawable != None && context != nullptr && ! knownContexts().currentWithoutWindow (context).has_value())
         knownContexts().note (context, currentMajorVersion() >= 3);
     return made;
@@ -117,13 +173,42 @@ __attribute__ ((visibility ("hidden"))) Bool __wrap_glXMakeCurrent (Display* dis
 __attribute__ ((visibility ("hidden"))) void __wrap_glXSwapBuffers (Display* display, GLXDrawable drawable)
 {
     if (! QVRLostWindows::isGone (display, drawable))
-        __real_glXSwapBuffers (display, drawable);
+        __real_glXSwapBuffers (glxDisplayOf (glXGetCurrentContext(), display), drawable);
 }
 
 __attribute__ ((visibility ("hidden"))) void __wrap_glXDestroyContext (Display* display, GLXContext context)
 {
     // Forgotten first: a context made later may be given the same address.
     knownContexts().forget (context);
-    __real_glXDestroyContext (display, context);
+    auto* glx = glxDisplayOf (context, display);
+    __real_glXDestroyContext (glx, context);
+    if (glx != display)
+    {
+        // Whatever Mesa sent for the context's window is answered before JUCE destroys the
+        // window on its own connection, which the server may otherwise take first.
+        XSync (glx, False);
+        QVRGLXConnection::contextDestroyed (context);
+    }
+}
+
+__attribute__ ((visibility ("hidden"))) GLXFBConfig* __wrap_glXChooseFBConfig (Display* display, int screen, const int* attributes, int* count)
+{
+    return __real_glXChooseFBConfig (glxDisplayFor (display), screen, attributes, count);
+}
+
+__attribute__ ((visibility ("hidden"))) GLXContext __wrap_glXCreateNewContext (Display* display, GLXFBConfig config, int renderType,
+                                                                                GLXContext share, Bool direct)
+{
+    auto* glx = glxDisplayFor (display);
+    const GLXContext context = __real_glXCreateNewContext (glx, config, renderType, share, direct);
+    QVRGLXConnection::contextMade (context, glx);
+    return context;
+}
+
+__attribute__ ((visibility ("hidden"))) __GLXextFuncPtr __wrap_glXGetProcAddress (const GLubyte* name)
+{
+    if (name != nullptr && std::strcmp (reinterpret_cast<const char*> (name), "glXCreateContextAttribsARB") == 0)
+        return realCreateContextAttribs() != nullptr ? reinterpret_cast<__GLXextFuncPtr> (&createContextAttribs) : nullptr;
+    return __real_glXGetProcAddress (name);
 }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -45,11 +46,23 @@ struct Registry
     std::mutex lock;
     std::vector<Window> windows;
     std::vector<HookedDisplay> displays;
+    /** Displays whose requests name another display's windows, with that display. */
+    std::vector<std::pair<Display*, Display*>> sharing;
 
     Window* find (Display* display, unsigned long id)
     {
         const auto found = std::find_if (windows.begin(), windows.end(), [&] (const Window& w) { return w.display == display && w.id == id; });
         return found != windows.end() ? &*found : nullptr;
+    }
+
+    /** The window as the display's requests name it: its own, or the display whose windows it
+        shares. */
+    Window* findNamedBy (Display* display, unsigned long id)
+    {
+        if (auto* own = find (display, id))
+            return own;
+        const auto shared = std::find_if (sharing.begin(), sharing.end(), [&] (const auto& s) { return s.first == display; });
+        return shared != sharing.end() ? find (shared->second, id) : nullptr;
     }
 
     void forgetOldestGone()
@@ -76,7 +89,7 @@ Bool dropErrorsOfLostWindows (Display* display, XErrorEvent* error, xError* wire
     {
         const std::lock_guard<std::mutex> held (r.lock);
         const auto code = std::find (kNoSuchWindowErrors.begin(), kNoSuchWindowErrors.end(), error->error_code);
-        if (auto* window = r.find (display, error->resourceid))
+        if (auto* window = r.findNamedBy (display, error->resourceid))
         {
             // The server says the window is gone: so it is, for every request after this one.
             if (code != kNoSuchWindowErrors.end())
@@ -102,6 +115,7 @@ int forgetDisplay (Display* display, XExtCodes*)
     const std::lock_guard<std::mutex> held (r.lock);
     std::erase_if (r.windows, [&] (const Window& w) { return w.display == display; });
     std::erase_if (r.displays, [&] (const HookedDisplay& d) { return d.display == display; });
+    std::erase_if (r.sharing, [&] (const auto& s) { return s.first == display || s.second == display; });
     return 0;
 }
 
@@ -180,6 +194,22 @@ void remove (void* displayHandle, unsigned long window)
     auto* found = r.find (static_cast<Display*> (displayHandle), window);
     if (found != nullptr && ! found->gone)
         r.windows.erase (r.windows.begin() + (found - r.windows.data()));
+}
+
+void shareWindows (void* displayHandle, void* windowsOf)
+{
+    auto* display = static_cast<Display*> (displayHandle);
+    auto* owner = static_cast<Display*> (windowsOf);
+    if (display == nullptr || owner == nullptr || display == owner)
+        return;
+    hook (display);
+    // The owner's closing ends the sharing too: its windows' numbers may be another's later.
+    if (! isHooked (owner))
+        hook (owner);
+    auto& r = registry();
+    const std::lock_guard<std::mutex> held (r.lock);
+    std::erase_if (r.sharing, [&] (const auto& s) { return s.first == display; });
+    r.sharing.emplace_back (display, owner);
 }
 
 bool isGone (void* displayHandle, unsigned long window) noexcept

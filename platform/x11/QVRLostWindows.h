@@ -42,6 +42,12 @@ void markGone (void* display, unsigned long window);
     process's handler again. A window known to be destroyed stays so. */
 void remove (void* display, unsigned long window);
 
+/** Requests on `display` (an Xlib Display*) name the windows of `windowsOf` too (another
+    connection of the process's draws into them): an error of one of them there is taken as on
+    `windowsOf`, dropped when the window is known destroyed, and marking it destroyed when it says
+    the window does not exist. Until either display is closed. */
+void shareWindows (void* display, void* windowsOf);
+
 /** Whether `window` is one of ours known to be destroyed. Never waits but for the short lock. */
 bool isGone (void* display, unsigned long window) noexcept;
 } // namespace QVRLostWindows

@@ -167,6 +167,41 @@ TEST (MeterMessaging, ReleaseDisablesEveryKeyAndDropsTheConsumers)
     EXPECT_FALSE (live.messaging.writeValue (kGainReduction, 1.0f)) << "still unregistered, key disabled";
 }
 
+TEST (MeterMessaging, ReleaseFreesTheQueuesAndANewRegistrationWorksAsTheFirst)
+{
+    // An editor that closed leaves its meters' queues behind for as long as the engine lives.
+    struct CountedStore final : DataStore
+    {
+        explicit CountedStore (int& alive) : count (alive) { ++count; }
+        ~CountedStore() override { --count; }
+        bool isEmpty() const override { return store.isEmpty(); }
+        const MeterData& front() const override { return store.front(); }
+        void pop() override { store.pop(); }
+        uint32_t available() const override { return store.available(); }
+        ValueStore store { 46 };
+        int& count;
+    };
+    int alive = 0;
+    LiveRegistry live;
+    live.messaging.registerConsumer ({ 2, 0 }, [] (const MeterData&) {}, std::make_unique<CountedStore> (alive));
+    ASSERT_TRUE (live.messaging.writeValue (kGainReduction, 1.0f));
+    ASSERT_EQ (alive, 1);
+
+    live.messaging.release();
+    EXPECT_EQ (alive, 0) << "the released queue is kept";
+    EXPECT_FALSE (live.messaging.writeValue (kGainReduction, 2.0f));
+    live.messaging.dispatchToConsumers();
+    EXPECT_EQ (live.sink.received, std::vector<float> {}) << "a released consumer was called";
+
+    ValueSink next;
+    live.messaging.registerConsumer (kGainReduction, next.consumer(), std::make_unique<ValueStore> (46));
+    live.messaging.setDisabled (false);
+    ASSERT_TRUE (live.messaging.writeValue (kGainReduction, 3.0f));
+    live.messaging.dispatchToConsumers();
+    EXPECT_EQ (next.received, std::vector<float> { 3.0f }) << "the value written before the release came back";
+    EXPECT_EQ (live.sink.received, std::vector<float> {});
+}
+
 TEST (MeterMessaging, RegistrationOutsideTheKeySpaceThrows)
 {
     MeterMessaging messaging (5);

@@ -483,6 +483,7 @@ audacity_views_memory() { # VENDOR VIEWS
     local vendor="$1" views="$2" view dialog rss=() has=1 before after kind log="$WORK/audacity-dialogs-history.txt"
     : >"$log"
     before="$(audacity_history)" || { echo "no history from Audacity's Edit menu"; return 1; }
+    rss+=("$(awk '/^VmRSS:/{print $2}' "/proc/$AUDACITY_PID/status")")
     for ((view = 1; view <= views; view++)); do
         dialog="$(audacity_open_dialog "$vendor")" || { echo "the dialog did not open the ${view}th time"; return 1; }
         sleep 1
@@ -504,9 +505,10 @@ audacity_views_memory() { # VENDOR VIEWS
     python3 - "$has" "${rss[@]}" <<'EOF2'
 import sys
 has, rss = sys.argv[1] == "1", [int(v) / 1024 for v in sys.argv[2:]]
+first, rss = rss[0], rss[1:]
 per_view = (rss[-1] - rss[4]) / (len(rss) - 5)
-print("resident %.0f MB after the 1st dialog, %.0f after the 5th, %.0f after the %dth: %.2f MB a dialog after the 5th%s"
-      % (rss[0], rss[4], rss[-1], len(rss), per_view, "" if has else "; a dialog showed no editor"))
+print("resident %.0f MB before the 1st dialog, %.0f after it, %.0f after the 5th, %.0f after the %dth: %.2f MB a dialog after the 5th%s"
+      % (first, rss[0], rss[4], rss[-1], len(rss), per_view, "" if has else "; a dialog showed no editor"))
 sys.exit(0 if has and per_view <= 1.0 else 1)
 EOF2
 }

@@ -15,8 +15,10 @@
 // the plug-in's state changed otherwise (a VST3 plug-in's dirty flag, an LV2 plug-in's
 // state:StateChanged: what makes a host count its project unsaved), "editor open <w> <h>" and
 // "editor closed" as the editor comes and goes. Standard input: "close" closes the editor,
-// "open" opens it again, "scale <factor>" gives the open editor another scale factor ("scaled
-// <w> <h>" once it has the host's window size), "quit" ends the program.
+// "open" opens it again, "hide" and "show" hide the host's window and show it again with the
+// editor kept (as Ardour closes a plug-in's window), "scale <factor>" gives the open editor
+// another scale factor ("scaled <w> <h>" once it has the host's window size), "quit" ends the
+// program.
 
 #include <atomic>
 #include <chrono>
@@ -279,6 +281,8 @@ int runHost (juce::StringArray args)
                     window->closeEditor();
                 else if (line == "open")
                     window->openEditor();
+                else if (line == "hide" || line == "show")
+                    window->setVisible (line == "show");
                 else if (line.rfind ("scale ", 0) == 0)
                     window->setScale (juce::String (line.substr (6)).getFloatValue());
             });

@@ -143,6 +143,27 @@ TEST_F (LostWindows, AClosedDisplayTakesItsWindowsWithIt)
     EXPECT_FALSE (QVRLostWindows::isGone (other, window));
 }
 
+TEST_F (LostWindows, AnotherConnectionSharingTheWindowsHasTheirErrorsKeptToo)
+{
+    // The connection the editors' OpenGL is made on names JUCE's windows.
+    auto* sharing = static_cast<Display*> (qvr_test::openDisplay());
+    ASSERT_NE (sharing, nullptr);
+    QVRLostWindows::shareWindows (sharing, display);
+    const auto ours = makeWindow();
+    const auto theirs = makeWindow();
+    QVRLostWindows::add (display, ours);
+    destroy (ours);
+    destroy (theirs);
+
+    const CountedXErrors errors;
+    requestsOnAWindow (sharing, ours);
+    EXPECT_EQ (errors.seen(), 0) << "an error of a request on a window of ours reached the handler: " << errors.last();
+    EXPECT_TRUE (QVRLostWindows::isGone (display, ours)) << "the server's answer that it is gone was not taken";
+    const auto made = requestsOnAWindow (sharing, theirs);
+    EXPECT_EQ (errors.seen(), made) << "errors of requests on another window were kept from the handler";
+    XCloseDisplay (sharing);
+}
+
 /** An OpenGL 3.2 context on a window of its own, as JUCE's editor has. */
 class LostGLWindow : public qvr_test::GLXWindowTest
 {

@@ -4,6 +4,12 @@
 // memory grows by at most 1 MB a view once the first few have come and gone; it grew by the
 // tens of megabytes that each view's OpenGL start-up makes and frees, with every view of its
 // own instance.
+//
+// With the instances kept (MusE keeps an instance whose window it closes), one and four of them,
+// each with a view open in every cycle: once a cycle's views are cleaned up, no thread of the
+// plug-in's OpenGL is left (JUCE's render thread, Mesa's rasteriser and shader-cache threads,
+// which stayed for as long as the instance), every view opened again shows its picture, and the
+// memory the process holds comes back within 20 MB of what it held before the first view.
 
 #include "ProgramRun.h"
 
@@ -21,7 +27,19 @@ struct Cycles
     int exitCode = -1;
     juce::String output;
     std::map<int, long> residentKb;   // by view
+    /** Resident memory that is no file's, before the first view and after each cycle. */
+    long anonymousKbBefore = -1;
+    std::map<int, long> anonymousKb;
+    /** The plug-in's OpenGL threads left after each cycle, once the host waited for them to end. */
+    std::map<int, int> openGLThreads;
 };
+
+/** The number after `key=` in a line; -1 without one. */
+long figure (const juce::String& line, const juce::String& key)
+{
+    const auto at = line.indexOf (key + "=");
+    return at < 0 ? -1 : line.substring (at + key.length() + 1).getLargeIntValue();
+}
 
 Cycles runViewCycles (const juce::StringArray& options)
 {
@@ -36,12 +54,21 @@ Cycles runViewCycles (const juce::StringArray& options)
     command.add (QVR_LV2_URI);
     const auto run = lv2_test::runProgram (command, 600000);
     home.deleteRecursively();
-    Cycles cycles { run.exitCode, run.output, {} };
+    Cycles cycles;
+    cycles.exitCode = run.exitCode;
+    cycles.output = run.output;
 
     for (const auto& line : juce::StringArray::fromLines (cycles.output))
-        if (line.startsWith ("cycle="))
-            cycles.residentKb[line.fromFirstOccurrenceOf ("cycle=", false, false).getIntValue()]
-                = line.fromFirstOccurrenceOf ("rss_kb=", false, false).getLargeIntValue();
+    {
+        if (line.startsWith ("before "))
+            cycles.anonymousKbBefore = figure (line, "anon_kb");
+        if (! line.startsWith ("cycle="))
+            continue;
+        const auto cycle = static_cast<int> (figure (line, "cycle"));
+        cycles.residentKb[cycle] = figure (line, "rss_kb");
+        cycles.anonymousKb[cycle] = figure (line, "anon_kb");
+        cycles.openGLThreads[cycle] = static_cast<int> (figure (line, "gl_threads"));
+    }
     return cycles;
 }
 
@@ -76,6 +103,37 @@ TEST_P (LV2ViewCycles, ResidentMemoryGrowsByAtMostOneMegabyteAView)
     const auto grown = cycles.residentKb.at (kViews) - cycles.residentKb.at (kSettledAfter);
     EXPECT_LE (grown, kMostGrowthPerViewKb * (kViews - kSettledAfter)) << cycles.output;
 }
+
+/** Instances kept, each with a view in every cycle. */
+class LV2ViewsOfKeptInstances : public ::testing::TestWithParam<int> {};
+
+constexpr int kKeptCycles = 5;
+constexpr long kMostKeptAfterClosingKb = 20 * 1024;
+
+TEST_P (LV2ViewsOfKeptInstances, OpenGLThreadsEndWithTheViewsAndTheMemoryComesBack)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display";
+    // The host draws with OpenGL of its own first, as a host whose windows use it has: what Mesa
+    // keeps for the rest of any process once OpenGL ran there (its compiler) is in the figures
+    // before the first view.
+    const auto cycles = runViewCycles ({ "--one-instance", "--instances", juce::String (GetParam()), "--host-gl", "--cycles",
+                                         juce::String (kKeptCycles), "--shown", "0.25", "--deadline", "30" });
+    ASSERT_EQ (cycles.exitCode, 0) << "a view did not show its picture:\n" << cycles.output;
+    ASSERT_EQ (cycles.openGLThreads.size(), static_cast<size_t> (kKeptCycles)) << cycles.output;
+    for (const auto& [cycle, threads] : cycles.openGLThreads)
+        EXPECT_EQ (threads, 0) << "OpenGL threads left after cycle " << cycle << ":\n" << cycles.output;
+
+#if ! QVR_SANITIZED
+    // Memory that is no file's: the pages of libraries a view loaded first (which a host's own
+    // windows load anyway) and those of Mesa's compiler that its shaders ran are the system's.
+    ASSERT_GE (cycles.anonymousKbBefore, 0) << cycles.output;
+    EXPECT_LE (cycles.anonymousKb.at (kKeptCycles) - cycles.anonymousKbBefore, kMostKeptAfterClosingKb) << cycles.output;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, LV2ViewsOfKeptInstances, ::testing::Values (1, 4),
+                          [] (const auto& info) { return info.param == 1 ? std::string ("OneInstance") : std::string ("FourInstances"); });
 
 INSTANTIATE_TEST_SUITE_P (
     Hosts, LV2ViewCycles,

@@ -1,21 +1,35 @@
 // qvr_lv2_view_cycles: a small LV2 host on Debian's lilv (no JUCE here, whose bundled lilv would
 // meet Debian's) that opens the plug-in's X11 UI again and again in one process, the way hosts
-// with effect dialogs do, and prints the process's resident memory after every view.
+// with effect dialogs do, and prints the process's resident memory and the threads of the
+// plug-in's OpenGL after every view.
 //
 // Usage: qvr_lv2_view_cycles [options] <folder holding Fenwa.lv2> <plug-in URI>
 //   --cycles N        views opened and closed (default 30)
 //   --shown S         seconds a view stays open once its picture is on the screen (default 1)
-//   --one-instance    one instance for all the views; otherwise every view comes with an
-//                     instance of its own, made before the view and freed after it
-//   --deadline S      longest wait for a view's picture (default 60)
+//   --instances N     instances of the plug-in, each with a view of its own open at the same
+//                     time in every cycle (default 1)
+//   --one-instance    the instances are made once and kept for all the views (MusE keeps an
+//                     instance whose window it closes); otherwise they come with their views,
+//                     made before them and freed after them
+//   --host-gl         the host draws with OpenGL of its own once before the plug-in comes, as
+//                     hosts whose own windows use it have: what Mesa keeps for the rest of the
+//                     process once any OpenGL ran there (its LLVM) is then in the first figures
+//   --deadline S      longest wait for a view's picture, and for the plug-in's OpenGL threads to
+//                     end after its views were closed (default 60)
 //   --malloc-info F   writes the allocator's report of its arenas (malloc_info) to the file F
 //                     after every view, one report after another
 //
 // Every view is embedded in a window of the host's, shown, driven through the UI's idle calls
-// at the pace of a 60 Hz event loop (the instance runs a block at every turn, as the host's
-// audio would) and closed once its picture has been on the screen for the time given. After
-// each view is closed (and its instance freed) one line:
-//   cycle=<n> rss_kb=<resident memory> heap_used_kb=<allocated> heap_free_kb=<free in the heap>
+// at the pace of a 60 Hz event loop (the instances run a block at every turn, as the host's
+// audio would) and closed once its picture has been on the screen for the time given. Before
+// the first view, once the instances kept are made, one line:
+//   before rss_kb=<resident memory> anon_kb=<of it, not of files> gl_threads=<count>
+// and after each cycle's views are closed (and their instances freed) and the OpenGL threads
+// have ended (or the deadline passed) one line:
+//   cycle=<n> rss_kb=<resident memory> anon_kb=<of it, not of files> heap_used_kb=<allocated> heap_free_kb=<free in the heap>
+//     gl_threads=<count> threads_ended_ms=<wait> picture_ms=<longest wait for a view's picture>
+// The OpenGL threads are JUCE's render thread ("OpenGL Renderer", a name the threads Mesa starts
+// from it inherit), Mesa's rasteriser threads ("llvmpipe-<n>") and its shader cache's ("...:disk$<n>").
 // Exit status 0 when every view showed its picture, 1 otherwise (the lines say which).
 
 #include "LilvHostURIDs.h"
@@ -28,13 +42,17 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <GL/gl.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <malloc.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +61,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -50,18 +69,84 @@ namespace
 using lilv_test_host::map;
 using lilv_test_host::unmap;
 
-long residentKb()
+/** The threads of the process that run the plug-in's OpenGL. */
+int openGLThreads()
+{
+    int count = 0;
+    DIR* tasks = opendir ("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    while (const dirent* task = readdir (tasks))
+    {
+        if (task->d_name[0] == '.')
+            continue;
+        std::ifstream comm (std::string ("/proc/self/task/") + task->d_name + "/comm");
+        std::string name;
+        std::getline (comm, name);
+        if (name == "OpenGL Renderer" || name.rfind ("llvmpipe-", 0) == 0 || name.find (":disk$") != std::string::npos)
+            ++count;
+    }
+    closedir (tasks);
+    return count;
+}
+
+/** One frame drawn with a context of the host's own, on a connection of its own, all of it gone
+    afterwards. */
+bool drawWithHostsOwnOpenGL()
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    const int attributes[] = { GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_DOUBLEBUFFER, True, None };
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig (display, DefaultScreen (display), attributes, &count);
+    bool drawn = false;
+    if (configs != nullptr && count > 0)
+    {
+        XVisualInfo* visual = glXGetVisualFromFBConfig (display, configs[0]);
+        XSetWindowAttributes swa {};
+        swa.colormap = XCreateColormap (display, DefaultRootWindow (display), visual->visual, AllocNone);
+        const Window window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, 64, 64, 0, visual->depth, InputOutput,
+                                             visual->visual, CWColormap, &swa);
+        XMapWindow (display, window);
+        if (GLXContext context = glXCreateNewContext (display, configs[0], GLX_RGBA_TYPE, nullptr, True))
+        {
+            glXMakeCurrent (display, window, context);
+            glClear (GL_COLOR_BUFFER_BIT);
+            glXSwapBuffers (display, window);
+            glFinish();
+            glXMakeCurrent (display, None, nullptr);
+            glXDestroyContext (display, context);
+            drawn = true;
+        }
+        XDestroyWindow (display, window);
+        XFreeColormap (display, swa.colormap);
+        XFree (visual);
+    }
+    if (configs != nullptr)
+        XFree (configs);
+    XCloseDisplay (display);
+    return drawn;
+}
+
+/** A figure of /proc/self/status in kB (VmRSS: resident memory; RssAnon: the part of it that
+    is not pages of files, libraries' among them). */
+long statusKb (const std::string& field)
 {
     std::ifstream status ("/proc/self/status");
     for (std::string line; std::getline (status, line);)
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::stol (line.substr (6));
+        if (line.rfind (field + ":", 0) == 0)
+            return std::stol (line.substr (field.size() + 1));
     return -1;
 }
 
+long residentKb() { return statusKb ("VmRSS"); }
+long anonymousKb() { return statusKb ("RssAnon"); }
+
 int usage()
 {
-    std::fprintf (stderr, "usage: qvr_lv2_view_cycles [--cycles N] [--shown S] [--one-instance] [--deadline S] [--malloc-info F] <folder> <uri>\n");
+    std::fprintf (stderr, "usage: qvr_lv2_view_cycles [--cycles N] [--shown S] [--instances N] [--one-instance] [--host-gl] [--deadline S] "
+                  "[--malloc-info F] <folder> <uri>\n");
     return 2;
 }
 
@@ -137,10 +222,12 @@ private:
 /** The host's window, as a dialog holding the plug-in's view. */
 struct HostWindow
 {
-    HostWindow (Display* d) : display (d)
+    /** The `place`th window is beside the ones before it, so that none covers another's picture. */
+    HostWindow (Display* d, int place) : display (d)
     {
         // A background no picture of the editor's has, so that its picture shows when it came.
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, kWidth, kHeight, 0, 0, kBackground);
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), (place % 2) * static_cast<int> (kWidth),
+                                      (place / 2) * static_cast<int> (kHeight), kWidth, kHeight, 0, 0, kBackground);
         XSelectInput (display, window, StructureNotifyMask);
         XMapWindow (display, window);
         XSync (display, False);
@@ -196,9 +283,9 @@ int errorHandler (Display*, XErrorEvent*) { return 0; }
 
 int main (int argc, char** argv)
 {
-    int cycles = 30;
+    int cycles = 30, instances = 1;
     double shownSeconds = 1.0, deadlineSeconds = 60.0;
-    bool oneInstance = false;
+    bool oneInstance = false, hostGL = false;
     std::string mallocInfoFile;
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i)
@@ -209,10 +296,12 @@ int main (int argc, char** argv)
         else if (a == "--shown") shownSeconds = std::stod (next());
         else if (a == "--deadline") deadlineSeconds = std::stod (next());
         else if (a == "--one-instance") oneInstance = true;
+        else if (a == "--instances") instances = std::stoi (next());
+        else if (a == "--host-gl") hostGL = true;
         else if (a == "--malloc-info") mallocInfoFile = next();
         else rest.push_back (a);
     }
-    if (rest.size() != 2 || cycles < 1)
+    if (rest.size() != 2 || cycles < 1 || instances < 1)
         return usage();
 
     // As GUI hosts do before they open windows.
@@ -221,6 +310,8 @@ int main (int argc, char** argv)
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return std::fprintf (stderr, "no X display\n"), 1;
+    if (hostGL && ! drawWithHostsOwnOpenGL())
+        return std::fprintf (stderr, "the host's own OpenGL did not draw\n"), 1;
 
     LilvWorld* world = lilv_world_new();
     const std::string bundlePath = rest[0] + "/Fenwa.lv2/";
@@ -266,79 +357,129 @@ int main (int argc, char** argv)
     LV2_Feature boundedF { LV2_BUF_SIZE__boundedBlockLength, nullptr };
     const LV2_Feature* pluginFeatures[] = { &mapF, &unmapF, &optionsF, &boundedF, nullptr };
 
-    std::unique_ptr<Instance> kept;
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [] (double s) { return std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (s)); };
+    const auto makeInstances = [&] {
+        std::vector<std::unique_ptr<Instance>> made;
+        for (int i = 0; i < instances; ++i)
+            made.push_back (std::make_unique<Instance> (world, plugin, pluginFeatures));
+        return made;
+    };
+    std::vector<std::unique_ptr<Instance>> kept;
     if (oneInstance)
-        kept = std::make_unique<Instance> (world, plugin, pluginFeatures);
+        kept = makeInstances();
+    std::printf ("before rss_kb=%ld anon_kb=%ld gl_threads=%d\n", residentKb(), anonymousKb(), openGLThreads());
+    std::fflush (stdout);
 
     FILE* mallocInfo = mallocInfoFile.empty() ? nullptr : std::fopen (mallocInfoFile.c_str(), "w");
     bool allShown = true;
     for (int cycle = 1; cycle <= cycles; ++cycle)
     {
-        auto instance = oneInstance ? std::unique_ptr<Instance>() : std::make_unique<Instance> (world, plugin, pluginFeatures);
-        Instance& playing = oneInstance ? *kept : *instance;
-        if (! playing.valid())
-            return std::fprintf (stderr, "the plug-in did not instantiate\n"), 1;
+        auto made = oneInstance ? std::vector<std::unique_ptr<Instance>>() : makeInstances();
+        auto& playing = oneInstance ? kept : made;
+        for (const auto& instance : playing)
+            if (! instance->valid())
+                return std::fprintf (stderr, "the plug-in did not instantiate\n"), 1;
 
-        bool shown = false;
-        void* library = nullptr;
-        const LV2UI_Descriptor* descriptor = openDescriptor (library);
-        if (descriptor == nullptr)
-            return std::fprintf (stderr, "no UI descriptor in %s\n", uiBinary), 1;
+        struct View
         {
-            HostWindow host (display);
-            LV2UI_Resize resize { &host, HostWindow::resize };
-            LV2_Feature parentF { LV2_UI__parent, reinterpret_cast<void*> (host.window) };
-            LV2_Feature instanceF { LV2_INSTANCE_ACCESS_URI, playing.handle() };
-            LV2_Feature resizeF { LV2_UI__resize, &resize };
+            Instance* instance = nullptr;
+            void* library = nullptr;
+            const LV2UI_Descriptor* descriptor = nullptr;
+            std::unique_ptr<HostWindow> host;
+            std::unique_ptr<LV2UI_Resize> resize;
+            LV2UI_Handle handle = nullptr;
+            const LV2UI_Idle_Interface* idle = nullptr;
+            Clock::time_point shownSince = Clock::time_point::max();
+        };
+        std::vector<View> views;
+        const auto opened = Clock::now();
+        for (const auto& instance : playing)
+        {
+            View view;
+            view.instance = instance.get();
+            view.descriptor = openDescriptor (view.library);
+            if (view.descriptor == nullptr)
+                return std::fprintf (stderr, "no UI descriptor in %s\n", uiBinary), 1;
+            view.host = std::make_unique<HostWindow> (display, static_cast<int> (views.size()));
+            view.resize = std::make_unique<LV2UI_Resize> (LV2UI_Resize { view.host.get(), HostWindow::resize });
+            LV2_Feature parentF { LV2_UI__parent, reinterpret_cast<void*> (view.host->window) };
+            LV2_Feature instanceF { LV2_INSTANCE_ACCESS_URI, instance->handle() };
+            LV2_Feature resizeF { LV2_UI__resize, view.resize.get() };
             const LV2_Feature* uiFeatures[] = { &mapF, &unmapF, &optionsF, &parentF, &instanceF, &resizeF, nullptr };
             LV2UI_Widget widget = nullptr;
-            LV2UI_Handle view = descriptor->instantiate (descriptor, rest[1].c_str(), uiBundle, Instance::write, &playing, &widget, uiFeatures);
-            if (view == nullptr)
+            view.handle = view.descriptor->instantiate (view.descriptor, rest[1].c_str(), uiBundle, Instance::write, instance.get(),
+                                                        &widget, uiFeatures);
+            if (view.handle == nullptr)
                 return std::fprintf (stderr, "the UI did not instantiate\n"), 1;
-            const auto* idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
-
-            using Clock = std::chrono::steady_clock;
-            const auto opened = Clock::now();
-            auto shownSince = Clock::time_point::max();
-            int turn = 0;
-            while (Clock::now() < opened + std::chrono::duration<double> (deadlineSeconds))
-            {
-                // One turn of the host's event loop: its own events, the plug-in's audio, the
-                // view's idle call, then a wait for the next event or the next 60th of a second.
-                while (XPending (display) > 0)
-                {
-                    XEvent event;
-                    XNextEvent (display, &event);
-                }
-                playing.run();
-                if (idle != nullptr && idle->idle (view) != 0)
-                    break;
-                if (! shown && ++turn % 6 == 0 && host.showsPicture())
-                {
-                    shown = true;
-                    shownSince = Clock::now();
-                }
-                if (shown && Clock::now() >= shownSince + std::chrono::duration<double> (shownSeconds))
-                    break;
-                pollfd watch { ConnectionNumber (display), POLLIN, 0 };
-                poll (&watch, 1, 16);
-            }
-            descriptor->cleanup (view);
+            view.idle = static_cast<const LV2UI_Idle_Interface*> (view.descriptor->extension_data (LV2_UI__idleInterface));
+            views.push_back (std::move (view));
         }
-        dlclose (library);
-        instance.reset();
+
+        int turn = 0;
+        double pictureMs = 0.0;
+        while (Clock::now() < opened + seconds (deadlineSeconds))
+        {
+            // One turn of the host's event loop: its own events, the plug-in's audio, the views'
+            // idle calls, then a wait for the next event or the next 60th of a second.
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+            }
+            bool allDone = true, closedByUI = false;
+            for (auto& view : views)
+            {
+                view.instance->run();
+                if (view.idle != nullptr && view.idle->idle (view.handle) != 0)
+                    closedByUI = true;
+                if (view.shownSince == Clock::time_point::max() && turn % 6 == 0 && view.host->showsPicture())
+                {
+                    view.shownSince = Clock::now();
+                    pictureMs = std::max (pictureMs, std::chrono::duration<double, std::milli> (view.shownSince - opened).count());
+                }
+                allDone = allDone && view.shownSince != Clock::time_point::max() && Clock::now() >= view.shownSince + seconds (shownSeconds);
+            }
+            ++turn;
+            if (allDone || closedByUI)
+                break;
+            pollfd watch { ConnectionNumber (display), POLLIN, 0 };
+            poll (&watch, 1, 16);
+        }
+        bool shown = true;
+        for (auto& view : views)
+        {
+            shown = shown && view.shownSince != Clock::time_point::max();
+            view.descriptor->cleanup (view.handle);
+            view.host.reset();
+        }
+        for (auto& view : views)
+            dlclose (view.library);
+        views.clear();
+        made.clear();
         allShown = allShown && shown;
 
+        // What the plug-in's OpenGL started ends once its views are gone.
+        const auto closed = Clock::now();
+        int glThreads = openGLThreads();
+        while (glThreads != 0 && Clock::now() < closed + seconds (deadlineSeconds))
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            glThreads = openGLThreads();
+        }
+        const double endedMs = std::chrono::duration<double, std::milli> (Clock::now() - closed).count();
+
         const auto heap = mallinfo2();
-        std::printf ("cycle=%d rss_kb=%ld heap_used_kb=%zu heap_free_kb=%zu%s\n", cycle, residentKb(), heap.uordblks / 1024,
-                     heap.fordblks / 1024, shown ? "" : " (no picture)");
+        std::printf ("cycle=%d rss_kb=%ld anon_kb=%ld heap_used_kb=%zu heap_free_kb=%zu gl_threads=%d threads_ended_ms=%.0f picture_ms=%.0f%s\n",
+                     cycle, residentKb(), anonymousKb(), heap.uordblks / 1024, heap.fordblks / 1024, glThreads, endedMs, pictureMs,
+                     shown ? "" : " (no picture)");
         std::fflush (stdout);
         if (mallocInfo != nullptr)
             malloc_info (0, mallocInfo);
     }
     if (mallocInfo != nullptr)
         std::fclose (mallocInfo);
-    kept.reset();
+    kept.clear();
 
     lilv_free (uiBinary);
     lilv_free (uiBundle);
