@@ -971,6 +971,9 @@ private:
     std::atomic<bool> openGLWindowHeld { false };
     std::atomic<bool> hostSizeSettled { false };
     std::atomic<int32_t> framesWhileHeld { 0 };
+    /** Whether the window holding the editor asked for its first frame to be held, which a
+        context made again after the editor was hidden is too (message thread). */
+    bool holdsFirstFrames = false;
     /** The background colour last found, and the theme it was found for (message thread). */
     mutable std::optional<std::pair<int32_t, uint32_t>> backgroundOfTheme;
     /** The last list a frame left undrawn because it was larger than the buffer (render

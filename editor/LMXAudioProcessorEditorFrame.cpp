@@ -430,6 +430,10 @@ void LMXAudioProcessorEditor::resumeShown()
         if (! glConnection.has_value())
             glConnection.emplace (LMXJuceDisplay::get());
         openGLContext.attachTo (*this);
+        // The context made again draws into a window made again, which waits for a whole
+        // frame as the first one did.
+        if (holdsFirstFrames)
+            hideOpenGLWindowUntilWhole();
     }
 
     // Every value that changed while hidden is shown as it is now, not animated there from the

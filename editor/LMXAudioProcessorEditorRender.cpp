@@ -61,6 +61,7 @@ void LMXAudioProcessorEditor::hideOpenGLWindowUntilWhole()
         return;
     // Hidden, and known to the server to be, before the render thread may show it: a frame it
     // finishes meanwhile finds nothing held and leaves the window as it is.
+    holdsFirstFrames = true;
     if (LMXGLWindow::hideChildWindows (LMXJuceDisplay::get(), reinterpret_cast<unsigned long> (peer->getNativeHandle()),
                                        getBackgroundColour())
         == 0)

@@ -152,8 +152,11 @@ void LV2EditorWindow::paintOverChildren (juce::Graphics& g)
 {
     // JUCE paints nothing where an editor's picture is OpenGL's (its layers, opaque, keep the
     // window's own paint away), which leaves black in this window: it shows wherever the OpenGL
-    // window does not cover it, as while that window waits for its first whole frame.
-    if (auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.getComponent()); e != nullptr && e->getOpenGLContext().isAttached())
+    // window does not cover it, as while that window waits for its first whole frame, and as
+    // when the host shows the window again after the editor let its context go while hidden
+    // (until it is attached again).
+    if (auto* e = dynamic_cast<juce::LMXAudioProcessorEditor*> (editor.getComponent());
+        e != nullptr && (e->getOpenGLContext().isAttached() || e->isSuspendedWhileHidden()))
         g.fillAll (juce::Colour (backgroundOf (e)));
 }
 

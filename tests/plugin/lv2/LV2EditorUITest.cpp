@@ -1162,6 +1162,30 @@ class LV2EditorUIFirstFrame : public ::testing::TestWithParam<FirstFrame>
 
 /** A colour no editor shows, for what a window shows when it shows nothing of its own. */
 constexpr uint32_t kMenuColour = 0xFFFF00FFu;
+
+/** The pictures a view's window showed from its map on: the first the background, each one
+    after it the background or the editor whole at `width` x `height`, and one of them whole. */
+void expectBackgroundUntilWhole (const std::vector<qvr_test::Pixels>& pictures, const FirstFrame& c, uint32_t background, int width,
+                                 int height, const std::string& when)
+{
+    const std::string name = std::string ("lv2-editor-first-frame-") + c.name + when;
+    ASSERT_FALSE (pictures.empty());
+    EXPECT_TRUE (lv2_test::isAll (pictures.front(), background)) << "the first picture is not the background";
+    size_t firstWhole = pictures.size();
+    for (size_t i = 0; i < pictures.size(); ++i)
+    {
+        const bool whole = lv2_test::showsWholeEditor (pictures[i], width, height, c.scale);
+        if (whole && firstWhole == pictures.size())
+            firstWhole = i;
+        if (! whole && ! lv2_test::isAll (pictures[i], background))
+            ADD_FAILURE() << "picture " << i << " of " << pictures.size() << " (" << pictures[i].width << " x " << pictures[i].height
+                          << ") is neither the background nor the editor whole at " << width << " x " << height << ": "
+                          << qvr_test::writeScreenshot (name + "-wrong-" + std::to_string (i), pictures[i]);
+    }
+    ASSERT_LT (firstWhole, pictures.size());
+    qvr_test::writeScreenshot (name + "-before", pictures.front());
+    qvr_test::writeScreenshot (name + "-first-whole", pictures[firstWhole]);
+}
 } // namespace
 
 /** A host's window, hidden while the view is made in it, opens where a menu was (as Audacity's
@@ -1207,26 +1231,62 @@ TEST_P (LV2EditorUIFirstFrame, TheAreaShowsTheBackgroundUntilTheEditorShowsWhole
     ASSERT_TRUE (view.idleUntil (rests)) << recorder.pictures().size() << " pictures";
     recorder.stop();
 
-    const auto pictures = recorder.pictures();
-    ASSERT_FALSE (pictures.empty());
-    EXPECT_TRUE (lv2_test::isAll (pictures.front(), background)) << "the first picture is not the background";
-    size_t firstWhole = pictures.size();
-    for (size_t i = 0; i < pictures.size(); ++i)
-    {
-        const bool whole = lv2_test::showsWholeEditor (pictures[i], width, height, c.scale);
-        if (whole && firstWhole == pictures.size())
-            firstWhole = i;
-        if (! whole && ! lv2_test::isAll (pictures[i], background))
-            ADD_FAILURE() << "picture " << i << " of " << pictures.size() << " (" << pictures[i].width << " x " << pictures[i].height
-                          << ") is neither the background nor the editor whole at " << width << " x " << height << ": "
-                          << qvr_test::writeScreenshot (std::string ("lv2-editor-first-frame-") + c.name + "-wrong-" + std::to_string (i), pictures[i]);
-    }
-    ASSERT_LT (firstWhole, pictures.size());
-    qvr_test::writeScreenshot (std::string ("lv2-editor-first-frame-") + c.name + "-before", pictures.front());
-    qvr_test::writeScreenshot (std::string ("lv2-editor-first-frame-") + c.name + "-first-whole", pictures[firstWhole]);
+    expectBackgroundUntilWhole (recorder.pictures(), c, background, width, height, "");
     onMessageThread (host, [&]
                      {
                          view.productEditor()->setDarkMode (0);
+                         return 0;
+                     });
+}
+
+/** A host's window hidden for longer than the editor keeps its OpenGL context meanwhile, then
+    shown again: the context is made anew, in a new window, and again the view shows the
+    background until the editor shows there whole. */
+TEST_P (LV2EditorUIFirstFrame, ShownAgainAfterItsContextWentTheAreaShowsTheBackgroundUntilWhole)
+{
+    const auto& c = GetParam();
+    Host host;
+    host.run (256);
+    EditorHost view (host, c.scale, true);
+    if (! view.hasDisplay())
+        GTEST_SKIP() << "no X display";
+    ASSERT_TRUE (view.open());
+    onMessageThread (host, [&]
+                     {
+                         view.productEditor()->setDarkMode (c.theme);
+                         return 0;
+                     });
+    const uint32_t background = c.theme == 1 ? 0xFF1B1E1Fu : 0xFFF7F7F7u;
+    const int width = static_cast<int> (std::floor (502.0f * c.scale)), height = static_cast<int> (std::floor (346.0f * c.scale));
+    view.showAtAskedSize();
+    auto& editor = *view.productEditor();
+    const auto shownWhole = [&] (const lv2_test::ScreenRecorder& recorder)
+    {
+        const auto pictures = recorder.pictures();
+        return ! editor.isOpenGLWindowHeld() && ! editor.isWatchingHostWindow() && ! pictures.empty()
+               && lv2_test::showsWholeEditor (pictures.back(), width, height, c.scale);
+    };
+    {
+        lv2_test::ScreenRecorder first (reinterpret_cast<unsigned long> (view.widget));
+        ASSERT_TRUE (first.isRecording()) << "the server reports no drawing";
+        ASSERT_TRUE (view.idleUntil ([&] { return shownWhole (first); }));
+    }
+
+    const lv2_test::ScreenCover menu (kMenuColour);
+    XUnmapWindow (view.hostDisplay(), view.hostWindow());
+    XSync (view.hostDisplay(), False);
+    ASSERT_TRUE (view.idleUntil ([&] { return editor.isSuspendedWhileHidden() && ! editor.getOpenGLContext().isAttached(); }))
+        << "the context stays with a window hidden past its grace period";
+
+    lv2_test::ScreenRecorder recorder (reinterpret_cast<unsigned long> (view.widget));
+    ASSERT_TRUE (recorder.isRecording());
+    view.showAtAskedSize();
+    ASSERT_TRUE (view.idleUntil ([&] { return shownWhole (recorder); })) << recorder.pictures().size() << " pictures";
+    recorder.stop();
+    expectBackgroundUntilWhole (recorder.pictures(), c, background, width, height, "-shown-again");
+    onMessageThread (host, [&]
+                     {
+                         editor.setDarkMode (0);
                          return 0;
                      });
 }
