@@ -29,9 +29,14 @@ struct CommaNumpunct : std::numpunct<char>
 inline const std::string& commaLocaleFolder()
 {
     static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvr-locale-XXXXXX").string();
+        static std::string pattern = (std::filesystem::temp_directory_path() / "qvr-locale-XXXXXX").string();
         if (::mkdtemp (pattern.data()) == nullptr)
             return std::string();
+        // Gone with the program, so that runs do not fill the temporary folder.
+        std::atexit ([] {
+            std::error_code ignored;
+            std::filesystem::remove_all (pattern, ignored);
+        });
         const auto command = "localedef -c -i de_DE -f UTF-8 '" + pattern + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system (command.c_str()) != 0 && ! std::filesystem::exists (pattern + "/de_DE.UTF-8"))
             return std::string();

@@ -47,10 +47,15 @@ struct Preferences
 inline void useOwnPreferencesFolder()
 {
     static const bool done = [] {
-        const auto folder = std::filesystem::temp_directory_path() / ("qvr-editor-test-prefs-" + std::to_string (::getpid()));
+        static const auto folder = std::filesystem::temp_directory_path() / ("qvr-editor-test-prefs-" + std::to_string (::getpid()));
         std::filesystem::remove_all (folder);
         std::filesystem::create_directories (folder);
         ::setenv ("XDG_CONFIG_HOME", folder.c_str(), 1);
+        // Gone with the program, so that runs do not fill the temporary folder.
+        std::atexit ([] {
+            std::error_code ignored;
+            std::filesystem::remove_all (folder, ignored);
+        });
         return true;
     }();
     juce::ignoreUnused (done);

@@ -46,7 +46,7 @@ protected:
                       std::map<std::string, std::string> { { "HOME", path }, { "XDG_CONFIG_HOME", path + "/config" },
                                                            { "XDG_DATA_HOME", path + "/data" } });
         ASSERT_TRUE (host->started());
-        ASSERT_TRUE (waitFor ("ready")) << host->transcript();
+        ASSERT_TRUE (waitForLineAfter (0, "ready")) << host->transcript();
     }
 
     void TearDown() override
@@ -60,9 +60,19 @@ protected:
         home.deleteRecursively();
     }
 
-    bool waitFor (const std::string& start, double seconds = 60.0)
+    /** Sends `command` and waits for the host's line that starts with `reply`, among the lines
+        that came after the ones it had before the command was sent: a reply that comes before
+        the wait begins is counted. */
+    bool ask (const std::string& command, const std::string& reply, double seconds = 60.0)
     {
         const auto seen = host->lines().size();
+        host->send (command);
+        return waitForLineAfter (seen, reply, seconds);
+    }
+
+    /** Waits for a line that starts with `start` among the host's lines after the first `seen`. */
+    bool waitForLineAfter (size_t seen, const std::string& start, double seconds = 60.0)
+    {
         return host->waitForLine (
             [&, index = size_t { 0 }] (const std::string& line) mutable {
                 return index++ >= seen && line.rfind (start, 0) == 0;
@@ -127,8 +137,7 @@ TEST_F (VST3HiddenView, HiddenItRunsNoFrameAndNoTimerOfItsOwnShownItDrawsAndClos
     ASSERT_GT (open.glWakeups, 0) << "no frame drawn while open: nothing to see stop";
     ASSERT_GT (open.glThreads, 0);
 
-    host->send ("hide");
-    ASSERT_TRUE (waitFor ("hidden")) << host->transcript();
+    ASSERT_TRUE (ask ("hide", "hidden")) << host->transcript();
     // Once the context goes, after the grace period, the OpenGL threads end with it: JUCE's render
     // thread, and Mesa's with the connection it was made on (the only editor's).
     EXPECT_TRUE (glThreadsDownTo (0)) << host->transcript();
@@ -138,19 +147,15 @@ TEST_F (VST3HiddenView, HiddenItRunsNoFrameAndNoTimerOfItsOwnShownItDrawsAndClos
     EXPECT_LE (hidden.timerWakeups, kMostIdleTimerWakeupsInASecond) << "JUCE's timers ran while the window was hidden";
 
     // The host moves a value meanwhile; shown again, the view draws at once.
-    host->send ("set Filter_Freq 0.8");
-    ASSERT_TRUE (waitFor ("set")) << host->transcript();
-    host->send ("show");
-    ASSERT_TRUE (waitFor ("shown", 20.0)) << "no picture once shown again\n" << host->transcript();
+    ASSERT_TRUE (ask ("set Filter_Freq 0.8", "set")) << host->transcript();
+    ASSERT_TRUE (ask ("show", "shown", 20.0)) << "no picture once shown again\n" << host->transcript();
     const auto shown = countOverASecond();
     EXPECT_GT (shown.glWakeups, 0) << "no frame once shown again";
 
-    host->send ("close");
-    ASSERT_TRUE (waitFor ("closed")) << host->transcript();
+    ASSERT_TRUE (ask ("close", "closed")) << host->transcript();
     EXPECT_TRUE (glThreadsDownTo (0)) << "OpenGL threads left once the view was closed";
     const auto closed = countOverASecond();
     EXPECT_EQ (closed.callbacks, 0) << "the plug-in calls the host with its view closed";
 
-    host->send ("open");
-    EXPECT_TRUE (waitFor ("shown", 30.0)) << "no picture once opened again\n" << host->transcript();
+    EXPECT_TRUE (ask ("open", "shown", 30.0)) << "no picture once opened again\n" << host->transcript();
 }
