@@ -1163,6 +1163,17 @@ class LV2EditorUIFirstFrame : public ::testing::TestWithParam<FirstFrame>
 /** A colour no editor shows, for what a window shows when it shows nothing of its own. */
 constexpr uint32_t kMenuColour = 0xFFFF00FFu;
 
+/** The pointer to the screen's far corner, away from where the view opens: over one of its
+    controls the editor's tip for it shows, in a window of its own over the area, once the
+    pointer rests there long enough (which a slow machine's first frame can take). */
+void movePointerAway (Display* display)
+{
+    const int screen = DefaultScreen (display);
+    XWarpPointer (display, None, RootWindow (display, screen), 0, 0, 0, 0, DisplayWidth (display, screen) - 1,
+                  DisplayHeight (display, screen) - 1);
+    XSync (display, False);
+}
+
 /** The pictures a view's window showed from its map on: the first the background, each one
     after it the background or the editor whole at `width` x `height`, and one of them whole. */
 void expectBackgroundUntilWhole (const std::vector<qvr_test::Pixels>& pictures, const FirstFrame& c, uint32_t background, int width,
@@ -1202,6 +1213,7 @@ TEST_P (LV2EditorUIFirstFrame, TheAreaShowsTheBackgroundUntilTheEditorShowsWhole
         EditorHost chooser (host);
         if (! chooser.hasDisplay())
             GTEST_SKIP() << "no X display";
+        movePointerAway (chooser.hostDisplay());
         ASSERT_TRUE (chooser.open());
         onMessageThread (host, [&]
                          {
@@ -1250,6 +1262,7 @@ TEST_P (LV2EditorUIFirstFrame, ShownAgainAfterItsContextWentTheAreaShowsTheBackg
     EditorHost view (host, c.scale, true);
     if (! view.hasDisplay())
         GTEST_SKIP() << "no X display";
+    movePointerAway (view.hostDisplay());
     ASSERT_TRUE (view.open());
     onMessageThread (host, [&]
                      {
