@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -15,6 +17,26 @@
 
 namespace editor_e2e
 {
+/** In a leak-checked build, preloads Mesa's driver into a program started with `environment`.
+    Mesa unloads its driver with the last display connection that used it, and what the driver
+    keeps for a context then reaches the leak checker with no library to name it by. Preloaded,
+    the driver stays until the process ends and the suppressions can name it; the sanitizer's
+    runtime is linked into each program, so it need not come first in the preload list. */
+inline void keepGLDriverForLeakCheck (std::map<std::string, std::string>& environment)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const std::filesystem::path driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+    if (! std::filesystem::exists (driver))
+        return;
+    environment["LD_PRELOAD"] = driver.string();
+    const char* options = std::getenv ("ASAN_OPTIONS");
+    environment["ASAN_OPTIONS"] = std::string (options != nullptr ? options : "") + (options != nullptr && *options != 0 ? ":" : "")
+                                  + "verify_asan_link_order=0";
+#else
+    (void) environment;
+#endif
+}
+
 class ChildProcess
 {
 public:

@@ -52,21 +52,7 @@ inline std::map<std::string, std::string> environmentFor (const std::filesystem:
     std::map<std::string, std::string> environment { { "HOME", home.string() },
                                                      { "XDG_CONFIG_HOME", (home / ".config").string() },
                                                      { "XDG_DATA_HOME", (home / ".local" / "share").string() } };
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa unloads its driver with the last display connection, and what the driver keeps for a
-    // context then reaches the leak checker with no library to name it by. Preloaded, the
-    // driver stays until the process ends and the suppressions can name it; the sanitizer's
-    // runtime is linked into each program, so it need not come first in the preload list.
-    const std::filesystem::path driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
-    if (std::filesystem::exists (driver))
-    {
-        environment["LD_PRELOAD"] = driver.string();
-        const char* options = std::getenv ("ASAN_OPTIONS");
-        environment["ASAN_OPTIONS"] = std::string (options != nullptr ? options : "")
-                                      + (options != nullptr && *options != 0 ? ":" : "")
-                                      + "verify_asan_link_order=0";
-    }
-#endif
+    keepGLDriverForLeakCheck (environment);
     return environment;
 }
 

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -42,9 +43,10 @@ protected:
         home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qvr-vst3-view-home", "");
         ASSERT_TRUE (home.createDirectory().wasOk());
         const auto path = home.getFullPathName().toStdString();
-        host.emplace (QVR_VST3_VIEW_HOST, std::vector<std::string> { QVR_VST3_BUNDLE },
-                      std::map<std::string, std::string> { { "HOME", path }, { "XDG_CONFIG_HOME", path + "/config" },
-                                                           { "XDG_DATA_HOME", path + "/data" } });
+        std::map<std::string, std::string> environment { { "HOME", path }, { "XDG_CONFIG_HOME", path + "/config" },
+                                                         { "XDG_DATA_HOME", path + "/data" } };
+        editor_e2e::keepGLDriverForLeakCheck (environment);
+        host.emplace (QVR_VST3_VIEW_HOST, std::vector<std::string> { QVR_VST3_BUNDLE }, environment);
         ASSERT_TRUE (host->started());
         ASSERT_TRUE (waitForLineAfter (0, "ready")) << host->transcript();
     }

@@ -48,7 +48,21 @@ Cycles runViewCycles (const juce::StringArray& options)
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     ::setenv ("LV2_PATH", (juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName() + ":/usr/lib/lv2").toRawUTF8(), 1);
 
-    juce::StringArray command { QVR_LV2_VIEW_CYCLES };
+    juce::StringArray command;
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa unloads its driver with the plug-in's own display connection, and what the driver
+    // keeps for a context then reaches the leak checker with no library to name it by.
+    // Preloaded, the driver stays until the host ends and the suppressions can name it; the
+    // sanitizer's runtime is linked into the host, so it need not come first in the list.
+    const char* driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+    if (juce::File (driver).existsAsFile())
+    {
+        const auto options = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+        command.addArray ({ "env", juce::String ("LD_PRELOAD=") + driver,
+                            "ASAN_OPTIONS=" + options + (options.isEmpty() ? "" : ":") + "verify_asan_link_order=0" });
+    }
+#endif
+    command.add (QVR_LV2_VIEW_CYCLES);
     command.addArray (options);
     command.add (juce::File (QVR_LV2_BUNDLE).getParentDirectory().getFullPathName());
     command.add (QVR_LV2_URI);
