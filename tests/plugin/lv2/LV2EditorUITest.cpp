@@ -1152,6 +1152,13 @@ struct FirstFrame
     const char* name;
     float scale;
     int theme;
+
+    /** The main area's background in the drawing data: 0xF7F7F7 in the light style, 0x1B1E1F
+        in the dark one. */
+    uint32_t background() const { return theme == 1 ? 0xFF1B1E1Fu : 0xFFF7F7F7u; }
+    /** The view's size at the host's scale factor. */
+    int width() const { return static_cast<int> (std::floor (502.0f * scale)); }
+    int height() const { return static_cast<int> (std::floor (346.0f * scale)); }
 };
 
 void PrintTo (const FirstFrame& f, std::ostream* out) { *out << f.name; }
@@ -1174,12 +1181,32 @@ void movePointerAway (Display* display)
     XSync (display, False);
 }
 
+/** Sets the theme of the editor in the view (a preference: editors opened afterwards take it too). */
+void setTheme (Host& host, juce::LMXAudioProcessorEditor& editor, int theme)
+{
+    onMessageThread (host, [&]
+                     {
+                         editor.setDarkMode (theme);
+                         return 0;
+                     });
+}
+
+/** Whether the editor has ended its first look at its host's window and shown its OpenGL
+    window, and the last picture recorded shows it whole at the case's size. */
+bool settledWhole (const juce::LMXAudioProcessorEditor& editor, const lv2_test::ScreenRecorder& recorder, const FirstFrame& c)
+{
+    const auto pictures = recorder.pictures();
+    return ! editor.isOpenGLWindowHeld() && ! editor.isWatchingHostWindow() && ! pictures.empty()
+           && lv2_test::showsWholeEditor (pictures.back(), c.width(), c.height(), c.scale);
+}
+
 /** The pictures a view's window showed from its map on: the first the background, each one
-    after it the background or the editor whole at `width` x `height`, and one of them whole. */
-void expectBackgroundUntilWhole (const std::vector<qvr_test::Pixels>& pictures, const FirstFrame& c, uint32_t background, int width,
-                                 int height, const std::string& when)
+    after it the background or the editor whole at the case's size, and one of them whole. */
+void expectBackgroundUntilWhole (const std::vector<qvr_test::Pixels>& pictures, const FirstFrame& c, const std::string& when)
 {
     const std::string name = std::string ("lv2-editor-first-frame-") + c.name + when;
+    const uint32_t background = c.background();
+    const int width = c.width(), height = c.height();
     ASSERT_FALSE (pictures.empty());
     EXPECT_TRUE (lv2_test::isAll (pictures.front(), background)) << "the first picture is not the background";
     size_t firstWhole = pictures.size();
@@ -1215,40 +1242,22 @@ TEST_P (LV2EditorUIFirstFrame, TheAreaShowsTheBackgroundUntilTheEditorShowsWhole
             GTEST_SKIP() << "no X display";
         movePointerAway (chooser.hostDisplay());
         ASSERT_TRUE (chooser.open());
-        onMessageThread (host, [&]
-                         {
-                             chooser.productEditor()->setDarkMode (c.theme);
-                             return 0;
-                         });
+        setTheme (host, *chooser.productEditor(), c.theme);
     }
-    // The main area's background in the drawing data: 0xF7F7F7 in the light style, 0x1B1E1F in
-    // the dark one.
-    const uint32_t background = c.theme == 1 ? 0xFF1B1E1Fu : 0xFFF7F7F7u;
-    const int width = static_cast<int> (std::floor (502.0f * c.scale)), height = static_cast<int> (std::floor (346.0f * c.scale));
 
     const lv2_test::ScreenCover menu (kMenuColour);
     EditorHost view (host, c.scale, true);
     ASSERT_TRUE (view.open());
-    ASSERT_EQ (view.asked, std::make_pair (width, height));
+    ASSERT_EQ (view.asked, std::make_pair (c.width(), c.height()));
     lv2_test::ScreenRecorder recorder (reinterpret_cast<unsigned long> (view.widget));
     ASSERT_TRUE (recorder.isRecording()) << "the server reports no drawing";
     view.showAtAskedSize();
 
-    const auto rests = [&]
-    {
-        const bool settled = ! view.productEditor()->isOpenGLWindowHeld() && ! view.productEditor()->isWatchingHostWindow();
-        const auto pictures = recorder.pictures();
-        return settled && ! pictures.empty() && lv2_test::showsWholeEditor (pictures.back(), width, height, c.scale);
-    };
-    ASSERT_TRUE (view.idleUntil (rests)) << recorder.pictures().size() << " pictures";
+    ASSERT_TRUE (view.idleUntil ([&] { return settledWhole (*view.productEditor(), recorder, c); })) << recorder.pictures().size() << " pictures";
     recorder.stop();
 
-    expectBackgroundUntilWhole (recorder.pictures(), c, background, width, height, "");
-    onMessageThread (host, [&]
-                     {
-                         view.productEditor()->setDarkMode (0);
-                         return 0;
-                     });
+    expectBackgroundUntilWhole (recorder.pictures(), c, "");
+    setTheme (host, *view.productEditor(), 0);
 }
 
 /** A host's window hidden for longer than the editor keeps its OpenGL context meanwhile, then
@@ -1264,25 +1273,13 @@ TEST_P (LV2EditorUIFirstFrame, ShownAgainAfterItsContextWentTheAreaShowsTheBackg
         GTEST_SKIP() << "no X display";
     movePointerAway (view.hostDisplay());
     ASSERT_TRUE (view.open());
-    onMessageThread (host, [&]
-                     {
-                         view.productEditor()->setDarkMode (c.theme);
-                         return 0;
-                     });
-    const uint32_t background = c.theme == 1 ? 0xFF1B1E1Fu : 0xFFF7F7F7u;
-    const int width = static_cast<int> (std::floor (502.0f * c.scale)), height = static_cast<int> (std::floor (346.0f * c.scale));
-    view.showAtAskedSize();
     auto& editor = *view.productEditor();
-    const auto shownWhole = [&] (const lv2_test::ScreenRecorder& recorder)
-    {
-        const auto pictures = recorder.pictures();
-        return ! editor.isOpenGLWindowHeld() && ! editor.isWatchingHostWindow() && ! pictures.empty()
-               && lv2_test::showsWholeEditor (pictures.back(), width, height, c.scale);
-    };
+    setTheme (host, editor, c.theme);
+    view.showAtAskedSize();
     {
         lv2_test::ScreenRecorder first (reinterpret_cast<unsigned long> (view.widget));
         ASSERT_TRUE (first.isRecording()) << "the server reports no drawing";
-        ASSERT_TRUE (view.idleUntil ([&] { return shownWhole (first); }));
+        ASSERT_TRUE (view.idleUntil ([&] { return settledWhole (editor, first, c); }));
     }
 
     const lv2_test::ScreenCover menu (kMenuColour);
@@ -1294,14 +1291,10 @@ TEST_P (LV2EditorUIFirstFrame, ShownAgainAfterItsContextWentTheAreaShowsTheBackg
     lv2_test::ScreenRecorder recorder (reinterpret_cast<unsigned long> (view.widget));
     ASSERT_TRUE (recorder.isRecording());
     view.showAtAskedSize();
-    ASSERT_TRUE (view.idleUntil ([&] { return shownWhole (recorder); })) << recorder.pictures().size() << " pictures";
+    ASSERT_TRUE (view.idleUntil ([&] { return settledWhole (editor, recorder, c); })) << recorder.pictures().size() << " pictures";
     recorder.stop();
-    expectBackgroundUntilWhole (recorder.pictures(), c, background, width, height, "-shown-again");
-    onMessageThread (host, [&]
-                     {
-                         editor.setDarkMode (0);
-                         return 0;
-                     });
+    expectBackgroundUntilWhole (recorder.pictures(), c, "-shown-again");
+    setTheme (host, editor, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (HostScales, LV2EditorUIFirstFrame,
