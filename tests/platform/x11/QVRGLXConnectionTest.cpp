@@ -8,12 +8,11 @@
 #include "platform/x11/QVRGLXConnection.h"
 #include "platform/x11/QVRLostWindows.h"
 #include "support/GuiTestSupport.h"
+#include "support/ProcessThreads.h"
 #include "support/XWindowsTest.h"
 
-#include <dirent.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,24 +29,7 @@ namespace
 using qvr_test::CountedXErrors;
 
 /** The threads of the process whose names Mesa's software rasteriser gives them. */
-int rasteriserThreads()
-{
-    int count = 0;
-    if (DIR* tasks = opendir ("/proc/self/task"))
-    {
-        while (const dirent* task = readdir (tasks))
-        {
-            if (task->d_name[0] == '.')
-                continue;
-            std::ifstream comm (std::string ("/proc/self/task/") + task->d_name + "/comm");
-            std::string name;
-            std::getline (comm, name);
-            count += name.rfind ("llvmpipe-", 0) == 0 ? 1 : 0;
-        }
-        closedir (tasks);
-    }
-    return count;
-}
+int rasteriserThreads() { return qvr_test::threadsNamed (qvr_test::isRasteriserThread).threads; }
 
 /** Until Mesa's rasteriser threads have ended (they are joined as their connection closes);
     false when some are still there after 20 s. */

@@ -29,10 +29,11 @@
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 
+#include "support/ProcessThreads.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
@@ -42,7 +43,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -202,44 +202,8 @@ struct PlugFrame final : Unowned<IPlugFrame>
     Window window = 0;
 };
 
-/** Voluntary context switches (wakeups) of the process's threads whose names pass the test. */
-struct ThreadCounts
-{
-    long wakeups = 0;
-    int threads = 0;
-};
-
-template <typename NameTest>
-ThreadCounts threadsNamed (NameTest&& test)
-{
-    ThreadCounts counts;
-    if (DIR* tasks = opendir ("/proc/self/task"))
-    {
-        while (const dirent* task = readdir (tasks))
-        {
-            if (task->d_name[0] == '.')
-                continue;
-            const std::string base = std::string ("/proc/self/task/") + task->d_name + "/";
-            std::ifstream comm (base + "comm");
-            std::string name;
-            std::getline (comm, name);
-            if (! test (name))
-                continue;
-            ++counts.threads;
-            std::ifstream status (base + "status");
-            for (std::string line; std::getline (status, line);)
-                if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
-                    counts.wakeups += std::stol (line.substr (24));
-        }
-        closedir (tasks);
-    }
-    return counts;
-}
-
-bool isOpenGLThread (const std::string& name)
-{
-    return name == "OpenGL Renderer" || name.rfind ("llvmpipe-", 0) == 0 || name.find (":disk$") != std::string::npos;
-}
+using qvr_test::isOpenGLThread;
+using qvr_test::threadsNamed;
 
 /** Whether the window shows a picture: a grid of samples of its middle holds several colours. */
 bool showsPicture (Display* display, Window window)

@@ -33,6 +33,7 @@
 // Exit status 0 when every view showed its picture, 1 otherwise (the lines say which).
 
 #include "LilvHostURIDs.h"
+#include "support/ProcessThreads.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -47,7 +48,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <malloc.h>
 #include <poll.h>
@@ -70,25 +70,7 @@ using lilv_test_host::map;
 using lilv_test_host::unmap;
 
 /** The threads of the process that run the plug-in's OpenGL. */
-int openGLThreads()
-{
-    int count = 0;
-    DIR* tasks = opendir ("/proc/self/task");
-    if (tasks == nullptr)
-        return -1;
-    while (const dirent* task = readdir (tasks))
-    {
-        if (task->d_name[0] == '.')
-            continue;
-        std::ifstream comm (std::string ("/proc/self/task/") + task->d_name + "/comm");
-        std::string name;
-        std::getline (comm, name);
-        if (name == "OpenGL Renderer" || name.rfind ("llvmpipe-", 0) == 0 || name.find (":disk$") != std::string::npos)
-            ++count;
-    }
-    closedir (tasks);
-    return count;
-}
+int openGLThreads() { return qvr_test::threadsNamed (qvr_test::isOpenGLThread).threads; }
 
 /** One frame drawn with a context of the host's own, on a connection of its own, all of it gone
     afterwards. */
